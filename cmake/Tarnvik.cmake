@@ -1,0 +1,74 @@
+# Build helpers shared by every subsystem.
+
+# Puts a program or shared library of the installation into the stage folder.
+# Shared libraries keep the plain file name the programs load (libzekpp.so, no version suffix).
+function(tarnvik_stage target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${TARNVIK_STAGE}
+    LIBRARY_OUTPUT_DIRECTORY ${TARNVIK_STAGE})
+endfunction()
+
+# Sources of a subsystem folder: every .cpp below it except tests/, fuzz/, bench/ and qt/.
+function(tarnvik_sources out dir)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER all EXCLUDE REGEX "/(tests|fuzz|bench|qt)/")
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable from every tests/*.cpp of a folder, registered with CTest.
+#   tarnvik_tests(NAME name DIR dir LIBS libs... [EXTRA sources...])
+function(tarnvik_tests)
+  cmake_parse_arguments(T "" "NAME;DIR" "LIBS;EXTRA" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/tests/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${T_NAME} ${srcs} ${T_EXTRA})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    TARNVIK_STAGE_DIR="${TARNVIK_STAGE}"
+    TARNVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TARNVIK_TEST_DATA="${T_DIR}/tests/data")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# libFuzzer targets: every fuzz/*.cpp of a folder becomes one fuzzer, run briefly by CTest.
+function(tarnvik_fuzzers)
+  cmake_parse_arguments(F "" "DIR" "LIBS" ${ARGN})
+  if(NOT TARNVIK_FUZZ)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${F_DIR}/fuzz/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(fuzz_${name} ${src})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    # New inputs go to a folder of the build tree; the seed corpus in the source tree stays read-only.
+    set(out ${CMAKE_BINARY_DIR}/fuzz-out/${name})
+    file(MAKE_DIRECTORY ${out})
+    set(corpus ${F_DIR}/fuzz/corpus/${name})
+    set(dirs ${out})
+    if(EXISTS ${corpus})
+      list(APPEND dirs ${corpus})
+    endif()
+    add_test(NAME fuzz_${name} COMMAND fuzz_${name} -max_total_time=5 -rss_limit_mb=1024 ${dirs}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  endforeach()
+endfunction()
+
+# Google Benchmark programs: every bench/*.cpp of a folder (built, never run as a test).
+function(tarnvik_benchmarks)
+  cmake_parse_arguments(B "" "DIR" "LIBS" ${ARGN})
+  if(NOT benchmark_FOUND OR TARNVIK_SANITIZE)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${B_DIR}/bench/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(bench_${name} ${src})
+    target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  endforeach()
+endfunction()
