@@ -1,0 +1,129 @@
+#pragma once
+// INI profile files with the rules of the Windows profile functions.
+//
+// A file is either narrow (Windows-1252 bytes) or UTF-16LE opened by the
+// byte-order mark FF FE; the mark decides, whichever API reads it. Both APIs
+// (std::string for Windows-1252 text, std::wstring for wide text) work on
+// both kinds of file; a write keeps the kind of an existing file. A missing
+// or empty file is created narrow by the narrow writer and UTF-16LE with a
+// byte-order mark by the wide writer.
+//
+// Reading:
+//  - section and key names are matched without regard to case (Windows-1252
+//    letters included); the first matching section and the first matching
+//    key in it win;
+//  - blanks (spaces and tabs) around section names, keys and values are
+//    trimmed; lines whose first non-blank character is ';' are comments;
+//  - string reads strip one pair of enclosing quotes ("..." or '...');
+//  - bufferSize is the size of the caller's buffer including the terminator,
+//    so at most bufferSize - 1 characters come back (255 -> 254);
+//  - a missing file, section or key, or an empty value, gives the default
+//    (trailing blanks of the default are removed, as Windows does);
+//  - reads never create a file.
+// Writing:
+//  - an existing key is replaced in place, a new key is appended at the end
+//    of its section, a missing section is appended at the end of the file,
+//    a missing file is created (its folder must exist);
+//  - a null value (std::nullopt) deletes the key, a null key deletes the
+//    whole section;
+//  - lines end in CRLF (CRLF and LF are read);
+//  - the new contents go to a temporary file in the same folder that is then
+//    renamed over the old file, so a crash never leaves a half-written file.
+// Paths are UTF-8.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ---- narrow (Windows-1252) ----
+
+// GetPrivateProfileString: the value (cut to bufferSize - 1 characters) or the default.
+std::string getProfileString(std::string_view section, std::string_view key,
+                             std::string_view defaultValue, const std::string& path,
+                             std::size_t bufferSize = 255);
+
+// GetPrivateProfileInt: leading blanks, an optional sign and the leading
+// decimal digits of the value ("12abc" -> 12, "-5" -> -5, "abc" -> 0);
+// the default when the key is missing or its value empty.
+int getProfileInt(std::string_view section, std::string_view key, int defaultValue,
+                  const std::string& path);
+
+// GetPrivateProfileSection: the lines of the section as "key=value" (trimmed,
+// quotes kept; a line without '=' comes back as it stands) in file order.
+// With bufferSize > 0 the result is cut as the Windows function cuts it: each
+// line takes its length + 1, the list ends with one more terminator, and a line
+// that does not fit is shortened to what fits. Empty when the section is missing.
+std::vector<std::string> getProfileSection(std::string_view section, const std::string& path,
+                                           std::size_t bufferSize = 0);
+
+// The names of all sections in file order (trimmed, as written).
+std::vector<std::string> getProfileSectionNames(const std::string& path);
+
+// The keys of a section in file order.
+std::vector<std::string> getProfileKeys(std::string_view section, const std::string& path);
+
+// WritePrivateProfileString. key == nullopt deletes the section, value ==
+// nullopt deletes the key. Deleting from a missing file succeeds and creates
+// nothing. False on an I/O error.
+bool writeProfileString(std::string_view section, std::optional<std::string_view> key,
+                        std::optional<std::string_view> value, const std::string& path);
+
+inline bool deleteProfileKey(std::string_view section, std::string_view key, const std::string& path)
+{
+    return writeProfileString(section, key, std::nullopt, path);
+}
+inline bool deleteProfileSection(std::string_view section, const std::string& path)
+{
+    return writeProfileString(section, std::nullopt, std::nullopt, path);
+}
+
+// ---- wide ----
+
+std::wstring getProfileString(std::wstring_view section, std::wstring_view key,
+                              std::wstring_view defaultValue, const std::string& path,
+                              std::size_t bufferSize = 255);
+int getProfileInt(std::wstring_view section, std::wstring_view key, int defaultValue,
+                  const std::string& path);
+std::vector<std::wstring> getProfileSection(std::wstring_view section, const std::string& path,
+                                            std::size_t bufferSize = 0);
+std::vector<std::wstring> getProfileSectionNamesW(const std::string& path);
+std::vector<std::wstring> getProfileKeys(std::wstring_view section, const std::string& path);
+bool writeProfileString(std::wstring_view section, std::optional<std::wstring_view> key,
+                        std::optional<std::wstring_view> value, const std::string& path);
+
+inline bool deleteProfileKey(std::wstring_view section, std::wstring_view key, const std::string& path)
+{
+    return writeProfileString(section, key, std::nullopt, path);
+}
+inline bool deleteProfileSection(std::wstring_view section, const std::string& path)
+{
+    return writeProfileString(section, std::nullopt, std::nullopt, path);
+}
+
+// ---- files ----
+
+// Creates the file holding only the byte-order mark FF FE when no file exists
+// at the path (so later writes use UTF-16LE); an existing file is left alone.
+// True when a new file was created.
+bool createUtf16ProfileFile(const std::string& path);
+
+// True when the file exists and begins with the UTF-16LE byte-order mark.
+bool isUtf16ProfileFile(const std::string& path);
+
+// Parser entry for tests and fuzzing: splits the file contents (either kind)
+// into the sections and keys a reader sees.
+struct IniEntry {
+    std::wstring key;
+    std::optional<std::wstring> value; // nullopt: a line without '='
+};
+struct IniSection {
+    std::wstring name;
+    std::vector<IniEntry> entries;
+};
+std::vector<IniSection> parseProfileText(std::string_view fileBytes);
+
+} // namespace platform

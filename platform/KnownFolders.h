@@ -1,0 +1,41 @@
+#pragma once
+// The folders the program keeps its files in. Every folder can be moved by an
+// environment variable so tests never touch the real home:
+//   TARNVIK_USER_APPDATA    per-user application data
+//   TARNVIK_COMMON_APPDATA  all-users application data
+//   TARNVIK_USER_DATA       per-user data folder (fallback of the all-users one)
+//   TARNVIK_TMPDIR          base folder of the private temporary folder
+// Paths are UTF-8 and come back without a trailing '/'.
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Per-user application data: $TARNVIK_USER_APPDATA, else $XDG_CONFIG_HOME,
+// else ~/.config. The folder is not created.
+std::string userAppDataFolder();
+
+// Per-user data folder: $TARNVIK_USER_DATA, else $XDG_DATA_HOME, else ~/.local/share.
+std::string userDataFolder();
+
+// All-users application data: $TARNVIK_COMMON_APPDATA, else /var/lib/tarnvik.
+// When that folder cannot be created or written by this user, the per-user
+// data folder + "/tarnvik-common" is used instead, so nothing is silently lost.
+std::string commonAppDataFolder();
+
+// The private temporary folder of this user: <base>/tarnvik-<uid>, where base
+// is $TARNVIK_TMPDIR, else $TMPDIR, else /tmp. Created with mode 0700 when
+// missing. Refused (nullopt, reason in *error) when the name is a symbolic
+// link, not a folder, owned by another user, or open to group/others and not
+// ours to fix. Every "temporary folder" of the program is this one.
+std::optional<std::string> privateTempFolder(std::string* error = nullptr);
+
+// Creates the folder with all missing parents (mode 0777 minus umask, or the
+// given mode for folders created here). True when the folder exists afterwards.
+bool createFolders(const std::string& path, std::string* error = nullptr, unsigned mode = 0777);
+
+// The home folder: $HOME, else the password database entry of this user.
+std::string homeFolder();
+
+} // namespace platform

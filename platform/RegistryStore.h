@@ -1,0 +1,60 @@
+#pragma once
+// A file-backed stand-in for the registry of the current user. Keys are paths
+// with '\' between the parts ("Software\\QuarvelBrisendal\\Tarnvik4\\Workspace"),
+// matched without regard to case; each key holds named values (the empty name
+// is the key's default value) of three kinds: strings, 32-bit integers and
+// binary blobs. Everything lives in one text file:
+//
+//   [Software\QuarvelBrisendal\Tarnvik4\Workspace]
+//   "Name"="text with \\ \" \n escapes"
+//   "Count"=dword:0000002a
+//   "Layout"=hex:0a,ff,00
+//
+// The default file is <per-user application data>/tarnvik/registry.ini. Each
+// call reads the file and each change writes it back atomically (temporary
+// file + rename); nothing is cached.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class RegistryStore {
+public:
+    // The store of the current user in the default file.
+    RegistryStore();
+    // A store in the given file (UTF-8 path); its folder is created on the first write.
+    explicit RegistryStore(std::string file);
+
+    static std::string defaultFile();
+    const std::string& file() const { return file_; }
+
+    // Keys. createKey creates missing parents too. deleteTree removes the key
+    // and everything below it; false when the key does not exist.
+    bool createKey(std::wstring_view key);
+    bool keyExists(std::wstring_view key) const;
+    bool deleteTree(std::wstring_view key);
+    // Names of the direct subkeys, in the order they were created.
+    std::vector<std::wstring> subKeys(std::wstring_view key) const;
+    // Names of the values of a key, in the order they were created.
+    std::vector<std::wstring> valueNames(std::wstring_view key) const;
+
+    // Values. The setters create the key when missing; the getters give
+    // nullopt when the key or value is missing or of another kind.
+    std::optional<std::wstring> getString(std::wstring_view key, std::wstring_view name) const;
+    bool setString(std::wstring_view key, std::wstring_view name, std::wstring_view value);
+    std::optional<std::int32_t> getInt(std::wstring_view key, std::wstring_view name) const;
+    bool setInt(std::wstring_view key, std::wstring_view name, std::int32_t value);
+    std::optional<std::vector<std::uint8_t>> getBinary(std::wstring_view key, std::wstring_view name) const;
+    bool setBinary(std::wstring_view key, std::wstring_view name, const std::vector<std::uint8_t>& value);
+    // False when the value does not exist.
+    bool deleteValue(std::wstring_view key, std::wstring_view name);
+
+private:
+    std::string file_;
+};
+
+} // namespace platform

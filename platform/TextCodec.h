@@ -1,0 +1,56 @@
+#pragma once
+// Text conversions at the edges of the program: Windows-1252 bytes, UTF-8 and
+// UTF-16LE files with a byte-order mark, all to and from std::wstring
+// (wchar_t holds one code point here).
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Windows-1252 bytes to wide text. Every byte maps to one character; the five
+// bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to
+// U+0081, U+008D, U+008F, U+0090, U+009D as Windows does.
+std::wstring cp1252ToWide(std::string_view bytes);
+
+// Wide text to Windows-1252 bytes; a character the code page cannot hold
+// becomes the replacement byte.
+std::string wideToCp1252(std::wstring_view text, char replacement = '?');
+
+// True when the character has a Windows-1252 byte (see cp1252ToWide).
+bool isCp1252Representable(wchar_t ch);
+
+// UTF-8 to wide text; every invalid sequence (bad lead byte, truncated or
+// overlong sequence, surrogate code point, value above U+10FFFF) becomes U+FFFD.
+std::wstring utf8ToWide(std::string_view bytes);
+
+// Wide text to UTF-8; a character that is no Unicode scalar value (a lone
+// surrogate, a value above U+10FFFF) becomes U+FFFD.
+std::string wideToUtf8(std::wstring_view text);
+
+// UTF-16LE bytes (without byte-order mark) to wide text; surrogate pairs are
+// joined, a lone surrogate or an odd trailing byte becomes U+FFFD.
+std::wstring utf16leToWide(std::string_view bytes);
+
+// Wide text to UTF-16LE bytes (without byte-order mark); characters above
+// U+FFFF become surrogate pairs, invalid values U+FFFD.
+std::string wideToUtf16le(std::wstring_view text);
+
+// The two bytes FF FE that open a UTF-16LE file.
+inline constexpr std::string_view kUtf16leBom{"\xFF\xFE", 2};
+
+// True when the bytes begin with the UTF-16LE byte-order mark.
+bool hasUtf16leBom(std::string_view bytes);
+
+// Whole-file helpers; paths are UTF-8. They return false on any I/O error.
+bool readFileBytes(const std::string& path, std::string& bytes);
+bool writeFileBytes(const std::string& path, std::string_view bytes);
+
+// Reads a UTF-16LE text file. A leading byte-order mark is dropped; a file
+// without one is still read as UTF-16LE.
+bool readUtf16File(const std::string& path, std::wstring& text);
+
+// Writes the text as UTF-16LE with a leading byte-order mark (replacing the file).
+bool writeUtf16File(const std::string& path, std::wstring_view text);
+
+} // namespace platform
