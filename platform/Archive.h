@@ -1,0 +1,298 @@
+#pragma once
+// The archive codec of the document file: the byte layout of the framework's
+// archive and persistent-object format, reproduced field by field.
+//
+//   integers      little-endian, 1, 2, 4 or 8 bytes
+//   float/double  4/8 bytes IEEE 754, little-endian
+//   raw block     the bytes as they are
+//   narrow string length, then the bytes (no terminator). Length: one byte when
+//                 below 255; else 0xFF and a uint16 when below 0xFFFE; else 0xFF,
+//                 uint16 0xFFFF and a uint32.
+//   wide string   0xFF and uint16 0xFFFE as a mark, then the length in UTF-16
+//                 code units as for a narrow string, then the UTF-16LE units.
+//   count         uint16 when below 0xFFFF; else uint16 0xFFFF and a uint32.
+//   object        uint16 tag: 0 no object; 0xFFFF a new class follows (uint16
+//                 schema, uint16 name length, the name's bytes) and then the
+//                 object's record; 0x8000|index an object of an already seen
+//                 class (index names the class) and its record; any other value
+//                 below 0x7FFF a back-reference to an object already in the
+//                 archive; 0x7FFF a uint32 follows with the same meanings for
+//                 large indexes (class references then carry 0x80000000).
+//                 Classes and objects share one index sequence starting at 1,
+//                 in order of first appearance.
+//   object array  count, then one object per element.
+//
+// Use in a class's Serialize:
+//
+//   void Serialize(platform::Archive& ar) override {
+//       if (ar.isStoring()) ar << selected << x << name;
+//       else                ar >> selected >> x >> name;
+//       ar.objectArray(glyphs);            // std::vector<std::unique_ptr<CFontTecken>>
+//   }
+//
+// or, one line for both directions: ar.io(selected).io(x).io(name);
+// The operators take exactly the fixed-width types (int32_t, uint32_t, int16_t,
+// uint16_t, uint8_t, int8_t, double, float, std::string (narrow string form),
+// std::wstring (wide string form)); an `int` is int32_t here. Texts in
+// std::string are Windows-1252 bytes, written as they are.
+//
+// Loading is bounds-checked: every read past the end, every malformed tag, an
+// unknown class name, a schema other than the registered one, a class that is
+// not the expected type, or a nesting deeper than kMaxObjectDepth throws
+// platform::ArchiveError and never reads out of range.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace platform {
+
+class Archive;
+
+// A broken, truncated or unreadable archive (or a file that cannot be written).
+class ArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Base of every object stored with a class tag (the framework's CObject).
+class Persistent {
+public:
+    virtual ~Persistent() = default;
+    // The class name stored in the archive ("TextMaterial", "CFontLines", ...).
+    virtual const char* className() const = 0;
+    // Writes or reads the object's own record (the class tag is the archive's).
+    virtual void Serialize(Archive& ar) = 0;
+};
+
+// Creatable classes by name, with their schema (the framework's run-time
+// classes with dynamic creation). Registration is explicit and idempotent;
+// registering a name again replaces its entry.
+class ClassRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Persistent>()>;
+
+    static void add(const std::string& name, Factory factory, uint16_t schema = 1);
+    template <class T>
+    static void add(const std::string& name, uint16_t schema = 1)
+    {
+        add(name, [] { return std::unique_ptr<Persistent>(new T()); }, schema);
+    }
+    static bool contains(const std::string& name);
+    // Schema of a registered class; throws ArchiveError for an unknown one.
+    static uint16_t schemaOf(const std::string& name);
+    // A new default-constructed object; throws ArchiveError for an unknown name.
+    static std::unique_ptr<Persistent> create(const std::string& name);
+};
+
+// Registers T under a name at static-initialisation time:
+//   static platform::RegisterClass<StdText> registerStdText("StdText");
+// (Keep it in the class's own .cpp, which every user of the class links.)
+template <class T>
+struct RegisterClass {
+    explicit RegisterClass(const char* name, uint16_t schema = 1) { ClassRegistry::add<T>(name, schema); }
+};
+
+class Archive {
+public:
+    enum class Mode { Store, Load };
+    static constexpr int kMaxObjectDepth = 64;
+    static constexpr size_t kMaxClassNameLength = 63;
+
+    // An empty storing archive in memory.
+    static Archive forStoring();
+    // A loading archive over a copy of the bytes.
+    static Archive forLoading(std::vector<uint8_t> bytes);
+    static Archive forLoading(std::string_view bytes);
+    // A loading archive over the whole file (path UTF-8); ArchiveError when it
+    // cannot be read.
+    static Archive fromFile(const std::string& path);
+
+    Archive(Archive&&) noexcept;
+    Archive& operator=(Archive&&) noexcept;
+    ~Archive();
+
+    bool isStoring() const { return mode_ == Mode::Store; }
+    bool isLoading() const { return mode_ == Mode::Load; }
+
+    // Storing: the bytes written so far. Loading: the whole input.
+    const std::vector<uint8_t>& bytes() const { return data_; }
+    // Storing: writes the bytes to the file (path UTF-8) through a temporary
+    // file in the same folder that replaces the old file only when complete;
+    // ArchiveError on failure.
+    void saveToFile(const std::string& path) const;
+
+    // Loading: the read position and what is left.
+    size_t position() const { return pos_; }
+    size_t remaining() const { return data_.size() - pos_; }
+    bool atEnd() const { return pos_ >= data_.size(); }
+
+    // A value that records may consult while loading (the document's file
+    // version, for instance); the archive itself never reads it.
+    int version = 0;
+    // An opaque pointer to the owner of the archive (the document), for
+    // records that need it; not owned, never dereferenced here.
+    void* context = nullptr;
+
+    // ---- plain values -----------------------------------------------------
+    void writeUInt8(uint8_t v);
+    void writeInt8(int8_t v) { writeUInt8(static_cast<uint8_t>(v)); }
+    void writeUInt16(uint16_t v);
+    void writeInt16(int16_t v) { writeUInt16(static_cast<uint16_t>(v)); }
+    void writeUInt32(uint32_t v);
+    void writeInt32(int32_t v) { writeUInt32(static_cast<uint32_t>(v)); }
+    void writeUInt64(uint64_t v);
+    void writeInt64(int64_t v) { writeUInt64(static_cast<uint64_t>(v)); }
+    void writeFloat(float v);
+    void writeDouble(double v);
+    void writeBytes(const void* data, size_t size);
+
+    uint8_t readUInt8();
+    int8_t readInt8() { return static_cast<int8_t>(readUInt8()); }
+    uint16_t readUInt16();
+    int16_t readInt16() { return static_cast<int16_t>(readUInt16()); }
+    uint32_t readUInt32();
+    int32_t readInt32() { return static_cast<int32_t>(readUInt32()); }
+    uint64_t readUInt64();
+    int64_t readInt64() { return static_cast<int64_t>(readUInt64()); }
+    float readFloat();
+    double readDouble();
+    // Reads exactly size bytes (a raw block such as a 16-byte rectangle).
+    void readBytes(void* data, size_t size);
+
+    // ---- strings ----------------------------------------------------------
+    // Narrow string form; the bytes as they are (Windows-1252 text).
+    void writeString(std::string_view text);
+    // Wide string form; characters above U+FFFF become surrogate pairs.
+    void writeWString(std::wstring_view text);
+    // Reads either form: a narrow string as it is, a wide one converted to
+    // Windows-1252 ('?' for what the code page cannot hold).
+    std::string readString();
+    // Reads either form: a wide string (surrogate pairs joined), a narrow one
+    // converted from Windows-1252.
+    std::wstring readWString();
+
+    // ---- counts -----------------------------------------------------------
+    void writeCount(uint32_t count);
+    uint32_t readCount();
+
+    // ---- objects ----------------------------------------------------------
+    // Writes an object reference with its class tag and record; null writes 0;
+    // an object already written becomes a back-reference.
+    void writeObject(Persistent* object);
+    // Reads an object reference: null for tag 0, else a new object of the
+    // stored class filled by its Serialize. A back-reference throws (every
+    // object read here has exactly one owner).
+    std::unique_ptr<Persistent> readObject();
+    // As readObject, and the object must be a T (ArchiveError otherwise).
+    template <class T>
+    std::unique_ptr<T> readObjectAs()
+    {
+        std::unique_ptr<Persistent> p = readObject();
+        if (!p)
+            return nullptr;
+        T* t = dynamic_cast<T*>(p.get());
+        if (!t)
+            throw ArchiveError(std::string("archive: unexpected class \"") + p->className() + "\"");
+        p.release();
+        return std::unique_ptr<T>(t);
+    }
+
+    // Object array (or list): count, then one object reference per element.
+    template <class T>
+    void writeObjectArray(const std::vector<std::unique_ptr<T>>& items)
+    {
+        writeCount(static_cast<uint32_t>(items.size()));
+        for (const auto& item : items)
+            writeObject(item.get());
+    }
+    // Replaces the contents of items (the old elements are deleted once the
+    // whole array has been read; on error items keeps its old contents).
+    template <class T>
+    void readObjectArray(std::vector<std::unique_ptr<T>>& items)
+    {
+        uint32_t n = readCount();
+        requireAvailable(static_cast<uint64_t>(n) * 2u); // every element is at least a tag
+        std::vector<std::unique_ptr<T>> loaded;
+        loaded.reserve(n);
+        for (uint32_t i = 0; i < n; ++i)
+            loaded.push_back(readObjectAs<T>());
+        items.swap(loaded);
+    }
+    // Either direction.
+    template <class T>
+    void objectArray(std::vector<std::unique_ptr<T>>& items)
+    {
+        if (isStoring())
+            writeObjectArray(items);
+        else
+            readObjectArray(items);
+    }
+
+    // ---- operators --------------------------------------------------------
+    Archive& operator<<(uint8_t v) { writeUInt8(v); return *this; }
+    Archive& operator<<(int8_t v) { writeInt8(v); return *this; }
+    Archive& operator<<(uint16_t v) { writeUInt16(v); return *this; }
+    Archive& operator<<(int16_t v) { writeInt16(v); return *this; }
+    Archive& operator<<(uint32_t v) { writeUInt32(v); return *this; }
+    Archive& operator<<(int32_t v) { writeInt32(v); return *this; }
+    Archive& operator<<(float v) { writeFloat(v); return *this; }
+    Archive& operator<<(double v) { writeDouble(v); return *this; }
+    Archive& operator<<(const std::string& v) { writeString(v); return *this; }
+    Archive& operator<<(const std::wstring& v) { writeWString(v); return *this; }
+    Archive& operator<<(const char*) = delete;   // say std::string or writeString
+    Archive& operator<<(bool) = delete;          // the files hold int32 flags
+
+    Archive& operator>>(uint8_t& v) { v = readUInt8(); return *this; }
+    Archive& operator>>(int8_t& v) { v = readInt8(); return *this; }
+    Archive& operator>>(uint16_t& v) { v = readUInt16(); return *this; }
+    Archive& operator>>(int16_t& v) { v = readInt16(); return *this; }
+    Archive& operator>>(uint32_t& v) { v = readUInt32(); return *this; }
+    Archive& operator>>(int32_t& v) { v = readInt32(); return *this; }
+    Archive& operator>>(float& v) { v = readFloat(); return *this; }
+    Archive& operator>>(double& v) { v = readDouble(); return *this; }
+    Archive& operator>>(std::string& v) { v = readString(); return *this; }
+    Archive& operator>>(std::wstring& v) { v = readWString(); return *this; }
+
+    // Writes or reads the value depending on the direction.
+    template <class T>
+    Archive& io(T& v)
+    {
+        if (isStoring())
+            *this << v;
+        else
+            *this >> v;
+        return *this;
+    }
+
+    // Loading: throws ArchiveError unless n more bytes are there.
+    void requireAvailable(uint64_t n) const;
+
+private:
+    explicit Archive(Mode mode);
+    [[noreturn]] void fail(const std::string& what) const;
+    const uint8_t* take(size_t n);
+    void writeLength(uint64_t length);
+    uint32_t readLength(bool& wide);
+    void writeIndexTag(uint32_t index, bool classReference);
+
+    Mode mode_;
+    std::vector<uint8_t> data_;
+    size_t pos_ = 0;
+    uint32_t nextIndex_ = 1;
+    int depth_ = 0;
+    // Storing: index of each class name and of each object written.
+    std::map<std::string, uint32_t> storedClasses_;
+    std::map<const Persistent*, uint32_t> storedObjects_;
+    // Loading: index -> class name ("" for an object entry).
+    std::vector<std::string> loadedEntries_;
+};
+
+} // namespace platform
