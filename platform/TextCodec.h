@@ -53,4 +53,14 @@ bool readUtf16File(const std::string& path, std::wstring& text);
 // Writes the text as UTF-16LE with a leading byte-order mark (replacing the file).
 bool writeUtf16File(const std::string& path, std::wstring_view text);
 
+// Writes the bytes to a new file in the same folder and renames it over the
+// path, so readers see the old or the new contents, never a half-written file.
+// The replaced file keeps its permissions; a symbolic link is written through.
+bool replaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// Case folding used for names (INI sections and keys, registry keys): the
+// letters of Windows-1252, Latin-1, Latin Extended-A, Greek and Cyrillic.
+wchar_t foldCase(wchar_t ch);
+bool equalsNoCase(std::wstring_view a, std::wstring_view b);
+
 } // namespace platform

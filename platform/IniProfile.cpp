@@ -1,0 +1,454 @@
+#include "platform/IniProfile.h"
+
+#include "platform/CNumber.h"
+#include "platform/TextCodec.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool isBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f';
+}
+
+std::wstring_view trimmed(std::wstring_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool sameName(std::wstring_view a, std::wstring_view b)
+{
+    return equalsNoCase(a, b);
+}
+
+struct Line {
+    enum Kind { Blank, Comment, Section, Entry };
+    Kind kind = Blank;
+    std::wstring raw;                 // the line as it stands in the file
+    std::wstring name;                // section name or key, trimmed
+    std::optional<std::wstring> value; // entry value, trimmed; nullopt without '='
+};
+
+Line classify(std::wstring raw)
+{
+    Line line;
+    const std::wstring_view t = trimmed(raw);
+    if (t.empty()) {
+        line.kind = Line::Blank;
+    } else if (t.front() == L'[') {
+        line.kind = Line::Section;
+        std::wstring_view inner = t.substr(1);
+        const std::size_t close = inner.find(L']');
+        if (close != std::wstring_view::npos)
+            inner = inner.substr(0, close);
+        line.name = std::wstring(trimmed(inner));
+    } else if (t.front() == L';') {
+        line.kind = Line::Comment;
+    } else {
+        line.kind = Line::Entry;
+        const std::size_t eq = t.find(L'=');
+        if (eq == std::wstring_view::npos) {
+            line.name = std::wstring(t);
+        } else {
+            line.name = std::wstring(trimmed(t.substr(0, eq)));
+            line.value = std::wstring(trimmed(t.substr(eq + 1)));
+        }
+    }
+    line.raw = std::move(raw);
+    return line;
+}
+
+struct Document {
+    bool exists = false;
+    bool utf16 = false;
+    std::vector<Line> lines;
+};
+
+Document parseBytes(std::string_view bytes)
+{
+    Document doc;
+    doc.exists = true;
+    std::wstring text;
+    if (hasUtf16leBom(bytes)) {
+        doc.utf16 = true;
+        text = utf16leToWide(bytes.substr(2));
+    } else {
+        text = cp1252ToWide(bytes);
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring raw = text.substr(start, end - start);
+        if (!raw.empty() && raw.back() == L'\r')
+            raw.pop_back();
+        doc.lines.push_back(classify(std::move(raw)));
+        start = end + 1;
+    }
+    return doc;
+}
+
+Document loadDocument(const std::string& path)
+{
+    std::string bytes;
+    if (!readFileBytes(path, bytes))
+        return {};
+    return parseBytes(bytes);
+}
+
+// Index of the header of the first section with the name, or npos.
+std::size_t findSection(const Document& doc, std::wstring_view section)
+{
+    const std::wstring_view want = trimmed(section);
+    for (std::size_t i = 0; i < doc.lines.size(); ++i)
+        if (doc.lines[i].kind == Line::Section && sameName(doc.lines[i].name, want))
+            return i;
+    return std::wstring::npos;
+}
+
+// One past the last line of the section whose header is at index header.
+std::size_t sectionEnd(const Document& doc, std::size_t header)
+{
+    std::size_t i = header + 1;
+    while (i < doc.lines.size() && doc.lines[i].kind != Line::Section)
+        ++i;
+    return i;
+}
+
+std::size_t findKey(const Document& doc, std::size_t header, std::wstring_view key)
+{
+    const std::wstring_view want = trimmed(key);
+    const std::size_t end = sectionEnd(doc, header);
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (doc.lines[i].kind == Line::Entry && sameName(doc.lines[i].name, want))
+            return i;
+    return std::wstring::npos;
+}
+
+std::wstring cutToBuffer(std::wstring s, std::size_t bufferSize)
+{
+    if (bufferSize == 0)
+        return {};
+    if (s.size() > bufferSize - 1)
+        s.resize(bufferSize - 1);
+    return s;
+}
+
+std::wstring readString(std::wstring_view section, std::wstring_view key,
+                        std::wstring_view defaultValue, const std::string& path, std::size_t bufferSize)
+{
+    // Windows drops trailing blanks of the default.
+    std::wstring_view def = defaultValue;
+    while (!def.empty() && isBlank(def.back()))
+        def.remove_suffix(1);
+
+    const Document doc = loadDocument(path);
+    const std::size_t header = findSection(doc, section);
+    if (header == std::wstring::npos)
+        return cutToBuffer(std::wstring(def), bufferSize);
+    const std::size_t at = findKey(doc, header, key);
+    if (at == std::wstring::npos || !doc.lines[at].value || doc.lines[at].value->empty())
+        return cutToBuffer(std::wstring(def), bufferSize);
+    std::wstring value = *doc.lines[at].value;
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return cutToBuffer(std::move(value), bufferSize);
+}
+
+int readInt(std::wstring_view section, std::wstring_view key, int defaultValue, const std::string& path)
+{
+    const std::wstring text = readString(section, key, L"", path, 4096);
+    if (text.empty())
+        return defaultValue;
+    // Digits are ASCII, so any other character just ends the number.
+    return cParseInt(wideToCp1252(text));
+}
+
+std::vector<std::wstring> readSection(std::wstring_view section, const std::string& path, std::size_t bufferSize)
+{
+    std::vector<std::wstring> out;
+    const Document doc = loadDocument(path);
+    const std::size_t header = findSection(doc, section);
+    if (header == std::wstring::npos)
+        return out;
+    const std::size_t end = sectionEnd(doc, header);
+    // Room left for lines and their terminators; one more ends the list.
+    std::size_t room = bufferSize > 0 ? bufferSize - 1 : SIZE_MAX;
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const Line& line = doc.lines[i];
+        if (line.kind != Line::Entry)
+            continue;
+        std::wstring text = line.name;
+        if (line.value)
+            text += L'=' + *line.value;
+        if (bufferSize == 0) {
+            out.push_back(std::move(text));
+            continue;
+        }
+        if (text.size() + 1 <= room) {
+            room -= text.size() + 1;
+            out.push_back(std::move(text));
+            continue;
+        }
+        if (room > 1) {
+            text.resize(room - 1);
+            out.push_back(std::move(text));
+        }
+        break;
+    }
+    return out;
+}
+
+std::vector<std::wstring> readSectionNames(const std::string& path)
+{
+    std::vector<std::wstring> out;
+    for (const Line& line : loadDocument(path).lines)
+        if (line.kind == Line::Section)
+            out.push_back(line.name);
+    return out;
+}
+
+std::vector<std::wstring> readKeys(std::wstring_view section, const std::string& path)
+{
+    std::vector<std::wstring> out;
+    const Document doc = loadDocument(path);
+    const std::size_t header = findSection(doc, section);
+    if (header == std::wstring::npos)
+        return out;
+    const std::size_t end = sectionEnd(doc, header);
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (doc.lines[i].kind == Line::Entry)
+            out.push_back(doc.lines[i].name);
+    return out;
+}
+
+bool saveDocument(const Document& doc, const std::string& path)
+{
+    std::wstring text;
+    for (const Line& line : doc.lines) {
+        text += line.raw;
+        text += L"\r\n";
+    }
+    std::string bytes;
+    if (doc.utf16) {
+        bytes = std::string(kUtf16leBom);
+        bytes += wideToUtf16le(text);
+    } else {
+        bytes = wideToCp1252(text);
+    }
+    return replaceFileAtomically(path, bytes);
+}
+
+bool hasLineBreak(std::wstring_view s)
+{
+    return s.find_first_of(L"\r\n") != std::wstring_view::npos;
+}
+
+bool writeString(std::wstring_view section, std::optional<std::wstring_view> key,
+                 std::optional<std::wstring_view> value, const std::string& path, bool wideCaller)
+{
+    // A name or value that would break the line structure of the file is refused
+    // instead of being written as extra lines or keys.
+    const std::wstring_view sectionName = trimmed(section);
+    if (hasLineBreak(sectionName) || sectionName.find(L']') != std::wstring_view::npos)
+        return false;
+    if (key && (hasLineBreak(*key) || key->find(L'=') != std::wstring_view::npos || trimmed(*key).empty()
+                || trimmed(*key).front() == L'[' || trimmed(*key).front() == L';'))
+        return false;
+    if (value && hasLineBreak(*value))
+        return false;
+
+    Document doc = loadDocument(path);
+    const bool deleting = !key || !value;
+    if (!doc.exists || doc.lines.empty()) {
+        if (deleting)
+            return true; // nothing to delete; a delete creates no file
+        // A new (or empty) file: the wide writer makes it UTF-16LE.
+        if (!doc.utf16)
+            doc.utf16 = wideCaller;
+    }
+
+    const std::size_t header = findSection(doc, sectionName);
+    if (!key) {
+        if (header == std::wstring::npos)
+            return true;
+        const std::size_t end = sectionEnd(doc, header);
+        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                        doc.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        return saveDocument(doc, path);
+    }
+    const std::wstring keyName(trimmed(*key));
+    if (!value) {
+        if (header == std::wstring::npos)
+            return true;
+        const std::size_t at = findKey(doc, header, keyName);
+        if (at == std::wstring::npos)
+            return true;
+        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(at));
+        return saveDocument(doc, path);
+    }
+
+    if (header == std::wstring::npos) {
+        doc.lines.push_back(classify(L"[" + std::wstring(sectionName) + L"]"));
+        doc.lines.push_back(classify(keyName + L"=" + std::wstring(*value)));
+        return saveDocument(doc, path);
+    }
+    const std::size_t at = findKey(doc, header, keyName);
+    if (at != std::wstring::npos) {
+        // Replace in place; the key keeps the spelling it has in the file.
+        doc.lines[at] = classify(doc.lines[at].name + L"=" + std::wstring(*value));
+        return saveDocument(doc, path);
+    }
+    // Append after the last non-blank line of the section.
+    std::size_t insertAt = sectionEnd(doc, header);
+    while (insertAt > header + 1 && doc.lines[insertAt - 1].kind == Line::Blank)
+        --insertAt;
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                     classify(keyName + L"=" + std::wstring(*value)));
+    return saveDocument(doc, path);
+}
+
+std::string narrow(const std::wstring& s)
+{
+    return wideToCp1252(s);
+}
+
+std::vector<std::string> narrowAll(const std::vector<std::wstring>& v)
+{
+    std::vector<std::string> out;
+    out.reserve(v.size());
+    for (const auto& s : v)
+        out.push_back(narrow(s));
+    return out;
+}
+
+std::optional<std::wstring> widenOpt(std::optional<std::string_view> s)
+{
+    if (!s)
+        return std::nullopt;
+    return cp1252ToWide(*s);
+}
+
+} // namespace
+
+// ---- narrow ----
+
+std::string getProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                             const std::string& path, std::size_t bufferSize)
+{
+    return narrow(readString(cp1252ToWide(section), cp1252ToWide(key), cp1252ToWide(defaultValue), path, bufferSize));
+}
+
+int getProfileInt(std::string_view section, std::string_view key, int defaultValue, const std::string& path)
+{
+    return readInt(cp1252ToWide(section), cp1252ToWide(key), defaultValue, path);
+}
+
+std::vector<std::string> getProfileSection(std::string_view section, const std::string& path, std::size_t bufferSize)
+{
+    return narrowAll(readSection(cp1252ToWide(section), path, bufferSize));
+}
+
+std::vector<std::string> getProfileSectionNames(const std::string& path)
+{
+    return narrowAll(readSectionNames(path));
+}
+
+std::vector<std::string> getProfileKeys(std::string_view section, const std::string& path)
+{
+    return narrowAll(readKeys(cp1252ToWide(section), path));
+}
+
+bool writeProfileString(std::string_view section, std::optional<std::string_view> key,
+                        std::optional<std::string_view> value, const std::string& path)
+{
+    const std::optional<std::wstring> k = widenOpt(key);
+    const std::optional<std::wstring> v = widenOpt(value);
+    return writeString(cp1252ToWide(section), k ? std::optional<std::wstring_view>(*k) : std::nullopt,
+                       v ? std::optional<std::wstring_view>(*v) : std::nullopt, path, false);
+}
+
+// ---- wide ----
+
+std::wstring getProfileString(std::wstring_view section, std::wstring_view key, std::wstring_view defaultValue,
+                              const std::string& path, std::size_t bufferSize)
+{
+    return readString(section, key, defaultValue, path, bufferSize);
+}
+
+int getProfileInt(std::wstring_view section, std::wstring_view key, int defaultValue, const std::string& path)
+{
+    return readInt(section, key, defaultValue, path);
+}
+
+std::vector<std::wstring> getProfileSection(std::wstring_view section, const std::string& path, std::size_t bufferSize)
+{
+    return readSection(section, path, bufferSize);
+}
+
+std::vector<std::wstring> getProfileSectionNamesW(const std::string& path)
+{
+    return readSectionNames(path);
+}
+
+std::vector<std::wstring> getProfileKeys(std::wstring_view section, const std::string& path)
+{
+    return readKeys(section, path);
+}
+
+bool writeProfileString(std::wstring_view section, std::optional<std::wstring_view> key,
+                        std::optional<std::wstring_view> value, const std::string& path)
+{
+    return writeString(section, key, value, path, true);
+}
+
+// ---- files ----
+
+bool createUtf16ProfileFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, kUtf16leBom.data(), 2) == 2;
+    ::close(fd);
+    return ok;
+}
+
+bool isUtf16ProfileFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char head[2];
+    const bool bom = ::read(fd, head, 2) == 2 && hasUtf16leBom(std::string_view(head, 2));
+    ::close(fd);
+    return bom;
+}
+
+std::vector<IniSection> parseProfileText(std::string_view fileBytes)
+{
+    std::vector<IniSection> out;
+    const Document doc = parseBytes(fileBytes);
+    for (const Line& line : doc.lines) {
+        if (line.kind == Line::Section)
+            out.push_back(IniSection{line.name, {}});
+        else if (line.kind == Line::Entry && !out.empty())
+            out.back().entries.push_back(IniEntry{line.name, line.value});
+    }
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,451 @@
+#include "platform/RegistryStore.h"
+
+#include "platform/KnownFolders.h"
+#include "platform/TextCodec.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+struct Value {
+    enum Kind { String, Int, Binary };
+    std::wstring name;
+    Kind kind = String;
+    std::wstring text;
+    std::int32_t number = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Key {
+    std::wstring path;
+    std::vector<Value> values;
+};
+
+struct Hive {
+    std::vector<Key> keys;
+};
+
+// "a\\b\\\\c\\" -> "a\b\c": empty parts dropped, blanks around parts kept.
+std::wstring normalise(std::wstring_view path)
+{
+    std::wstring out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(L'\\', start);
+        if (end == std::wstring_view::npos)
+            end = path.size();
+        if (end > start) {
+            if (!out.empty())
+                out += L'\\';
+            out.append(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// True when path lies strictly below parent.
+bool isBelow(std::wstring_view path, std::wstring_view parent)
+{
+    if (parent.empty())
+        return !path.empty();
+    return path.size() > parent.size() && path[parent.size()] == L'\\'
+        && equalsNoCase(path.substr(0, parent.size()), parent);
+}
+
+std::string quote(std::wstring_view text)
+{
+    std::string out = "\"";
+    for (char c : wideToUtf8(text)) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\0': out += "\\0"; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+// Reads a quoted text at pos; pos moves past the closing quote.
+bool unquote(std::string_view line, std::size_t& pos, std::wstring& text)
+{
+    if (pos >= line.size() || line[pos] != '"')
+        return false;
+    std::string raw;
+    for (++pos; pos < line.size(); ++pos) {
+        const char c = line[pos];
+        if (c == '"') {
+            ++pos;
+            text = utf8ToWide(raw);
+            return true;
+        }
+        if (c == '\\') {
+            if (++pos >= line.size())
+                return false;
+            switch (line[pos]) {
+            case 'n': raw += '\n'; break;
+            case 'r': raw += '\r'; break;
+            case '0': raw += '\0'; break;
+            default: raw += line[pos];
+            }
+        } else {
+            raw += c;
+        }
+    }
+    return false;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool parseValue(std::string_view line, Value& value)
+{
+    std::size_t pos = 0;
+    if (line.substr(0, 1) == "@") {
+        pos = 1;
+    } else if (!unquote(line, pos, value.name)) {
+        return false;
+    }
+    if (pos >= line.size() || line[pos] != '=')
+        return false;
+    const std::string_view data = line.substr(pos + 1);
+    if (data.substr(0, 1) == "\"") {
+        std::size_t p = 0;
+        value.kind = Value::String;
+        return unquote(data, p, value.text) && p == data.size();
+    }
+    if (data.substr(0, 6) == "dword:") {
+        const std::string_view digits = data.substr(6);
+        if (digits.empty() || digits.size() > 8)
+            return false;
+        std::uint32_t n = 0;
+        for (char c : digits) {
+            const int d = hexDigit(c);
+            if (d < 0)
+                return false;
+            n = (n << 4) | static_cast<std::uint32_t>(d);
+        }
+        value.kind = Value::Int;
+        value.number = static_cast<std::int32_t>(n);
+        return true;
+    }
+    if (data.substr(0, 4) == "hex:") {
+        const std::string_view digits = data.substr(4);
+        value.kind = Value::Binary;
+        for (std::size_t i = 0; i < digits.size();) {
+            if (i + 2 > digits.size())
+                return false;
+            const int hi = hexDigit(digits[i]);
+            const int lo = hexDigit(digits[i + 1]);
+            if (hi < 0 || lo < 0)
+                return false;
+            value.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+            i += 2;
+            if (i < digits.size()) {
+                if (digits[i] != ',')
+                    return false;
+                ++i;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+// Lines the store cannot read are skipped, so one damaged line loses only itself.
+Hive load(const std::string& file)
+{
+    Hive hive;
+    std::string bytes;
+    if (!readFileBytes(file, bytes))
+        return hive;
+    Key* current = nullptr;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            const std::wstring path = normalise(utf8ToWide(line.substr(1, line.size() - 2)));
+            current = nullptr;
+            for (Key& k : hive.keys)
+                if (equalsNoCase(k.path, path))
+                    current = &k;
+            if (!current && !path.empty()) {
+                hive.keys.push_back(Key{path, {}});
+                current = &hive.keys.back();
+            }
+            continue;
+        }
+        Value value;
+        if (current && parseValue(line, value)) {
+            bool replaced = false;
+            for (Value& v : current->values)
+                if (equalsNoCase(v.name, value.name)) {
+                    v = value;
+                    replaced = true;
+                }
+            if (!replaced)
+                current->values.push_back(std::move(value));
+        }
+    }
+    return hive;
+}
+
+bool save(const std::string& file, const Hive& hive)
+{
+    std::string out = "; Tarnvik settings store\r\n";
+    for (const Key& key : hive.keys) {
+        out += "\r\n[" + wideToUtf8(key.path) + "]\r\n";
+        for (const Value& v : key.values) {
+            out += v.name.empty() ? std::string("@") : quote(v.name);
+            out += '=';
+            switch (v.kind) {
+            case Value::String:
+                out += quote(v.text);
+                break;
+            case Value::Int: {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(static_cast<std::uint32_t>(v.number)));
+                out += buf;
+                break;
+            }
+            case Value::Binary: {
+                out += "hex:";
+                static const char digits[] = "0123456789abcdef";
+                for (std::size_t i = 0; i < v.bytes.size(); ++i) {
+                    if (i)
+                        out += ',';
+                    out += digits[v.bytes[i] >> 4];
+                    out += digits[v.bytes[i] & 15];
+                }
+                break;
+            }
+            }
+            out += "\r\n";
+        }
+    }
+    const std::size_t slash = file.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !createFolders(file.substr(0, slash)))
+        return false;
+    return replaceFileAtomically(file, out);
+}
+
+Key* findKey(Hive& hive, std::wstring_view path)
+{
+    for (Key& k : hive.keys)
+        if (equalsNoCase(k.path, path))
+            return &k;
+    return nullptr;
+}
+
+const Key* findKey(const Hive& hive, std::wstring_view path)
+{
+    return findKey(const_cast<Hive&>(hive), path);
+}
+
+// The key with all its parents, created when missing.
+Key& makeKey(Hive& hive, const std::wstring& path)
+{
+    std::size_t pos = 0;
+    for (;;) {
+        pos = path.find(L'\\', pos);
+        const std::wstring part = path.substr(0, pos);
+        if (!findKey(hive, part))
+            hive.keys.push_back(Key{part, {}});
+        if (pos == std::wstring::npos)
+            break;
+        ++pos;
+    }
+    return *findKey(hive, path);
+}
+
+const Value* findValue(const Hive& hive, std::wstring_view key, std::wstring_view name, Value::Kind kind)
+{
+    const Key* k = findKey(hive, normalise(key));
+    if (!k)
+        return nullptr;
+    for (const Value& v : k->values)
+        if (equalsNoCase(v.name, name))
+            return v.kind == kind ? &v : nullptr;
+    return nullptr;
+}
+
+bool setValue(const std::string& file, std::wstring_view key, Value value)
+{
+    const std::wstring path = normalise(key);
+    if (path.empty())
+        return false;
+    Hive hive = load(file);
+    Key& k = makeKey(hive, path);
+    for (Value& v : k.values)
+        if (equalsNoCase(v.name, value.name)) {
+            value.name = v.name; // the name keeps its first spelling
+            v = std::move(value);
+            return save(file, hive);
+        }
+    k.values.push_back(std::move(value));
+    return save(file, hive);
+}
+
+} // namespace
+
+RegistryStore::RegistryStore() : file_(defaultFile()) {}
+
+RegistryStore::RegistryStore(std::string file) : file_(std::move(file)) {}
+
+std::string RegistryStore::defaultFile()
+{
+    return userAppDataFolder() + "/tarnvik/registry.ini";
+}
+
+bool RegistryStore::createKey(std::wstring_view key)
+{
+    const std::wstring path = normalise(key);
+    if (path.empty())
+        return false;
+    Hive hive = load(file_);
+    if (findKey(hive, path))
+        return true;
+    makeKey(hive, path);
+    return save(file_, hive);
+}
+
+bool RegistryStore::keyExists(std::wstring_view key) const
+{
+    const std::wstring path = normalise(key);
+    const Hive hive = load(file_);
+    for (const Key& k : hive.keys)
+        if (equalsNoCase(k.path, path) || isBelow(k.path, path))
+            return true;
+    return false;
+}
+
+bool RegistryStore::deleteTree(std::wstring_view key)
+{
+    const std::wstring path = normalise(key);
+    if (path.empty())
+        return false;
+    Hive hive = load(file_);
+    const std::size_t before = hive.keys.size();
+    std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
+    if (hive.keys.size() == before)
+        return false;
+    return save(file_, hive);
+}
+
+std::vector<std::wstring> RegistryStore::subKeys(std::wstring_view key) const
+{
+    const std::wstring path = normalise(key);
+    const Hive hive = load(file_);
+    std::vector<std::wstring> out;
+    for (const Key& k : hive.keys) {
+        if (!isBelow(k.path, path))
+            continue;
+        const std::size_t from = path.empty() ? 0 : path.size() + 1;
+        const std::size_t end = k.path.find(L'\\', from);
+        std::wstring child = k.path.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
+        bool seen = false;
+        for (const auto& c : out)
+            seen = seen || equalsNoCase(c, child);
+        if (!seen)
+            out.push_back(std::move(child));
+    }
+    return out;
+}
+
+std::vector<std::wstring> RegistryStore::valueNames(std::wstring_view key) const
+{
+    std::vector<std::wstring> out;
+    const Hive hive = load(file_);
+    if (const Key* k = findKey(hive, normalise(key)))
+        for (const Value& v : k->values)
+            out.push_back(v.name);
+    return out;
+}
+
+std::optional<std::wstring> RegistryStore::getString(std::wstring_view key, std::wstring_view name) const
+{
+    const Hive hive = load(file_);
+    if (const Value* v = findValue(hive, key, name, Value::String))
+        return v->text;
+    return std::nullopt;
+}
+
+bool RegistryStore::setString(std::wstring_view key, std::wstring_view name, std::wstring_view value)
+{
+    Value v;
+    v.name = name;
+    v.kind = Value::String;
+    v.text = value;
+    return setValue(file_, key, std::move(v));
+}
+
+std::optional<std::int32_t> RegistryStore::getInt(std::wstring_view key, std::wstring_view name) const
+{
+    const Hive hive = load(file_);
+    if (const Value* v = findValue(hive, key, name, Value::Int))
+        return v->number;
+    return std::nullopt;
+}
+
+bool RegistryStore::setInt(std::wstring_view key, std::wstring_view name, std::int32_t value)
+{
+    Value v;
+    v.name = name;
+    v.kind = Value::Int;
+    v.number = value;
+    return setValue(file_, key, std::move(v));
+}
+
+std::optional<std::vector<std::uint8_t>> RegistryStore::getBinary(std::wstring_view key, std::wstring_view name) const
+{
+    const Hive hive = load(file_);
+    if (const Value* v = findValue(hive, key, name, Value::Binary))
+        return v->bytes;
+    return std::nullopt;
+}
+
+bool RegistryStore::setBinary(std::wstring_view key, std::wstring_view name, const std::vector<std::uint8_t>& value)
+{
+    Value v;
+    v.name = name;
+    v.kind = Value::Binary;
+    v.bytes = value;
+    return setValue(file_, key, std::move(v));
+}
+
+bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name)
+{
+    Hive hive = load(file_);
+    Key* k = findKey(hive, normalise(key));
+    if (!k)
+        return false;
+    const std::size_t before = k->values.size();
+    std::erase_if(k->values, [&](const Value& v) { return equalsNoCase(v.name, name); });
+    if (k->values.size() == before)
+        return false;
+    return save(file_, hive);
+}
+
+} // namespace platform

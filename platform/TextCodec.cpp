@@ -1,0 +1,355 @@
+#include "platform/TextCodec.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Characters of the bytes 0x80..0x9F; the undefined bytes keep their own value.
+constexpr char32_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+};
+
+constexpr wchar_t kReplacementChar = 0xFFFD;
+
+int cp1252Byte(wchar_t ch)
+{
+    const auto c = static_cast<std::uint32_t>(ch);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<int>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+bool isScalar(std::uint32_t c)
+{
+    return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
+void appendUtf8(std::string& out, std::uint32_t c)
+{
+    if (!isScalar(c))
+        c = 0xFFFD;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void appendUtf16(std::string& out, std::uint32_t unit)
+{
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>((unit >> 8) & 0xFF);
+}
+
+} // namespace
+
+std::wstring cp1252ToWide(std::string_view bytes)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80 && b < 0xA0)
+            out += static_cast<wchar_t>(kHigh[b - 0x80]);
+        else
+            out += static_cast<wchar_t>(b);
+    }
+    return out;
+}
+
+std::string wideToCp1252(std::wstring_view text, char replacement)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t ch : text) {
+        const int b = cp1252Byte(ch);
+        out += b < 0 ? replacement : static_cast<char>(b);
+    }
+    return out;
+}
+
+bool isCp1252Representable(wchar_t ch)
+{
+    return cp1252Byte(ch) >= 0;
+}
+
+std::wstring utf8ToWide(std::string_view bytes)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        if (b0 < 0x80) {
+            out += static_cast<wchar_t>(b0);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        std::uint32_t c = 0;
+        std::uint32_t min = 0;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            len = 2; c = b0 & 0x1F; min = 0x80;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            len = 3; c = b0 & 0x0F; min = 0x800;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            len = 4; c = b0 & 0x07; min = 0x10000;
+        } else {
+            out += kReplacementChar; // stray continuation byte or invalid lead byte
+            ++i;
+            continue;
+        }
+        // Take the continuation bytes that are there; a sequence cut short is
+        // replaced by one U+FFFD and reading resumes at the offending byte.
+        int got = 1;
+        while (got < len && i + got < n && (static_cast<unsigned char>(bytes[i + got]) & 0xC0) == 0x80) {
+            c = (c << 6) | (static_cast<unsigned char>(bytes[i + got]) & 0x3F);
+            ++got;
+        }
+        if (got < len || c < min || !isScalar(c)) {
+            out += kReplacementChar;
+            i += got;
+            continue;
+        }
+        out += static_cast<wchar_t>(c);
+        i += len;
+    }
+    return out;
+}
+
+std::string wideToUtf8(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t ch : text)
+        appendUtf8(out, static_cast<std::uint32_t>(ch));
+    return out;
+}
+
+std::wstring utf16leToWide(std::string_view bytes)
+{
+    std::wstring out;
+    out.reserve(bytes.size() / 2);
+    const std::size_t units = bytes.size() / 2;
+    auto unitAt = [&](std::size_t k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k]))
+             | (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k + 1])) << 8);
+    };
+    for (std::size_t k = 0; k < units; ++k) {
+        const std::uint32_t u = unitAt(k);
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+            const std::uint32_t low = unitAt(k + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                out += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++k;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF)
+            out += kReplacementChar;
+        else
+            out += static_cast<wchar_t>(u);
+    }
+    if (bytes.size() % 2 != 0)
+        out += kReplacementChar;
+    return out;
+}
+
+std::string wideToUtf16le(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (wchar_t ch : text) {
+        std::uint32_t c = static_cast<std::uint32_t>(ch);
+        if (!isScalar(c))
+            c = 0xFFFD;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            appendUtf16(out, 0xD800 + (c >> 10));
+            appendUtf16(out, 0xDC00 + (c & 0x3FF));
+        } else {
+            appendUtf16(out, c);
+        }
+    }
+    return out;
+}
+
+bool hasUtf16leBom(std::string_view bytes)
+{
+    return bytes.size() >= 2 && bytes.substr(0, 2) == kUtf16leBom;
+}
+
+bool readFileBytes(const std::string& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    bytes = std::move(data);
+    return true;
+}
+
+bool writeFileBytes(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return ::close(fd) == 0;
+}
+
+bool readUtf16File(const std::string& path, std::wstring& text)
+{
+    std::string bytes;
+    if (!readFileBytes(path, bytes))
+        return false;
+    std::string_view view(bytes);
+    if (hasUtf16leBom(view))
+        view.remove_prefix(2);
+    text = utf16leToWide(view);
+    return true;
+}
+
+bool writeUtf16File(const std::string& path, std::wstring_view text)
+{
+    std::string bytes(kUtf16leBom);
+    bytes += wideToUtf16le(text);
+    return writeFileBytes(path, bytes);
+}
+
+// Writes the bytes to a new file in the same folder and renames it over the
+// target, keeping the permissions of the file it replaces.
+bool replaceFileAtomically(const std::string& path, std::string_view bytes)
+{
+    std::string target = path;
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        // Write through a link to the file it names, as an in-place write would.
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++)
+            + "-" + std::to_string(rd() & 0xFFFFFF);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    bool ok = true;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0 || errno == EPERM;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(put);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(tmp.c_str());
+    return ok;
+}
+
+// Lower case for the letters of Windows-1252 and the common alphabets.
+wchar_t foldCase(wchar_t ch)
+{
+    const auto c = static_cast<std::uint32_t>(ch);
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<wchar_t>(c + 32);
+    if (c < 0xC0)
+        return ch;
+    if (c <= 0xDE)
+        return c == 0xD7 ? ch : static_cast<wchar_t>(c + 32);
+    if (c < 0x100)
+        return ch;
+    if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && c % 2 == 0)
+        return static_cast<wchar_t>(c + 1);
+    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 1)
+        return static_cast<wchar_t>(c + 1);
+    if (c == 0x178)
+        return static_cast<wchar_t>(0xFF);
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
+        return static_cast<wchar_t>(c + 32);
+    if (c >= 0x410 && c <= 0x42F)
+        return static_cast<wchar_t>(c + 32);
+    if (c >= 0x400 && c <= 0x40F)
+        return static_cast<wchar_t>(c + 80);
+    return ch;
+}
+
+bool equalsNoCase(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldCase(a[i]) != foldCase(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace platform
