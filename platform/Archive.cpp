@@ -1,0 +1,540 @@
+#include "platform/Archive.h"
+
+#include "platform/TextCodec.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr uint16_t kNullTag = 0;
+constexpr uint16_t kNewClassTag = 0xFFFF;
+constexpr uint16_t kClassTag = 0x8000;
+constexpr uint16_t kBigObjectTag = 0x7FFF;
+constexpr uint32_t kBigClassTag = 0x80000000u;
+constexpr uint16_t kWideMark = 0xFFFE;
+
+struct RegistryEntry {
+    ClassRegistry::Factory factory;
+    uint16_t schema = 1;
+};
+
+std::mutex& registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, RegistryEntry>& registry()
+{
+    static std::map<std::string, RegistryEntry> r;
+    return r;
+}
+
+} // namespace
+
+// ---- class registry ---------------------------------------------------------
+
+void ClassRegistry::add(const std::string& name, Factory factory, uint16_t schema)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry()[name] = RegistryEntry{std::move(factory), schema};
+}
+
+bool ClassRegistry::contains(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    return registry().count(name) != 0;
+}
+
+uint16_t ClassRegistry::schemaOf(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(name);
+    if (it == registry().end())
+        throw ArchiveError("archive: unknown class \"" + name + "\"");
+    return it->second.schema;
+}
+
+std::unique_ptr<Persistent> ClassRegistry::create(const std::string& name)
+{
+    Factory factory;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        auto it = registry().find(name);
+        if (it == registry().end())
+            throw ArchiveError("archive: unknown class \"" + name + "\"");
+        factory = it->second.factory;
+    }
+    std::unique_ptr<Persistent> object = factory();
+    if (!object)
+        throw ArchiveError("archive: class \"" + name + "\" cannot be created");
+    return object;
+}
+
+// ---- construction -----------------------------------------------------------
+
+Archive::Archive(Mode mode) : mode_(mode) {}
+Archive::Archive(Archive&&) noexcept = default;
+Archive& Archive::operator=(Archive&&) noexcept = default;
+Archive::~Archive() = default;
+
+Archive Archive::forStoring()
+{
+    return Archive(Mode::Store);
+}
+
+Archive Archive::forLoading(std::vector<uint8_t> bytes)
+{
+    Archive ar(Mode::Load);
+    ar.data_ = std::move(bytes);
+    return ar;
+}
+
+Archive Archive::forLoading(std::string_view bytes)
+{
+    return forLoading(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+Archive Archive::fromFile(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        throw ArchiveError("archive: cannot open \"" + path + "\": " + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+        throw ArchiveError("archive: cannot read \"" + path + "\"");
+    return forLoading(std::move(bytes));
+}
+
+void Archive::saveToFile(const std::string& path) const
+{
+    if (!isStoring())
+        throw ArchiveError("archive: saveToFile on a loading archive");
+    static std::atomic<unsigned> counter{0};
+    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw ArchiveError("archive: cannot create \"" + path + "\": " + std::strerror(errno));
+    size_t done = 0;
+    bool ok = true;
+    while (done < data_.size()) {
+        ssize_t w = ::write(fd, data_.data() + done, data_.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(w);
+    }
+    int savedErrno = errno;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        throw ArchiveError("archive: cannot write \"" + path + "\": " + std::strerror(savedErrno));
+    }
+}
+
+// ---- low level --------------------------------------------------------------
+
+void Archive::fail(const std::string& what) const
+{
+    throw ArchiveError("archive: " + what + " (at byte " + std::to_string(pos_) + ")");
+}
+
+void Archive::requireAvailable(uint64_t n) const
+{
+    if (n > data_.size() - pos_)
+        fail("unexpected end of file");
+}
+
+const uint8_t* Archive::take(size_t n)
+{
+    if (!isLoading())
+        throw ArchiveError("archive: read from a storing archive");
+    requireAvailable(n);
+    const uint8_t* p = data_.data() + pos_;
+    pos_ += n;
+    return p;
+}
+
+void Archive::writeBytes(const void* data, size_t size)
+{
+    if (!isStoring())
+        throw ArchiveError("archive: write to a loading archive");
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    data_.insert(data_.end(), p, p + size);
+}
+
+void Archive::readBytes(void* data, size_t size)
+{
+    const uint8_t* p = take(size);
+    if (size)
+        std::memcpy(data, p, size);
+}
+
+void Archive::writeUInt8(uint8_t v)
+{
+    writeBytes(&v, 1);
+}
+
+void Archive::writeUInt16(uint16_t v)
+{
+    uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    writeBytes(b, 2);
+}
+
+void Archive::writeUInt32(uint32_t v)
+{
+    uint8_t b[4];
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<uint8_t>(v >> (8 * i));
+    writeBytes(b, 4);
+}
+
+void Archive::writeUInt64(uint64_t v)
+{
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<uint8_t>(v >> (8 * i));
+    writeBytes(b, 8);
+}
+
+void Archive::writeFloat(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    writeUInt32(bits);
+}
+
+void Archive::writeDouble(double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    writeUInt64(bits);
+}
+
+uint8_t Archive::readUInt8()
+{
+    return *take(1);
+}
+
+uint16_t Archive::readUInt16()
+{
+    const uint8_t* b = take(2);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t Archive::readUInt32()
+{
+    const uint8_t* b = take(4);
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | b[i];
+    return v;
+}
+
+uint64_t Archive::readUInt64()
+{
+    const uint8_t* b = take(8);
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | b[i];
+    return v;
+}
+
+float Archive::readFloat()
+{
+    uint32_t bits = readUInt32();
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+double Archive::readDouble()
+{
+    uint64_t bits = readUInt64();
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+// ---- strings ----------------------------------------------------------------
+
+void Archive::writeLength(uint64_t length)
+{
+    if (length < 0xFF) {
+        writeUInt8(static_cast<uint8_t>(length));
+    } else if (length < 0xFFFE) {
+        writeUInt8(0xFF);
+        writeUInt16(static_cast<uint16_t>(length));
+    } else {
+        if (length >= 0xFFFFFFFFu)
+            throw ArchiveError("archive: string too long");
+        writeUInt8(0xFF);
+        writeUInt16(0xFFFF);
+        writeUInt32(static_cast<uint32_t>(length));
+    }
+}
+
+// Reads a length prefix; a wide mark in front sets wide and is followed by the
+// length of the wide string.
+uint32_t Archive::readLength(bool& wide)
+{
+    wide = false;
+    uint8_t b = readUInt8();
+    if (b < 0xFF)
+        return b;
+    uint16_t w = readUInt16();
+    if (w == kWideMark) {
+        wide = true;
+        b = readUInt8();
+        if (b < 0xFF)
+            return b;
+        w = readUInt16();
+        if (w == kWideMark)
+            fail("malformed string length");
+    }
+    if (w < 0xFFFF)
+        return w;
+    return readUInt32();
+}
+
+void Archive::writeString(std::string_view text)
+{
+    writeLength(text.size());
+    writeBytes(text.data(), text.size());
+}
+
+void Archive::writeWString(std::wstring_view text)
+{
+    std::vector<uint16_t> units;
+    units.reserve(text.size());
+    for (wchar_t wc : text) {
+        uint32_t c = static_cast<uint32_t>(wc);
+        if (c > 0xFFFF && c <= 0x10FFFF) {
+            c -= 0x10000;
+            units.push_back(static_cast<uint16_t>(0xD800 + (c >> 10)));
+            units.push_back(static_cast<uint16_t>(0xDC00 + (c & 0x3FF)));
+        } else if (c > 0x10FFFF) {
+            units.push_back(0xFFFD);
+        } else {
+            units.push_back(static_cast<uint16_t>(c));
+        }
+    }
+    writeUInt8(0xFF);
+    writeUInt16(kWideMark);
+    writeLength(units.size());
+    for (uint16_t u : units)
+        writeUInt16(u);
+}
+
+namespace {
+
+std::wstring unitsToWide(const uint8_t* p, uint32_t count)
+{
+    std::wstring out;
+    out.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t u = p[2 * i] | (p[2 * i + 1] << 8);
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < count) {
+            uint32_t lo = p[2 * i + 2] | (p[2 * i + 3] << 8);
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00)));
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(static_cast<wchar_t>(u)); // a lone surrogate stays as it is
+    }
+    return out;
+}
+
+} // namespace
+
+std::string Archive::readString()
+{
+    bool wide;
+    uint32_t length = readLength(wide);
+    if (wide) {
+        requireAvailable(static_cast<uint64_t>(length) * 2);
+        return wideToCp1252(unitsToWide(take(static_cast<size_t>(length) * 2), length));
+    }
+    const uint8_t* p = take(length);
+    return std::string(reinterpret_cast<const char*>(p), length);
+}
+
+std::wstring Archive::readWString()
+{
+    bool wide;
+    uint32_t length = readLength(wide);
+    if (!wide) {
+        const uint8_t* p = take(length);
+        return cp1252ToWide(std::string_view(reinterpret_cast<const char*>(p), length));
+    }
+    requireAvailable(static_cast<uint64_t>(length) * 2);
+    return unitsToWide(take(static_cast<size_t>(length) * 2), length);
+}
+
+// ---- counts -----------------------------------------------------------------
+
+void Archive::writeCount(uint32_t count)
+{
+    if (count < 0xFFFF) {
+        writeUInt16(static_cast<uint16_t>(count));
+    } else {
+        writeUInt16(0xFFFF);
+        writeUInt32(count);
+    }
+}
+
+uint32_t Archive::readCount()
+{
+    uint16_t w = readUInt16();
+    if (w != 0xFFFF)
+        return w;
+    return readUInt32();
+}
+
+// ---- objects ----------------------------------------------------------------
+
+void Archive::writeIndexTag(uint32_t index, bool classReference)
+{
+    if (index < kBigObjectTag) {
+        writeUInt16(static_cast<uint16_t>(classReference ? (kClassTag | index) : index));
+    } else {
+        if (index >= kBigClassTag)
+            throw ArchiveError("archive: too many objects");
+        writeUInt16(kBigObjectTag);
+        writeUInt32(classReference ? (kBigClassTag | index) : index);
+    }
+}
+
+void Archive::writeObject(Persistent* object)
+{
+    if (!isStoring())
+        throw ArchiveError("archive: write to a loading archive");
+    if (!object) {
+        writeUInt16(kNullTag);
+        return;
+    }
+    auto seen = storedObjects_.find(object);
+    if (seen != storedObjects_.end()) {
+        writeIndexTag(seen->second, false);
+        return;
+    }
+    std::string name = object->className();
+    auto cls = storedClasses_.find(name);
+    if (cls != storedClasses_.end()) {
+        writeIndexTag(cls->second, true);
+    } else {
+        if (name.size() > kMaxClassNameLength)
+            throw ArchiveError("archive: class name too long: " + name);
+        writeUInt16(kNewClassTag);
+        writeUInt16(ClassRegistry::schemaOf(name));
+        writeUInt16(static_cast<uint16_t>(name.size()));
+        writeBytes(name.data(), name.size());
+        storedClasses_[name] = nextIndex_++;
+    }
+    storedObjects_[object] = nextIndex_++;
+    if (++depth_ > kMaxObjectDepth) {
+        --depth_;
+        throw ArchiveError("archive: objects nested too deeply");
+    }
+    try {
+        object->Serialize(*this);
+    } catch (...) {
+        --depth_;
+        throw;
+    }
+    --depth_;
+}
+
+std::unique_ptr<Persistent> Archive::readObject()
+{
+    if (!isLoading())
+        throw ArchiveError("archive: read from a storing archive");
+    if (loadedEntries_.empty())
+        loadedEntries_.emplace_back(); // index 0 is the null object
+
+    uint32_t tag = readUInt16();
+    bool classReference;
+    if (tag == kNullTag)
+        return nullptr;
+    std::string className;
+    if (tag == kNewClassTag) {
+        uint16_t schema = readUInt16();
+        uint16_t length = readUInt16();
+        if (length == 0 || length > kMaxClassNameLength)
+            fail("bad class name length " + std::to_string(length));
+        const uint8_t* p = take(length);
+        className.assign(reinterpret_cast<const char*>(p), length);
+        if (!ClassRegistry::contains(className))
+            fail("unknown class \"" + className + "\"");
+        if (schema != ClassRegistry::schemaOf(className))
+            fail("class \"" + className + "\" has schema " + std::to_string(schema) + ", expected " +
+                 std::to_string(ClassRegistry::schemaOf(className)));
+        loadedEntries_.push_back(className);
+    } else {
+        if (tag == kBigObjectTag) {
+            tag = readUInt32();
+            classReference = (tag & kBigClassTag) != 0;
+            tag &= ~kBigClassTag;
+        } else {
+            classReference = (tag & kClassTag) != 0;
+            tag &= ~static_cast<uint32_t>(kClassTag);
+        }
+        if (tag == 0 || tag >= loadedEntries_.size())
+            fail("reference to unknown index " + std::to_string(tag));
+        const std::string& entry = loadedEntries_[tag];
+        if (!classReference) {
+            if (!entry.empty())
+                fail("object reference names a class");
+            fail("object stored twice (back-reference to index " + std::to_string(tag) + ")");
+        }
+        if (entry.empty())
+            fail("class reference names an object");
+        className = entry;
+    }
+
+    std::unique_ptr<Persistent> object = ClassRegistry::create(className);
+    loadedEntries_.emplace_back(); // the object's own index
+    if (depth_ >= kMaxObjectDepth)
+        fail("objects nested too deeply");
+    ++depth_;
+    try {
+        object->Serialize(*this);
+    } catch (...) {
+        --depth_;
+        throw;
+    }
+    --depth_;
+    return object;
+}
+
+} // namespace platform
