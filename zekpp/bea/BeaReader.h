@@ -1,0 +1,91 @@
+#pragma once
+// BeaReader: reads a bea machining file of any accepted version (0 to 19, 21, 227 to 600) back
+// into BeaRecord values. Fields an older version does not carry get fixed values.
+//
+//   int code;
+//   auto reader = BeaOpenRead(path, code);          // code kBeaOpenOk ...
+//   BeaRecord r;
+//   while (BeaReadObject(&r, *reader, false) == kBeaReadOk) { ... }
+//   BeaCloseRead(std::move(reader));
+//
+// The header is read at the first record request; reader.Header() is complete after it.
+
+#include "zekpp/bea/BeaByteIO.h"
+#include "zekpp/bea/BeaRecord.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace zekpp {
+
+// Results of BeaOpenRead.
+inline constexpr int kBeaOpenOk = 0;
+inline constexpr int kBeaOpenCannotOpen = 1;
+inline constexpr int kBeaOpenNoMemory = 2;
+inline constexpr int kBeaOpenBadVersion = 4;  // also: a file too short to state its version
+
+// Results of BeaReadObject.
+inline constexpr int kBeaReadOk = 0;
+inline constexpr int kBeaReadEnd = 1;
+inline constexpr int kBeaReadNoMemory = 2;
+inline constexpr int kBeaReadBroken = 3;  // the file ends inside a record (or inside the header)
+
+class BeaReader {
+public:
+    ~BeaReader();
+    BeaReader(const BeaReader&) = delete;
+    BeaReader& operator=(const BeaReader&) = delete;
+
+    const BeaHeader& Header() const { return header_; }
+    std::uint32_t Version() const { return version_; }
+    std::uint32_t MinorVersion() const { return minor_; }
+
+    // Reads the next record into *record (cleared first). Returns kBeaReadOk, kBeaReadEnd (also
+    // for every request after the end), kBeaReadNoMemory or kBeaReadBroken. After a broken
+    // record the record's content is not usable and every later request gives kBeaReadEnd.
+    // With a null record only the header is read (result kBeaReadOk, or the end/broken state).
+    // keepFilterMark: whether option bit 2 of tool records survives.
+    int ReadObject(BeaRecord* record, bool keepFilterMark);
+
+private:
+    friend std::unique_ptr<BeaReader> BeaOpenReadStream(std::FILE* file, int& code);
+    explicit BeaReader(std::FILE* file);
+
+    enum class Ahead { Kind, End, Broken };
+
+    bool ReadHeader();
+    void ReadAheadKind();
+    bool ReadTool(BeaRecord& r, bool keepFilterMark);
+    bool ReadText(BeaRecord& r);
+    bool ReadMove(BeaRecord& r);
+    bool ReadFixedText(std::size_t width, std::string& out);
+
+    BeaFileInput in_;
+    BeaHeader header_;
+    std::uint32_t version_ = 0;
+    std::uint32_t minor_ = 0;
+    bool headerPending_ = true;
+    Ahead ahead_ = Ahead::End;
+    bool finished_ = false;
+    std::int32_t nextKind_ = 0;
+    bool inSection_ = false;
+    int nameCounter_ = 1;
+};
+
+// Opens a file for reading (UTF-8 or wide path) and reads its version. code: kBeaOpen*.
+std::unique_ptr<BeaReader> BeaOpenRead(const char* path, int& code);
+std::unique_ptr<BeaReader> BeaOpenReadW(const wchar_t* path, int& code);
+// The same on an open stream, which the reader takes over (closed also on failure).
+std::unique_ptr<BeaReader> BeaOpenReadStream(std::FILE* file, int& code);
+
+// BeaReader::ReadObject as a free function.
+int BeaReadObject(BeaRecord* record, BeaReader& reader, bool keepFilterMark);
+// Reads the header if it is still pending, closes the file and releases the reader (null allowed).
+void BeaCloseRead(std::unique_ptr<BeaReader> reader);
+
+// Kind of an arc by its sweep: 6 clockwise under half a turn, 7 clockwise of half a turn or more,
+// 8 counter-clockwise under half a turn (sweep 0 included), 9 counter-clockwise of half a turn or more.
+int ClassifySweep(double sweep);
+
+}  // namespace zekpp
