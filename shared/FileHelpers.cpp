@@ -1,0 +1,33 @@
+#include "shared/FileHelpers.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+bool FileExistsW(const std::wstring& path)
+{
+    std::FILE* file = std::fopen(platform::wideToUtf8(path).c_str(), "r");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+bool DeleteDirectoryTree(const std::string& folder)
+{
+    const fs::path root(folder);
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            DeleteDirectoryTree(it->path().string());
+        else
+            fs::remove(it->path(), ignored);
+    }
+    std::error_code removeError;
+    return fs::remove(root, removeError) && !removeError;
+}

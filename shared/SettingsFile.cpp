@@ -1,0 +1,152 @@
+#include "shared/SettingsFile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/IniProfile.h"
+#include "platform/KnownFolders.h"
+#include "platform/TextCodec.h"
+#include "shared/CIniAccess.h"
+#include "shared/FuncMix.h"
+#include "shared/LangText.h"
+#include "shared/Messages.h"
+#include "shared/TextFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const wchar_t* const kSection = L"LAST_USED_VALUES";
+
+// The message key of a folder that could not be made, or nullptr for none.
+const char* folderErrorKey(int error)
+{
+    switch (error) {
+    case EINVAL:
+    case EILSEQ:
+        return "ERROR_BAD_PATHNAME";
+    case ENAMETOOLONG:
+        return "ERROR_FILENAME_EXCED_RANGE";
+    case ENOENT:
+    case ENOTDIR:
+        return "ERROR_PATH_NOT_FOUND";
+    case ECANCELED:
+        return "ERROR_CANCELLED";
+    default:
+        return nullptr;
+    }
+}
+
+// path is UTF-8; shown is the path as the message shows it (Windows-1252).
+bool createFolder(const std::string& path, const std::string& shown)
+{
+    int error = 0;
+    if (path.empty() || fs::path(path).is_relative()) {
+        error = EINVAL;
+    } else {
+        std::error_code ec;
+        fs::create_directories(fs::path(path), ec);
+        std::error_code ignored;
+        if (!ec || fs::is_directory(fs::path(path), ignored))
+            return true;
+        if (ec.value() == EEXIST)
+            return true;
+        error = ec.value();
+    }
+    if (const char* key = folderErrorKey(error))
+        shared::ShowMessage(shared::FormatText(GetLangText(key), {shown}));
+    return false;
+}
+
+} // namespace
+
+namespace shared {
+
+bool SettingsFolder(int store, std::string& folder)
+{
+    std::string base;
+    if (store == kStoreUser)
+        base = platform::userAppDataFolder();
+    else if (store == kStoreAllUsers)
+        base = platform::commonAppDataFolder();
+    else
+        return false;
+    if (base.empty())
+        return false;
+    folder = base + "/Tarnvik5/";
+    return true;
+}
+
+bool SettingsFilePath(int store, std::string& file)
+{
+    std::string folder;
+    if (!SettingsFolder(store, folder))
+        return false;
+    file = folder + "settingsW.ini";
+    return true;
+}
+
+} // namespace shared
+
+bool CreateSettingsFolderW(const std::wstring& folder)
+{
+    return createFolder(platform::wideToUtf8(folder), platform::wideToCp1252(folder));
+}
+
+bool CreateSettingsFolder(const std::string& folder)
+{
+    return createFolder(folder, folder);
+}
+
+void WriteIniValueW(int store, const std::wstring& key, const std::wstring& value)
+{
+    std::string folder;
+    if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
+        return;
+    const std::string file = folder + "settingsW.ini";
+    CIniAccess ini;
+    ini.CreateUnicodeFile(platform::utf8ToWide(file));
+    platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key),
+                                 std::wstring_view(value), file);
+}
+
+bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value)
+{
+    std::string folder;
+    if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
+        return false;
+    CIniAccess ini;
+    ini.SetFileNameW(platform::utf8ToWide(folder + "settingsW.ini"));
+    std::wstring text = ini.ReadStringW(kSection, key);
+    if (text.empty())
+        return false;
+    value = std::move(text);
+    return true;
+}
+
+void WriteSettingString(int store, const std::string& key, const std::string& value)
+{
+    WriteIniValueW(store, platform::cp1252ToWide(key), platform::cp1252ToWide(value));
+}
+
+bool ReadSettingString(int store, const std::string& key, std::string& value)
+{
+    std::wstring text;
+    if (!ReadIniValueW(store, platform::cp1252ToWide(key), text))
+        return false;
+    value = platform::wideToCp1252(text);
+    return true;
+}
+
+void WideToNarrow(const std::wstring& text, std::string& out)
+{
+    if (!text.empty())
+        out = platform::wideToUtf8(text);
+}
+
+void GetProgramDirectory(std::string& folder)
+{
+    FuncMix::GetExeFolder(folder);
+    folder += '/';
+}

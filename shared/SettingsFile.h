@@ -1,0 +1,42 @@
+#pragma once
+// The settings file settingsW.ini: one copy per user (store 1) and one for
+// all users (store 2), each in a folder "Tarnvik5" of its application-data
+// folder, UTF-16LE with a byte-order mark, every key in the section
+// "LAST_USED_VALUES". Nothing is kept in memory: every call finds the file,
+// reads or writes one key and returns.
+
+#include <string>
+
+namespace shared {
+inline constexpr int kStoreUser = 1;
+inline constexpr int kStoreAllUsers = 2;
+
+// The settings folder of the store ("<base>/Tarnvik5/"); false for an unknown
+// store or when the base folder cannot be found.
+bool SettingsFolder(int store, std::string& folder);
+// The settings file of the store.
+bool SettingsFilePath(int store, std::string& file);
+} // namespace shared
+
+// Creates the folder with all missing parents. True when it exists afterwards;
+// false, with a message for a bad, too long or unreachable path, otherwise.
+bool CreateSettingsFolderW(const std::wstring& folder);
+bool CreateSettingsFolder(const std::string& folder);
+
+// Writes key=value into the store's file, creating folder and file (with the
+// byte-order mark) when missing; nothing is written when the folder cannot be made.
+void WriteIniValueW(int store, const std::wstring& key, const std::wstring& value);
+// Reads the key (at most 254 characters). False, value unchanged, when it is
+// missing or empty. Never creates the file.
+bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value);
+
+// Narrow accessors: keys and values are Windows-1252 text and come back as
+// written (the same code page both ways).
+void WriteSettingString(int store, const std::string& key, const std::string& value);
+bool ReadSettingString(int store, const std::string& key, std::string& value);
+
+// Wide text to UTF-8; an empty text leaves the out string unchanged.
+void WideToNarrow(const std::wstring& text, std::string& out);
+
+// The program's folder with one trailing separator.
+void GetProgramDirectory(std::string& folder);

@@ -1,0 +1,136 @@
+#include "shared/SettingsStore.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/CNumber.h"
+#include "platform/IniProfile.h"
+#include "platform/KnownFolders.h"
+#include "platform/TextCodec.h"
+#include "shared/FuncMix.h"
+#include "shared/LangText.h"
+#include "shared/Messages.h"
+#include "shared/SettingsFile.h"
+#include "shared/TextFormat.h"
+
+namespace {
+
+bool removeFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::remove(std::filesystem::path(path), ec);
+}
+
+// Reads the stored text of a number; shows the setting-value message when parse refuses it.
+template <typename T>
+bool readNumber(int store, const std::string& key, T* value)
+{
+    std::wstring wide;
+    if (!ReadIniValueW(store, platform::cp1252ToWide(key), wide))
+        return false;
+    std::string text;
+    WideToNarrow(wide, text);
+    T parsed{};
+    if (!FuncMix::CheckNumberStr(text, &parsed)) {
+        shared::ShowMessage(shared::FormatText(GetLangText("Settingvalue %s. incorrect numeric value"), {key}));
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+struct CamDefaults {
+    int toolNr;
+    double toolDia, depthZ, fastHeightZ, feedXY, feedZ, speed;
+};
+constexpr CamDefaults kMillimetres{1, 0.5, -1.0, 2.0, 200.0, 100.0, 2000.0};
+constexpr CamDefaults kInches{1, 0.05, -0.1, 0.4, 200.0, 100.0, 2000.0};
+
+} // namespace
+
+void WriteSettingInt(int store, const std::string& key, int value)
+{
+    WriteIniValueW(store, platform::cp1252ToWide(key), platform::utf8ToWide(platform::cFormatInt(value)));
+}
+
+void WriteSettingDouble(int store, const std::string& key, double value)
+{
+    WriteIniValueW(store, platform::cp1252ToWide(key), platform::utf8ToWide(platform::cFormatFixed(value)));
+}
+
+void WriteSettingIntW(const std::wstring& key, int value)
+{
+    WriteIniValueW(shared::kStoreUser, key, platform::utf8ToWide(platform::cFormatInt(value)));
+}
+
+bool ReadSettingInt(int store, const std::string& key, int* value)
+{
+    return readNumber(store, key, value);
+}
+
+bool ReadSettingDouble(int store, const std::string& key, double* value)
+{
+    return readNumber(store, key, value);
+}
+
+void WriteDefaultCamParams(int toolNr, double toolDia, double fastHeightZ, double depthZ,
+                           double feedXY, double feedZ, double speed)
+{
+    WriteSettingInt(shared::kStoreUser, "Param.ToolNr", toolNr);
+    WriteSettingDouble(shared::kStoreUser, "Param.ToolDia", toolDia);
+    WriteSettingDouble(shared::kStoreUser, "Param.FastHeightZ", fastHeightZ);
+    WriteSettingDouble(shared::kStoreUser, "Param.DepthZ", depthZ);
+    WriteSettingDouble(shared::kStoreUser, "Param.FeedXY", feedXY);
+    WriteSettingDouble(shared::kStoreUser, "Param.FeedZ", feedZ);
+    WriteSettingDouble(shared::kStoreUser, "Param.Speed", speed);
+}
+
+void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* fastHeightZ,
+                          double* feedXY, double* feedZ, double* speed)
+{
+    // The fallbacks must be in the unit the user works in: a millimetre depth
+    // of -1.0 read as inches would cut 25 mm deep.
+    int useInch = 0;
+    if (!ReadSettingInt(shared::kStoreUser, "Settings.UseInch", &useInch))
+        useInch = 0;
+    const CamDefaults& d = useInch != 0 ? kInches : kMillimetres;
+
+    if (!ReadSettingInt(shared::kStoreUser, "Param.ToolNr", toolNr))
+        *toolNr = d.toolNr;
+    if (!ReadSettingDouble(shared::kStoreUser, "Param.ToolDia", toolDia))
+        *toolDia = d.toolDia;
+    if (!ReadSettingDouble(shared::kStoreUser, "Param.DepthZ", depthZ))
+        *depthZ = d.depthZ;
+    if (!ReadSettingDouble(shared::kStoreUser, "Param.FastHeightZ", fastHeightZ))
+        *fastHeightZ = d.fastHeightZ;
+    if (!ReadSettingDouble(shared::kStoreUser, "Param.FeedXY", feedXY))
+        *feedXY = d.feedXY;
+    if (!ReadSettingDouble(shared::kStoreUser, "Param.FeedZ", feedZ))
+        *feedZ = d.feedZ;
+    if (!ReadSettingDouble(shared::kStoreUser, "Param.Speed", speed))
+        *speed = d.speed;
+}
+
+bool DeleteSettingsFile(int store)
+{
+    std::string file;
+    return shared::SettingsFilePath(store, file) && removeFile(file);
+}
+
+bool DeleteOldSettingsFile()
+{
+    const std::string base = platform::userAppDataFolder();
+    return !base.empty() && removeFile(base + "/Tarnvik4/settings.ini");
+}
+
+void DeleteOldIniKey(const std::string& key)
+{
+    const std::string base = platform::commonAppDataFolder();
+    if (base.empty())
+        return;
+    const std::string folder = base + "/Tarnvik4";
+    if (!CreateSettingsFolder(folder))
+        return;
+    platform::deleteProfileKey(std::string_view("LAST_USED_VALUES"), std::string_view(key),
+                               folder + "/settings.ini");
+}

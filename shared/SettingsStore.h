@@ -1,0 +1,34 @@
+#pragma once
+// The typed settings of the main program on top of the settings file
+// (SettingsFile.h): integers as "%d", doubles as "%f" (six decimals, decimal
+// point, whatever the locale). Store 1 is the current user's, store 2 all users'.
+
+#include <string>
+
+void WriteSettingInt(int store, const std::string& key, int value);
+void WriteSettingDouble(int store, const std::string& key, double value);
+void WriteSettingIntW(const std::wstring& key, int value);
+
+// False without a message when the key is missing or empty; a stored text that
+// is no number shows the number check's message and then "Settingvalue %s.
+// incorrect numeric value" naming the key, and gives false. The out value is
+// changed only on success.
+bool ReadSettingInt(int store, const std::string& key, int* value);
+bool ReadSettingDouble(int store, const std::string& key, double* value);
+
+// The default milling parameters (store 1). Note the two orders: the writer
+// takes the clearance height before the depth, the reader the depth first.
+void WriteDefaultCamParams(int toolNr, double toolDia, double fastHeightZ, double depthZ,
+                           double feedXY, double feedZ, double speed);
+// A key that cannot be read gets the default of the unit in use
+// ("Settings.UseInch"): millimetres 1, 0.5, -1.0, 2.0, 200, 100, 2000;
+// inches 1, 0.05, -0.1, 0.4, 200, 100, 2000.
+void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* fastHeightZ,
+                          double* feedXY, double* feedZ, double* speed);
+
+// Deletes the store's settings file; true when a file was deleted.
+bool DeleteSettingsFile(int store);
+// Deletes the older version's per-user "Tarnvik4/settings.ini"; true when a file was deleted.
+bool DeleteOldSettingsFile();
+// Removes the key from the older version's all-users "Tarnvik4/settings.ini".
+void DeleteOldIniKey(const std::string& key);
