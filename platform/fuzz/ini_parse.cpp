@@ -1,0 +1,37 @@
+// Feeds arbitrary bytes to the INI reader: the parser, the reads of both APIs
+// and a write into a copy of the file.
+
+#include "platform/IniProfile.h"
+#include "platform/KnownFolders.h"
+#include "platform/TextCodec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto sections = platform::parseProfileText(bytes);
+
+    static const std::string path =
+        platform::privateTempFolder().value_or("/nonexistent") + "/fuzz-ini-" + std::to_string(::getpid()) + ".ini";
+    if (!platform::writeFileBytes(path, bytes))
+        return 0;
+    if (!sections.empty()) {
+        const std::wstring& section = sections.front().name;
+        (void)platform::getProfileSection(section, path, 64);
+        (void)platform::getProfileSection(platform::wideToCp1252(section), path);
+        if (!sections.front().entries.empty()) {
+            const std::wstring& key = sections.front().entries.front().key;
+            (void)platform::getProfileString(section, key, L"d", path, 16);
+            (void)platform::getProfileInt(platform::wideToCp1252(section), platform::wideToCp1252(key), 1, path);
+        }
+        (void)platform::writeProfileString(section, std::wstring_view(L"FuzzKey"), std::wstring_view(L"v"), path);
+    }
+    (void)platform::getProfileSectionNames(path);
+    (void)platform::writeProfileString("New", std::string_view("k"), std::string_view("\xC5"), path);
+    ::unlink(path.c_str());
+    return 0;
+}

@@ -1,0 +1,285 @@
+#include "platform/IniProfile.h"
+#include "platform/TextCodec.h"
+
+#include "TestTempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace platform;
+using namespace std::string_literals;
+
+namespace {
+
+// The reading table's file, written by hand with mixed line ends. The key Xkey
+// begins with the byte C5 (Å), the value of Euro is the byte 80 (€).
+const std::string kNarrowFile =
+    "; settings\r\n"
+    "[Main]\r\n"
+    "  Name = \"Quoted Value\"  \r\n"
+    "name=second\r\n"
+    "Single='one'\r\n"
+    "Lone=\"open\r\n"
+    "Empty=\r\n"
+    "NoEquals\r\n"
+    "; Hidden=comment\r\n"
+    "Spaced = a  b \t\r\n"
+    "\r\n"
+    "[ main ]\n"
+    "Other=from the second section\n"
+    "[Numbers]\n"
+    "Plain=42\n"
+    "Trail=12abc\n"
+    "Neg= -5\n"
+    "Plus=+7\n"
+    "Word=abc\n"
+    "Quoted=\"8\"\n"
+    "Blank=\n"
+    "[\xC5ngstr\xF6m]\n"
+    "\xC5key=\xC5\n"
+    "Euro=\x80\n";
+
+// The same file as UTF-16LE with a byte-order mark: each Windows-1252 byte
+// of the text above is one UTF-16 unit except 0x80, which becomes U+20AC.
+std::string asUtf16(const std::string& narrowText)
+{
+    std::string out("\xFF\xFE", 2);
+    for (char c : narrowText) {
+        if (c == '\x80') {
+            out += '\xAC';
+            out += '\x20';
+        } else {
+            out += c;
+            out += '\0';
+        }
+    }
+    return out;
+}
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* def;
+    std::size_t size;
+    const char* expected;
+};
+
+const ReadCase kReads[] = {
+    {"Main", "Name", "d", 255, "Quoted Value"},         // blanks trimmed, quotes stripped
+    {"MAIN", "NAME", "d", 255, "Quoted Value"},         // names match without case, first key wins
+    {" Main ", " name ", "d", 255, "Quoted Value"},     // blanks around the asked names do not count
+    {"Main", "Single", "d", 255, "one"},                // single quotes too
+    {"Main", "Lone", "d", 255, "\"open"},               // a lone quote stays
+    {"Main", "Empty", "dflt", 255, "dflt"},             // empty value gives the default
+    {"Main", "NoEquals", "dflt", 255, "dflt"},          // a line without '=' has no value
+    {"Main", "; Hidden", "dflt", 255, "dflt"},          // comments are no keys
+    {"Main", "Spaced", "d", 255, "a  b"},               // inner blanks kept
+    {"Main", "Other", "dflt", 255, "dflt"},             // only the first [main] counts
+    {"Main", "Missing", "dflt  ", 255, "dflt"},         // trailing blanks of the default dropped
+    {"Nowhere", "Name", "dflt", 255, "dflt"},           // missing section
+    {"Main", "Name", "d", 6, "Quote"},                  // the buffer cuts: size 6 gives 5 characters
+    {"Main", "Name", "d", 1, ""},
+    {"Main", "Missing", "default", 4, "def"},           // the default is cut too
+    {"\xE5NGSTR\xD6M", "\xE5KEY", "d", 255, "\xC5"},    // Windows-1252 letters match without case
+    {"\xC5ngstr\xF6m", "euro", "d", 255, "\x80"},
+};
+
+class IniProfileRead : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        path = dir.file("table.ini");
+        ASSERT_TRUE(writeFileBytes(path, GetParam() ? asUtf16(kNarrowFile) : kNarrowFile));
+    }
+    test::TempDir dir;
+    std::string path;
+};
+
+} // namespace
+
+TEST_P(IniProfileRead, StringTableBothApis)
+{
+    for (const ReadCase& c : kReads) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(getProfileString(c.section, c.key, c.def, path, c.size), c.expected);
+        EXPECT_EQ(getProfileString(cp1252ToWide(c.section), cp1252ToWide(c.key), cp1252ToWide(c.def), path, c.size),
+                  cp1252ToWide(c.expected));
+    }
+}
+
+TEST_P(IniProfileRead, ValueLongerThanTheBufferIsCutTo254)
+{
+    const std::string longValue(300, 'x');
+    ASSERT_TRUE(writeProfileString("Main", "Long", longValue, path));
+    EXPECT_EQ(getProfileString("Main", "Long", "", path), std::string(254, 'x'));
+    EXPECT_EQ(getProfileString(L"Main", L"Long", L"", path), std::wstring(254, L'x'));
+    EXPECT_EQ(getProfileString("Main", "Long", "", path, 1000), longValue);
+}
+
+TEST_P(IniProfileRead, IntTable)
+{
+    const struct {
+        const char* key;
+        int expected;
+    } cases[] = {{"Plain", 42}, {"Trail", 12}, {"Neg", -5}, {"Plus", 7}, {"Word", 0},
+                 {"Quoted", 8}, {"Blank", 99}, {"Missing", 99}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(getProfileInt("numbers", c.key, 99, path), c.expected) << c.key;
+        EXPECT_EQ(getProfileInt(L"numbers", cp1252ToWide(c.key), 99, path), c.expected) << c.key;
+    }
+}
+
+TEST_P(IniProfileRead, SectionLinesAndNames)
+{
+    const std::vector<std::string> expected = {"Name=\"Quoted Value\"", "name=second", "Single='one'", "Lone=\"open",
+                                               "Empty=", "NoEquals", "Spaced=a  b"};
+    EXPECT_EQ(getProfileSection("main", path), expected);
+    EXPECT_EQ(getProfileSection(L"main", path).size(), expected.size());
+    // A buffer of 30: "Name=\"Quoted Value\"" takes 20, "name=second" 12 does not
+    // fit the 9 left before the closing terminator and is cut to 8 characters.
+    EXPECT_EQ(getProfileSection("main", path, 30), (std::vector<std::string>{"Name=\"Quoted Value\"", "name=sec"}));
+    EXPECT_TRUE(getProfileSection("nowhere", path).empty());
+
+    EXPECT_EQ(getProfileSectionNames(path), (std::vector<std::string>{"Main", "main", "Numbers", "\xC5ngstr\xF6m"}));
+    EXPECT_EQ(getProfileSectionNamesW(path).back(), L"\u00C5ngstr\u00F6m");
+    EXPECT_EQ(getProfileKeys("NUMBERS", path),
+              (std::vector<std::string>{"Plain", "Trail", "Neg", "Plus", "Word", "Quoted", "Blank"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, IniProfileRead, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Utf16" : "Narrow"; });
+
+TEST(IniProfile, ReadsNeverCreateAFile)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("none.ini");
+    EXPECT_EQ(getProfileString("S", "K", "dflt", path), "dflt");
+    EXPECT_EQ(getProfileString(L"S", L"K", L"dflt", path), L"dflt");
+    EXPECT_EQ(getProfileInt("S", "K", 3, path), 3);
+    EXPECT_TRUE(getProfileSection("S", path).empty());
+    EXPECT_TRUE(getProfileSectionNames(path).empty());
+    // Deleting from a missing file succeeds and creates nothing either.
+    EXPECT_TRUE(deleteProfileKey("S", "K", path));
+    EXPECT_TRUE(deleteProfileSection("S", path));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(IniProfile, NarrowWritesGoldenBytes)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("w.ini");
+    auto bytes = [&] {
+        std::string b;
+        EXPECT_TRUE(readFileBytes(path, b));
+        return b;
+    };
+    ASSERT_TRUE(writeProfileString("Sec", "A", "1", path));
+    EXPECT_EQ(bytes(), "[Sec]\r\nA=1\r\n");
+    ASSERT_TRUE(writeProfileString("sec", "b", "2", path));
+    EXPECT_EQ(bytes(), "[Sec]\r\nA=1\r\nb=2\r\n");
+    ASSERT_TRUE(writeProfileString("SEC", "a", "x \xC5", path)); // replaced in place, the key keeps its spelling
+    EXPECT_EQ(bytes(), "[Sec]\r\nA=x \xC5\r\nb=2\r\n");
+    ASSERT_TRUE(writeProfileString("Other", "k", "v", path));
+    EXPECT_EQ(bytes(), "[Sec]\r\nA=x \xC5\r\nb=2\r\n[Other]\r\nk=v\r\n");
+    ASSERT_TRUE(writeProfileString("Sec", "b", std::nullopt, path));
+    EXPECT_EQ(bytes(), "[Sec]\r\nA=x \xC5\r\n[Other]\r\nk=v\r\n");
+    ASSERT_TRUE(writeProfileString("sec", std::nullopt, std::nullopt, path));
+    EXPECT_EQ(bytes(), "[Other]\r\nk=v\r\n");
+    ASSERT_TRUE(deleteProfileKey("Other", "missing", path));
+    EXPECT_EQ(bytes(), "[Other]\r\nk=v\r\n");
+    // A wide write into a narrow file keeps it narrow; what Windows-1252 cannot hold becomes '?'.
+    ASSERT_TRUE(writeProfileString(L"Other", L"w", L"\u00C5\u4E2D", path));
+    EXPECT_EQ(bytes(), "[Other]\r\nk=v\r\nw=\xC5?\r\n");
+}
+
+TEST(IniProfile, AppendKeepsCommentsBlankLinesAndLfFile)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("lf.ini");
+    ASSERT_TRUE(writeFileBytes(path, "; head\n[A]\nx=1\n\n[B]\ny=2\n"));
+    ASSERT_TRUE(writeProfileString("a", "z", "3", path));
+    std::string b;
+    ASSERT_TRUE(readFileBytes(path, b));
+    EXPECT_EQ(b, "; head\r\n[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
+}
+
+TEST(IniProfile, Utf16FileKeepsItsEncoding)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("settingsW.ini");
+    ASSERT_TRUE(createUtf16ProfileFile(path));
+    EXPECT_FALSE(createUtf16ProfileFile(path)); // an existing file is left alone
+    EXPECT_TRUE(isUtf16ProfileFile(path));
+    ASSERT_TRUE(writeProfileString(L"LAST_USED_VALUES", L"Language", L"sv\U0001F600", path));
+    // A narrow write keeps UTF-16 and widens the Windows-1252 byte.
+    ASSERT_TRUE(writeProfileString("last_used_values", "Sign", "\x80", path));
+    std::string b;
+    ASSERT_TRUE(readFileBytes(path, b));
+    const std::string expected = ("\xFF\xFE"s)
+        + ("[\0L\0A\0S\0T\0_\0U\0S\0E\0D\0_\0V\0A\0L\0U\0E\0S\0]\0\r\0\n\0"s)
+        + ("L\0a\0n\0g\0u\0a\0g\0e\0=\0s\0v\0\x3D\xD8\x00\xDE\r\0\n\0"s)
+        + ("S\0i\0g\0n\0=\0\xAC\x20\r\0\n\0"s);
+    EXPECT_EQ(b, expected);
+    EXPECT_EQ(getProfileString(L"Last_Used_Values", L"language", L"", path), L"sv\U0001F600");
+    EXPECT_EQ(getProfileString("Last_Used_Values", "language", "", path), "sv?");
+}
+
+TEST(IniProfile, WideWriteCreatesUtf16File)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("new.ini");
+    ASSERT_TRUE(writeProfileString(L"S", L"K", L"\u00C5", path));
+    std::string b;
+    ASSERT_TRUE(readFileBytes(path, b));
+    EXPECT_EQ(b, ("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xC5\0\r\0\n\0"s));
+    EXPECT_EQ(getProfileString("s", "k", "", path), "\xC5");
+}
+
+TEST(IniProfile, WriteIsAtomicAndKeepsPermissions)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("perm.ini");
+    ASSERT_TRUE(writeProfileString("S", "K", "1", path));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(writeProfileString("S", "K" + std::to_string(i), "v", path));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Only the settings file is left in the folder: no temporary files behind.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+    // A write into a folder that does not exist fails and reports it.
+    EXPECT_FALSE(writeProfileString("S", "K", "1", dir.file("no/such/folder.ini")));
+}
+
+TEST(IniProfile, RefusesTextThatWouldBreakTheLineStructure)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("inj.ini");
+    ASSERT_TRUE(writeProfileString("S", "K", "1", path));
+    EXPECT_FALSE(writeProfileString("S", "K", "1\r\n[Evil]\r\nX=2", path));
+    EXPECT_FALSE(writeProfileString("S", "K=2", "1", path));
+    EXPECT_FALSE(writeProfileString("S]x", "K", "1", path));
+    EXPECT_FALSE(writeProfileString(L"S", L"K\n", L"1", path));
+    std::string b;
+    ASSERT_TRUE(readFileBytes(path, b));
+    EXPECT_EQ(b, "[S]\r\nK=1\r\n");
+}
+
+TEST(IniProfile, ParserSeesSectionsAndKeys)
+{
+    const auto sections = parseProfileText("x=before\n[ A ]\nk = v\nbare\n;c\n[B\n");
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0].name, L"A");
+    ASSERT_EQ(sections[0].entries.size(), 2u);
+    EXPECT_EQ(sections[0].entries[0].key, L"k");
+    EXPECT_EQ(sections[0].entries[0].value, std::optional<std::wstring>(L"v"));
+    EXPECT_FALSE(sections[0].entries[1].value.has_value());
+    EXPECT_EQ(sections[1].name, L"B"); // a header without ']' runs to the end of the line
+}

@@ -1,0 +1,127 @@
+#include "platform/KnownFolders.h"
+
+#include "TestTempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+
+TEST(KnownFolders, EnvironmentChoosesTheFolders)
+{
+    test::TempDir dir;
+    {
+        test::ScopedEnv own("TARNVIK_USER_APPDATA", dir.path() + "/own/");
+        test::ScopedEnv xdg("XDG_CONFIG_HOME", dir.path() + "/xdg");
+        EXPECT_EQ(userAppDataFolder(), dir.path() + "/own");
+    }
+    {
+        test::ScopedEnv own("TARNVIK_USER_APPDATA", "");
+        test::ScopedEnv xdg("XDG_CONFIG_HOME", dir.path() + "/xdg");
+        EXPECT_EQ(userAppDataFolder(), dir.path() + "/xdg");
+    }
+    {
+        test::ScopedEnv own("TARNVIK_USER_APPDATA", "");
+        test::ScopedEnv xdg("XDG_CONFIG_HOME", "relative/is/ignored");
+        test::ScopedEnv home("HOME", dir.path() + "/home");
+        EXPECT_EQ(userAppDataFolder(), dir.path() + "/home/.config");
+        test::ScopedEnv data("TARNVIK_USER_DATA", "");
+        test::ScopedEnv xdgData("XDG_DATA_HOME", "");
+        EXPECT_EQ(userDataFolder(), dir.path() + "/home/.local/share");
+    }
+}
+
+TEST(KnownFolders, CommonFolderFallsBackWhenItCannotBeWritten)
+{
+    test::TempDir dir;
+    test::ScopedEnv data("TARNVIK_USER_DATA", dir.path() + "/data");
+    {
+        test::ScopedEnv common("TARNVIK_COMMON_APPDATA", dir.path() + "/shared");
+        EXPECT_EQ(commonAppDataFolder(), dir.path() + "/shared");
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/shared"));
+    }
+    // A folder below a plain file can never be made, not even by root.
+    ASSERT_TRUE(std::filesystem::create_directories(dir.path()) || true);
+    { FILE* f = std::fopen((dir.path() + "/plain").c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    test::ScopedEnv common("TARNVIK_COMMON_APPDATA", dir.path() + "/plain/shared");
+    EXPECT_EQ(commonAppDataFolder(), dir.path() + "/data/tarnvik-common");
+}
+
+TEST(KnownFolders, CreateFoldersMakesParents)
+{
+    test::TempDir dir;
+    std::string error;
+    EXPECT_TRUE(createFolders(dir.path() + "/a/b/c", &error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/a/b/c"));
+    EXPECT_TRUE(createFolders(dir.path() + "/a/b/c/", &error)) << error; // existing is fine
+    { FILE* f = std::fopen((dir.path() + "/file").c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    EXPECT_FALSE(createFolders(dir.path() + "/file/sub", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+class PrivateTemp : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::ScopedEnv env{"TARNVIK_TMPDIR", dir.path()};
+    std::string expected = dir.path() + "/tarnvik-" + std::to_string(::getuid());
+};
+
+TEST_F(PrivateTemp, CreatedPrivateAndReused)
+{
+    std::string error;
+    const auto path = privateTempFolder(&error);
+    ASSERT_TRUE(path) << error;
+    EXPECT_EQ(*path, expected);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path->c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(privateTempFolder(), path);
+}
+
+TEST_F(PrivateTemp, LooseModeOfOurOwnFolderIsTightened)
+{
+    ASSERT_EQ(::mkdir(expected.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(expected.c_str(), 0777), 0);
+    ASSERT_TRUE(privateTempFolder());
+    struct stat st {};
+    ASSERT_EQ(::stat(expected.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(PrivateTemp, RefusesAPlantedSymbolicLink)
+{
+    const std::string target = dir.path() + "/elsewhere";
+    ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(target.c_str(), expected.c_str()), 0);
+    std::string error;
+    EXPECT_FALSE(privateTempFolder(&error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    // A link to nowhere is refused the same way and nothing is created behind it.
+    ASSERT_EQ(::unlink(expected.c_str()), 0);
+    ASSERT_EQ(::symlink((dir.path() + "/missing").c_str(), expected.c_str()), 0);
+    EXPECT_FALSE(privateTempFolder(&error));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/missing"));
+}
+
+TEST_F(PrivateTemp, RefusesAPlainFile)
+{
+    { FILE* f = std::fopen(expected.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    std::string error;
+    EXPECT_FALSE(privateTempFolder(&error));
+    EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+}
+
+TEST_F(PrivateTemp, RefusesAFolderOfAnotherUser)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can plant a folder owned by another user";
+    ASSERT_EQ(::mkdir(expected.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(expected.c_str(), 65534, 65534), 0);
+    std::string error;
+    EXPECT_FALSE(privateTempFolder(&error));
+    EXPECT_NE(error.find("another user"), std::string::npos) << error;
+}

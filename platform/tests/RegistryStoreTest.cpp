@@ -1,0 +1,95 @@
+#include "platform/RegistryStore.h"
+#include "platform/TextCodec.h"
+
+#include "TestTempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+const std::wstring kApp = L"Software\\QuarvelBrisendal\\Tarnvik4";
+const std::wstring kWorkspace = kApp + L"\\Workspace";
+} // namespace
+
+TEST(RegistryStore, ValuesRoundTripThroughTheFile)
+{
+    test::TempDir dir;
+    const std::string file = dir.file("sub/registry.ini"); // the folder is made on the first write
+    {
+        RegistryStore store(file);
+        ASSERT_TRUE(store.setString(kApp + L"\\Version 4.0", L"Name", L"a \"quoted\" \\ path\nline two \u00C5\U0001F600"));
+        ASSERT_TRUE(store.setString(kApp, L"", L"default value"));
+        ASSERT_TRUE(store.setInt(kWorkspace, L"Left", -25));
+        ASSERT_TRUE(store.setInt(kWorkspace, L"Max", 0x7FFFFFFF));
+        ASSERT_TRUE(store.setBinary(kWorkspace, L"Layout", {0x00, 0xFF, 0x10, 0x0a}));
+        ASSERT_TRUE(store.setBinary(kWorkspace, L"Empty", {}));
+    }
+    RegistryStore store(file);
+    EXPECT_EQ(store.getString(kApp + L"\\version 4.0", L"NAME"),
+              std::optional<std::wstring>(L"a \"quoted\" \\ path\nline two \u00C5\U0001F600"));
+    EXPECT_EQ(store.getString(L"software\\quarvelbrisendal\\TARNVIK4", L""), std::optional<std::wstring>(L"default value"));
+    EXPECT_EQ(store.getInt(kWorkspace, L"left"), std::optional<std::int32_t>(-25));
+    EXPECT_EQ(store.getInt(kWorkspace, L"Max"), std::optional<std::int32_t>(0x7FFFFFFF));
+    EXPECT_EQ(store.getBinary(kWorkspace, L"Layout"), (std::optional<std::vector<std::uint8_t>>({0x00, 0xFF, 0x10, 0x0a})));
+    EXPECT_EQ(store.getBinary(kWorkspace, L"Empty"), (std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{})));
+    // Missing values and values of another kind are not found.
+    EXPECT_FALSE(store.getString(kWorkspace, L"Left").has_value());
+    EXPECT_FALSE(store.getInt(kWorkspace, L"Nothing").has_value());
+    EXPECT_FALSE(store.getInt(L"Software\\Nowhere", L"Left").has_value());
+
+    // Replacing keeps one value with its first spelling.
+    ASSERT_TRUE(store.setInt(kWorkspace, L"LEFT", 7));
+    EXPECT_EQ(store.valueNames(kWorkspace), (std::vector<std::wstring>{L"Left", L"Max", L"Layout", L"Empty"}));
+    EXPECT_EQ(store.getInt(kWorkspace, L"Left"), std::optional<std::int32_t>(7));
+}
+
+TEST(RegistryStore, KeysSubkeysAndSubtreeDelete)
+{
+    test::TempDir dir;
+    RegistryStore store(dir.file("registry.ini"));
+    ASSERT_TRUE(store.setInt(kWorkspace + L"\\Pane\\A", L"x", 1));
+    ASSERT_TRUE(store.setInt(kWorkspace + L"\\Pane\\B", L"x", 2));
+    ASSERT_TRUE(store.setInt(kApp + L"\\Version 4.0", L"Grid", 3));
+    ASSERT_TRUE(store.createKey(kApp + L"\\Recent File List"));
+    ASSERT_TRUE(store.setString(L"Software\\Microsoft\\CharMap", L"Font", L"Arial"));
+
+    EXPECT_TRUE(store.keyExists(L"\\software\\QUARVELBRISENDAL\\")); // implicit parents exist too
+    EXPECT_EQ(store.subKeys(L"Software"), (std::vector<std::wstring>{L"QuarvelBrisendal", L"Microsoft"}));
+    EXPECT_EQ(store.subKeys(kApp), (std::vector<std::wstring>{L"Workspace", L"Version 4.0", L"Recent File List"}));
+    EXPECT_EQ(store.subKeys(kWorkspace + L"\\pane"), (std::vector<std::wstring>{L"A", L"B"}));
+    EXPECT_TRUE(store.subKeys(L"Software\\None").empty());
+
+    EXPECT_TRUE(store.deleteValue(kWorkspace + L"\\Pane\\A", L"X"));
+    EXPECT_FALSE(store.deleteValue(kWorkspace + L"\\Pane\\A", L"X"));
+    EXPECT_TRUE(store.keyExists(kWorkspace + L"\\Pane\\A")); // the key stays without values
+
+    EXPECT_TRUE(store.deleteTree(L"software\\quarvelbrisendal\\tarnvik4\\WORKSPACE"));
+    EXPECT_FALSE(store.keyExists(kWorkspace));
+    EXPECT_FALSE(store.getInt(kWorkspace + L"\\Pane\\B", L"x").has_value());
+    EXPECT_FALSE(store.deleteTree(kWorkspace)); // nothing left to delete
+    // Siblings whose names only begin the same are untouched.
+    EXPECT_EQ(store.getInt(kApp + L"\\Version 4.0", L"Grid"), std::optional<std::int32_t>(3));
+    EXPECT_EQ(store.getString(L"Software\\Microsoft\\CharMap", L"Font"), std::optional<std::wstring>(L"Arial"));
+    EXPECT_EQ(store.subKeys(kApp), (std::vector<std::wstring>{L"Version 4.0", L"Recent File List"}));
+}
+
+TEST(RegistryStore, DamagedLinesLoseOnlyThemselves)
+{
+    test::TempDir dir;
+    const std::string file = dir.file("registry.ini");
+    ASSERT_TRUE(writeFileBytes(file, "[Software\\T]\n\"A\"=dword:0000000a\n\"B\"=dword:xyz\n\"C\"=\"unterminated\n"
+                                     "\"D\"=hex:0,1\n\"E\"=\"fine\"\nrubbish\n\"F\"=hex:01,02\n"));
+    RegistryStore store(file);
+    EXPECT_EQ(store.getInt(L"Software\\T", L"A"), std::optional<std::int32_t>(10));
+    EXPECT_EQ(store.getString(L"Software\\T", L"E"), std::optional<std::wstring>(L"fine"));
+    EXPECT_EQ(store.getBinary(L"Software\\T", L"F"), (std::optional<std::vector<std::uint8_t>>({1, 2})));
+    EXPECT_EQ(store.valueNames(L"Software\\T"), (std::vector<std::wstring>{L"A", L"E", L"F"}));
+}
+
+TEST(RegistryStore, DefaultFileFollowsTheUserFolder)
+{
+    test::TempDir dir;
+    test::ScopedEnv env("TARNVIK_USER_APPDATA", dir.path());
+    EXPECT_EQ(RegistryStore().file(), dir.path() + "/tarnvik/registry.ini");
+}
