@@ -1,0 +1,259 @@
+#include "document/CRitFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "model/PlaneGeometry.h"
+#include "platform/Archive.h"
+
+namespace {
+
+constexpr char kHeaderText[] = "ZEK.Hovmarke.RIT";
+constexpr size_t kHeaderTextSize = 20; // the text, a NUL and zero bytes
+constexpr uint8_t kRitVersion = 226;
+
+constexpr uint32_t kGroupOpen = 0xC0000000u;
+constexpr uint32_t kGroupClose = 0xA0000000u;
+constexpr uint32_t kChunk = 0x80000000u;
+
+// Group kinds.
+constexpr uint32_t kHeaderGroup = 1;
+constexpr uint32_t kEntityList = 4;
+constexpr uint32_t kPointGroup = 5;
+constexpr uint32_t kLineGroup = 6;
+constexpr uint32_t kArcGroup = 7;
+constexpr uint32_t kTypeGroup = 0x20;
+
+// The RIT byte stream of one drawing, little-endian throughout.
+class RitWriter {
+public:
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+
+    void Begin()
+    {
+        char text[kHeaderTextSize] = {};
+        std::memcpy(text, kHeaderText, sizeof kHeaderText - 1);
+        Raw(text, sizeof text);
+        U8(kRitVersion);
+    }
+
+    void HeaderGroup()
+    {
+        Open(kHeaderGroup);
+        Chunk(0x02, 1);
+        U8(0);
+        ChunkDouble(0x03, 5.0);
+        ChunkDouble(0x1B, 1.0);
+        ChunkDouble(0x1C, 7.0);
+        ChunkDouble(0x1D, 1.0);
+        Chunk(0x1E, 4);
+        U32(3);
+        Chunk(0x18, 4);
+        U32(0);
+        Close();
+    }
+
+    void OpenEntityList() { Open(kEntityList); }
+
+    void Element(const CRitData& e)
+    {
+        const bool line = e.IsLine();
+        const bool arc = e.IsArc();
+        Open(e.IsPoint() ? kPointGroup : line ? kLineGroup : kArcGroup);
+        Chunk(0x09, 2);
+        U16(static_cast<uint16_t>(e.type & 0xFFFFu));
+        Open(kTypeGroup);
+        Chunk(0x1F, 4);
+        U32(e.type);
+        Close();
+        ChunkU16(0x0A, e.attribute);
+        ChunkU16(0x0B, e.numberedMark);
+        ChunkU16(0x0C, e.number);
+        ChunkPair(0x0D, e.startX, e.startY);
+        if (line || arc) {
+            ChunkPair(0x0E, e.endX, e.endY);
+            ChunkPair(0x10, e.startAngle, e.endAngle);
+            ChunkDouble(0x12, e.lengthOrRadius);
+        }
+        if (arc) {
+            ChunkPair(0x0F, e.centreX, e.centreY);
+            ChunkDouble(0x11, e.sweep);
+        }
+        Close();
+    }
+
+    void Close() { U32(kGroupClose); }
+
+private:
+    void Raw(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), p, p + size);
+    }
+    void U8(uint8_t v) { m_bytes.push_back(v); }
+    void U16(uint16_t v)
+    {
+        U8(static_cast<uint8_t>(v));
+        U8(static_cast<uint8_t>(v >> 8));
+    }
+    void U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            U8(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void F64(double v)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            U8(static_cast<uint8_t>(bits >> (8 * i)));
+    }
+    void Open(uint32_t kind) { U32(kGroupOpen + kind); }
+    void Chunk(uint32_t tag, uint32_t length)
+    {
+        U32(kChunk + tag);
+        U32(length);
+    }
+    void ChunkU16(uint32_t tag, uint16_t v)
+    {
+        Chunk(tag, 2);
+        U16(v);
+    }
+    void ChunkDouble(uint32_t tag, double v)
+    {
+        Chunk(tag, 8);
+        F64(v);
+    }
+    void ChunkPair(uint32_t tag, double a, double b)
+    {
+        Chunk(tag, 16);
+        F64(a);
+        F64(b);
+    }
+
+    std::vector<uint8_t> m_bytes;
+};
+
+// Writes the bytes as the whole file; a file that could not be written
+// completely (a full disk) is removed, so no truncated drawing is left.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wbe");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::ferror(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok)
+        std::remove(path.c_str());
+    return ok;
+}
+
+}  // namespace
+
+std::unique_ptr<CRitData> CRitFile::CreateElement()
+{
+    return std::make_unique<CRitData>();
+}
+
+CRitData& CRitFile::Add(uint32_t kind)
+{
+    std::unique_ptr<CRitData> element = CreateElement();
+    element->type = kind | CRitData::kAdded;
+    element->attribute = 0;
+    element->numberedMark = m_number == 0 ? 1 : 2;
+    element->number = static_cast<uint16_t>(m_number & 0xFFFF);
+    m_elements.push_back(std::move(element));
+    return *m_elements.back();
+}
+
+void CRitFile::AddPoint(const CDoublePoint& point)
+{
+    CRitData& e = Add(CRitData::kPoint);
+    e.startX = point.x;
+    e.startY = point.y;
+}
+
+void CRitFile::AddLine(const CDoublePoint& start, const CDoublePoint& end)
+{
+    CRitData& e = Add(CRitData::kLine);
+    e.startX = start.x;
+    e.startY = start.y;
+    e.endX = end.x;
+    e.endY = end.y;
+    e.Complete(1);
+}
+
+void CRitFile::AddArc(bool counterClockwise, const CDoublePoint& start, const CDoublePoint& end,
+                      const CDoublePoint& centre)
+{
+    CRitData& e = Add(CRitData::kArc);
+    e.startX = start.x;
+    e.startY = start.y;
+    e.endX = end.x;
+    e.endY = end.y;
+    e.centreX = centre.x;
+    e.centreY = centre.y;
+    e.sweep = counterClockwise ? 1.0 : -1.0;
+    e.Complete(2);
+}
+
+void CRitFile::AddArcByAngles(int clockwise, const CDoublePoint& centre, double startAngle, double endAngle,
+                              double radius)
+{
+    CRitData& e = Add(CRitData::kArc);
+    e.centreX = centre.x;
+    e.centreY = centre.y;
+    e.startAngle = startAngle;
+    e.lengthOrRadius = radius;
+    e.sweep = clockwise != 0 ? SweepNegative(startAngle, endAngle) : SweepPositive(startAngle, endAngle);
+    e.Complete(1);
+}
+
+void CRitFile::AddCircle(bool clockwise, const CDoublePoint& centre, double radius)
+{
+    CRitData& e = Add(CRitData::kArc);
+    e.centreX = centre.x;
+    e.centreY = centre.y;
+    e.startAngle = 0.0;
+    e.lengthOrRadius = radius;
+    e.sweep = clockwise ? -kTwoPi : kTwoPi;
+    e.Complete(1);
+}
+
+bool CRitFile::Write(const std::string& path) const
+{
+    try {
+        RitWriter writer;
+        writer.Begin();
+        writer.HeaderGroup();
+        writer.OpenEntityList();
+        for (size_t i = 0; i < GetCount(); ++i) {
+            const CRitData& e = GetAt(i);
+            // An element without a point, line or arc bit has no group of its own.
+            if (e.IsPoint() || e.IsLine() || e.IsArc())
+                writer.Element(e);
+        }
+        writer.Close();
+        return WriteWholeFile(path, writer.bytes());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void CRitFile::SerializeElements(platform::Archive& ar)
+{
+    if (ar.isStoring()) {
+        ar.writeCount(static_cast<uint32_t>(m_elements.size()));
+        for (size_t i = 0; i < GetCount(); ++i)
+            ar.writeObject(const_cast<CRitData*>(&GetAt(i)));
+        return;
+    }
+    std::vector<std::unique_ptr<CRitData>> loaded;
+    ar.readObjectArray(loaded);
+    // The archive holds the list head first; keep it oldest first here.
+    m_elements.assign(std::make_move_iterator(loaded.rbegin()), std::make_move_iterator(loaded.rend()));
+}
