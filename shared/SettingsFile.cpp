@@ -54,8 +54,17 @@ bool createFolder(const std::string& path, const std::string& shown)
             return true;
         error = ec.value();
     }
-    if (const char* key = folderErrorKey(error))
-        shared::ShowMessage(shared::FormatText(GetLangText(key), {shown}));
+    // The message's own lookup reads the language setting, which tries the
+    // same folder again: that nested failure stays quiet (the language falls
+    // back to "ENG") instead of recursing without end.
+    static bool reporting = false;
+    const char* key = folderErrorKey(error);
+    if (key && !reporting) {
+        reporting = true;
+        const std::string text = shared::FormatText(GetLangText(key), {shown});
+        reporting = false;
+        shared::ShowMessage(text);
+    }
     return false;
 }
 

@@ -1,0 +1,252 @@
+// The settings file's bytes and the typed settings store.
+
+#include <clocale>
+#include <filesystem>
+
+#include "SharedTestEnv.h"
+#include "platform/IniProfile.h"
+#include "shared/CIniAccess.h"
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+
+using sharedtest::readBytes;
+using sharedtest::utf16;
+using sharedtest::writeBytes;
+
+namespace {
+
+const std::string kBom("\xFF\xFE", 2);
+
+class SettingsTest : public sharedtest::SharedEnv {
+protected:
+    // Stores a raw text under a key of store 1, as a hand-edited file would hold it.
+    void storeRaw(const std::string& key, const std::string& value)
+    {
+        WriteIniValueW(1, platform::cp1252ToWide(key), platform::cp1252ToWide(value));
+    }
+};
+
+TEST_F(SettingsTest, FirstWriteCreatesFolderAndUtf16FileWithTheOneKey)
+{
+    ASSERT_FALSE(std::filesystem::exists(userAppData + "/Tarnvik5"));
+    WriteSettingDouble(1, "Param.ToolDia", 0.5);
+    EXPECT_EQ(readBytes(userSettingsFile()), kBom + utf16("[LAST_USED_VALUES]\r\nParam.ToolDia=0.500000\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(commonSettingsFile()));
+}
+
+TEST_F(SettingsTest, NumbersAreWrittenAsPercentDAndPercentFWhateverTheLocale)
+{
+    // A locale with a decimal comma must not reach the file.
+    const char* locale = std::setlocale(LC_NUMERIC, "sv_SE.UTF-8");
+    if (!locale)
+        locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    WriteSettingDouble(1, "A", 2.0);
+    WriteSettingDouble(1, "B", -0.5);
+    WriteSettingInt(1, "C", -12);
+    WriteSettingIntW(L"D", 7);
+    WriteSettingDouble(1, "A", 1234.5678); // replaced in place
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(readBytes(userSettingsFile()),
+              kBom + utf16("[LAST_USED_VALUES]\r\nA=1234.567800\r\nB=-0.500000\r\nC=-12\r\nD=7\r\n"));
+}
+
+TEST_F(SettingsTest, AllUsersStoreIsItsOwnFile)
+{
+    WriteSettingInt(2, "RunUpdaterOnNextStart", 1);
+    EXPECT_EQ(readBytes(commonSettingsFile()), kBom + utf16("[LAST_USED_VALUES]\r\nRunUpdaterOnNextStart=1\r\n"));
+    int value = 0;
+    EXPECT_FALSE(ReadSettingInt(1, "RunUpdaterOnNextStart", &value));
+    EXPECT_TRUE(ReadSettingInt(2, "RunUpdaterOnNextStart", &value));
+    EXPECT_EQ(value, 1);
+}
+
+TEST_F(SettingsTest, ValuesAreCutTo254CharactersOnReading)
+{
+    const std::string longValue(300, 'x');
+    WriteSettingString(1, "Comment", longValue);
+    std::string value;
+    ASSERT_TRUE(ReadSettingString(1, "Comment", value));
+    EXPECT_EQ(value, std::string(254, 'x'));
+    // The file keeps the whole value.
+    EXPECT_NE(readBytes(userSettingsFile()).find(utf16(longValue)), std::string::npos);
+}
+
+TEST_F(SettingsTest, EmptyValueCountsAsMissingAndLeavesOutValues)
+{
+    WriteSettingString(1, "CreateCncDlg.Comment", "");
+    std::string text = "before";
+    EXPECT_FALSE(ReadSettingString(1, "CreateCncDlg.Comment", text));
+    EXPECT_EQ(text, "before");
+    int number = 42;
+    double real = 4.5;
+    EXPECT_FALSE(ReadSettingInt(1, "CreateCncDlg.Comment", &number));
+    EXPECT_FALSE(ReadSettingDouble(1, "Missing.Key", &real));
+    EXPECT_EQ(number, 42);
+    EXPECT_EQ(real, 4.5);
+    std::wstring wide = L"kept";
+    EXPECT_FALSE(ReadIniValueW(1, L"Missing.Key", wide));
+    EXPECT_EQ(wide, L"kept");
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(SettingsTest, NonAsciiTextComesBackAsWritten)
+{
+    const std::string text = "\xC5ngstr\xF6m \x80 \x8C"; // Ångström € Œ in Windows-1252
+    WriteSettingString(1, "WizPageTxtAndFnt.Font", text);
+    std::string back;
+    ASSERT_TRUE(ReadSettingString(1, "WizPageTxtAndFnt.Font", back));
+    EXPECT_EQ(back, text);
+    // The file holds the characters, not the code page's bytes.
+    std::wstring wide;
+    ASSERT_TRUE(ReadIniValueW(1, L"WizPageTxtAndFnt.Font", wide));
+    EXPECT_EQ(wide, L"\u00C5ngstr\u00F6m \u20AC \u0152");
+    EXPECT_NE(readBytes(userSettingsFile()).find(std::string("\xC5\x00", 2)), std::string::npos);
+}
+
+TEST_F(SettingsTest, NumberReadersParseLikeTheNumberChecks)
+{
+    storeRaw("Param.ToolDia", "0,5");
+    storeRaw("Int.Dash", "5-3");
+    double real = 0;
+    EXPECT_TRUE(ReadSettingDouble(1, "Param.ToolDia", &real));
+    EXPECT_EQ(real, 0.5);
+    int number = 0;
+    EXPECT_TRUE(ReadSettingInt(1, "Int.Dash", &number));
+    EXPECT_EQ(number, 5);
+    EXPECT_TRUE(boxTexts().empty());
+
+    real = 9.0;
+    EXPECT_FALSE(ReadSettingDouble(1, "Int.Dash", &real));
+    EXPECT_EQ(real, 9.0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"Incorrect minus (-) sign",
+                                                     L"Settingvalue Int.Dash. incorrect numeric value"}));
+}
+
+TEST_F(SettingsTest, RefusedNumberShowsCheckMessageThenTheKey)
+{
+    storeRaw("Param.ToolDia", "1.2.3");
+    double real = 7.0;
+    EXPECT_FALSE(ReadSettingDouble(1, "Param.ToolDia", &real));
+    EXPECT_EQ(real, 7.0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"More then one decimal dot.",
+                                                     L"Settingvalue Param.ToolDia. incorrect numeric value"}));
+}
+
+TEST_F(SettingsTest, DefaultCamParamsWriteOrderAndReadOrderDiffer)
+{
+    // Writer: tool, diameter, clearance height, depth, feeds, speed.
+    WriteDefaultCamParams(3, 1.5, 5.0, -2.0, 300.0, 150.0, -2500.0);
+    EXPECT_EQ(readBytes(userSettingsFile()),
+              kBom + utf16("[LAST_USED_VALUES]\r\n"
+                           "Param.ToolNr=3\r\n"
+                           "Param.ToolDia=1.500000\r\n"
+                           "Param.FastHeightZ=5.000000\r\n"
+                           "Param.DepthZ=-2.000000\r\n"
+                           "Param.FeedXY=300.000000\r\n"
+                           "Param.FeedZ=150.000000\r\n"
+                           "Param.Speed=-2500.000000\r\n"));
+    // Reader: tool, diameter, depth, clearance height, feeds, speed.
+    int tool = 0;
+    double dia = 0, depth = 0, height = 0, feedXY = 0, feedZ = 0, speed = 0;
+    ReadDefaultCamParams(&tool, &dia, &depth, &height, &feedXY, &feedZ, &speed);
+    EXPECT_EQ(tool, 3);
+    EXPECT_EQ(dia, 1.5);
+    EXPECT_EQ(depth, -2.0);
+    EXPECT_EQ(height, 5.0);
+    EXPECT_EQ(feedXY, 300.0);
+    EXPECT_EQ(feedZ, 150.0);
+    EXPECT_EQ(speed, -2500.0);
+}
+
+TEST_F(SettingsTest, MissingDefaultCamParamsFollowTheUnit)
+{
+    struct Case {
+        const char* useInch; // nullptr: not stored
+        double dia, depth, height;
+    } cases[] = {
+        {nullptr, 0.5, -1.0, 2.0},
+        {"0", 0.5, -1.0, 2.0},
+        {"1", 0.05, -0.1, 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.useInch ? c.useInch : "missing");
+        DeleteSettingsFile(1);
+        if (c.useInch)
+            storeRaw("Settings.UseInch", c.useInch);
+        int tool = 0;
+        double dia = 0, depth = 0, height = 0, feedXY = 0, feedZ = 0, speed = 0;
+        ReadDefaultCamParams(&tool, &dia, &depth, &height, &feedXY, &feedZ, &speed);
+        EXPECT_EQ(tool, 1);
+        EXPECT_EQ(dia, c.dia);
+        EXPECT_EQ(depth, c.depth);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(feedXY, 200.0);
+        EXPECT_EQ(feedZ, 100.0);
+        EXPECT_EQ(speed, 2000.0);
+    }
+    // Only the unreadable key falls back; a refused one after its messages.
+    DeleteSettingsFile(1);
+    storeRaw("Param.ToolDia", "0.8");
+    storeRaw("Param.FeedXY", "abc");
+    int tool = 0;
+    double dia = 0, depth = 0, height = 0, feedXY = 0, feedZ = 0, speed = 0;
+    ReadDefaultCamParams(&tool, &dia, &depth, &height, &feedXY, &feedZ, &speed);
+    EXPECT_EQ(dia, 0.8);
+    EXPECT_EQ(feedXY, 200.0);
+    ASSERT_EQ(boxTexts().size(), 2u);
+    EXPECT_EQ(boxTexts()[1], L"Settingvalue Param.FeedXY. incorrect numeric value");
+}
+
+TEST_F(SettingsTest, DeleteSettingsFileMakesEveryKeyMissing)
+{
+    WriteSettingInt(1, "Settings.UseInch", 1);
+    EXPECT_TRUE(DeleteSettingsFile(1));
+    EXPECT_FALSE(DeleteSettingsFile(1));
+    int useInch = 5;
+    EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &useInch));
+    EXPECT_EQ(useInch, 5);
+}
+
+TEST_F(SettingsTest, OlderVersionFilesAreDeletedButNeverRead)
+{
+    std::filesystem::create_directories(userAppData + "/Tarnvik4");
+    writeBytes(userAppData + "/Tarnvik4/settings.ini", "[LAST_USED_VALUES]\r\nA=1\r\n");
+    EXPECT_TRUE(DeleteOldSettingsFile());
+    EXPECT_FALSE(DeleteOldSettingsFile());
+
+    std::filesystem::create_directories(commonAppData + "/Tarnvik4");
+    const std::string old = commonAppData + "/Tarnvik4/settings.ini";
+    writeBytes(old, "[LAST_USED_VALUES]\r\nSPEEDTXT.1.Text=abc\r\nSPEEDTXT.1.Font=Arial\r\n");
+    DeleteOldIniKey("SPEEDTXT.1.Text");
+    EXPECT_EQ(readBytes(old), "[LAST_USED_VALUES]\r\nSPEEDTXT.1.Font=Arial\r\n");
+}
+
+TEST_F(SettingsTest, UnreachableSettingsFolderReportsOnceAndWritesNothing)
+{
+    // The per-user base folder is a file: its "Tarnvik5" folder cannot be made.
+    writeBytes(userAppData, "not a folder");
+    WriteSettingInt(1, "Settings.UseInch", 1);
+    int value = 3;
+    EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &value));
+    EXPECT_EQ(value, 3);
+    const std::wstring expected =
+        L"The folder " + platform::utf8ToWide(userAppData) + L"/Tarnvik5/ can not be created: the path was not found.";
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{expected, expected}));
+}
+
+TEST_F(SettingsTest, UnicodeFileIsCreatedOnlyWhenMissing)
+{
+    const std::string path = root + "/file.ini";
+    CIniAccess ini;
+    EXPECT_FALSE(ini.CreateUnicodeFile(platform::utf8ToWide(path)));
+    EXPECT_EQ(readBytes(path), kBom);
+    writeBytes(path, "[S]\r\nk=v\r\n");
+    ini.CreateUnicodeFile(platform::utf8ToWide(path));
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=v\r\n");
+
+    ini.SetFileName(path);
+    EXPECT_EQ(ini.ReadString("s", "K"), "v");
+    EXPECT_EQ(ini.LastResult(), 1);
+}
+
+} // namespace
