@@ -1,0 +1,202 @@
+#include "platform/Process.h"
+
+#include "platform/tests/TestTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& content, mode_t mode)
+{
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << content;
+    }
+    ::chmod(path.c_str(), mode);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Polls the condition for up to five seconds.
+template <class F>
+bool eventually(F condition)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// A copy of a system program under a name of its own, so that its processes
+// can be told apart from every other process.
+std::string copyProgram(const std::string& from, const std::string& to)
+{
+    writeFile(to, readFile(from), 0755);
+    return to;
+}
+
+} // namespace
+
+TEST(ProcessTest, WaitsAndReturnsTheExitCode)
+{
+    test::TempDir dir;
+    std::string script = dir.file("exit.sh");
+    writeFile(script, "#!/bin/sh\nexit \"$1\"\n", 0755);
+    for (int code : {0, 1, 3, 255}) {
+        ProcessResult r = startProgram(script, {std::to_string(code)});
+        ASSERT_TRUE(r.started) << startErrorText(r.error);
+        EXPECT_EQ(r.exitCode, code);
+    }
+    std::string killed = dir.file("killed.sh");
+    writeFile(killed, "#!/bin/sh\nkill -9 $$\n", 0755);
+    EXPECT_EQ(startProgram(killed, {}).exitCode, 128 + 9);
+}
+
+TEST(ProcessTest, ArgumentsPassWithoutAShell)
+{
+    test::TempDir dir;
+    std::string script = dir.file("args.sh");
+    std::string out = dir.file("args.txt");
+    writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" + out + "\"\n", 0755);
+    const std::vector<std::string> args = {"/check", "two words", "$(touch " + dir.file("pwned") + ")", "a;b", "'q'", ""};
+    ProcessResult r = startProgram(script, args);
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(readFile(out), "[/check]\n[two words]\n[$(touch " + dir.file("pwned") + ")]\n[a;b]\n['q']\n[]\n");
+    EXPECT_FALSE(fileExists(dir.file("pwned")));
+}
+
+TEST(ProcessTest, RunsInTheProgramsOwnFolder)
+{
+    test::TempDir dir;
+    std::string sub = dir.file("bin");
+    ::mkdir(sub.c_str(), 0755);
+    std::string script = sub + "/where.sh";
+    writeFile(script, "#!/bin/sh\npwd -P > \"$1\"\n", 0755);
+    std::string out = dir.file("where.txt");
+    ASSERT_TRUE(startProgram(script, {out}).started);
+    char real[4096];
+    ASSERT_NE(::realpath(sub.c_str(), real), nullptr);
+    EXPECT_EQ(readFile(out), std::string(real) + "\n");
+
+    StartOptions elsewhere;
+    elsewhere.workingFolder = dir.path();
+    ASSERT_TRUE(startProgram(script, {out}, elsewhere).started);
+    ASSERT_NE(::realpath(dir.path().c_str(), real), nullptr);
+    EXPECT_EQ(readFile(out), std::string(real) + "\n");
+}
+
+TEST(ProcessTest, StartFailuresMapToTheLaunchersCodes)
+{
+    test::TempDir dir;
+    writeFile(dir.file("not-executable.sh"), "#!/bin/sh\nexit 0\n", 0644);
+    writeFile(dir.file("garbage"), "\x01\x02\x03 no program here\n", 0755);
+    const struct {
+        std::string program;
+        StartError error;
+    } cases[] = {
+        {dir.file("missing"), StartError::FileNotFound},
+        {dir.file("no-folder/missing"), StartError::PathNotFound},
+        {dir.file("not-executable.sh"), StartError::AccessDenied},
+        {dir.path(), StartError::AccessDenied},
+        {dir.file("garbage"), StartError::BadFormat},
+        {"", StartError::FileNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        ProcessResult r = startProgram(c.program, {});
+        EXPECT_FALSE(r.started);
+        EXPECT_EQ(static_cast<int>(r.error), static_cast<int>(c.error));
+        EXPECT_EQ(startProgram(c.program, {}, StartOptions{"", false}).error, c.error);
+    }
+    EXPECT_EQ(static_cast<int>(StartError::FileNotFound), 2);
+    EXPECT_EQ(static_cast<int>(StartError::PathNotFound), 3);
+    EXPECT_EQ(static_cast<int>(StartError::AccessDenied), 5);
+    EXPECT_STREQ(startErrorText(StartError::FileNotFound), "The specified file was not found");
+}
+
+TEST(ProcessTest, StartWithoutWaitingLeavesNoZombie)
+{
+    test::TempDir dir;
+    std::string script = dir.file("later.sh");
+    std::string out = dir.file("done.txt");
+    writeFile(script, "#!/bin/sh\nsleep 0.2\necho done > \"$1\"\n", 0755);
+    auto before = std::chrono::steady_clock::now();
+    ProcessResult r = startProgram(script, {out}, StartOptions{"", false});
+    ASSERT_TRUE(r.started);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(150));
+    EXPECT_TRUE(eventually([&] { return readFile(out) == "done\n"; }));
+    // Once ended the process is reaped: its /proc entry goes away.
+    std::string procEntry = "/proc/" + std::to_string(r.pid);
+    EXPECT_TRUE(eventually([&] { return !fileExists(procEntry); }));
+}
+
+TEST(ProcessTest, FindsAndEndsTheProcessesOfAProgram)
+{
+    test::TempDir dir;
+    std::string sleeper = copyProgram("/bin/sleep", dir.file("sleeper"));
+    EXPECT_TRUE(findProcessesByPath(sleeper).empty());
+
+    ProcessResult a = startProgram(sleeper, {"30"}, StartOptions{"", false});
+    ProcessResult b = startProgram(sleeper, {"30"}, StartOptions{"", false});
+    ASSERT_TRUE(a.started && b.started);
+    ASSERT_TRUE(eventually([&] { return findProcessesByPath(sleeper).size() == 2; }));
+    // Another program is not matched.
+    std::vector<pid_t> system = findProcessesByPath("/bin/sleep");
+    EXPECT_EQ(std::count(system.begin(), system.end(), a.pid), 0);
+
+    EXPECT_EQ(endProcessesByPath(sleeper, 2000), 2u);
+    EXPECT_TRUE(waitForProcessesToEnd(sleeper, 2000));
+}
+
+TEST(ProcessTest, KillsWhatIgnoresTheRequestToEnd)
+{
+    test::TempDir dir;
+    std::string sleeper = copyProgram("/bin/sleep", dir.file("stubborn"));
+    // An ignored SIGTERM stays ignored across exec.
+    ProcessResult r = startProgram("/bin/sh", {"-c", "trap '' TERM; exec \"$0\" 30", sleeper}, StartOptions{"", false});
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(eventually([&] { return findProcessesByPath(sleeper).size() == 1; }));
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(endProcessesByPath(sleeper, 300), 1u);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
+    EXPECT_TRUE(waitForProcessesToEnd(sleeper, 2000));
+}
+
+TEST(ProcessTest, FindsAProgramWhoseFileWasReplaced)
+{
+    test::TempDir dir;
+    std::string sleeper = copyProgram("/bin/sleep", dir.file("replaced"));
+    ProcessResult r = startProgram(sleeper, {"30"}, StartOptions{"", false});
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(eventually([&] { return findProcessesByPath(sleeper).size() == 1; }));
+    // The updater replaces the file while the old program still runs.
+    ::unlink(sleeper.c_str());
+    copyProgram("/bin/sleep", sleeper);
+    EXPECT_EQ(findProcessesByPath(sleeper).size(), 1u);
+    EXPECT_EQ(endProcessesByPath(sleeper, 2000), 1u);
+    EXPECT_TRUE(waitForProcessesToEnd(sleeper, 2000));
+}
