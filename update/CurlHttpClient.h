@@ -1,0 +1,30 @@
+#pragma once
+// HTTP GET through libcurl: only http and https, certificates verified, no redirect from
+// https to plain http, the proxy of the environment, the agent name "Start", blocks of
+// 49,152 bytes, and time-outs so a silent server cannot hold the caller for long.
+
+#include "update/HttpClient.h"
+
+namespace update {
+
+struct HttpTimeouts {
+    long connectSeconds = 30;  // to open the connection
+    long stallSeconds = 60;    // with no byte arriving the transfer ends
+};
+
+class CurlHttpClient : public HttpClient {
+public:
+    explicit CurlHttpClient(HttpTimeouts timeouts = {});
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    HttpResult Get(const std::string& url, const BlockSink& sink, const KeepGoing& keepGoing) override;
+
+    static constexpr long kBlockSize = 0xC000;
+
+private:
+    HttpTimeouts timeouts_;
+};
+
+} // namespace update

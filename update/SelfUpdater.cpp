@@ -1,0 +1,241 @@
+#include "update/SelfUpdater.h"
+
+#include "update/Crc32.h"
+#include "update/Downloader.h"
+#include "update/HttpClient.h"
+#include "update/PathFields.h"
+#include "update/SignatureCheck.h"
+#include "update/UpdateList.h"
+#include "update/UpdateLog.h"
+#include "update/UpdateSettings.h"
+#include "update/UpdateSystem.h"
+#include "update/UpdateTexts.h"
+
+#include "platform/TextCodec.h"
+
+namespace update {
+
+SelfUpdater::SelfUpdater(const UpdateEnvironment& env, const UpdateLog& log, HttpClient& http,
+                         const UpdateSettings& settings, bool silent)
+    : env_(env), log_(log), http_(http), settings_(settings), silent_(silent)
+{
+}
+
+std::string SelfUpdater::OldFile() const
+{
+    return env_.InFolder("old." + env_.ownName);
+}
+
+std::string SelfUpdater::StagedFile() const
+{
+    return env_.InFolder("updated." + env_.ownName);
+}
+
+void SelfUpdater::RestoreOwnFile()
+{
+    RemoveFile(env_.ProgramFile());
+    RenameFile(OldFile(), env_.ProgramFile());
+}
+
+bool SelfUpdater::CheckUpdaterSelfUpdate()
+{
+    log_.WriteLog("Kollar updaterad update.exe...");
+    // The self-check asks the installation's own update server.
+    const std::string origin = ServerOrigin(settings_.updateUrl);
+    const std::string answerFile = env_.InFolder("update3.tmp");
+    bool fetched = false;
+    for (const char* page : {"/updater2/updater.php", "/updater2/updater.asp", "/updater2/updater.htm"}) {
+        try {
+            if (DownloadFile(http_, origin + page, answerFile, nullptr, log_) == DownloadStatus::Ok) {
+                fetched = true;
+                break;
+            }
+        } catch (const FileError&) {
+            break;
+        }
+    }
+    if (!fetched)
+        return false;
+
+    std::string answer;
+    const bool read = platform::readFileBytes(answerFile, answer);
+    RemoveFile(answerFile);
+    if (!read || IsHtmlAnswer(answer))
+        return false;
+    const std::vector<std::string> lines = SplitLines(answer);
+    if (lines.empty())
+        return false;
+    const auto announced = ParseListedCrc(TrimText(lines.front()));
+    if (!announced)
+        return false;
+    try {
+        if (SignedCrc(FileCrc32(env_.ProgramFile())) == *announced)
+            return false;
+    } catch (const FileError&) {
+        return false;
+    }
+
+    if (!RenameFile(env_.ProgramFile(), OldFile()))
+        return false;
+    replacedSelf_ = true;
+    log_.WriteLog("Ny update.");
+    const std::string copyUrl = origin + "/updater2/" + env_.ownName;
+    DownloadStatus status = DownloadStatus::CannotOpen;
+    try {
+        DownloadOptions options;
+        options.expectedCrc = *announced;
+        options.executable = true;
+        status = DownloadFile(http_, copyUrl, env_.ProgramFile(), nullptr, log_, options);
+    } catch (const FileError&) {
+        status = DownloadStatus::CannotOpen;
+    }
+    if (status != DownloadStatus::Ok) {
+        RestoreOwnFile();
+        return false;
+    }
+    if (!VerifyProgram(env_.ProgramFile(), copyUrl + ".sig")) {
+        RestoreOwnFile();
+        return false;
+    }
+    log_.WriteLog("Ny update.exe, avslutar.");
+    env_.system->Sleep(200);
+    env_.system->StartProgram(env_.ProgramFile(), {});
+    throw EndProgram{0};
+}
+
+void SelfUpdater::HandleNames(const UpdateEnvironment& env_, const UpdateLog& log_)
+{
+    const std::string ext = env_.Extension();
+    const std::string base = LowerAscii(env_.BaseName());
+    if (base == "update2") {
+        const std::string target = env_.InFolder("update" + ext);
+        RemoveFile(target);
+        RemoveFile(env_.InFolder("update.ini"));
+        CopyFile(env_.ProgramFile(), target);
+        CopyFile(env_.InFolder("update2.ini"), env_.InFolder("update.ini"));
+        log_.WriteLog("Ny update2.exe, startar om.");
+        env_.system->StartProgram(target, {});
+        throw EndProgram{0};
+    }
+    if (base == "update") {
+        RemoveFile(env_.InFolder("update2" + ext));
+        RemoveFile(env_.InFolder("update2.ini"));
+    }
+    const std::string prefix = "updated.";
+    if (env_.ownName.size() > prefix.size() && env_.ownName.compare(0, prefix.size(), prefix) == 0) {
+        const std::string target = env_.InFolder(env_.ownName.substr(prefix.size()));
+        log_.WriteLog("Ny update.exe, startar om.");
+        RemoveFile(target);
+        env_.system->Sleep(2000);
+        RenameFile(env_.ProgramFile(), target);
+        env_.system->StartProgram(target, {});
+        throw EndProgram{0};
+    }
+    RemoveFile(env_.InFolder("old." + env_.ownName));
+    RemoveFile(env_.InFolder("updated." + env_.ownName));
+}
+
+bool SelfUpdater::IsSelfFile(const std::string& localFile) const
+{
+    for (const std::string& name : {env_.ownName, env_.BaseName() + ".ini", "updated." + env_.ownName})
+        if (EqualsNoCase(localFile, env_.InFolder(name)))
+            return true;
+    return false;
+}
+
+bool SelfUpdater::SelfUpdatePass(const std::vector<UpdateEntry>& queue, ProgressWindow* window)
+{
+    passRan_ = true;
+    for (const UpdateEntry& entry : queue) {
+        const auto local = env_.LocalFileOf(entry);
+        if (!local || !IsSelfFile(*local))
+            continue;
+        const bool own = EqualsNoCase(*local, env_.ProgramFile());
+        const bool staged = EqualsNoCase(*local, StagedFile());
+        if (own && replacedSelf_) {
+            log_.WriteLog(LocalizeText(Ansi("Uppdateraren ersätts bara en gång per körning: ")) + entry.remotePath);
+            continue;
+        }
+        // The own file goes by its cleaned path; the settings file and the staged copy as listed.
+        const std::string url = settings_.updateUrl + "/get.php?f=" +
+                                (own ? ResolveRelativePath("\\", entry.remotePath) : entry.remotePath);
+        if (own) {
+            if (!RenameFile(env_.ProgramFile(), OldFile()))
+                return false;
+            replacedSelf_ = true;
+            env_.system->Sleep(1000);
+        }
+        log_.WriteLog(LocalizeText("Laddar ner uppdaterad fil: ") + entry.remotePath);
+        DownloadStatus status = DownloadStatus::CannotOpen;
+        DownloadOptions options;
+        options.expectedCrc = ParseListedCrc(entry.crc);
+        options.executable = own || staged;
+        if (options.expectedCrc) {
+            try {
+                status = DownloadFile(http_, url, *local, window, log_, options);
+            } catch (const FileError&) {
+                status = DownloadStatus::CannotOpen;
+            }
+        }
+        if (status != DownloadStatus::Ok) {
+            if (own)
+                RestoreOwnFile();
+            return false;
+        }
+        ++passDownloads_;
+        if (own)
+            ownDownloaded_ = true;
+        if (own || staged)
+            signatureUrls_[*local] = url + ".sig";
+    }
+    return true;
+}
+
+void SelfUpdater::EndRestarts(bool passSucceeded)
+{
+    const std::string staged = StagedFile();
+    if (passRan_ && passSucceeded && !PathExists(staged)) {
+        bool startable = true;
+        if (ownDownloaded_ && !VerifyProgram(env_.ProgramFile(), signatureUrls_[env_.ProgramFile()])) {
+            RestoreOwnFile();
+            startable = false;
+        }
+        if (startable)
+            env_.system->StartProgram(env_.ProgramFile(), {silent_ ? "/silent" : "/selfupdate"});
+    }
+    if (PathExists(staged)) {
+        const auto url = signatureUrls_.find(staged);
+        if (!VerifyProgram(staged, url == signatureUrls_.end() ? std::string() : url->second)) {
+            RemoveFile(staged);
+            return;
+        }
+        env_.system->StartProgram(staged, {"/update"});
+        log_.WriteLog("Uppdaterare funnen, startar om uppdateraren");
+        throw EndProgram{0};
+    }
+}
+
+bool SelfUpdater::VerifyProgram(const std::string& file, const std::string& signatureUrl)
+{
+    SignatureStatus status = SignatureStatus::NoSignature;
+    if (!signatureUrl.empty()) {
+        const std::string signatureFile = file + ".sig";
+        try {
+            if (DownloadFile(http_, signatureUrl, signatureFile, nullptr, log_) == DownloadStatus::Ok)
+                status = VerifySignature(file, signatureFile, env_.PublicKeyFile());
+        } catch (const FileError&) {
+            status = SignatureStatus::NoSignature;
+        }
+        RemoveFile(signatureFile);
+    }
+    const std::string shown = platform::wideToCp1252(platform::utf8ToWide(file));
+    if (status == SignatureStatus::Valid) {
+        log_.WriteLog(LocalizeText(Ansi("Signaturen godkänd: ")) + shown);
+        return true;
+    }
+    log_.WriteLog(LocalizeText(Ansi("Ogiltig signatur, startas inte: ")) + shown + " (" +
+                  SignatureStatusText(status) + ")");
+    return false;
+}
+
+} // namespace update

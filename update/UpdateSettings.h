@@ -1,0 +1,31 @@
+#pragma once
+// The updater's settings file: the INI file beside it with its own base name, section "Settings".
+
+#include <string>
+
+namespace update {
+
+// The update server of this installation unless the settings name another.
+inline constexpr const char* kDefaultUpdateUrl = "https://update.quarvel-brisendal.se";
+
+struct UpdateSettings {
+    std::string updateUrl = kDefaultUpdateUrl;
+    std::string product = "zek";
+    std::string updateList = "update.asp.php";
+    bool noUpdate = false;
+    std::string startAfter;
+    std::string startAfterParam;
+    // Seconds the network may stay silent (connect, and while receiving); 0 keeps the defaults.
+    int timeoutSeconds = 0;
+};
+
+// Reads the file (Windows-1252 values). A missing file or key gives the default.
+UpdateSettings ReadUpdateSettings(const std::string& iniPath);
+
+// "update.asp" -> "update.asp.php": a list name ending in ".asp" gets ".php" appended.
+std::string ListNameForServer(const std::string& updateList);
+
+// The scheme, host and port of an address without any path: "https://h:8080/x" -> "https://h:8080".
+std::string ServerOrigin(const std::string& url);
+
+} // namespace update
