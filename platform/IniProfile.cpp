@@ -7,6 +7,9 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,12 +104,46 @@ Document parseBytes(std::string_view bytes)
     return doc;
 }
 
-Document loadDocument(const std::string& path)
+// Parsed files by path, reused while the file holds the same bytes: a
+// program that looks up many texts in one file reads it each time (so every
+// change is seen at once) but parses it only when it changed.
+struct CachedFile {
+    std::string bytes;
+    std::shared_ptr<const Document> doc;
+};
+
+std::mutex& cacheMutex()
 {
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<const Document> loadDocument(const std::string& path)
+{
+    static std::map<std::string, CachedFile> cache;
+    static const auto missing = std::make_shared<const Document>();
     std::string bytes;
     if (!readFileBytes(path, bytes))
-        return {};
-    return parseBytes(bytes);
+        return missing;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex());
+        const auto it = cache.find(path);
+        if (it != cache.end() && it->second.bytes == bytes)
+            return it->second.doc;
+    }
+    auto doc = std::make_shared<const Document>(parseBytes(bytes));
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    if (cache.size() >= 8)
+        cache.clear();
+    cache[path] = CachedFile{std::move(bytes), doc};
+    return doc;
+}
+
+// One writer at a time in this process, so two writes cannot lose each other's change.
+std::mutex& writeMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 // Index of the header of the first section with the name, or npos.
@@ -155,7 +192,8 @@ std::wstring readString(std::wstring_view section, std::wstring_view key,
     while (!def.empty() && isBlank(def.back()))
         def.remove_suffix(1);
 
-    const Document doc = loadDocument(path);
+    const auto loaded = loadDocument(path);
+    const Document& doc = *loaded;
     const std::size_t header = findSection(doc, section);
     if (header == std::wstring::npos)
         return cutToBuffer(std::wstring(def), bufferSize);
@@ -180,7 +218,8 @@ int readInt(std::wstring_view section, std::wstring_view key, int defaultValue, 
 std::vector<std::wstring> readSection(std::wstring_view section, const std::string& path, std::size_t bufferSize)
 {
     std::vector<std::wstring> out;
-    const Document doc = loadDocument(path);
+    const auto loaded = loadDocument(path);
+    const Document& doc = *loaded;
     const std::size_t header = findSection(doc, section);
     if (header == std::wstring::npos)
         return out;
@@ -215,7 +254,8 @@ std::vector<std::wstring> readSection(std::wstring_view section, const std::stri
 std::vector<std::wstring> readSectionNames(const std::string& path)
 {
     std::vector<std::wstring> out;
-    for (const Line& line : loadDocument(path).lines)
+    const auto loaded = loadDocument(path);
+    for (const Line& line : loaded->lines)
         if (line.kind == Line::Section)
             out.push_back(line.name);
     return out;
@@ -224,7 +264,8 @@ std::vector<std::wstring> readSectionNames(const std::string& path)
 std::vector<std::wstring> readKeys(std::wstring_view section, const std::string& path)
 {
     std::vector<std::wstring> out;
-    const Document doc = loadDocument(path);
+    const auto loaded = loadDocument(path);
+    const Document& doc = *loaded;
     const std::size_t header = findSection(doc, section);
     if (header == std::wstring::npos)
         return out;
@@ -271,7 +312,8 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
     if (value && hasLineBreak(*value))
         return false;
 
-    Document doc = loadDocument(path);
+    std::lock_guard<std::mutex> lock(writeMutex());
+    Document doc = *loadDocument(path);
     const bool deleting = !key || !value;
     if (!doc.exists || doc.lines.empty()) {
         if (deleting)

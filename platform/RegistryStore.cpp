@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 
@@ -251,6 +252,13 @@ bool save(const std::string& file, const Hive& hive)
     return replaceFileAtomically(file, out);
 }
 
+// Changes read, modify and write the whole file; one at a time in this process.
+std::mutex& changeMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 Key* findKey(Hive& hive, std::wstring_view path)
 {
     for (Key& k : hive.keys)
@@ -296,6 +304,7 @@ bool setValue(const std::string& file, std::wstring_view key, Value value)
     const std::wstring path = normalise(key);
     if (path.empty())
         return false;
+    std::lock_guard<std::mutex> lock(changeMutex());
     Hive hive = load(file);
     Key& k = makeKey(hive, path);
     for (Value& v : k.values)
@@ -324,6 +333,7 @@ bool RegistryStore::createKey(std::wstring_view key)
     const std::wstring path = normalise(key);
     if (path.empty())
         return false;
+    std::lock_guard<std::mutex> lock(changeMutex());
     Hive hive = load(file_);
     if (findKey(hive, path))
         return true;
@@ -346,6 +356,7 @@ bool RegistryStore::deleteTree(std::wstring_view key)
     const std::wstring path = normalise(key);
     if (path.empty())
         return false;
+    std::lock_guard<std::mutex> lock(changeMutex());
     Hive hive = load(file_);
     const std::size_t before = hive.keys.size();
     std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
@@ -437,6 +448,7 @@ bool RegistryStore::setBinary(std::wstring_view key, std::wstring_view name, con
 
 bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name)
 {
+    std::lock_guard<std::mutex> lock(changeMutex());
     Hive hive = load(file_);
     Key* k = findKey(hive, normalise(key));
     if (!k)

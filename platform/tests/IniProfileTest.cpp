@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace platform;
 using namespace std::string_literals;
@@ -282,4 +283,31 @@ TEST(IniProfile, ParserSeesSectionsAndKeys)
     EXPECT_EQ(sections[0].entries[0].value, std::optional<std::wstring>(L"v"));
     EXPECT_FALSE(sections[0].entries[1].value.has_value());
     EXPECT_EQ(sections[1].name, L"B"); // a header without ']' runs to the end of the line
+}
+
+TEST(IniProfile, SeesEveryChangeOfTheFile)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("change.ini");
+    ASSERT_TRUE(writeFileBytes(path, "[S]\nK=1\n"));
+    EXPECT_EQ(getProfileString("S", "K", "", path), "1");
+    ASSERT_TRUE(writeFileBytes(path, "[S]\nK=2\n")); // same size, same file, same moment
+    EXPECT_EQ(getProfileString("S", "K", "", path), "2");
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_EQ(getProfileString("S", "K", "gone", path), "gone");
+}
+
+TEST(IniProfile, WritesFromManyThreadsKeepEveryKey)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("threads.ini");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i)
+                EXPECT_TRUE(writeProfileString("S", "K" + std::to_string(t) + "_" + std::to_string(i), "v", path));
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(getProfileKeys("S", path).size(), 40u);
 }
