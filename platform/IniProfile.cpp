@@ -53,7 +53,8 @@ Line classify(std::wstring raw)
     } else if (t.front() == L'[') {
         line.kind = Line::Section;
         std::wstring_view inner = t.substr(1);
-        const std::size_t close = inner.find(L']');
+        // The name ends at the last ']' of the line, so names may hold brackets.
+        const std::size_t close = inner.rfind(L']');
         if (close != std::wstring_view::npos)
             inner = inner.substr(0, close);
         line.name = std::wstring(trimmed(inner));
@@ -304,7 +305,7 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
     // A name or value that would break the line structure of the file is refused
     // instead of being written as extra lines or keys.
     const std::wstring_view sectionName = trimmed(section);
-    if (hasLineBreak(sectionName) || sectionName.find(L']') != std::wstring_view::npos)
+    if (hasLineBreak(sectionName))
         return false;
     if (key && (hasLineBreak(*key) || key->find(L'=') != std::wstring_view::npos || trimmed(*key).empty()
                 || trimmed(*key).front() == L'[' || trimmed(*key).front() == L';'))

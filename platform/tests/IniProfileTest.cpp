@@ -39,7 +39,9 @@ const std::string kNarrowFile =
     "Blank=\n"
     "[\xC5ngstr\xF6m]\n"
     "\xC5key=\xC5\n"
-    "Euro=\x80\n";
+    "Euro=\x80\n"
+    "[Unit [mm]]\n"
+    "ENG=Unit\n";
 
 // The same file as UTF-16LE with a byte-order mark: each Windows-1252 byte
 // of the text above is one UTF-16 unit except 0x80, which becomes U+20AC.
@@ -84,6 +86,7 @@ const ReadCase kReads[] = {
     {"Main", "Missing", "default", 4, "def"},           // the default is cut too
     {"\xE5NGSTR\xD6M", "\xE5KEY", "d", 255, "\xC5"},    // Windows-1252 letters match without case
     {"\xC5ngstr\xF6m", "euro", "d", 255, "\x80"},
+    {"unit [MM]", "eng", "d", 255, "Unit"},             // the name runs to the last ']'
 };
 
 class IniProfileRead : public ::testing::TestWithParam<bool> {
@@ -142,8 +145,8 @@ TEST_P(IniProfileRead, SectionLinesAndNames)
     EXPECT_EQ(getProfileSection("main", path, 30), (std::vector<std::string>{"Name=\"Quoted Value\"", "name=sec"}));
     EXPECT_TRUE(getProfileSection("nowhere", path).empty());
 
-    EXPECT_EQ(getProfileSectionNames(path), (std::vector<std::string>{"Main", "main", "Numbers", "\xC5ngstr\xF6m"}));
-    EXPECT_EQ(getProfileSectionNamesW(path).back(), L"\u00C5ngstr\u00F6m");
+    EXPECT_EQ(getProfileSectionNames(path), (std::vector<std::string>{"Main", "main", "Numbers", "\xC5ngstr\xF6m", "Unit [mm]"}));
+    EXPECT_EQ(getProfileSectionNamesW(path)[3], L"\u00C5ngstr\u00F6m");
     EXPECT_EQ(getProfileKeys("NUMBERS", path),
               (std::vector<std::string>{"Plain", "Trail", "Neg", "Plus", "Word", "Quoted", "Blank"}));
 }
@@ -187,6 +190,9 @@ TEST(IniProfile, NarrowWritesGoldenBytes)
     EXPECT_EQ(bytes(), "[Sec]\r\nA=x \xC5\r\n[Other]\r\nk=v\r\n");
     ASSERT_TRUE(writeProfileString("sec", std::nullopt, std::nullopt, path));
     EXPECT_EQ(bytes(), "[Other]\r\nk=v\r\n");
+    ASSERT_TRUE(writeProfileString("Unit [mm]", "ENG", "Unit", path)); // brackets in a name survive
+    EXPECT_EQ(getProfileString("unit [mm]", "eng", "", path), "Unit");
+    ASSERT_TRUE(deleteProfileSection("UNIT [MM]", path));
     ASSERT_TRUE(deleteProfileKey("Other", "missing", path));
     EXPECT_EQ(bytes(), "[Other]\r\nk=v\r\n");
     // A wide write into a narrow file keeps it narrow; what Windows-1252 cannot hold becomes '?'.
@@ -266,7 +272,7 @@ TEST(IniProfile, RefusesTextThatWouldBreakTheLineStructure)
     ASSERT_TRUE(writeProfileString("S", "K", "1", path));
     EXPECT_FALSE(writeProfileString("S", "K", "1\r\n[Evil]\r\nX=2", path));
     EXPECT_FALSE(writeProfileString("S", "K=2", "1", path));
-    EXPECT_FALSE(writeProfileString("S]x", "K", "1", path));
+    EXPECT_FALSE(writeProfileString("S\nx", "K", "1", path));
     EXPECT_FALSE(writeProfileString(L"S", L"K\n", L"1", path));
     std::string b;
     ASSERT_TRUE(readFileBytes(path, b));
