@@ -39,7 +39,8 @@ bool isAbsolutePath(std::string_view path);
 // Forward slashes, repeated separators collapsed, "." removed and ".." taken
 // back lexically ("/a/./b/../c" -> "/a/c"); ".." above the root of an absolute
 // path stays at the root; a relative path keeps leading "..". A trailing
-// separator is dropped (except for "/"). "" stays "".
+// separator is dropped (except for "/"). "" stays ""; a relative path that
+// reduces to nothing becomes ".".
 std::string normalisePath(std::string_view path);
 
 // The path made absolute against the base folder (itself absolute) and
