@@ -192,6 +192,8 @@ std::wstring readString(std::wstring_view section, std::wstring_view key,
     std::wstring_view def = defaultValue;
     while (!def.empty() && isBlank(def.back()))
         def.remove_suffix(1);
+    if (trimmed(key).empty())
+        return {}; // an empty key name finds nothing, not even the default
 
     const auto loaded = loadDocument(path);
     const Document& doc = *loaded;
@@ -199,7 +201,8 @@ std::wstring readString(std::wstring_view section, std::wstring_view key,
     if (header == std::wstring::npos)
         return cutToBuffer(std::wstring(def), bufferSize);
     const std::size_t at = findKey(doc, header, key);
-    if (at == std::wstring::npos || !doc.lines[at].value || doc.lines[at].value->empty())
+    // A key written as "key=" holds the empty text; a line without '=' holds nothing.
+    if (at == std::wstring::npos || !doc.lines[at].value)
         return cutToBuffer(std::wstring(def), bufferSize);
     std::wstring value = *doc.lines[at].value;
     if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())

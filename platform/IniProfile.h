@@ -17,8 +17,9 @@
 //  - string reads strip one pair of enclosing quotes ("..." or '...');
 //  - bufferSize is the size of the caller's buffer including the terminator,
 //    so at most bufferSize - 1 characters come back (255 -> 254);
-//  - a missing file, section or key, or an empty value, gives the default
-//    (trailing blanks of the default are removed, as Windows does);
+//  - a missing file, section or key (or a key line without '=') gives the
+//    default (trailing blanks of the default are removed, as Windows does);
+//    a key written as "key=" gives the empty text, an empty key name gives "";
 //  - reads never create a file.
 // Writing:
 //  - an existing key is replaced in place, a new key is appended at the end
@@ -48,7 +49,7 @@ std::string getProfileString(std::string_view section, std::string_view key,
 
 // GetPrivateProfileInt: leading blanks, an optional sign and the leading
 // decimal digits of the value ("12abc" -> 12, "-5" -> -5, "abc" -> 0);
-// the default when the key is missing or its value empty.
+// the default when the key is missing or its value empty (as Windows does).
 int getProfileInt(std::string_view section, std::string_view key, int defaultValue,
                   const std::string& path);
 

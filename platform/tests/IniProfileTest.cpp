@@ -74,7 +74,8 @@ const ReadCase kReads[] = {
     {" Main ", " name ", "d", 255, "Quoted Value"},     // blanks around the asked names do not count
     {"Main", "Single", "d", 255, "one"},                // single quotes too
     {"Main", "Lone", "d", 255, "\"open"},               // a lone quote stays
-    {"Main", "Empty", "dflt", 255, "dflt"},             // empty value gives the default
+    {"Main", "Empty", "dflt", 255, ""},                 // an empty value is a value
+    {"Main", "", "dflt", 255, ""},                      // an empty key name finds nothing
     {"Main", "NoEquals", "dflt", 255, "dflt"},          // a line without '=' has no value
     {"Main", "; Hidden", "dflt", 255, "dflt"},          // comments are no keys
     {"Main", "Spaced", "d", 255, "a  b"},               // inner blanks kept
