@@ -1,0 +1,201 @@
+// The program launcher, the updater check and start, and the character map,
+// with small scripts standing in for the started programs.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "SharedTestEnv.h"
+#include "platform/RegistryStore.h"
+#include "shared/CRegistry.h"
+#include "shared/FuncMix.h"
+#include "shared/Launchers.h"
+#include "shared/SettingsStore.h"
+
+namespace {
+
+using sharedtest::readBytes;
+using sharedtest::writeBytes;
+
+class LauncherTest : public sharedtest::SharedEnv {
+protected:
+    void TearDown() override
+    {
+        shared::SetCharacterMapProgram("");
+        SharedEnv::TearDown();
+    }
+
+    void writeScript(const std::string& path, const std::string& body)
+    {
+        writeBytes(path, "#!/bin/sh\n" + body);
+        ::chmod(path.c_str(), 0755);
+    }
+
+    // The stand-in updater: records its arguments and working folder, ends with the code given.
+    void installUpdater(int exitCode)
+    {
+        writeScript(programDir + "/update", "echo \"$@\" > \"" + root + "/updater-args\"\npwd > \"" + root +
+                                                "/updater-cwd\"\nexit " + std::to_string(exitCode) + "\n");
+    }
+
+    int flag() const
+    {
+        int value = -1;
+        ReadSettingInt(2, "RunUpdaterOnNextStart", &value);
+        return value;
+    }
+
+    // Waits for a file that a program started without waiting writes.
+    std::string waitForFile(const std::string& path)
+    {
+        for (int i = 0; i < 500 && readBytes(path).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return readBytes(path);
+    }
+};
+
+TEST_F(LauncherTest, CheckForUpdatesByExitCode)
+{
+    const std::wstring question = L"New updates found. Do you you want to download and install them?";
+    const std::wstring none = L"No updates found, You have the latest version";
+    struct Case {
+        int exitCode;
+        int answer;
+        int flagBefore;
+        bool result;
+        int flagAfter;
+        std::vector<std::wstring> boxes;
+    } cases[] = {
+        {1, platform::IDYES, 0, true, 1, {question}},
+        {1, platform::IDNO, 0, false, 0, {question}},
+        {1, platform::IDNO, -1, false, -1, {question}},
+        {0, 0, 1, false, 1, {none}},
+        {2, 0, 0, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.exitCode) + "/" + std::to_string(c.answer));
+        hook.clear();
+        DeleteSettingsFile(2);
+        if (c.flagBefore >= 0)
+            WriteSettingInt(2, "RunUpdaterOnNextStart", c.flagBefore);
+        installUpdater(c.exitCode);
+        if (c.answer)
+            hook.answerBoxes({c.answer});
+        EXPECT_EQ(CheckForUpdates(), c.result);
+        EXPECT_EQ(flag(), c.flagAfter);
+        EXPECT_EQ(boxTexts(), c.boxes);
+        EXPECT_EQ(readBytes(root + "/updater-args"), "/check\n");
+    }
+}
+
+TEST_F(LauncherTest, CheckForUpdatesAsksYesNoWithInformationIcon)
+{
+    installUpdater(1);
+    hook.answerBoxes({platform::IDYES});
+    EXPECT_TRUE(CheckForUpdates());
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].flags & platform::MB_TYPEMASK, platform::MB_YESNO);
+    EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);
+    // The updater runs in its own folder.
+    EXPECT_EQ(readBytes(root + "/updater-cwd"), std::filesystem::canonical(programDir).string() + "\n");
+}
+
+TEST_F(LauncherTest, MissingUpdaterIsReportedTwiceByTheCheck)
+{
+    EXPECT_FALSE(CheckForUpdates());
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{
+                              L"The specified file was not found " + platform::utf8ToWide(programDir + "/update"),
+                              L"Can not run the updater."}));
+}
+
+TEST_F(LauncherTest, RunUpdaterClearsTheConsentOnlyWhenStarted)
+{
+    WriteSettingInt(2, "RunUpdaterOnNextStart", 1);
+    // No updater: the message, and the consent is kept for a later run.
+    EXPECT_FALSE(RunUpdater());
+    EXPECT_EQ(flag(), 1);
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"The specified file was not found " +
+                                                     platform::utf8ToWide(programDir + "/update")}));
+
+    hook.clear();
+    installUpdater(0);
+    EXPECT_TRUE(RunUpdater());
+    EXPECT_EQ(flag(), 0);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(waitForFile(root + "/updater-args"), "/update\n");
+}
+
+TEST_F(LauncherTest, RunProgramModes)
+{
+    const std::string program = root + "/tool";
+    writeScript(program, "echo \"$#:$1\" > \"" + root + "/tool-args\"\nexit 7\n");
+    std::uint32_t code = 0;
+    EXPECT_EQ(FuncMix::RunProgram(program, "", 1, &code), 1);
+    EXPECT_EQ(code, 7u);
+    EXPECT_EQ(readBytes(root + "/tool-args"), "0:\n");
+    // Parameters are one argument, never split or expanded by a shell.
+    EXPECT_EQ(FuncMix::RunProgram(program, "a b $HOME;x", 1, &code), 1);
+    EXPECT_EQ(readBytes(root + "/tool-args"), "1:a b $HOME;x\n");
+
+    std::filesystem::remove(root + "/tool-args");
+    code = 99;
+    EXPECT_EQ(FuncMix::RunProgram(program, "nowait", 0, &code), 1);
+    EXPECT_EQ(code, 99u);
+    EXPECT_EQ(waitForFile(root + "/tool-args"), "1:nowait\n");
+
+    std::filesystem::remove(root + "/tool-args");
+    EXPECT_EQ(FuncMix::RunProgram(program, "", 2, &code), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(std::filesystem::exists(root + "/tool-args"));
+    EXPECT_TRUE(boxTexts().empty());
+
+    writeBytes(root + "/notexec", "data");
+    EXPECT_EQ(FuncMix::RunProgram(root + "/notexec", "", 1, &code), 0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"The operating system denied access to the specified file " +
+                                                     platform::utf8ToWide(root + "/notexec")}));
+}
+
+TEST_F(LauncherTest, CharacterMapRoundTripsTheFontThroughTheRegistry)
+{
+    const std::string registryFile = platform::RegistryStore::defaultFile();
+    // The stand-in character map stores another font as it closes.
+    const std::string charmap = root + "/charmap";
+    writeScript(charmap, "sed -i 's/\"Font\"=\"Arial\"/\"Font\"=\"Courier New\"/' '" + registryFile + "'\n");
+    shared::SetCharacterMapProgram(charmap);
+
+    std::string font;
+    FuncMix::ShowCharacterMap(font);
+    EXPECT_EQ(font, "Courier New");
+    EXPECT_EQ(platform::RegistryStore().getString(L"SOFTWARE\\Microsoft\\CharMap", L"Font"), L"Courier New");
+    EXPECT_TRUE(boxTexts().empty());
+
+    // A character map that cannot be started: its message, the font stays as written.
+    shared::SetCharacterMapProgram(root + "/no-charmap");
+    font = "Times New Roman";
+    FuncMix::ShowCharacterMap(font);
+    EXPECT_EQ(font, "Times New Roman");
+    EXPECT_EQ(platform::RegistryStore().getString(L"SOFTWARE\\Microsoft\\CharMap", L"Font"), L"Times New Roman");
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"The specified file was not found " +
+                                                     platform::utf8ToWide(root + "/no-charmap")}));
+}
+
+TEST_F(LauncherTest, RegistryValueOfTheCharacterMap)
+{
+    const std::string file = root + "/registry.ini";
+    CRegistry registry(CRegistry::RootKey::CurrentUser, file);
+    std::string font = "unchanged";
+    EXPECT_FALSE(registry.ReadFontValue(font));
+    EXPECT_EQ(font, "unchanged");
+    registry.SetString("Bj\xF6rk");
+    EXPECT_TRUE(registry.WriteFontValue());
+    EXPECT_TRUE(registry.ReadFontValue(font));
+    EXPECT_EQ(font, "Bj\xF6rk");
+    platform::RegistryStore(file).setInt(L"SOFTWARE\\Microsoft\\CharMap", L"Font", 5);
+    font = "unchanged";
+    EXPECT_FALSE(registry.ReadFontValue(font));
+    EXPECT_EQ(font, "unchanged");
+}
+
+} // namespace
