@@ -166,6 +166,14 @@ public:
     double readDouble();
     // Reads exactly size bytes (a raw block such as a 16-byte rectangle).
     void readBytes(void* data, size_t size);
+    // Writes or reads a raw block depending on the direction.
+    void block(void* data, size_t size)
+    {
+        if (isStoring())
+            writeBytes(data, size);
+        else
+            readBytes(data, size);
+    }
 
     // ---- strings ----------------------------------------------------------
     // Narrow string form; the bytes as they are (Windows-1252 text).

@@ -131,7 +131,7 @@ TEST(ArchiveTest, PlainValuesAreLittleEndian)
     EXPECT_EQ(g, 1.0f);
     EXPECT_EQ(in.readInt64(), -1);
     int32_t back[4];
-    in.readBytes(back, sizeof back);
+    in.block(back, sizeof back);
     EXPECT_EQ(std::memcmp(back, rect, sizeof rect), 0);
     EXPECT_TRUE(in.atEnd());
 }
