@@ -30,7 +30,15 @@ bool UpdateEnvironment::InsideProgramDir(const std::string& path) const
     const auto root = std::filesystem::weakly_canonical(programDir, error);
     if (error)
         return false;
-    const auto resolved = std::filesystem::weakly_canonical(path, error);
+    // A link at the end is followed too, also when it points at nothing yet.
+    std::filesystem::path target = path;
+    for (int depth = 0; depth < 40 && std::filesystem::is_symlink(target, error); ++depth) {
+        const auto next = std::filesystem::read_symlink(target, error);
+        if (error)
+            return false;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    const auto resolved = std::filesystem::weakly_canonical(target, error);
     if (error)
         return false;
     const auto rel = resolved.lexically_relative(root);
