@@ -1,0 +1,93 @@
+// The NC output file: Windows line ends, reset of the tables, errors.
+
+#include "zekpp/tests/lang_TestEngine.h"
+
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zekpp::test {
+namespace {
+
+std::string OutputDir()
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "zekpp_lang_output";
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+TEST(OutputTest, NcTextIsWrittenWithCrLf)
+{
+    const std::string path = OutputDir() + "/prog.nc";
+    TestEngine engine;
+    engine.captureOutput = false;
+    ASSERT_EQ(engine.LoadText("M1:\"%#B\"\"G0 X#X#BM30\"\"#B\"\nM2:\"#10;#13\""), std::nullopt);
+    ASSERT_EQ(engine.OpenOutput(path), std::nullopt);
+    EXPECT_TRUE(engine.IsOutputOpen());
+    engine.CallMacro(1, true);
+    engine.CallMacro(2, true);
+    engine.CloseOutput();
+    EXPECT_FALSE(engine.IsOutputOpen());
+    EXPECT_FALSE(engine.HasError());
+
+    std::string bytes;
+    ASSERT_TRUE(platform::readFileBytes(path, bytes));
+    EXPECT_EQ(bytes, std::string("%\r\nG0 X0\r\nM30\r\n\r\n;\r"));
+}
+
+TEST(OutputTest, OpeningResetsFlagsAndVariablesAndReplacesTheFile)
+{
+    const std::string path = OutputDir() + "/reset.nc";
+    TestEngine engine;
+    engine.captureOutput = false;
+    ASSERT_EQ(engine.LoadText("F1:\nV1\nM1:&F1(\"A\"),(\"B\")$V1[3]"), std::nullopt);
+    ASSERT_EQ(engine.OpenOutputW(platform::utf8ToWide(path)), std::nullopt);
+    engine.CallMacro(1, true);
+    engine.CallMacro(1, true);
+    ASSERT_EQ(engine.OpenOutput(path), std::nullopt);
+    EXPECT_EQ(engine.Variables()[0].value, CPPTolk::kUndefined);
+    EXPECT_FALSE(engine.Flags()[0].set);
+    engine.CallMacro(1, true);
+    engine.CloseOutput();
+    std::string bytes;
+    ASSERT_TRUE(platform::readFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "A");
+}
+
+TEST(OutputTest, FileThatCannotBeCreatedGivesError17)
+{
+    TestEngine engine;
+    const std::string path = OutputDir() + "/missing/folder/x.nc";
+    const auto result = engine.OpenOutput(path);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, "Can\xB4t write to file '" + path + "' !");
+    EXPECT_TRUE(engine.HasError());
+    EXPECT_FALSE(engine.IsOutputOpen());
+
+    // The wide twin names the path in Windows-1252; the first error stays.
+    TestEngine wide;
+    const std::wstring widePath = platform::utf8ToWide(OutputDir()) + L"/missing/\u00E5.nc";
+    const auto wideResult = wide.OpenOutputW(widePath);
+    ASSERT_TRUE(wideResult.has_value());
+    EXPECT_EQ(*wideResult, "Can\xB4t write to file '" + OutputDir() + "/missing/\xE5.nc' !");
+    EXPECT_EQ(*wide.OpenOutput(path), *wideResult);
+}
+
+TEST(OutputTest, FailedWritesAreReported)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TestEngine engine;
+    engine.captureOutput = false;
+    ASSERT_EQ(engine.LoadText("M1:\"" + std::string(200, 'x') + "\"[1000]*(\"" + std::string(200, 'y') + "\")"),
+              std::nullopt);
+    ASSERT_EQ(engine.OpenOutput("/dev/full"), std::nullopt);
+    engine.CallMacro(1, true);
+    engine.CloseOutput();
+    EXPECT_EQ(engine.GetErrorText(), "Can\xB4t write to file '/dev/full' !");
+}
+
+} // namespace
+} // namespace zekpp::test
