@@ -1,0 +1,39 @@
+// Texts that come from files: translations filled as messages, stored numbers,
+// stored paths split and resolved.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
+#include "shared/CPath.h"
+#include "shared/CPathW.h"
+#include "shared/FuncMix.h"
+#include "shared/TextFormat.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static platform::ScriptedMessageHook* hook = new platform::ScriptedMessageHook();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    (void)shared::FormatText(text, {"value", 12, 'c', 0.5});
+    (void)shared::FormatTextW(platform::cp1252ToWide(text), {L"value", 12, L'c', 0.5});
+
+    double real = 0;
+    int number = 0;
+    (void)FuncMix::CheckNumberStr(text, &real);
+    (void)FuncMix::CheckNumberStr(text, &number);
+    std::string trimmed = text;
+    FuncMix::FormatNumber(trimmed, 4);
+
+    const CPath path(text);
+    (void)path.GetAbsolutePath("/base/folder");
+    const CPathW wide(platform::cp1252ToWide(text));
+    (void)wide.GetFileName();
+    std::wstring changed = platform::cp1252ToWide(text);
+    (void)FuncMix::ChangeExtension(changed, L"pellor");
+
+    hook->clear();
+    return 0;
+}
