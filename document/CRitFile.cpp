@@ -254,6 +254,10 @@ void CRitFile::SerializeElements(platform::Archive& ar)
     }
     std::vector<std::unique_ptr<CRitData>> loaded;
     ar.readObjectArray(loaded);
-    // The archive holds the list head first; keep it oldest first here.
-    m_elements.assign(std::make_move_iterator(loaded.rbegin()), std::make_move_iterator(loaded.rend()));
+    // The archive holds the list head first; keep it oldest first here. An
+    // empty entry carries no element and is dropped.
+    m_elements.clear();
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it)
+        if (*it)
+            m_elements.push_back(std::move(*it));
 }

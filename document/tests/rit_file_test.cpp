@@ -336,6 +336,23 @@ TEST(RitElements, BrokenRecordThrowsAndKeepsTheList)
     EXPECT_EQ(back.GetAt(0).type, 10u);
 }
 
+TEST(RitElements, EmptyEntryOfAStoredListIsDropped)
+{
+    // count 2: no object, then a new CRitData class with a point record.
+    Bytes stored = U16(2);
+    Append(stored, U16(0));
+    Append(stored, {0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00, 'C', 'R', 'i', 't', 'D', 'a', 't', 'a'});
+    Append(stored, U32(9));
+    for (double v : {1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0.0})
+        Append(stored, F64(v));
+    platform::Archive in = platform::Archive::forLoading(stored);
+    CRitFile rit;
+    rit.SerializeElements(in);
+    ASSERT_EQ(rit.GetCount(), 1u);
+    EXPECT_EQ(rit.GetAt(0).type, 9u);
+    EXPECT_DOUBLE_EQ(rit.GetAt(0).startY, 2.0);
+}
+
 TEST_F(RitFileTest, ReplacesAnExistingFile)
 {
     const fs::path path = dir_ / "drawing.rit";
