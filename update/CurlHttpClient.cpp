@@ -59,6 +59,26 @@ std::string NoProxyList()
     return list;
 }
 
+// Bytes that cannot stand in an address on the wire (blanks, controls, non-ASCII) are
+// percent-encoded there; the server decodes them back to the same text.
+std::string WireUrl(const std::string& url)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' ||
+            c == '^' || c == '|') {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void GlobalInit()
 {
     static std::once_flag once;
@@ -95,7 +115,8 @@ HttpResult CurlHttpClient::Get(const std::string& url, const BlockSink& sink, co
     char errorText[CURL_ERROR_SIZE] = {};
     const std::string noProxy = NoProxyList();
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    const std::string wireUrl = WireUrl(url);
+    curl_easy_setopt(h, CURLOPT_URL, wireUrl.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect may stay on https or move up to it, never down to plain http.
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
