@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/MessageHook.h"
@@ -12,9 +14,28 @@
 #include "shared/FuncMix.h"
 #include "shared/TextFormat.h"
 
+namespace {
+
+// The messages look up their texts, which reads the language setting: keep
+// every settings folder in a sandbox of its own, never the real home.
+void sandboxFolders()
+{
+    const std::string folder = (std::filesystem::current_path() / "fuzz-sandbox-tvshared").string();
+    std::filesystem::create_directories(folder);
+    ::setenv("TARNVIK_USER_APPDATA", (folder + "/user").c_str(), 1);
+    ::setenv("TARNVIK_COMMON_APPDATA", (folder + "/common").c_str(), 1);
+    ::setenv("TARNVIK_USER_DATA", (folder + "/data").c_str(), 1);
+    ::setenv("TARNVIK_TMPDIR", folder.c_str(), 1);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static platform::ScriptedMessageHook* hook = new platform::ScriptedMessageHook();
+    static platform::ScriptedMessageHook* hook = [] {
+        sandboxFolders();
+        return new platform::ScriptedMessageHook();
+    }();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     (void)shared::FormatText(text, {"value", 12, 'c', 0.5});
