@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -420,6 +421,74 @@ TEST(PPObjMissingExports, EachNamesItsFunction)
     };
     EXPECT_EQ(hook.boxTexts(), expected);
     platform::setProgramFolderForTests("");
+}
+
+namespace {
+
+template <class T>
+T At(const std::string& bytes, size_t offset)
+{
+    T value{};
+    if (offset + sizeof(T) <= bytes.size())
+        std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+}  // namespace
+
+// The binding's argument order against the real writer: the header and the
+// first records land where the machining-file format puts them.
+TEST(PPObjRealLibrary, MachiningFileFieldsLandInPlace)
+{
+    const std::string stage = TARNVIK_STAGE_DIR;
+    platform::DynamicLibrary real;
+    if (!real.loadPath(stage + "/libzekpp.so") || !real.symbol("CreateBeaFileExt"))
+        GTEST_SKIP() << "no staged libzekpp.so with the writer";
+    const fs::path dir = fs::temp_directory_path() / ("ppobj_real_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    platform::setProgramFolderForTests(stage);
+    platform::ScriptedMessageHook hook;
+
+    const std::string path = (dir / "tempbea.zek").string();
+    PPObj bea;
+    ASSERT_EQ(bea.CreateBeaFileExt(path, "1234", "Skylt", 0, 100, 50, 10, 1.5, 2.5, 3.5), 1);
+    bea.WriteTool("ABC", 3, "TOOL 3", 5.0);
+    bea.WriteBeaText("A");
+    bea.WriteBeaFastTravel(7, 8, 9);
+    EXPECT_TRUE(bea.CloseBeaFile());
+    EXPECT_TRUE(hook.boxes().empty());
+
+    std::string bytes;
+    ASSERT_TRUE(platform::readFileBytes(path, bytes));
+    // Lead-in and header.
+    EXPECT_EQ(At<uint8_t>(bytes, 0), 0xFF);
+    EXPECT_EQ(At<int32_t>(bytes, 1), 600);
+    EXPECT_EQ(At<int32_t>(bytes, 5), 40);
+    EXPECT_EQ(At<int32_t>(bytes, 10), 0);  // turn flag
+    EXPECT_EQ(bytes.substr(14, 5), std::string("1234\0", 5));
+    EXPECT_EQ(bytes.substr(29, 6), std::string("Skylt\0", 6));
+    const double header[] = {100, 50, 10, 1.5, 2.5, 3.5};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(At<double>(bytes, 109 + 8 * i), header[i]) << i;
+    // The tool record: clearance height 5, tool number 3, the glyph's name "A", tool text "TOOL 3".
+    const size_t tool = 161;
+    EXPECT_EQ(At<int32_t>(bytes, tool), 0);
+    EXPECT_EQ(At<double>(bytes, tool + 22), 5.0);
+    EXPECT_EQ(At<int16_t>(bytes, tool + 74), 3);
+    EXPECT_EQ(At<uint16_t>(bytes, tool + 76), 2);
+    EXPECT_EQ(bytes.substr(tool + 78, 2), std::string("A\0", 2));
+    EXPECT_EQ(At<uint16_t>(bytes, tool + 104 + 2), 7);
+    EXPECT_EQ(bytes.substr(tool + 106 + 2, 7), std::string("TOOL 3\0", 7));
+    // The rapid after it.
+    const size_t rapid = tool + 134 + 2 + 7;
+    EXPECT_EQ(At<int32_t>(bytes, rapid), 0x11);
+    EXPECT_EQ(At<double>(bytes, rapid + 10), 7.0);
+    EXPECT_EQ(At<double>(bytes, rapid + 18), 8.0);
+    EXPECT_EQ(At<double>(bytes, rapid + 26), 9.0);
+    EXPECT_EQ(bytes.size(), rapid + 46);
+
+    platform::setProgramFolderForTests("");
+    fs::remove_all(dir);
 }
 
 // A machining file written through the real library and posted with the
