@@ -11,7 +11,7 @@ class MessagesTest : public sharedtest::SharedEnv {};
 
 TEST_F(MessagesTest, InfoAndYesNoBoxesCarryTheProductCaption)
 {
-    hook.answerBoxes({platform::IDYES, platform::IDNO});
+    hook.answerBoxes({platform::IDOK, platform::IDYES, platform::IDNO});
     ShowInfoBoxW(L"Saved \u00E5");
     EXPECT_TRUE(AskYesNoW(L"Go on?"));
     EXPECT_FALSE(AskYesNoW(L"Really?"));
