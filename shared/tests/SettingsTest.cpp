@@ -101,6 +101,14 @@ TEST_F(SettingsTest, NonAsciiTextComesBackAsWritten)
     ASSERT_TRUE(ReadIniValueW(1, L"WizPageTxtAndFnt.Font", wide));
     EXPECT_EQ(wide, L"\u00C5ngstr\u00F6m \u20AC \u0152");
     EXPECT_NE(readBytes(userSettingsFile()).find(std::string("\xC5\x00", 2)), std::string::npos);
+
+    // Any byte comes back, also those of a UTF-8 path and the code page's undefined ones.
+    std::string bytes;
+    for (int b = 0x21; b < 0x100; ++b) // (blanks around a value are trimmed, as INI values are)
+        bytes += static_cast<char>(b);
+    WriteSettingString(1, "Main.LastUsedVrlDir", bytes);
+    ASSERT_TRUE(ReadSettingString(1, "Main.LastUsedVrlDir", back));
+    EXPECT_EQ(back, bytes.substr(0, 254));
 }
 
 TEST_F(SettingsTest, NumberReadersParseLikeTheNumberChecks)
