@@ -10,7 +10,8 @@ namespace zekpp {
 
 namespace {
 
-// Truncates toward zero into an int16 the way a 32-bit C cast does (modulo 2^16 past the range).
+// Truncates toward zero into an int16 the way a C cast through int does (modulo 2^16 beyond the
+// int16 range); values beyond the int32 range and NaN give 0.
 std::int16_t TruncateToInt16(double value)
 {
     if (!(value > -2147483648.0 && value < 2147483648.0))

@@ -1,5 +1,6 @@
 // Golden bytes of the machining-file writer, built by hand from the record layouts.
 
+#include "zekpp/bea/BeaReader.h"
 #include "zekpp/bea/BeaWriter.h"
 #include "zekpp/exports/BeaExports.h"
 #include "zekpp/geometry/PlaneGeometry.h"
@@ -286,4 +287,33 @@ TEST(BeaWriterFields, ParamRulesOnThePendingTool)
     EXPECT_EQ(w->Close(), zekpp::kBeaWriteOk);
     EXPECT_EQ(beatest::ReadFile(path).size(), 161u + 134u + 2u /* "B" */ + 46u + 134u + 2u);
     std::remove(path.c_str());
+}
+
+TEST_F(BeaWriterTest, RadiusCompensationMarksLinesAndArcsUntilSwitchedOff)
+{
+    ASSERT_EQ(CreateBeaFile(path_.c_str()), 0);
+    WriteBeaFastTravel(0, 0, 0);
+    WriteBeaParam(12, 1);
+    WriteBeaLine(1, 0, 0);
+    WriteBeaArc_XYZ(1, 0, 0, 2, 0, 0);
+    WriteBeaFastTravel(5, 5, 5);  // rapids never carry the marks
+    WriteBeaParam(12, 2);
+    WriteBeaLine(6, 5, 0);
+    WriteBeaParam(12, 0);
+    WriteBeaLine(7, 5, 0);
+    ASSERT_EQ(CloseBeaFile(), 0);
+
+    int code = -1;
+    auto reader = zekpp::BeaOpenRead(path_.c_str(), code);
+    ASSERT_TRUE(reader);
+    zekpp::BeaRecord r;
+    std::vector<int> kinds;
+    std::vector<int> switches;
+    while (zekpp::BeaReadObject(&r, *reader, false) == zekpp::kBeaReadOk) {
+        kinds.push_back(r.kind);
+        if (r.kind == 0)
+            switches.push_back(r.tool.radiusCompensation);
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{0, 0x11, 0, 0x112, 0x104, 0x11, 0, 0x312, 0, 0x12}));
+    EXPECT_EQ(switches, (std::vector<int>{0, 1, 1, 0}));
 }

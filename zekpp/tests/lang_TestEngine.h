@@ -52,9 +52,6 @@ public:
             CPPTolk::WriteOutput(text);
     }
 
-    // Exposed for the tests of the evaluator's name lookup.
-    using CPPTolk::NumericNameIndex;
-
     std::vector<std::pair<int, std::string>> infos;
     std::map<int, double> numbers;
     std::map<int, std::string> texts;
