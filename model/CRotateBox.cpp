@@ -225,14 +225,12 @@ void CRotateBox::BuildBand()
 
 void CRotateBox::Rebuild()
 {
-    std::vector<Point> outline;
+    std::vector<CDoublePoint> outline;
     if (isArc) {
         BuildBand();
-        for (const CDoublePoint& p : band)
-            outline.push_back(truncated(p));
+        outline.assign(band.begin(), band.end());
     } else {
-        for (const CDoublePoint& p : corners)
-            outline.push_back(truncated(p));
+        outline.assign(corners.begin(), corners.end());
     }
     // Clipped to the client area: the region stays within what can be shown
     // and what a region can hold.

@@ -192,7 +192,7 @@ int32_t IntersectCircles(double ax, double ay, double r1, double bx, double by, 
     return 0;
 }
 
-std::vector<platform::Point> ClipPolygonToRect(const std::vector<platform::Point>& polygon, double left, double top,
+std::vector<platform::Point> ClipPolygonToRect(const std::vector<CDoublePoint>& polygon, double left, double top,
                                                double right, double bottom)
 {
     struct P {
@@ -200,8 +200,8 @@ std::vector<platform::Point> ClipPolygonToRect(const std::vector<platform::Point
     };
     std::vector<P> pts;
     pts.reserve(polygon.size());
-    for (const platform::Point& p : polygon)
-        pts.push_back(P{double(p.x), double(p.y)});
+    for (const CDoublePoint& p : polygon)
+        pts.push_back(P{std::trunc(p.x), std::trunc(p.y)});
 
     // One edge of the rectangle at a time: keep what lies on its inner side.
     auto clip = [&](auto inside, auto cross) {

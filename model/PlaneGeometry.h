@@ -3,6 +3,7 @@
 // no failures. Angles are radians, counter-clockwise from the positive X axis
 // with Y up (in device pixels, with Y down, the same formulas turn clockwise).
 
+#include "model/CDoublePoint.h"
 #include "platform/PixelGeometry.h"
 
 #include <cstdint>
@@ -68,6 +69,8 @@ int32_t IntersectCircles(double ax, double ay, double r1, double bx, double by, 
                          IntersectionResult& result);
 
 // The part of a polygon inside [left, right] x [top, bottom] (Sutherland-Hodgman),
-// its points truncated to whole pixels; empty when nothing is inside.
-std::vector<platform::Point> ClipPolygonToRect(const std::vector<platform::Point>& polygon, double left, double top,
+// its points truncated to whole pixels; empty when nothing is inside. The
+// input points are truncated first, but kept as doubles, so that points far
+// outside the int32 range still clip right.
+std::vector<platform::Point> ClipPolygonToRect(const std::vector<CDoublePoint>& polygon, double left, double top,
                                                double right, double bottom);

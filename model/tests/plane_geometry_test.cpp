@@ -155,15 +155,15 @@ TEST(PlaneGeometry, DoublePointRecordIsTwoDoubles)
 
 TEST(PlaneGeometry, ClipPolygonToRect)
 {
-    const std::vector<platform::Point> inside{{1, 1}, {5, 1}, {5, 5}};
-    EXPECT_EQ(ClipPolygonToRect(inside, 0, 0, 10, 10), inside);
-    const std::vector<platform::Point> across{{-10, 2}, {20, 2}, {20, 8}, {-10, 8}};
+    const std::vector<CDoublePoint> inside{{1.7, 1}, {5, 1}, {5, 5.2}};
+    EXPECT_EQ(ClipPolygonToRect(inside, 0, 0, 10, 10), (std::vector<platform::Point>{{1, 1}, {5, 1}, {5, 5}}));
+    const std::vector<CDoublePoint> across{{-1e12, 2}, {1e12, 2}, {1e12, 8}, {-1e12, 8}};
     const auto clipped = ClipPolygonToRect(across, 0, 0, 10, 10);
     for (const auto& p : clipped) {
         EXPECT_GE(p.x, 0);
         EXPECT_LE(p.x, 10);
     }
     EXPECT_EQ(clipped.size(), 4u);
-    const std::vector<platform::Point> away{{20, 20}, {30, 20}, {30, 30}};
+    const std::vector<CDoublePoint> away{{20, 20}, {30, 20}, {30, 30}};
     EXPECT_TRUE(ClipPolygonToRect(away, 0, 0, 10, 10).empty());
 }
