@@ -80,7 +80,10 @@ void CPPTolk::Interpret(std::int32_t id, double value, std::optional<std::string
     Activation act;
     act.value = value;
     act.text = std::move(text);
-    RunMacroText(macro->text, act);
+    // The activation walks its own copy, so nothing a hook does to the tables
+    // can move the text under it.
+    const std::string code = macro->text;
+    RunMacroText(code, act);
     m_runningMacro = 0;
 }
 
