@@ -8,8 +8,8 @@
 namespace update {
 
 struct HttpTimeouts {
-    long connectSeconds = 30;  // to open the connection
-    long stallSeconds = 60;    // with no byte arriving the transfer ends
+    long connectSeconds = 15;  // to open the connection
+    long stallSeconds = 30;    // with no byte arriving the transfer ends
 };
 
 class CurlHttpClient : public HttpClient {

@@ -1,5 +1,56 @@
-// The updater program. Its engine lands with the update protocol; until then it reports nothing to do.
-int main()
+// The updater program: brings the installation up to date from its update server.
+//   update [/check | /update | /mode=1] [/silent] [/debug] [/version=.. /kund=.. /kundnr=.. /prod=..]
+// Exit codes: 1 after "/check" when updates exist, 2 when the run failed, else 0.
+
+#include "update/UpdateRun.h"
+#include "update/UpdateSystem.h"
+#include "update/qt/QtMessageBoxHook.h"
+#include "update/qt/TfrmProgress.h"
+
+#include "platform/MessageHook.h"
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The machine as it is, with the Qt progress window.
+class QtUpdateSystem : public update::PlatformUpdateSystem {
+public:
+    std::unique_ptr<update::ProgressWindow> CreateProgressWindow() override
+    {
+        return std::make_unique<update::TfrmProgress>();
+    }
+};
+
+std::string OwnFileName()
 {
-    return 0;
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("update") : self.filename().string();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("update"));
+
+    update::QtMessageBoxHook hook;
+    platform::setMessageHook(&hook);
+    QtUpdateSystem system;
+
+    update::UpdateEnvironment env;
+    env.programDir = platform::programFolder() + "/";
+    env.ownName = OwnFileName();
+    env.system = &system;
+    const int exitCode = update::UpdateMain(args, env);
+    platform::setMessageHook(nullptr);
+    return exitCode;
 }
