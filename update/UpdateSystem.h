@@ -1,7 +1,7 @@
 #pragma once
 // What the update run asks of the machine: processes, program starts, waiting, the clock,
 // the requirement probes, the network client and the progress window. The program uses
-// PlatformUpdateSystem (with its window); tests replace single pieces.
+// PlatformUpdateSystem (with its window); tests replace single parts of it.
 
 #include <ctime>
 #include <memory>

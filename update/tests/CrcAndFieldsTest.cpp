@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(Crc32, KnownValues)
+TEST(UpdaterCrc32, KnownValues)
 {
     EXPECT_EQ(update::BufferCrc32("123456789"), 0xCBF43926u);
     EXPECT_EQ(update::BufferCrc32("abc"), 0x352441C2u);
@@ -23,7 +23,7 @@ TEST(Crc32, KnownValues)
     EXPECT_THROW(update::FileCrc32(folder.File("missing")), update::FileError);
 }
 
-TEST(Crc32, TableStepMatchesTheWholeBufferValue)
+TEST(UpdaterCrc32, TableStepMatchesTheWholeBufferValue)
 {
     // Start 0xFFFFFFFF, one table step per byte, complement at the end.
     std::uint32_t value = 0xFFFFFFFFu;
@@ -35,7 +35,7 @@ TEST(Crc32, TableStepMatchesTheWholeBufferValue)
     EXPECT_EQ(update::UpdateCrc32(0, 0x100), 0x1u);
 }
 
-TEST(Crc32, LargeFileReadInBlocks)
+TEST(UpdaterCrc32, LargeFileReadInBlocks)
 {
     update_test::TempFolder folder;
     std::string bytes(300000, '\0');
@@ -45,7 +45,7 @@ TEST(Crc32, LargeFileReadInBlocks)
     EXPECT_EQ(update::FileCrc32(folder.File("big")), update::BufferCrc32(bytes));
 }
 
-TEST(Crc32, ListedValuesAreSignedDecimal)
+TEST(UpdaterCrc32, ListedValuesAreSignedDecimal)
 {
     struct Case {
         const char* text;
@@ -69,7 +69,7 @@ TEST(Crc32, ListedValuesAreSignedDecimal)
         EXPECT_EQ(update::ParseListedCrc(c.text), c.value) << c.text;
 }
 
-TEST(Crc32, SignedCompare)
+TEST(UpdaterCrc32, SignedCompare)
 {
     EXPECT_TRUE(update::CrcMatches(0xFFFFFFFFu, "-1"));
     EXPECT_FALSE(update::CrcMatches(0xFFFFFFFFu, "4294967295"));
@@ -81,7 +81,7 @@ TEST(Crc32, SignedCompare)
     EXPECT_EQ(update::BufferCrc32(bytes), 0xFFFFFFFFu);
 }
 
-TEST(PathFields, SplitFields)
+TEST(UpdaterFields, SplitFields)
 {
     struct Case {
         const char* text;
@@ -106,7 +106,7 @@ TEST(PathFields, SplitFields)
     }
 }
 
-TEST(PathFields, ResolveRelativePath)
+TEST(UpdaterFields, ResolveRelativePath)
 {
     struct Case {
         const char *base, *path, *result;
@@ -124,7 +124,7 @@ TEST(PathFields, ResolveRelativePath)
         EXPECT_EQ(update::ResolveRelativePath(c.base, c.path), c.result) << c.base << " + " << c.path;
 }
 
-TEST(PathFields, EncodingsAndBackslashes)
+TEST(UpdaterFields, EncodingsAndBackslashes)
 {
     EXPECT_EQ(update::UrlEncode("a+b&c%d"), "a%2bb%26c%25d");
     EXPECT_EQ(update::UrlEncode("!'();@$,[]#"), "%21%27%28%29%3b%40%24%2c%5b%5d%23");
@@ -139,7 +139,7 @@ TEST(PathFields, EncodingsAndBackslashes)
     EXPECT_EQ(update::StripTrailingBackslash("C:\\p"), "C:\\p");
 }
 
-TEST(PathFields, LinesAndTrim)
+TEST(UpdaterFields, LinesAndTrim)
 {
     EXPECT_EQ(update::SplitLines("a\r\nb\nEOF"), (std::vector<std::string>{"a", "b", "EOF"}));
     EXPECT_EQ(update::SplitLines("a\r\nEOF\r\n"), (std::vector<std::string>{"a", "EOF"}));

@@ -21,9 +21,9 @@ namespace {
 using update::DownloadStatus;
 using update_test::Answer;
 
-class DownloadTest : public ::testing::Test {
+class UpdaterDownload : public ::testing::Test {
 protected:
-    DownloadTest() : log(folder.File("update.log")), client(update::HttpTimeouts{2, 1}) {}
+    UpdaterDownload() : log(folder.File("update.log")), client(update::HttpTimeouts{2, 1}) {}
 
     DownloadStatus Fetch(const std::string& target, const std::string& file, update::DownloadOptions options = {},
                          update::ProgressWindow* window = nullptr)
@@ -37,7 +37,7 @@ protected:
     update::CurlHttpClient client;
 };
 
-TEST_F(DownloadTest, WritesTheAnswerWithTheAgentName)
+TEST_F(UpdaterDownload, WritesTheAnswerWithTheAgentName)
 {
     server.Route("/get.php?f=\\zek\\a.fnt", "font bytes");
     EXPECT_EQ(Fetch("/get.php?f=\\zek\\a.fnt", "a.fnt"), DownloadStatus::Ok);
@@ -46,7 +46,7 @@ TEST_F(DownloadTest, WritesTheAnswerWithTheAgentName)
     EXPECT_EQ(server.Requests()[0].userAgent, "Start");
 }
 
-TEST_F(DownloadTest, LargeAnswerShowsProgressAndEndsWithDone)
+TEST_F(UpdaterDownload, LargeAnswerShowsProgressAndEndsWithDone)
 {
     update::SetThreadLocale(update::kLocaleSwedish);
     std::string body(200000, 'x');
@@ -60,7 +60,7 @@ TEST_F(DownloadTest, LargeAnswerShowsProgressAndEndsWithDone)
     update::SetThreadLocale(update::kLocaleEnglish);
 }
 
-TEST_F(DownloadTest, FailuresNeverReplaceTheOldFile)
+TEST_F(UpdaterDownload, FailuresNeverReplaceTheOldFile)
 {
     server.Route("/missing", Answer{404, "<html>Not here</html>", Answer::Kind::Normal, {}});
     server.Route("/broken", Answer{200, "half", Answer::Kind::Truncated, {}});
@@ -86,7 +86,7 @@ TEST_F(DownloadTest, FailuresNeverReplaceTheOldFile)
     EXPECT_EQ(update_test::ReadFile(folder.File("keep.txt")), "123456789");
 }
 
-TEST_F(DownloadTest, CancelStopsTheTransferAndKeepsTheOldFile)
+TEST_F(UpdaterDownload, CancelStopsTheTransferAndKeepsTheOldFile)
 {
     update::SetThreadLocale(update::kLocaleEnglish);
     server.Route("/big", std::string(400000, 'y'));
@@ -103,7 +103,7 @@ TEST_F(DownloadTest, CancelStopsTheTransferAndKeepsTheOldFile)
     EXPECT_EQ(update_test::ReadFile(folder.File("keep.bin")), "good");
 }
 
-TEST_F(DownloadTest, SilentServerCannotHoldTheCaller)
+TEST_F(UpdaterDownload, SilentServerCannotHoldTheCaller)
 {
     server.Route("/silent", Answer{200, "", Answer::Kind::Silent, {}});
     const auto start = std::chrono::steady_clock::now();
@@ -112,7 +112,7 @@ TEST_F(DownloadTest, SilentServerCannotHoldTheCaller)
     EXPECT_FALSE(update_test::Exists(folder.File("x.bin")));
 }
 
-TEST_F(DownloadTest, RedirectsAreFollowed)
+TEST_F(UpdaterDownload, RedirectsAreFollowed)
 {
     server.Route("/old", Answer{302, "", Answer::Kind::Normal, server.Origin() + "/new"});
     server.Route("/new", "moved");
@@ -120,7 +120,7 @@ TEST_F(DownloadTest, RedirectsAreFollowed)
     EXPECT_EQ(update_test::ReadFile(folder.File("moved.txt")), "moved");
 }
 
-TEST_F(DownloadTest, ProgramsGetExecuteBitsAndFilesKeepTheirMode)
+TEST_F(UpdaterDownload, ProgramsGetExecuteBitsAndFilesKeepTheirMode)
 {
     server.Route("/prog", "#!/bin/sh\n");
     update::DownloadOptions program;
@@ -136,13 +136,13 @@ TEST_F(DownloadTest, ProgramsGetExecuteBitsAndFilesKeepTheirMode)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(DownloadTest, UnwritableTargetIsAFileError)
+TEST_F(UpdaterDownload, UnwritableTargetIsAFileError)
 {
     server.Route("/x", "bytes");
     EXPECT_THROW(Fetch("/x", "no-such-folder/x"), update::FileError);
 }
 
-TEST(Signature, Ed25519DetachedSignatures)
+TEST(UpdaterSignature, Ed25519DetachedSignatures)
 {
     update_test::TempFolder folder;
     update_test::Signer signer, stranger;

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the updater tests: a program folder of its own, a machine whose processes,
+// Shared helpers of the updater tests: a program folder of its own, a machine whose processes,
 // starts and versions are scripted, a progress window that records, and an Ed25519 signer.
 
 #include "update/ProgressWindow.h"

@@ -394,7 +394,7 @@ TEST_F(UpdateRunTest, UnwritableProgramFolderWarnsAndFails)
 
 // ---- the updater replacing itself ----
 
-class SelfReplaceTest : public UpdateRunTest {
+class UpdaterSelfReplace : public UpdateRunTest {
 protected:
     void SetUp() override
     {
@@ -405,7 +405,7 @@ protected:
     const std::string newBytes = "updater program v2";
 };
 
-TEST_F(SelfReplaceTest, SelfCheckReplacesTheUpdaterWithAVerifiedCopy)
+TEST_F(UpdaterSelfReplace, SelfCheckReplacesTheUpdaterWithAVerifiedCopy)
 {
     server.Route("/updater2/updater.php", Crc(newBytes) + "\r\n");
     server.Route("/updater2/update", newBytes);
@@ -422,7 +422,7 @@ TEST_F(SelfReplaceTest, SelfCheckReplacesTheUpdaterWithAVerifiedCopy)
     EXPECT_FALSE(Requested("/base/"));  // the run ended before the list
 }
 
-TEST_F(SelfReplaceTest, SelfCheckRefusesABadSignatureOrAWrongCopy)
+TEST_F(UpdaterSelfReplace, SelfCheckRefusesABadSignatureOrAWrongCopy)
 {
     struct Case {
         std::string copy, signature;
@@ -450,7 +450,7 @@ TEST_F(SelfReplaceTest, SelfCheckRefusesABadSignatureOrAWrongCopy)
     EXPECT_TRUE(Logged("(no public key update.pub)\r\n"));
 }
 
-TEST_F(SelfReplaceTest, SelfCheckAnswersThatMeanNoNewUpdater)
+TEST_F(UpdaterSelfReplace, SelfCheckAnswersThatMeanNoNewUpdater)
 {
     const std::string ffff = "upd" + update_test::CrcForgeSuffix("upd", 0xFFFFFFFFu);
     WriteFile(folder.File("update"), ffff);
@@ -473,7 +473,7 @@ TEST_F(SelfReplaceTest, SelfCheckAnswersThatMeanNoNewUpdater)
     EXPECT_EQ(server.Count("/updater2/updater.htm"), 1);
 }
 
-TEST_F(SelfReplaceTest, ListedUpdaterIsFetchedAloneAndRestartedWhenSigned)
+TEST_F(UpdaterSelfReplace, ListedUpdaterIsFetchedAloneAndRestartedWhenSigned)
 {
     List(Serve("/update", newBytes, "") + Serve("/Fonts/a.fnt", "font", "/FONTS"));
     server.Route("/base/get.php?f=\\zek\\update.sig", signer.Sign(newBytes));
@@ -486,7 +486,7 @@ TEST_F(SelfReplaceTest, ListedUpdaterIsFetchedAloneAndRestartedWhenSigned)
     EXPECT_TRUE(std::find(system.sleeps.begin(), system.sleeps.end(), 1000) != system.sleeps.end());
 }
 
-TEST_F(SelfReplaceTest, ListedUpdaterWithABadSignatureIsRemovedAndTheOldOneRestored)
+TEST_F(UpdaterSelfReplace, ListedUpdaterWithABadSignatureIsRemovedAndTheOldOneRestored)
 {
     List(Serve("/update", newBytes, ""));
     server.Route("/base/get.php?f=\\zek\\update.sig", stranger.Sign(newBytes));
@@ -497,7 +497,7 @@ TEST_F(SelfReplaceTest, ListedUpdaterWithABadSignatureIsRemovedAndTheOldOneResto
     EXPECT_TRUE(Logged("Invalid signature, not started: "));
 }
 
-TEST_F(SelfReplaceTest, FailedFetchOfTheUpdaterPutsTheOldOneBack)
+TEST_F(UpdaterSelfReplace, FailedFetchOfTheUpdaterPutsTheOldOneBack)
 {
     List("/update|" + Crc(newBytes) + "|\r\n");  // the server does not have it
     EXPECT_EQ(Run({"/update"}), update::kExitFailed);
@@ -508,7 +508,7 @@ TEST_F(SelfReplaceTest, FailedFetchOfTheUpdaterPutsTheOldOneBack)
     EXPECT_EQ(Boxes()[0].substr(0, 40), L"There was an unknown errors while downlo");
 }
 
-TEST_F(SelfReplaceTest, SettingsFileAloneIsFetchedThenTheUpdaterRestarts)
+TEST_F(UpdaterSelfReplace, SettingsFileAloneIsFetchedThenTheUpdaterRestarts)
 {
     const std::string newIni = "[Settings]\r\nUpdateURL=" + server.Origin() + "/base\r\nProduct=zek\r\n";
     // The settings file is asked for by its remote path as listed.
@@ -521,7 +521,7 @@ TEST_F(SelfReplaceTest, SettingsFileAloneIsFetchedThenTheUpdaterRestarts)
     EXPECT_EQ(system.started[0].arguments, (std::vector<std::string>{"/silent"}));
 }
 
-TEST_F(SelfReplaceTest, StagedCopyIsStartedWithUpdateWhenSigned)
+TEST_F(UpdaterSelfReplace, StagedCopyIsStartedWithUpdateWhenSigned)
 {
     server.Route("/base/get.php?f=\\zek\\\\updated.update", newBytes);
     List("/updated.update|" + Crc(newBytes) + "|\r\n");
@@ -541,7 +541,7 @@ TEST_F(SelfReplaceTest, StagedCopyIsStartedWithUpdateWhenSigned)
     EXPECT_FALSE(Exists(folder.File("updated.update")));
 }
 
-TEST_F(SelfReplaceTest, NamesLeftByAnEarlierReplacement)
+TEST_F(UpdaterSelfReplace, NamesLeftByAnEarlierReplacement)
 {
     // A second updater copies itself over the first and starts it.
     WriteFile(folder.File("update2"), "second updater");
@@ -576,7 +576,7 @@ TEST_F(SelfReplaceTest, NamesLeftByAnEarlierReplacement)
         EXPECT_FALSE(Exists(folder.File(name))) << name;
 }
 
-TEST_F(SelfReplaceTest, StartAfterRunsOnlySignedDownloadsInsideTheFolder)
+TEST_F(UpdaterSelfReplace, StartAfterRunsOnlySignedDownloadsInsideTheFolder)
 {
     WriteSettings("StartAfter=Tarnvik5\r\nStartAfterParam=/open \"my file.vrl5\"\r\n");
     List(Serve("/Tarnvik5", "main program", ""));

@@ -29,7 +29,7 @@ struct TextCase {
     const char* english;
 };
 
-// A choice of rows of the message table, the composed pieces and the line breaks among them.
+// A choice of rows of the message table: composed texts and the line breaks among them.
 const TextCase kMessages[] = {
     {"Fel vid Open URL", "Error at Open URL"},
     {"Updateraren startad", "Updater started"},
@@ -141,7 +141,7 @@ TEST(UpdateLog, UnwritableLogEndsTheRunWithAnError)
     EXPECT_THROW(log.WriteLog("x"), update::FileError);
 }
 
-TEST(ProgressWindow, TitleShowsWholePercentInTheLanguage)
+TEST(UpdaterProgressWindow, TitleShowsWholePercentInTheLanguage)
 {
     struct Case {
         int locale, position, maximum;
@@ -156,7 +156,7 @@ TEST(ProgressWindow, TitleShowsWholePercentInTheLanguage)
     }
 }
 
-TEST(ProgressWindow, StepsSetTheTitleAndLetMessagesRun)
+TEST(UpdaterProgressWindow, StepsSetTheTitleAndLetMessagesRun)
 {
     LocaleGuard english(update::kLocaleEnglish);
     update_test::FakeWindow window;
@@ -172,7 +172,7 @@ TEST(ProgressWindow, StepsSetTheTitleAndLetMessagesRun)
     EXPECT_EQ(window.files.back(), "a.fnt");
 }
 
-TEST(ProgressWindow, CancelAsksAndOnlyYesSetsTheFlag)
+TEST(UpdaterProgressWindow, CancelAsksAndOnlyYesSetsTheFlag)
 {
     LocaleGuard english(update::kLocaleEnglish);
     platform::ScriptedMessageHook hook;
