@@ -177,6 +177,19 @@ TEST_F(UpdateRunTest, InstallFetchesOnlyMissingOrChangedFilesIntoTheirFolders)
     EXPECT_EQ(system.windowsCreated, 1);
 }
 
+TEST_F(UpdateRunTest, FontWithTheListedCrcMinusOneGoesIntoItsFolder)
+{
+    const std::string font = "stroke font" + update_test::CrcForgeSuffix("stroke font", 0xFFFFFFFFu);
+    server.Route("/base/get.php?f=\\zek\\Fonts\\a.fnt", font);
+    List("/Fonts/a.fnt|-1|/FONTS\r\n");
+    EXPECT_EQ(Run({"/update", "/silent"}), update::kExitNone);
+    EXPECT_EQ(server.Count("/base/get.php?f=\\zek\\Fonts\\a.fnt"), 1);
+    EXPECT_EQ(ReadFile(folder.File("FONTS/a.fnt")), font);
+    // The next run finds it up to date.
+    EXPECT_EQ(Run({"/check"}), update::kExitNone);
+    EXPECT_EQ(server.Count("/base/get.php?f=\\zek\\Fonts\\a.fnt"), 1);
+}
+
 TEST_F(UpdateRunTest, OnlyNilLinesMeanNoNewUpdates)
 {
     List("NIL|0|\r\nNIL|0|\r\n");
