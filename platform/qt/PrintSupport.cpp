@@ -1,0 +1,87 @@
+#include "platform/qt/PrintSupport.h"
+
+#include "platform/qt/PainterSurface.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace platform {
+
+namespace {
+
+QPrinter& thePrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    static bool prepared = false;
+    if (!prepared) {
+        // The program prints on A4 landscape; ask the printer for it.
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        prepared = true;
+    }
+    return printer;
+}
+
+PrintDeviceCaps capsOf(QPrinter& printer)
+{
+    PrintDeviceCaps caps;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRectF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+    caps.horzRes = page.width();
+    caps.vertRes = page.height();
+    caps.horzSize = static_cast<int>(mm.width());
+    caps.vertSize = static_cast<int>(mm.height());
+    return caps;
+}
+
+void render(QPrinter& printer, const PrintCallbacks& callbacks)
+{
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (callbacks.begin)
+        callbacks.begin(capsOf(printer));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    PainterSurface surface(painter);
+    if (callbacks.page)
+        callbacks.page(surface);
+    painter.end();
+}
+
+} // namespace
+
+bool PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks)
+{
+    QPrinter& printer = thePrinter();
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    render(printer, callbacks);
+    return true;
+}
+
+bool PrintDirect(QWidget*, const PrintCallbacks& callbacks)
+{
+    render(thePrinter(), callbacks);
+    return true;
+}
+
+void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks)
+{
+    QPrinter& printer = thePrinter();
+    QPrintPreviewDialog preview(&printer, parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&callbacks](QPrinter* p) { render(*p, callbacks); });
+    preview.exec();
+}
+
+void PrintSetup(QWidget* parent)
+{
+    QPrintDialog dialog(&thePrinter(), parent);
+    dialog.exec();
+}
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// Printing and print preview of the view through Qt Print Support: A4
+// landscape, one page, drawn by a callback on a drawing surface.
+
+#include "platform/DrawSurface.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// What the print device reports, in the GDI sense: pixels and millimetres of
+// the printable area.
+struct PrintDeviceCaps {
+    int horzRes = 0;  // HORZRES
+    int vertRes = 0;  // VERTRES
+    int horzSize = 0; // HORZSIZE, millimetres
+    int vertSize = 0; // VERTSIZE, millimetres
+};
+
+// begin: called once per job with the device's measures (the view computes
+// its page size); page: draws the page on the surface.
+struct PrintCallbacks {
+    std::function<void(const PrintDeviceCaps&)> begin;
+    std::function<void(DrawSurface&)> page;
+};
+
+// The print dialog, then the page on the chosen printer; false when cancelled.
+bool PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks);
+// The page on the default printer without a dialog.
+bool PrintDirect(QWidget* parent, const PrintCallbacks& callbacks);
+// The print preview window (modal).
+void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks);
+// The printer setup dialog.
+void PrintSetup(QWidget* parent);
+
+} // namespace platform

@@ -1,0 +1,563 @@
+#include "platform/qt/RibbonBar.h"
+
+#include "platform/qt/QtText.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+QString plain(const std::string& ansi)
+{
+    // The design texts carry key-tip ampersands.
+    QString t = fromAnsi(ansi);
+    t.remove(QLatin1Char('&'));
+    return t;
+}
+
+constexpr int kSmallRows = 3;
+
+} // namespace
+
+RibbonBar::RibbonBar(CommandDispatcher& dispatcher, QWidget* parent)
+    : QWidget(parent)
+    , dispatcher_(dispatcher)
+{
+    setObjectName(QStringLiteral("RibbonBar"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Quick-access toolbar above the tabs.
+    auto* quick = new QWidget(this);
+    quick->setObjectName(QStringLiteral("RibbonQuickAccess"));
+    quickRow_ = new QHBoxLayout(quick);
+    quickRow_->setContentsMargins(4, 2, 4, 2);
+    quickRow_->setSpacing(2);
+    quickRow_->addStretch(1);
+    outer->addWidget(quick);
+
+    // Tab row: application button, tabs, then the tab-row elements.
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("RibbonTabRow"));
+    tabRow_ = new QHBoxLayout(row);
+    tabRow_->setContentsMargins(0, 0, 4, 0);
+    tabRow_->setSpacing(2);
+    appButton_ = new QToolButton(row);
+    appButton_->setObjectName(QStringLiteral("RibbonApplicationButton"));
+    appButton_->setText(QStringLiteral("File"));
+    appButton_->setPopupMode(QToolButton::InstantPopup);
+    appButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    appMenu_ = new QMenu(appButton_);
+    appButton_->setMenu(appMenu_);
+    tabRow_->addWidget(appButton_);
+    tabs_ = new QTabBar(row);
+    tabs_->setObjectName(QStringLiteral("RibbonTabs"));
+    tabs_->setDrawBase(false);
+    tabs_->setExpanding(false);
+    tabRow_->addWidget(tabs_);
+    tabRow_->addStretch(1);
+    outer->addWidget(row);
+
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("RibbonPages"));
+    outer->addWidget(pages_);
+    connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+
+    recentMenu_ = nullptr;
+
+    // The framework updates the ribbon's states when the program is idle.
+    idle_ = new QTimer(this);
+    idle_->setInterval(250);
+    connect(idle_, &QTimer::timeout, this, [this] { UpdateCommandUI(); });
+    idle_->start();
+}
+
+RibbonBar::~RibbonBar() = default;
+
+int RibbonBar::AddCategory(const std::string& name)
+{
+    auto* page = new QWidget(pages_);
+    page->setObjectName(QStringLiteral("RibbonCategory"));
+    currentPanels_ = new QHBoxLayout(page);
+    currentPanels_->setContentsMargins(4, 3, 4, 3);
+    currentPanels_->setSpacing(4);
+    currentPanels_->addStretch(1);
+    pages_->addWidget(page);
+    currentGrid_ = nullptr;
+    return tabs_->addTab(plain(name));
+}
+
+void RibbonBar::AddPanel(const std::string& name)
+{
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("RibbonPanel"));
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(4, 2, 4, 1);
+    v->setSpacing(1);
+    auto* body = new QWidget(panel);
+    currentGrid_ = new QGridLayout(body);
+    currentGrid_->setContentsMargins(0, 0, 0, 0);
+    currentGrid_->setHorizontalSpacing(3);
+    currentGrid_->setVerticalSpacing(1);
+    v->addWidget(body, 1);
+    auto* caption = new QLabel(plain(name), panel);
+    caption->setObjectName(QStringLiteral("RibbonPanelCaption"));
+    caption->setAlignment(Qt::AlignCenter);
+    v->addWidget(caption);
+    // Before the stretch that ends the row.
+    currentPanels_->insertWidget(currentPanels_->count() - 1, panel);
+    gridColumn_ = 0;
+    gridRow_ = 0;
+}
+
+RibbonElement& RibbonBar::add(RibbonElement element)
+{
+    elements_.push_back(std::make_unique<RibbonElement>(std::move(element)));
+    return *elements_.back();
+}
+
+void RibbonBar::fire(int id)
+{
+    dispatcher_.dispatch(id);
+    UpdateCommandUI();
+}
+
+void RibbonBar::AddLargeButton(int id, const std::string& text, const QIcon& icon)
+{
+    if (gridRow_ != 0) {
+        ++gridColumn_;
+        gridRow_ = 0;
+    }
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("RibbonLargeButton"));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIcon(icon);
+    b->setIconSize(QSize(32, 32));
+    b->setText(plain(text));
+    b->setAutoRaise(true);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    b->setMinimumWidth(56);
+    connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
+    currentGrid_->addWidget(b, 0, gridColumn_, kSmallRows, 1);
+    ++gridColumn_;
+    add({id, RibbonElementKind::LargeButton, tabs_->count() - 1, b, nullptr, nullptr, text, {}});
+}
+
+void RibbonBar::AddSmallButton(int id, const std::string& text, const QIcon& icon)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("RibbonSmallButton"));
+    b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    b->setIcon(icon);
+    b->setIconSize(QSize(16, 16));
+    b->setText(plain(text));
+    b->setAutoRaise(true);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
+    currentGrid_->addWidget(b, gridRow_, gridColumn_);
+    if (++gridRow_ == kSmallRows) {
+        gridRow_ = 0;
+        ++gridColumn_;
+    }
+    add({id, RibbonElementKind::SmallButton, tabs_->count() - 1, b, nullptr, nullptr, text, {}});
+}
+
+void RibbonBar::AddCheckBox(int id, const std::string& text)
+{
+    auto* c = new QCheckBox(plain(text));
+    c->setObjectName(QStringLiteral("RibbonCheckBox"));
+    // The command decides the check mark; the click only sends the command.
+    connect(c, &QCheckBox::clicked, this, [this, c, id] {
+        c->setChecked(!c->isChecked());
+        fire(id);
+    });
+    currentGrid_->addWidget(c, gridRow_, gridColumn_);
+    if (++gridRow_ == kSmallRows) {
+        gridRow_ = 0;
+        ++gridColumn_;
+    }
+    add({id, RibbonElementKind::Check, tabs_->count() - 1, c, nullptr, nullptr, text, {}});
+}
+
+void RibbonBar::AddEdit(int id, const std::string& label, int width, bool spin)
+{
+    auto* box = new QWidget;
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(3);
+    auto* l = new QLabel(plain(label), box);
+    auto* e = new QLineEdit(box);
+    e->setObjectName(QStringLiteral("RibbonEdit"));
+    e->setFixedWidth(width);
+    h->addWidget(l);
+    h->addStretch(1);
+    h->addWidget(e);
+    connect(e, &QLineEdit::returnPressed, this, [this, id] { fire(id); });
+    if (spin) {
+        auto* arrows = new QWidget(box);
+        auto* v = new QVBoxLayout(arrows);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        auto* up = new QToolButton(arrows);
+        up->setArrowType(Qt::UpArrow);
+        up->setFixedSize(16, 10);
+        auto* down = new QToolButton(arrows);
+        down->setArrowType(Qt::DownArrow);
+        down->setFixedSize(16, 10);
+        v->addWidget(up);
+        v->addWidget(down);
+        h->addWidget(arrows);
+        connect(up, &QToolButton::clicked, this, [this, id] { SpinStep(id, -1); });
+        connect(down, &QToolButton::clicked, this, [this, id] { SpinStep(id, 1); });
+    }
+    currentGrid_->addWidget(box, gridRow_, gridColumn_);
+    if (++gridRow_ == kSmallRows) {
+        gridRow_ = 0;
+        ++gridColumn_;
+    }
+    add({id, RibbonElementKind::Edit, tabs_->count() - 1, e, l, nullptr, label, {}});
+}
+
+void RibbonBar::SpinStep(int id, int direction)
+{
+    // The spin arrows write the next whole number into the edit (the buddy
+    // position) and send the command; its handler reads the direction from it.
+    auto found = FindByCommand(id);
+    if (found.empty())
+        return;
+    auto* e = qobject_cast<QLineEdit*>(found.front()->widget);
+    if (!e)
+        return;
+    const int position = std::atoi(toAnsi(e->text()).c_str()) + (direction < 0 ? 1 : -1);
+    for (RibbonElement* el : found) {
+        if (auto* edit = qobject_cast<QLineEdit*>(el->widget))
+            edit->setText(QString::number(position));
+    }
+    fire(id);
+}
+
+void RibbonBar::AddCombo(int id, const std::string& label, int width, bool editable)
+{
+    auto* box = new QWidget;
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(3);
+    auto* l = new QLabel(plain(label), box);
+    auto* c = new QComboBox(box);
+    c->setObjectName(QStringLiteral("RibbonCombo"));
+    c->setEditable(editable);
+    c->setFixedWidth(width);
+    h->addWidget(l);
+    h->addWidget(c);
+    connect(c, &QComboBox::activated, this, [this, id] { fire(id); });
+    currentGrid_->addWidget(box, gridRow_, gridColumn_);
+    if (++gridRow_ == kSmallRows) {
+        gridRow_ = 0;
+        ++gridColumn_;
+    }
+    add({id, RibbonElementKind::Combo, tabs_->count() - 1, c, l, nullptr, label, {}});
+}
+
+void RibbonBar::AddSeparator()
+{
+    if (gridRow_ != 0) {
+        ++gridColumn_;
+        gridRow_ = 0;
+    }
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    currentGrid_->addWidget(line, 0, gridColumn_, kSmallRows, 1);
+    ++gridColumn_;
+}
+
+void RibbonBar::SetApplicationButton(const std::string& text) { appButton_->setText(plain(text)); }
+
+void RibbonBar::AddApplicationMenuItem(int id, const std::string& text, const QIcon& icon)
+{
+    QAction* a = appMenu_->addAction(icon, plain(text));
+    connect(a, &QAction::triggered, this, [this, id] { fire(id); });
+    add({id, RibbonElementKind::MenuItem, -1, nullptr, nullptr, a, text, {}});
+}
+
+void RibbonBar::AddApplicationMenuSeparator() { appMenu_->addSeparator(); }
+
+void RibbonBar::SetRecentFiles(const std::vector<std::string>& paths)
+{
+    recent_ = paths;
+    if (!recentMenu_) {
+        appMenu_->addSeparator();
+        recentMenu_ = appMenu_->addMenu(QStringLiteral("Recent Documents"));
+    }
+    recentMenu_->clear();
+    int n = 1;
+    for (const std::string& path : paths) {
+        QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(QString::fromStdString(path)));
+        connect(a, &QAction::triggered, this, [this, path] {
+            if (opener_)
+                opener_(path);
+        });
+    }
+    recentMenu_->setEnabled(!paths.empty());
+}
+
+void RibbonBar::AddQuickAccess(int id, const std::string& tooltip, const QIcon& icon)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("RibbonQuickButton"));
+    b->setIcon(icon);
+    b->setIconSize(QSize(16, 16));
+    b->setAutoRaise(true);
+    b->setToolTip(plain(tooltip));
+    connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
+    quickRow_->insertWidget(quickRow_->count() - 1, b);
+    add({id, RibbonElementKind::QuickAccess, -1, b, nullptr, nullptr, {}, tooltip});
+}
+
+void RibbonBar::AddTabRowMenu(const std::string& text, const std::vector<std::pair<int, std::string>>& entries)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("RibbonTabRowButton"));
+    b->setText(plain(text));
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setAutoRaise(true);
+    auto* menu = new QMenu(b);
+    for (const auto& [id, entry] : entries) {
+        QAction* a = menu->addAction(plain(entry));
+        a->setCheckable(true);
+        const int cid = id;
+        connect(a, &QAction::triggered, this, [this, cid] { fire(cid); });
+        add({id, RibbonElementKind::MenuItem, -1, nullptr, nullptr, a, entry, {}});
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+    b->setMenu(menu);
+    tabRow_->addWidget(b);
+}
+
+void RibbonBar::AddTabRowButton(int id, const QIcon& icon)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("RibbonTabRowButton"));
+    b->setIcon(icon);
+    b->setAutoRaise(true);
+    connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
+    tabRow_->addWidget(b);
+    add({id, RibbonElementKind::TabRowButton, -1, b, nullptr, nullptr, {}, {}});
+}
+
+std::vector<RibbonElement*> RibbonBar::FindByCommand(int id)
+{
+    std::vector<RibbonElement*> out;
+    for (auto& e : elements_) {
+        if (e->id == id)
+            out.push_back(e.get());
+    }
+    return out;
+}
+
+std::vector<const RibbonElement*> RibbonBar::Elements() const
+{
+    std::vector<const RibbonElement*> out;
+    for (const auto& e : elements_)
+        out.push_back(e.get());
+    return out;
+}
+
+void RibbonBar::SetElementText(int id, const std::string& text)
+{
+    for (RibbonElement* e : FindByCommand(id)) {
+        e->text = text;
+        const QString t = plain(text);
+        if (e->label)
+            e->label->setText(t);
+        else if (e->action)
+            e->action->setText(t);
+        else if (auto* b = qobject_cast<QAbstractButton*>(e->widget); b && e->kind != RibbonElementKind::QuickAccess
+                                                                    && e->kind != RibbonElementKind::TabRowButton)
+            b->setText(t);
+    }
+}
+
+void RibbonBar::SetElementToolTip(int id, const std::string& tooltip)
+{
+    for (RibbonElement* e : FindByCommand(id)) {
+        e->tooltip = tooltip;
+        const QString t = plain(tooltip);
+        if (e->action)
+            e->action->setToolTip(t);
+        if (e->widget)
+            e->widget->setToolTip(t);
+        if (e->label)
+            e->label->setToolTip(t);
+    }
+}
+
+int RibbonBar::CategoryCount() const { return tabs_->count(); }
+
+std::string RibbonBar::CategoryName(int index) const { return toAnsi(tabs_->tabText(index)); }
+
+void RibbonBar::SetCategoryName(int index, const std::string& name)
+{
+    if (index >= 0 && index < tabs_->count())
+        tabs_->setTabText(index, plain(name));
+}
+
+void RibbonBar::SetActiveCategory(int index) { tabs_->setCurrentIndex(index); }
+
+int RibbonBar::ActiveCategory() const { return tabs_->currentIndex(); }
+
+QWidget* RibbonBar::CategoryPage(int index) const { return pages_->widget(index); }
+
+namespace {
+QComboBox* comboOf(const std::vector<RibbonElement*>& found)
+{
+    for (RibbonElement* e : found) {
+        if (auto* c = qobject_cast<QComboBox*>(e->widget))
+            return c;
+    }
+    return nullptr;
+}
+} // namespace
+
+void RibbonBar::ComboRemoveAllItems(int id)
+{
+    if (QComboBox* c = comboOf(FindByCommand(id)))
+        c->clear();
+}
+
+void RibbonBar::ComboAddItem(int id, const std::string& text)
+{
+    if (QComboBox* c = comboOf(FindByCommand(id))) {
+        const int previous = c->currentIndex();
+        c->addItem(fromAnsi(text));
+        c->setCurrentIndex(previous);
+    }
+}
+
+int RibbonBar::ComboCount(int id)
+{
+    QComboBox* c = comboOf(FindByCommand(id));
+    return c ? c->count() : 0;
+}
+
+std::string RibbonBar::ComboItem(int id, int index)
+{
+    QComboBox* c = comboOf(FindByCommand(id));
+    return c && index >= 0 && index < c->count() ? toAnsi(c->itemText(index)) : std::string();
+}
+
+int RibbonBar::ComboCurSel(int id)
+{
+    QComboBox* c = comboOf(FindByCommand(id));
+    return c ? c->currentIndex() : -1;
+}
+
+void RibbonBar::ComboSelectItem(int id, int index)
+{
+    if (QComboBox* c = comboOf(FindByCommand(id)))
+        c->setCurrentIndex(index);
+}
+
+bool RibbonBar::HasElement(int commandId) const
+{
+    for (const auto& e : elements_) {
+        if (e->id == commandId)
+            return true;
+    }
+    return false;
+}
+
+std::string RibbonBar::GetEditText(int commandId) const
+{
+    for (const auto& e : elements_) {
+        if (e->id != commandId)
+            continue;
+        if (auto* l = qobject_cast<QLineEdit*>(e->widget))
+            return toAnsi(l->text());
+        if (auto* c = qobject_cast<QComboBox*>(e->widget))
+            return toAnsi(c->currentText());
+    }
+    return {};
+}
+
+void RibbonBar::SetEditText(int commandId, const std::string& text)
+{
+    for (const auto& e : elements_) {
+        if (e->id != commandId)
+            continue;
+        if (auto* l = qobject_cast<QLineEdit*>(e->widget))
+            l->setText(fromAnsi(text));
+        else if (auto* c = qobject_cast<QComboBox*>(e->widget); c && c->isEditable())
+            c->setEditText(fromAnsi(text));
+    }
+}
+
+std::string RibbonBar::GetLabel(int commandId) const
+{
+    for (const auto& e : elements_) {
+        if (e->id == commandId)
+            return e->text;
+    }
+    return {};
+}
+
+void RibbonBar::UpdateCommandUI()
+{
+    for (const auto& e : elements_) {
+        const CommandUI ui = dispatcher_.query(e->id);
+        if (e->action) {
+            e->action->setEnabled(ui.enabled);
+            if (e->action->isCheckable())
+                e->action->setChecked(ui.check != 0);
+        }
+        if (e->widget) {
+            // Edits and combos stay usable: their commands run on Enter.
+            if (e->kind != RibbonElementKind::Edit && e->kind != RibbonElementKind::Combo)
+                e->widget->setEnabled(ui.enabled);
+            if (auto* c = qobject_cast<QCheckBox*>(e->widget))
+                c->setChecked(ui.check != 0);
+        }
+    }
+}
+
+bool RibbonBar::Press(int id)
+{
+    for (RibbonElement* e : FindByCommand(id)) {
+        if (e->action) {
+            e->action->trigger();
+            return true;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(e->widget)) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void RibbonBar::RecalcLayout()
+{
+    if (layout())
+        layout()->invalidate();
+    updateGeometry();
+}
+
+} // namespace platform
