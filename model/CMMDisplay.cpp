@@ -16,6 +16,12 @@ bool usableScale(double s)
     return std::isfinite(s) && s != 0;
 }
 
+// v + d kept within the int32 range (a far-off axis must not wrap round).
+int32_t offsetBy(int32_t v, int32_t d)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(v) + d, INT32_MIN, INT32_MAX));
+}
+
 // Length of one tick on the axes: 7 px every 10th, 5 px every 5th, else 3 px.
 int32_t tickLength(int64_t i)
 {
@@ -490,8 +496,8 @@ void CMMDisplay::DrawAxes(platform::DrawSurface& dc) const
     dc.lineTo(cw, yA);
     passes(ToDeviceX(0), clientWidth, [&](double x, int64_t i) {
         const int32_t L = tickLength(i), px = RoundToInt(x);
-        dc.moveTo(px, yA - L);
-        dc.lineTo(px, yA + L);
+        dc.moveTo(px, offsetBy(yA, -L));
+        dc.lineTo(px, offsetBy(yA, L));
     });
 
     const int32_t xA = RoundToInt(ToDeviceX(0));
@@ -499,7 +505,7 @@ void CMMDisplay::DrawAxes(platform::DrawSurface& dc) const
     dc.lineTo(xA, ch);
     passes(ToDeviceY(0), clientHeight, [&](double y, int64_t i) {
         const int32_t L = tickLength(i), py = RoundToInt(y);
-        dc.moveTo(xA - L, py);
-        dc.lineTo(xA + L, py);
+        dc.moveTo(offsetBy(xA, -L), py);
+        dc.lineTo(offsetBy(xA, L), py);
     });
 }

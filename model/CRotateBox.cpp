@@ -76,6 +76,9 @@ void fillDisc(platform::DrawSurface& dc, int32_t cx, int32_t cy, int diameter, p
 void drawHandle(platform::DrawSurface& dc, const CDragBox& box, HandleStyle style)
 {
     const CDoublePoint m = box.Middle();
+    // A handle this far off the client area cannot be seen.
+    if (!(std::fabs(m.x) < platform::Region::kMaxCoordinate && std::fabs(m.y) < platform::Region::kMaxCoordinate))
+        return;
     if (box.round) {
         const int32_t cx = TruncToInt(std::floor(m.x + 0.5)), cy = TruncToInt(std::floor(m.y + 0.5));
         fillDisc(dc, cx, cy, 10, kDarkHandle);
@@ -367,7 +370,7 @@ void CRotateBox::DrawFrame(platform::DrawSurface& dc)
                           TruncToInt(centreY + (radius + height) * std::sin(a)));
                 dc.lineTo(TruncToInt(centreX + radius * std::cos(a)), TruncToInt(centreY + radius * std::sin(a)));
             };
-            for (int32_t i = 0; i < charCount - 1; ++i) {
+            for (int32_t i = 1; i < charCount; ++i) {
                 radial(t);
                 if (cellGap > 0)
                     radial(t + cellGap * degree);
@@ -392,7 +395,7 @@ void CRotateBox::DrawFrame(platform::DrawSurface& dc)
             dc.moveTo(TruncToInt(a.x), TruncToInt(a.y));
             dc.lineTo(TruncToInt(b.x), TruncToInt(b.y));
         };
-        for (int32_t i = 0; i < charCount - 1; ++i) {
+        for (int32_t i = 1; i < charCount; ++i) {
             d += cellWidth;
             divider();
             if (cellGap > 0) {

@@ -5,7 +5,9 @@
 #include "model/CRotateBox.h"
 #include "model/PlaneGeometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using model::FrameCursor;
 using platform::LoopEventKind;
@@ -216,22 +218,22 @@ void CRotateBox::Restore()
 
 void CRotateBox::MoveBy(Point newPoint, Point oldPoint)
 {
-    const int32_t dx = newPoint.x - oldPoint.x, dy = newPoint.y - oldPoint.y;
+    const int64_t dx = int64_t(newPoint.x) - oldPoint.x, dy = int64_t(newPoint.y) - oldPoint.y;
     if (isArc) {
         for (CDoublePoint& p : band) {
-            p.x += dx;
-            p.y += dy;
+            p.x += double(dx);
+            p.y += double(dy);
         }
-        centreX += dx;
-        centreY += dy;
+        centreX += double(dx);
+        centreY += double(dy);
         return;
     }
     for (CDoublePoint& c : corners) {
-        c.x += dx;
-        c.y += dy;
+        c.x += double(dx);
+        c.y += double(dy);
     }
-    centre.x += dx;
-    centre.y += dy;
+    centre.x = static_cast<int32_t>(std::clamp<int64_t>(centre.x + dx, INT32_MIN, INT32_MAX));
+    centre.y = static_cast<int32_t>(std::clamp<int64_t>(centre.y + dy, INT32_MIN, INT32_MAX));
     centreWorld = CDoublePoint(theDisplay.ToWorldX(centre.x), theDisplay.ToWorldY(centre.y));
     if (angle == 0) {
         double x = corners[0].x, y = corners[0].y;
@@ -279,9 +281,9 @@ void CRotateBox::ApplyConstraints(int32_t code)
 
     CDoublePoint* c = corners.data();
     const double down = angle - kHalfPi; // from the bottom edge towards the top
-    const double minWidth = (charCount - 1) * cellGap;
+    const double minWidth = (double(charCount) - 1) * cellGap;
     // One world unit in pixels, for frames that lost their width or height.
-    const double unit = RoundToInt(theDisplay.ToDeviceX(1)) - RoundToInt(theDisplay.ToDeviceX(0));
+    const double unit = double(RoundToInt(theDisplay.ToDeviceX(1))) - double(RoundToInt(theDisplay.ToDeviceX(0)));
     auto setWidth = [&](double w) {
         c[1] = along(c[0], w, angle);
         c[2] = along(c[3], w, angle);

@@ -28,7 +28,7 @@ size_t RasterSurface::count(ColorRef colour) const
     return static_cast<size_t>(std::count(pixels_.begin(), pixels_.end(), colour));
 }
 
-void RasterSurface::mark(int32_t x, int32_t y, ColorRef colour)
+void RasterSurface::mark(int64_t x, int64_t y, ColorRef colour)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
@@ -50,7 +50,7 @@ void RasterSurface::apply()
 }
 
 // One pixel of a line; `step` is its index along the segment (for dots).
-void RasterSurface::markPenPixel(int32_t x, int32_t y, int64_t step)
+void RasterSurface::markPenPixel(int64_t x, int64_t y, int64_t step)
 {
     const Pen& p = pen();
     if (p.style == PenStyle::Null)
@@ -64,9 +64,9 @@ void RasterSurface::markPenPixel(int32_t x, int32_t y, int64_t step)
     }
     // A round dot of diameter w about the pixel.
     const int32_t r = w / 2;
-    for (int32_t dy = -r; dy <= r; ++dy)
-        for (int32_t dx = -r; dx <= r; ++dx)
-            if (4 * (dx * dx + dy * dy) <= w * w)
+    for (int64_t dy = -r; dy <= r; ++dy)
+        for (int64_t dx = -r; dx <= r; ++dx)
+            if (4 * (dx * dx + dy * dy) <= int64_t(w) * w)
                 mark(x + dx, y + dy, p.colour);
 }
 
@@ -130,7 +130,7 @@ void RasterSurface::markSegment(Point from, Point to)
         const bool atEnd = x == to.x && y == to.y;
         if (atEnd && !wide)
             break;
-        markPenPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), step);
+        markPenPixel(x, y, step);
         if (atEnd)
             break;
         const int64_t e2 = 2 * err;
@@ -190,9 +190,9 @@ void RasterSurface::rectangle(int32_t left, int32_t top, int32_t right, int32_t 
                 mark(x, y, brush().colour);
     if (pen().style != PenStyle::Null) {
         const Point pts[5] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
-        if (right - left == 1 || bottom - top == 1) {
-            for (int32_t y = top; y < bottom; ++y)
-                for (int32_t x = left; x < right; ++x)
+        if (int64_t(right) - left == 1 || int64_t(bottom) - top == 1) {
+            for (int64_t y = top; y < bottom; ++y)
+                for (int64_t x = left; x < right; ++x)
                     markPenPixel(x, y, 0);
         } else {
             for (int i = 0; i < 4; ++i)
@@ -205,7 +205,7 @@ void RasterSurface::rectangle(int32_t left, int32_t top, int32_t right, int32_t 
 void RasterSurface::ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     const Region region = Region::ellipse(left, top, right, bottom);
-    const Rect box = region.boundingBox();
+    const Rect box{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     const bool fill = brush().style != BrushStyle::Null;
     const bool outline = pen().style != PenStyle::Null;
     const int32_t y0 = std::max(box.top, 0), y1 = std::min(box.bottom, height_);
@@ -214,6 +214,7 @@ void RasterSurface::ellipse(int32_t left, int32_t top, int32_t right, int32_t bo
         for (int32_t x = x0; x < x1; ++x) {
             if (!region.contains(x, y))
                 continue;
+            // Inside the region means inside its box, so x - 1 ... y + 1 stay in range.
             const bool border = !region.contains(x - 1, y) || !region.contains(x + 1, y)
                 || !region.contains(x, y - 1) || !region.contains(x, y + 1);
             if (border && outline)

@@ -36,8 +36,8 @@ protected:
 private:
     // The pixels of one primitive, each with the colour it gets; a pixel
     // marked twice keeps the last colour and is still changed only once.
-    void mark(int32_t x, int32_t y, ColorRef colour);
-    void markPenPixel(int32_t x, int32_t y, int64_t step);
+    void mark(int64_t x, int64_t y, ColorRef colour);
+    void markPenPixel(int64_t x, int64_t y, int64_t step);
     void markSegment(Point from, Point to);
     // Applies the marked pixels with the raster operation and clears the marks.
     void apply();

@@ -56,9 +56,11 @@ std::optional<Region> Region::polygon(std::span<const Point> points, FillMode mo
 
 Region Region::ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
+    // An ellipse larger than a region can hold is cut to that size.
+    auto limit = [](int32_t v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); };
     Region r;
     r.kind_ = Kind::Ellipse;
-    r.box_ = normalised(left, top, right, bottom);
+    r.box_ = normalised(limit(left), limit(top), limit(right), limit(bottom));
     return r;
 }
 

@@ -26,6 +26,7 @@ public:
     // No region for fewer than three points or a coordinate out of range.
     static std::optional<Region> polygon(std::span<const Point> points, FillMode mode);
     // The ellipse inscribed in the box (any corner order); empty when flat.
+    // A box beyond kMaxCoordinate is cut to it.
     static Region ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // [left, right) x [top, bottom) (any corner order).
     static Region rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
