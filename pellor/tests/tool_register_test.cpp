@@ -1,0 +1,123 @@
+// The simulator's tool register and the milling script that takes its tool sizes from it.
+
+#include "PellorTestSupport.h"
+
+#include "pellor/CPellorDll.h"
+#include "pellor/PellorExports.h"
+
+#include <string>
+#include <vector>
+
+using pelltest::ReadFile;
+using pelltest::Script;
+
+namespace {
+
+// Two header lines, then per line: first, diameter, length, further1, further2, tool index, last.
+const std::string kRegister =
+    "Tool register\n"
+    "nr diameter length a b index c\n"
+    "1 6.0 30.5 0 0 3 0\n"
+    "2 2.5 25 1.5 2.5 1 7 trailing text\n"
+    "3 10 40 0 0 12 0\r\n"
+    "not a tool line\n"
+    "4 8 50 0 0 4 0\n";
+
+class ToolRegisterTest : public pelltest::PellorTest {
+protected:
+    std::string Register(const std::string& text = kRegister)
+    {
+        const std::string path = Path("toolreg.txt");
+        pelltest::WriteFile(path, text);
+        return path;
+    }
+    pelltest::ZekppWriter writer_;
+};
+
+TEST_F(ToolRegisterTest, ReadsRecordsUpToTheFirstBadLine)
+{
+    CPellorDll reader;
+    std::vector<CPellorDll::ftool> table(CPellorDll::kToolRegisterSize);
+    int count = 0;
+    ASSERT_TRUE(reader.GetHovmarkeToolRegister(Register(), table.data(), &count));
+    EXPECT_EQ(count, 4); // three records read, plus one
+    EXPECT_EQ(table[0].first, 1);
+    EXPECT_DOUBLE_EQ(table[0].diameter, 6.0);
+    EXPECT_FLOAT_EQ(table[0].length, 30.5f);
+    EXPECT_EQ(table[0].toolIndex, 3);
+    EXPECT_EQ(table[1].toolIndex, 1);
+    EXPECT_FLOAT_EQ(table[1].further1, 1.5f);
+    EXPECT_FLOAT_EQ(table[1].further2, 2.5f);
+    EXPECT_FLOAT_EQ(table[1].last, 7.0f);
+    EXPECT_EQ(table[2].toolIndex, 12);
+    EXPECT_EQ(table[3].toolIndex, 0); // after the bad line nothing more is read
+
+    EXPECT_FALSE(reader.GetHovmarkeToolRegister(Register("only\nheaders\n"), table.data(), &count));
+    EXPECT_EQ(count, 1);
+    EXPECT_FALSE(reader.GetHovmarkeToolRegister(Path("missing.txt"), table.data(), &count));
+}
+
+TEST_F(ToolRegisterTest, TableHoldsFiveHundredRecords)
+{
+    std::string text = "a\nb\n";
+    for (int i = 0; i < 510; ++i)
+        text += "1 2 3 4 5 " + std::to_string(i) + " 6\n";
+    CPellorDll reader;
+    std::vector<CPellorDll::ftool> table(CPellorDll::kToolRegisterSize);
+    int count = 0;
+    ASSERT_TRUE(reader.GetHovmarkeToolRegister(Register(text), table.data(), &count));
+    EXPECT_EQ(count, 501);
+    EXPECT_EQ(table[499].toolIndex, 499);
+}
+
+TEST_F(ToolRegisterTest, MillingScriptWithRegisterSizes)
+{
+    const std::string bea = Path("mill.bea");
+    writer_.Write(bea, {{1, 0.5, 30, 3}, {2, 0.5, 30, 1}, {1, 0.5, 30, 3}});
+    const std::string script = Path("reg.pellor");
+
+    ASSERT_EQ(CreatPellor(script.c_str(), bea.c_str(), Register().c_str(), "", 100, 50, 10, 12.5, 0), 1)
+        << thePellorDll().GetLastError();
+    EXPECT_EQ(ReadFile(script),
+              Script({"$Millimeters", "$Mill", "$DefineMaterial \"N:Aluminium\" 0 160 160 170 0 0 0 1",
+                      "$DefineMillWorkpiece \"N::M:Aluminium\" 0 100.00 50.00 10.00",
+                      "$AddDefinedPart 0 -12.50 0.00 -10.00",
+                      "$DefineMillTool \"N:\" 3 0.00 0.00 0.00 6.00 30.50 0",
+                      "$DefineMillTool \"N:\" 1 0.00 0.00 0.00 2.50 25.00 0", "$ReadBromDefinedTool", "M17"}));
+}
+
+TEST_F(ToolRegisterTest, LookupSearchesOnlyTheRecordsRead)
+{
+    // Index 0 is in no record read; the rest of the table must not answer for it.
+    CPellorDll writer;
+    const std::string registry = Register();
+    const std::string script = Path("zero.pellor");
+    EXPECT_EQ(writer.CreateDefFileMill(script, std::vector<int>{3, 0}, registry, 1, 2, 3, 4, 5), -3);
+    EXPECT_EQ(writer.GetLastError(), "Cant find till tool wiindex:0 in toolreg:\n" + registry);
+    EXPECT_EQ(writer.CloseDefFile(), 0);
+
+    // Index 4 stands after the bad line: not read, not found.
+    EXPECT_EQ(writer.CreateDefFileMill(script, std::vector<int>{4}, registry, 1, 2, 3, 4, 5), -3);
+}
+
+TEST_F(ToolRegisterTest, FailuresOfTheRegisterRoad)
+{
+    const std::string bea = Path("mill.bea");
+    writer_.Write(bea, {{1, 0.5, 30, 3}});
+    const std::string missing = Path("missing.txt");
+
+    CPellorDll writer;
+    EXPECT_EQ(writer.CreateDefFileMill(Path("x.pellor"), std::vector<int>{3}, missing, 1, 2, 3, 4, 5), -1);
+    EXPECT_EQ(writer.GetLastError(), "Error reading tool regestry.\n" + missing);
+    const std::string nowhere = Path("no/folder/x.pellor");
+    EXPECT_EQ(writer.CreateDefFileMill(nowhere, std::vector<int>{3}, Register(), 1, 2, 3, 4, 5), -2);
+    EXPECT_EQ(writer.GetLastError(), "Error creating pellor-file\n" + nowhere);
+
+    // Through the export, -1 and -2 of the milling road both become -3.
+    EXPECT_EQ(CreatPellor(Path("x.pellor").c_str(), bea.c_str(), missing.c_str(), "", 1, 2, 3, 4, 5), -3);
+    EXPECT_EQ(CreatPellor(nowhere.c_str(), bea.c_str(), Register().c_str(), "", 1, 2, 3, 4, 5), -3);
+    EXPECT_EQ(CreatPellor(Path("x.pellor").c_str(), Path("missing.bea").c_str(), Register().c_str(), "", 1, 2, 3, 4, 5),
+              -1);
+}
+
+} // namespace
