@@ -137,6 +137,9 @@ public:
     // A value that records may consult while loading (the document's file
     // version, for instance); the archive itself never reads it.
     int version = 0;
+    // Set by the record that fixed `version` for this archive (the first
+    // record of a document), so that later records leave it alone.
+    bool versionFixed = false;
     // An opaque pointer to the owner of the archive (the document), for
     // records that need it; not owned, never dereferenced here.
     void* context = nullptr;

@@ -1,0 +1,355 @@
+#include "model/CFontTecken.h"
+
+#include "model/CBeaElem.h"
+#include "model/CMMDisplay.h"
+#include "model/FontTokenReader.h"
+#include "model/PlaneGeometry.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+namespace {
+
+const platform::RegisterClass<CFontTecken> registerFontTecken("CFontTecken");
+
+constexpr double kPenUp = 2.0;
+
+} // namespace
+
+CFontTecken::CFontTecken(const CFontTecken& other)
+    : platform::Persistent(other),
+      empty(other.empty),
+      mirrorY(other.mirrorY),
+      mirrorX(other.mirrorX),
+      dxfTarget(other.dxfTarget),
+      mode(other.mode),
+      width(other.width),
+      code(other.code),
+      scaleX(other.scaleX),
+      scaleY(other.scaleY),
+      angle(other.angle),
+      offsetX(other.offsetX),
+      offsetY(other.offsetY)
+{
+    strokes.reserve(other.strokes.size());
+    for (const auto& s : other.strokes)
+        strokes.push_back(std::make_unique<CFontLines>(s->type, s->x, s->y, s->cx, s->cy));
+}
+
+void CFontTecken::Serialize(platform::Archive& ar)
+{
+    ar.io(empty).io(width).io(code).io(scaleX).io(scaleY).io(angle);
+    if (ar.isStoring() || ar.version >= 2000)
+        ar.io(offsetX).io(offsetY);
+    ar.objectArray(strokes);
+}
+
+bool CFontTecken::Read(FontTokenReader& in)
+{
+    int32_t n = 0;
+    if (!in.Int(n) || n < -1)
+        return false;
+    if (n == -1)
+        return true;
+    empty = 0;
+    std::string_view word;
+    // The word after the advance names the glyph; it is read whole and dropped.
+    if (!in.Double(width) || !in.Word(word))
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        strokes.push_back(std::make_unique<CFontLines>());
+        if (!strokes.back()->Read(in))
+            return false;
+    }
+    return true;
+}
+
+void ArcBoundingBox(bool clockwise, const CDoublePoint& start, const CDoublePoint& end, const CDoublePoint& centre,
+                    double r, double& minX, double& minY, double& maxX, double& maxY)
+{
+    const double toDeg = 180.0 / kPi;
+    const double aS = NormalizeAngle(LineAngle(centre.x, centre.y, start.x, start.y)) * toDeg;
+    const double aE = NormalizeAngle(LineAngle(centre.x, centre.y, end.x, end.y)) * toDeg;
+    double s = clockwise ? aE : aS;
+    double e = clockwise ? aS : aE;
+    if (e < s)
+        e += 360.0;
+    minX = std::min(start.x, end.x);
+    maxX = std::max(start.x, end.x);
+    minY = std::min(start.y, end.y);
+    maxY = std::max(start.y, end.y);
+    if (!(e > 90.0))
+        return;
+    if (s < 90.0)
+        maxY = centre.y + r;
+    if (!(e > 180.0))
+        return;
+    if (s < 180.0)
+        minX = centre.x - r;
+    if (!(e > 270.0))
+        return;
+    if (s < 270.0)
+        minY = centre.y - r;
+    if (!(e > 360.0))
+        return;
+    maxX = centre.x + r;
+    if (!(e > 450.0))
+        return;
+    maxY = centre.y + r;
+    if (!(e > 540.0))
+        return;
+    minX = centre.x - r;
+    if (!(e > 630.0))
+        return;
+    minY = centre.y - r;
+}
+
+void CFontTecken::GetExtents(double& w, double& h) const
+{
+    if (strokes.empty()) {
+        w = h = -1.0;
+        return;
+    }
+    double maxX = -DBL_MAX, maxY = -DBL_MAX, minX = 0.0, minY = 0.0;
+    CDoublePoint prev(0.0, 0.0);
+    for (const auto& s : strokes) {
+        if (s->type == CFontLines::Move || s->type == CFontLines::Line) {
+            minX = std::min(minX, s->x);
+            maxX = std::max(maxX, s->x);
+            minY = std::min(minY, s->y);
+            maxY = std::max(maxY, s->y);
+        } else if (s->type == CFontLines::ArcCW || s->type == CFontLines::ArcCCW) {
+            double ax0, ay0, ax1, ay1;
+            ArcBoundingBox(s->type == CFontLines::ArcCW, prev, CDoublePoint(s->x, s->y), CDoublePoint(s->cx, s->cy),
+                           std::hypot(s->x - s->cx, s->y - s->cy), ax0, ay0, ax1, ay1);
+            minX = std::min(minX, ax0);
+            minY = std::min(minY, ay0);
+            maxX = std::max(maxX, ax1);
+            maxY = std::max(maxY, ay1);
+        } else {
+            continue;
+        }
+        prev = CDoublePoint(s->x, s->y);
+    }
+    w = maxX - minX;
+    h = maxY - minY;
+}
+
+double CFontTecken::GetMinX() const
+{
+    if (strokes.empty())
+        return 0.0;
+    double minX = DBL_MAX;
+    CDoublePoint prev(0.0, 0.0);
+    for (const auto& s : strokes) {
+        if (s->type == CFontLines::Move || s->type == CFontLines::Line) {
+            minX = std::min(minX, s->x);
+        } else if (s->type == CFontLines::ArcCW || s->type == CFontLines::ArcCCW) {
+            double ax0, ay0, ax1, ay1;
+            ArcBoundingBox(s->type == CFontLines::ArcCW, prev, CDoublePoint(s->x, s->y), CDoublePoint(s->cx, s->cy),
+                           std::hypot(s->x - s->cx, s->y - s->cy), ax0, ay0, ax1, ay1);
+            minX = std::min(minX, ax0);
+        } else {
+            continue;
+        }
+        prev = CDoublePoint(s->x, s->y);
+    }
+    return minX;
+}
+
+void CFontTecken::MakeFallbackGlyph(double h)
+{
+    const double w = h / 2.0;
+    strokes.clear();
+    const double pts[8][3] = {{0, 0, h}, {1, w, h}, {1, w, 0}, {1, 0, 0}, {1, 0, h}, {1, w, 0}, {0, 0, 0}, {1, w, h}};
+    for (const auto& p : pts)
+        strokes.push_back(std::make_unique<CFontLines>(static_cast<int32_t>(p[0]), p[1], p[2]));
+    width = w;
+    height = h;
+    mode = ModeScreen;
+    empty = 0;
+}
+
+namespace {
+
+// The renderer's working state for one glyph.
+struct GlyphTransform {
+    const CFontTecken& g;
+    double x, y, cosA, sinA;
+
+    CDoublePoint operator()(double px, double py) const
+    {
+        double u = (px + g.offsetX) * g.scaleX;
+        double v = (py + g.offsetY) * g.scaleY;
+        if (g.mirrorX)
+            u = g.width * g.scaleX - u;
+        if (g.mirrorY)
+            v = g.height * g.scaleY - v;
+        return CDoublePoint(u * cosA - v * sinA + x, u * sinA + v * cosA + y);
+    }
+};
+
+void grow(CDoubleRect& r, const CDoublePoint& p)
+{
+    r.left = std::min(r.left, p.x);
+    r.right = std::max(r.right, p.x);
+    r.top = std::min(r.top, p.y);
+    r.bottom = std::max(r.bottom, p.y);
+}
+
+// The extents of an arc: its end points and the circle's extremes it passes.
+void growByArc(CDoubleRect& r, bool ccw, const CDoublePoint& s, const CDoublePoint& e, const CDoublePoint& c)
+{
+    const double aS = NormalizeAngle(LineAngle(c.x, c.y, s.x, s.y));
+    double aE = NormalizeAngle(LineAngle(c.x, c.y, e.x, e.y));
+    const double radius = std::hypot(e.x - c.x, e.y - c.y);
+    if (ccw && aE < aS)
+        aE += kTwoPi;
+    else if (!ccw && aE > aS)
+        aE -= kTwoPi;
+    const double axes[4] = {0.0, kHalfPi, kPi, 3.0 * kHalfPi};
+    for (int i = 0; i < 4; ++i) {
+        const bool passes = ccw ? AngleAbove(aS, axes[i]) < aE : AngleBelow(aS, axes[i]) > aE;
+        if (!passes)
+            continue;
+        switch (i) {
+        case 0: r.right = std::max(r.right, c.x + radius); break;
+        case 1: r.bottom = std::max(r.bottom, c.y + radius); break;
+        case 2: r.left = std::min(r.left, c.x - radius); break;
+        default: r.top = std::min(r.top, c.y - radius); break;
+        }
+    }
+    grow(r, s);
+    grow(r, e);
+}
+
+} // namespace
+
+double CFontTecken::Render(platform::DrawSurface* dc, double x, double y, double z)
+{
+    if (empty)
+        return 0.0;
+    double pen = kPenUp;
+    extents = CDoubleRect(DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX);
+    const GlyphTransform tf{*this, x, y, std::cos(angle), std::sin(angle)};
+    COutputStream* stream = dxfTarget;
+
+    if (mode == ModeBea && beaTarget) {
+        const char name = code <= 255 ? static_cast<char>(code & 0xFF) : ' ';
+        beaTarget->WriteBeaText(std::string(1, name));
+    }
+
+    // A line as the first stroke starts at the glyph's origin.
+    CDoublePoint current = tf(0.0, 0.0);
+    bool first = true;
+    for (const auto& s : strokes) {
+        const CDoublePoint e = tf(s->x, s->y);
+        switch (s->type) {
+        case CFontLines::Move:
+            if (mode == ModeBea && beaTarget)
+                beaTarget->WriteBeaFastTravel(e.x, e.y, z);
+            if (stream) {
+                if (pen != kPenUp) {
+                    stream->PenUp(kPenUp);
+                    pen = kPenUp;
+                }
+                stream->MoveTo(e.x, e.y);
+            } else {
+                grow(extents, e);
+            }
+            current = e;
+            break;
+        case CFontLines::Line:
+            if (stream) {
+                if (pen == kPenUp) {
+                    stream->PenDown(z);
+                    pen = z;
+                }
+                stream->LineTo(e.x, e.y);
+            } else {
+                switch (mode) {
+                case ModeRit:
+                    if (ritTarget)
+                        ritTarget->AddLine(current, e);
+                    break;
+                case ModePath:
+                    if (pathTarget)
+                        pathTarget->push_back(std::make_unique<CBeaElem>(current, e));
+                    break;
+                case ModeBea:
+                    if (beaTarget)
+                        beaTarget->WriteBeaLine(e.x, e.y, z);
+                    break;
+                case ModeMeasure:
+                    break;
+                default:
+                    if (dc)
+                        theDisplay.DrawLine(*dc, current.x, current.y, e.x, e.y);
+                    break;
+                }
+                grow(extents, e);
+            }
+            current = e;
+            break;
+        case CFontLines::ArcCW:
+        case CFontLines::ArcCCW: {
+            if (first) {
+                current = e;
+                break;
+            }
+            const CDoublePoint st = current;
+            const CDoublePoint c = tf(s->cx, s->cy);
+            bool ccw = s->type == CFontLines::ArcCCW;
+            if (mirrorX)
+                ccw = !ccw;
+            if (mirrorY)
+                ccw = !ccw;
+            if (stream) {
+                if (pen == kPenUp) {
+                    stream->PenDown(z);
+                    pen = z;
+                }
+                if (ccw)
+                    stream->ArcCCW(e.x, e.y, c.x - st.x, c.y - st.y);
+                else
+                    stream->ArcCW(e.x, e.y, c.x - st.x, c.y - st.y);
+            } else {
+                switch (mode) {
+                case ModeRit:
+                    if (ritTarget)
+                        ritTarget->AddArc(ccw, st, e, c);
+                    break;
+                case ModePath:
+                    if (pathTarget)
+                        CBeaElem::AddArcTo(*pathTarget, st, e, c, ccw);
+                    break;
+                case ModeBea:
+                    if (beaTarget)
+                        beaTarget->WriteBeaArc_XYZ(ccw ? 0 : 1, e.x, e.y, z, c.x, c.y);
+                    break;
+                case ModeMeasure:
+                    growByArc(extents, ccw, st, e, c);
+                    break;
+                default:
+                    if (dc) {
+                        theDisplay.MoveTo(*dc, st.x, st.y);
+                        if (ccw)
+                            theDisplay.DrawArcCcw(*dc, st.x, st.y, c.x, c.y, e.x, e.y);
+                        else
+                            theDisplay.DrawArcCw(*dc, st.x, st.y, c.x, c.y, e.x, e.y);
+                    }
+                    break;
+                }
+            }
+            current = e;
+            break;
+        }
+        default:
+            break; // a stroke of an unknown type is skipped
+        }
+        first = false;
+    }
+    return width * scaleX;
+}

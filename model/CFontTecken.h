@@ -1,0 +1,79 @@
+#pragma once
+// One glyph: a list of strokes (moves, lines, arcs) in font units with its
+// origin at (0, 0) on the baseline, Y up, plus the render state with which the
+// glyph renderer transforms and emits it. Stroke fonts and TrueType texts
+// share it.
+
+#include "model/CBeaElem.h"
+#include "model/CDoubleRect.h"
+#include "model/CFontLines.h"
+#include "model/OutputTargets.h"
+#include "platform/Archive.h"
+#include "platform/DrawSurface.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class FontTokenReader;
+
+class CFontTecken : public platform::Persistent {
+public:
+    // Output modes of Render.
+    enum : int32_t { ModeScreen = 1, ModeMeasure = 2, ModeRit = 3, ModePath = 4, ModeBea = 5 };
+
+    // For loading: no strokes, everything else from the record.
+    CFontTecken() = default;
+    // A new empty glyph of that code and advance.
+    CFontTecken(int32_t glyphCode, double glyphWidth) : width(glyphWidth), code(glyphCode) {}
+    // Geometry and render settings; not height, extents and the RIT, path and
+    // machining targets.
+    CFontTecken(const CFontTecken& other);
+    CFontTecken& operator=(const CFontTecken&) = delete;
+
+    const char* className() const override { return "CFontTecken"; }
+    // empty, width, code, scaleX, scaleY, angle, offsetX, offsetY (the offsets
+    // read only from files of version 2000 on), then the strokes as an object array.
+    void Serialize(platform::Archive& ar) override;
+
+    // Reads the glyph record of a stroke font file into this new glyph.
+    // False on a stroke count below -1 or a failed stroke (which stays appended).
+    bool Read(FontTokenReader& in);
+
+    // Measured width and height (-1, -1 for a glyph without strokes); the box
+    // always reaches the origin on the low side.
+    void GetExtents(double& w, double& h) const;
+    // Smallest x of the strokes (0.0 without strokes).
+    double GetMinX() const;
+    // The rectangle of w = h/2 by h with both diagonals.
+    void MakeFallbackGlyph(double h);
+
+    // Emits the glyph with its origin at (x, y) by its render state; z is the
+    // cutting depth of machining moves and of the stream's pen-down. Returns
+    // the advance width * scaleX (0.0 for an empty glyph).
+    double Render(platform::DrawSurface* dc, double x, double y, double z);
+
+    int32_t empty = 1;
+    std::vector<std::unique_ptr<CFontLines>> strokes;
+    int32_t mirrorY = 0;
+    int32_t mirrorX = 0;
+    COutputStream* dxfTarget = nullptr;
+    int32_t mode = ModeScreen;
+    model::RitTarget* ritTarget = nullptr;
+    CBeaElemList* pathTarget = nullptr;
+    model::BeaTarget* beaTarget = nullptr;
+    double width = 0.0;
+    double height = 0.0;
+    int32_t code = 0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double angle = 0.0;
+    CDoubleRect extents;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+};
+
+// The bounding box of one arc stroke (clockwise from start to end when
+// clockwise is set, else counter-clockwise) about the centre with radius r.
+void ArcBoundingBox(bool clockwise, const CDoublePoint& start, const CDoublePoint& end, const CDoublePoint& centre,
+                    double r, double& minX, double& minY, double& maxX, double& maxY);

@@ -1,0 +1,6 @@
+#include "model/CFrasParams.h"
+
+void CFrasParams::Serialize(platform::Archive& ar)
+{
+    ar.io(ToolDia).io(CharSpace).io(DepthZ).io(FeedXY).io(FeedZ).io(FastHeightZ).io(CharSpace).io(Speed).io(ToolNr);
+}

@@ -1,0 +1,339 @@
+#include "model/CTextFont.h"
+
+#include "model/DocumentServices.h"
+#include "model/FontTokenReader.h"
+#include "model/PlaneGeometry.h"
+#include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+CTextFont::CTextFont(const CTextFont& other)
+    : path(other.path),
+      firstCode(other.firstCode),
+      glyphCount(other.glyphCount),
+      scaleX(other.scaleX),
+      scaleY(other.scaleY),
+      spacing(other.spacing),
+      lineHeight(other.lineHeight),
+      angle(other.angle),
+      arcsFound(other.usesArcs),
+      usesArcs(other.usesArcs),
+      mirrorY(other.mirrorY),
+      mirrorX(other.mirrorX),
+      dxfTarget(other.dxfTarget),
+      ritTarget(other.ritTarget),
+      pathTarget(other.pathTarget),
+      measurePass(other.measurePass),
+      extents(other.extents),
+      depthZ(other.depthZ),
+      beaPass(other.beaPass),
+      beaTarget(other.beaTarget)
+{
+    glyphs.reserve(other.glyphs.size());
+    for (const auto& g : other.glyphs)
+        glyphs.push_back(std::make_unique<CFontTecken>(*g));
+}
+
+namespace {
+
+// The glyph error: the translated text with the character and the path.
+void showGlyphError(int32_t code, const std::string& fontPath)
+{
+    const std::wstring text = platform::cp1252ToWide(model::LangText("Error read font character (%c) in file %s"));
+    const char ch = static_cast<char>(code & 0xFF);
+    std::wstring out;
+    bool charDone = false, pathDone = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'%' && i + 1 < text.size()) {
+            if (text[i + 1] == L'c' && !charDone) {
+                out += platform::cp1252ToWide(std::string(1, ch));
+                charDone = true;
+                ++i;
+                continue;
+            }
+            if (text[i + 1] == L's' && !pathDone) {
+                out += platform::utf8ToWide(fontPath);
+                pathDone = true;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    platform::showMessageBox(out, {}, platform::MB_OK);
+}
+
+} // namespace
+
+int32_t CTextFont::LoadFont(const std::string& fontPath)
+{
+    std::string bytes;
+    if (!platform::readFileBytes(fontPath, bytes))
+        return 0;
+    if (bytes.size() > kMaxFileSize) {
+        showGlyphError('?', fontPath);
+        return 0;
+    }
+    FontTokenReader in(std::move(bytes));
+    int32_t count = 0, first = 0;
+    // Every glyph record takes at least one token, so a count beyond the file's
+    // size cannot be met and is refused before anything is made.
+    if (!in.Int(count) || !in.Int(first) || count < 0 || static_cast<uint64_t>(count) > kMaxFileSize ||
+        static_cast<int64_t>(first) + count > INT32_MAX - 1) {
+        showGlyphError('?', fontPath);
+        return 0;
+    }
+    glyphCount = count;
+    firstCode = first;
+    for (int32_t i = 0; i < count; ++i) {
+        glyphs.push_back(std::make_unique<CFontTecken>(firstCode + i, 0.0));
+        CFontTecken& g = *glyphs.back();
+        if (!g.Read(in)) {
+            showGlyphError(firstCode + i, fontPath);
+            return 0;
+        }
+        if (!arcsFound && !g.empty) {
+            for (const auto& s : g.strokes) {
+                if (s->type > CFontLines::Line) {
+                    arcsFound = 1;
+                    break;
+                }
+            }
+        }
+    }
+    path = fontPath;
+    // Every size of a text derives from the height of 'A': a font without it
+    // cannot be laid out.
+    const CFontTecken* a = GlyphAt('A');
+    if (!a || a->empty || a->strokes.empty()) {
+        showGlyphError('A', fontPath);
+        return 0;
+    }
+    lineHeight = GetLineHeight(*a);
+    usesArcs = arcsFound;
+    auto fallback = std::make_unique<CFontTecken>(-1, 0.0);
+    fallback->MakeFallbackGlyph(lineHeight);
+    glyphs.push_back(std::move(fallback));
+    glyphCount = glyphCount + 1;
+    return 1;
+}
+
+CFontTecken* CTextFont::GlyphAt(int32_t code) const
+{
+    const int64_t index = static_cast<int64_t>(code) - firstCode;
+    if (index < 0 || index >= glyphCount || index >= static_cast<int64_t>(glyphs.size()))
+        return nullptr;
+    return glyphs[static_cast<size_t>(index)].get();
+}
+
+bool CTextFont::isPresent(int32_t code) const
+{
+    const CFontTecken* g = GlyphAt(code);
+    return g && !g->empty;
+}
+
+void CTextFont::MapChar(int32_t& c) const
+{
+    int32_t code = c & 0xFF;
+    bool lowerReplaced = false;
+    if (!isPresent(code)) {
+        switch (code) {
+        case 229: code = 134; lowerReplaced = true; break;
+        case 228: code = 132; lowerReplaced = true; break;
+        case 246: code = 148; lowerReplaced = true; break;
+        case 197: code = 143; break;
+        case 196: code = 142; break;
+        case 214: code = 153; break;
+        default: break;
+        }
+    }
+    const bool asciiLower = code >= 'a' && code <= 'z';
+    if ((asciiLower || lowerReplaced) && !isPresent(code)) {
+        if (lowerReplaced) {
+            code = code == 134 ? 143 : code == 132 ? 142 : 153;
+        } else {
+            code = code - 'a' + 'A';
+        }
+    }
+    c = code;
+}
+
+double CTextFont::GetTextWidth(const char* text) const
+{
+    double sum = 0.0;
+    for (const char* p = text; p && *p; ++p) {
+        int32_t code = static_cast<unsigned char>(*p);
+        MapChar(code);
+        if (const CFontTecken* g = GlyphAt(code))
+            sum += g->width;
+    }
+    return sum;
+}
+
+double CTextFont::GetTextExtentExact(const char* text) const
+{
+    double sum = 0.0;
+    for (const char* p = text; p && *p; ++p) {
+        int32_t code = static_cast<unsigned char>(*p);
+        MapChar(code);
+        const CFontTecken* found = nullptr;
+        for (const auto& g : glyphs) {
+            if (g->code == code) {
+                found = g.get();
+                break;
+            }
+        }
+        if (!found && !glyphs.empty() && glyphs.back()->code == -1)
+            found = glyphs.back().get();
+        if (!found)
+            continue;
+        double w, h;
+        found->GetExtents(w, h);
+        // A glyph without strokes (a blank) keeps its stored advance.
+        sum += found->strokes.empty() ? found->width : w;
+    }
+    return sum;
+}
+
+CFontTecken* CTextFont::GetCharacter(char ch) const
+{
+    int32_t code = static_cast<unsigned char>(ch);
+    MapChar(code);
+    for (const auto& g : glyphs)
+        if (g->code == code)
+            return g.get();
+    return nullptr;
+}
+
+double CTextFont::GetLineHeight(const CFontTecken& glyph)
+{
+    double h = -DBL_MAX;
+    for (const auto& s : glyph.strokes) {
+        h = std::max(h, s->y);
+        if (s->type == CFontLines::ArcCW || s->type == CFontLines::ArcCCW)
+            h = std::max(h, s->cy);
+    }
+    return h;
+}
+
+void CTextFont::setRenderState(CFontTecken& g) const
+{
+    g.mirrorY = mirrorY;
+    g.mirrorX = mirrorX;
+    g.scaleX = scaleX;
+    g.scaleY = scaleY;
+    g.height = lineHeight;
+    g.dxfTarget = dxfTarget;
+    if (measurePass) {
+        g.mode = CFontTecken::ModeMeasure;
+    } else if (ritTarget) {
+        g.mode = CFontTecken::ModeRit;
+        g.ritTarget = ritTarget;
+    } else if (pathTarget) {
+        g.mode = CFontTecken::ModePath;
+        g.pathTarget = pathTarget;
+    } else if (beaPass) {
+        g.mode = CFontTecken::ModeBea;
+        g.beaTarget = beaTarget;
+    }
+}
+
+void CTextFont::addMeasured(const CFontTecken& g, double advance)
+{
+    if (!measurePass || advance == 0.0 || g.extents.left == DBL_MAX)
+        return;
+    CDoubleRect r = g.extents;
+    r.Normalize();
+    if (extents.left == 0.0 && extents.right == 0.0)
+        extents = r;
+    else
+        extents = CDoubleRect::Union(extents, r);
+}
+
+double CTextFont::RenderChar(platform::DrawSurface* dc, int32_t character, double x, double y)
+{
+    int32_t code = character;
+    MapChar(code);
+    CFontTecken* g = GlyphAt(code);
+    if (!g) {
+        if (glyphs.empty())
+            return spacing;
+        g = glyphs.back().get();
+    }
+    setRenderState(*g);
+    g->angle = WrapClosedTurn(angle);
+    const double advance = g->Render(dc, x, y, depthZ) + spacing;
+    addMeasured(*g, advance);
+    g->mode = CFontTecken::ModeScreen;
+    g->dxfTarget = nullptr;
+    return advance;
+}
+
+void CTextFont::RenderTextLine(const char* text, platform::DrawSurface* dc, double x, double y, double d)
+{
+    const size_t n = text ? std::strlen(text) : 0;
+    if (measurePass)
+        extents = CDoubleRect(0, 0, 0, 0);
+    if (d > 0.0) {
+        const double px = x - d / 2.0, py = y - d / 2.0;
+        const double dx = x - px, dy = y - py;
+        x = px + dx * std::cos(angle) - dy * std::sin(angle);
+        y = py + dx * std::sin(angle) + dy * std::cos(angle);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const char ch = text[mirrorX ? n - 1 - i : i];
+        const double advance = RenderChar(dc, static_cast<unsigned char>(ch), x, y);
+        x += advance * std::cos(angle);
+        y += advance * std::sin(angle);
+        if (dxfTarget)
+            dxfTarget->PenUp(2.0);
+    }
+}
+
+void CTextFont::RenderTextOnArc(const char* text, platform::DrawSurface* dc, double cx, double cy, double a0,
+                                double r, double d)
+{
+    const size_t n = text ? std::strlen(text) : 0;
+    if (measurePass)
+        extents = CDoubleRect(0, 0, 0, 0);
+    // A circle without a radius has no place for a character.
+    if (!(r != 0.0) || !std::isfinite(r))
+        return;
+    double theta = a0 + d / r;
+    for (size_t i = 0; i < n; ++i) {
+        int32_t code = static_cast<unsigned char>(text[mirrorX ? n - 1 - i : i]);
+        MapChar(code);
+        CFontTecken* g = GlyphAt(code);
+        if (!g)
+            continue;
+        setRenderState(*g);
+        const double w = g->width * g->scaleX;
+        const double phi = theta + (w / 2.0) / r;
+        const double psi = -phi;
+        const double p0x = cx + r * std::cos(psi), p0y = cy + r * std::sin(psi);
+        const double gx = p0x + (w / 2.0) * std::cos(kHalfPi - phi) + d * std::cos(psi);
+        const double gy = p0y + (w / 2.0) * std::sin(kHalfPi - phi) + d * std::sin(psi);
+        g->angle = WrapClosedTurn(psi - kHalfPi);
+        const double advance = g->Render(dc, gx, gy, depthZ);
+        if (dxfTarget)
+            dxfTarget->PenUp(2.0);
+        addMeasured(*g, advance);
+        theta += (spacing + w) / r;
+        g->mode = CFontTecken::ModeScreen;
+        g->dxfTarget = nullptr;
+    }
+}
+
+void CTextFont::Serialize(platform::Archive& ar)
+{
+    if (ar.isLoading() && ar.version < 2000)
+        return;
+    ar.io(path).io(firstCode).io(glyphCount).io(scaleX).io(scaleY).io(spacing).io(lineHeight).io(angle);
+    ar.io(arcsFound).io(usesArcs).io(mirrorY).io(mirrorX).io(measurePass).io(depthZ);
+    ar.objectArray(glyphs);
+    if (ar.isLoading() && glyphCount != static_cast<int32_t>(glyphs.size()))
+        glyphCount = static_cast<int32_t>(glyphs.size());
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A single-line stroke font: the glyphs of one "*.fnt" file with the
+// character mapping, the fallback glyph that stands in for characters the
+// font lacks, and the render fields with which its owner draws a text.
+//
+// The file is a stream of whitespace-separated tokens (C-locale numbers):
+//   count firstCode, then count glyph records:
+//   -1                      an empty glyph
+//   N width word stroke*N   N >= 0 strokes, each "type x y" (type 0 move,
+//                           1 line) or "type x y cx cy" (2 clockwise arc,
+//                           3 counter-clockwise arc)
+
+#include "model/CBeaElem.h"
+#include "model/CDoubleRect.h"
+#include "model/CFontTecken.h"
+#include "model/OutputTargets.h"
+#include "platform/Archive.h"
+#include "platform/DrawSurface.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTextFont {
+public:
+    CTextFont() = default;
+    // A deep copy that shares nothing with the source.
+    CTextFont(const CTextFont& other);
+    CTextFont& operator=(const CTextFont&) = delete;
+    virtual ~CTextFont() = default;
+
+    // Loads the file (path UTF-8) into this font in its default state.
+    // 1 when the whole file was read and the font has strokes for 'A';
+    // 0 otherwise. An unreadable file gives 0 silently; a broken one shows
+    // "Error read font character (%c) in file %s" first.
+    int32_t LoadFont(const std::string& fontPath);
+
+    // Replaces the code by the code of the glyph that stands for it.
+    void MapChar(int32_t& c) const;
+    // Sum of the unscaled advances of the characters.
+    double GetTextWidth(const char* text) const;
+    // Sum of the measured widths of the characters' glyphs.
+    double GetTextExtentExact(const char* text) const;
+    // The glyph of the mapped character, or null.
+    CFontTecken* GetCharacter(char ch) const;
+    // The largest y of a glyph's end points and arc centres.
+    static double GetLineHeight(const CFontTecken& glyph);
+
+    // One character with the font's render fields; the advance plus spacing.
+    double RenderChar(platform::DrawSurface* dc, int32_t character, double x, double y);
+    // The characters along a straight line from (x, y); d is the tool diameter.
+    void RenderTextLine(const char* text, platform::DrawSurface* dc, double x, double y, double d);
+    // The characters clockwise on the circle around (cx, cy) of radius r from
+    // angle a0; d is half the tool diameter.
+    void RenderTextOnArc(const char* text, platform::DrawSurface* dc, double cx, double cy, double a0, double r,
+                         double d);
+
+    // The font's own record (read only from files of version 2000 on).
+    void Serialize(platform::Archive& ar);
+
+    // The glyph of index (code - firstCode) or null when outside the array.
+    CFontTecken* GlyphAt(int32_t code) const;
+
+    std::string path;
+    std::vector<std::unique_ptr<CFontTecken>> glyphs;
+    int32_t firstCode = 0;
+    int32_t glyphCount = 0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double spacing = 0.0;
+    double lineHeight = 0.0;
+    double angle = 0.0;
+    int32_t arcsFound = 0;
+    int32_t usesArcs = 0;
+    int32_t mirrorY = 0;
+    int32_t mirrorX = 0;
+    COutputStream* dxfTarget = nullptr;
+    model::RitTarget* ritTarget = nullptr;
+    CBeaElemList* pathTarget = nullptr;
+    int32_t measurePass = 0;
+    CDoubleRect extents;
+    double depthZ = -5.0;
+    int32_t beaPass = 0;
+    model::BeaTarget* beaTarget = nullptr;
+
+    // Largest font file read.
+    static constexpr size_t kMaxFileSize = 16u << 20;
+
+private:
+    bool isPresent(int32_t code) const;
+    void setRenderState(CFontTecken& glyph) const;
+    void addMeasured(const CFontTecken& glyph, double advance);
+};

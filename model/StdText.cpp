@@ -1,0 +1,584 @@
+#include "model/StdText.h"
+
+#include "model/CMMDisplay.h"
+#include "model/DocumentServices.h"
+#include "model/PlaneGeometry.h"
+#include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const platform::RegisterClass<StdText> registerStdText("StdText");
+
+constexpr double kDegreeArc = kTwoPi / 360.0;
+
+bool usable(double v)
+{
+    return std::isfinite(v) && v != 0.0;
+}
+
+} // namespace
+
+StdText::StdText() = default;
+
+StdText::StdText(const CTextFont& f, const char* t, const CFrasParams* p)
+{
+    kind = KindStdText;
+    layoutFlags = LayoutStretch;
+    text = t ? t : "";
+    setFont(f);
+    usesArcs = font->usesArcs;
+    if (usesArcs)
+        frame.keepAspect = 1;
+    if (p)
+        params = *p;
+}
+
+StdText::StdText(const CTextFont& f, const char* t, int32_t flags, const CFrasParams* p, double box)
+{
+    kind = KindStdText;
+    layoutFlags = flags & ~LayoutTight;
+    text = t ? t : "";
+    setFont(f);
+    boxWidth = box;
+    if (font->usesArcs) {
+        if ((layoutFlags & LayoutStretch) && !(layoutFlags & (LayoutAspectByWidth | LayoutAspectByHeight)))
+            layoutFlags = (layoutFlags & ~(LayoutStretch | LayoutBox | LayoutAspectByWidth)) + LayoutAspectByHeight;
+        usesArcs = 1;
+        frame.keepAspect = 1;
+    } else {
+        usesArcs = 0;
+    }
+    if (p)
+        params = *p;
+}
+
+StdText::StdText(const StdText& other) : TextObject()
+{
+    CopyParamsFrom(other);
+    text = other.text;
+    xScale = other.xScale;
+    yScale = other.yScale;
+    textWidth = other.textWidth;
+    fontFile = other.fontFile;
+    if (other.font) {
+        font = std::make_unique<CTextFont>(*other.font);
+        blankWidths = other.blankWidths;
+    }
+}
+
+void StdText::setFont(const CTextFont& source)
+{
+    font = std::make_unique<CTextFont>(source);
+    fontFile = model::FileNameOf(font->path);
+    blankWidths.assign(font->glyphs.size(), 0.0);
+    for (size_t i = 0; i < font->glyphs.size(); ++i)
+        blankWidths[i] = font->glyphs[i]->width;
+}
+
+void StdText::SetText(const char* newText)
+{
+    text = newText ? newText : "";
+    Relayout();
+}
+
+// ---- the record -----------------------------------------------------------------------------
+
+void StdText::Serialize(platform::Archive& ar)
+{
+    model::DocumentServices* doc = model::LoadDocument(ar);
+    if (ar.isLoading() && !doc)
+        platform::showMessageBox(L"StdText::Serialize(CArchive &ar) do not get access to m_pMainWnd");
+    TextObject::Serialize(ar);
+    if (ar.isStoring()) {
+        ar << text << xScale << yScale << usesArcs;
+        ar << (font ? model::FileNameOf(font->path) : fontFile);
+        ar << startOffset;
+        return;
+    }
+    ar >> text >> xScale >> yScale >> usesArcs >> fontFile;
+    const CTextFont* found = doc ? doc->FindFontByFile(fontFile) : nullptr;
+    if (found) {
+        const std::string storedName = fontFile;
+        setFont(*found);
+        fontFile = storedName;
+    } else {
+        font.reset();
+        blankWidths.clear();
+        platform::showMessageBox(platform::cp1252ToWide("StdText::Serialize(CArchive &ar) Cant't find font  " + fontFile));
+    }
+    if (ar.version >= 2000) {
+        ar >> startOffset;
+    } else {
+        layoutFlags = LayoutStretch;
+        startOffset = 0.0;
+    }
+}
+
+// ---- drawing --------------------------------------------------------------------------------
+
+void StdText::Draw(platform::DrawSurface* dc)
+{
+    if (!shown || !font)
+        return;
+    const double T = params.ToolDia;
+    const double t = (layoutFlags & LayoutSpaceWithTool) ? T : 0.0;
+    const double c = params.CharSpace;
+    font->mirrorX = mirrorX;
+    font->mirrorY = mirrorY;
+    font->angle = -angle;
+    font->scaleX = xScale;
+    font->scaleY = yScale;
+    font->spacing = (onArc && (layoutFlags & LayoutBox)) ? (c + t) * radius * kDegreeArc : c + t;
+    font->measurePass = measurePass;
+    if (dxfPass) {
+        font->dxfTarget = dxfTarget;
+    } else if (ritPass) {
+        font->ritTarget = ritTarget;
+    } else if (pathPass) {
+        font->pathTarget = pathTarget;
+    } else if (beaPass) {
+        font->beaPass = beaTarget ? 1 : 0;
+        font->beaTarget = beaTarget;
+        font->depthZ = params.DepthZ;
+    }
+    const bool screen = !dxfPass && !inPass();
+    platform::Pen oldPen;
+    if (screen && dc) {
+        platform::Pen pen;
+        if (model::ShowToolWidth()) {
+            pen.width = TruncToInt(T * theDisplay.scale);
+            pen.colour = 0x008000;
+        } else {
+            pen.width = 1;
+            pen.colour = 0x800000;
+        }
+        oldPen = dc->selectPen(pen);
+    }
+    if (dxfPass && dxfTarget) {
+        dxfTarget->SetFeeds(params.FeedXY, params.FeedZ, params.Speed);
+        dxfTarget->SetTool(params.ToolNr);
+        font->depthZ = params.DepthZ;
+    }
+    if (onArc)
+        font->RenderTextOnArc(text.c_str(), dc, X, Y, angle, radius, T / 2.0);
+    else
+        font->RenderTextLine(text.c_str(), dc, X + startOffset * xScale + T / 2.0, Y + T / 2.0, T);
+    if (measurePass) {
+        measuredExtents = font->extents;
+        const platform::Rect r = measuredExtents.ToRect();
+        platform::Rect d{RoundToInt(theDisplay.ToDeviceX(r.left)), RoundToInt(theDisplay.ToDeviceY(r.top)),
+                         RoundToInt(theDisplay.ToDeviceX(r.right)), RoundToInt(theDisplay.ToDeviceY(r.bottom))};
+        NormalizeRect(d);
+        measuredDeviceExtents = d;
+        measuredExtents.left -= T / 2.0;
+        measuredExtents.top -= T / 2.0;
+        measuredExtents.right += T / 2.0;
+        measuredExtents.bottom += T / 2.0;
+    }
+    if (screen) {
+        if (dc)
+            dc->selectPen(oldPen);
+        TextObject::Draw(dc);
+    }
+    font->dxfTarget = nullptr;
+    font->ritTarget = nullptr;
+    font->pathTarget = nullptr;
+    font->mirrorX = 0;
+    font->mirrorY = 0;
+    font->beaPass = 0;
+    font->beaTarget = nullptr;
+}
+
+// ---- layouts ----------------------------------------------------------------------------------
+
+double StdText::gaps() const
+{
+    const double t = (layoutFlags & LayoutSpaceWithTool) ? params.ToolDia : 0.0;
+    return (params.CharSpace + t) * (static_cast<double>(text.size()) - 1.0);
+}
+
+double StdText::arcLength(bool wholeCircle) const
+{
+    double e = endAngle;
+    if (e < angle && std::isfinite(e) && std::isfinite(angle))
+        e += std::ceil((angle - e) / kTwoPi) * kTwoPi;
+    if (wholeCircle && angle == e)
+        return kTwoPi * radius;
+    return (e - angle) * radius;
+}
+
+CFontTecken* StdText::glyphByCode(int32_t code, bool fallback) const
+{
+    for (const auto& g : font->glyphs)
+        if (g->code == code)
+            return g.get();
+    if (fallback && !font->glyphs.empty() && font->glyphs.back()->code == -1)
+        return font->glyphs.back().get();
+    return nullptr;
+}
+
+double StdText::blankWidth(const CFontTecken& glyph) const
+{
+    for (size_t i = 0; i < font->glyphs.size() && i < blankWidths.size(); ++i)
+        if (font->glyphs[i].get() == &glyph)
+            return blankWidths[i];
+    return glyph.width;
+}
+
+void StdText::measureGlyphs(double& E, bool fallback, bool firstByGetCharacter)
+{
+    const bool tight = (layoutFlags & LayoutTight) != 0;
+    for (char ch : text) {
+        int32_t code = static_cast<unsigned char>(ch);
+        font->MapChar(code);
+        CFontTecken* g = glyphByCode(code, fallback);
+        if (!g)
+            continue;
+        if (g->strokes.empty()) {
+            // A blank keeps its advance; it has no left bearing.
+            g->offsetX = g->offsetY = 0.0;
+            g->width = blankWidth(*g);
+            continue;
+        }
+        double wg, hg;
+        g->GetExtents(wg, hg);
+        const double m = g->GetMinX();
+        g->offsetY = 0.0;
+        if (tight) {
+            g->offsetX = -m;
+            g->width = wg - m;
+            E -= m;
+        } else {
+            g->offsetX = 0.0;
+            g->width = wg;
+        }
+    }
+    if (tight || text.empty()) {
+        startOffset = 0.0;
+        return;
+    }
+    CFontTecken* first = nullptr;
+    if (firstByGetCharacter) {
+        first = font->GetCharacter(text[0]);
+    } else {
+        int32_t code = static_cast<unsigned char>(text[0]);
+        font->MapChar(code);
+        first = glyphByCode(code, false);
+    }
+    if (first) {
+        const double m = first->GetMinX();
+        startOffset = -m;
+        E -= m;
+    }
+}
+
+void StdText::SetSize(double w, double h)
+{
+    if (!font) {
+        UpdateRect();
+        return;
+    }
+    if (onArc && !(layoutFlags & LayoutBox)) {
+        if (font->usesArcs) {
+            SetHeight(h);
+            frame.aspectWH = W / H;
+            frame.aspectHW = H / W;
+            return;
+        }
+        const double T = params.ToolDia;
+        const double g = font->GetTextWidth(text.c_str());
+        const double lineH = font->lineHeight;
+        double L = arcLength(true);
+        if (dynamicWidth == 1 && textWidth > 0.0)
+            L = L * g / textWidth;
+        // Without a width or a height of the text there is no scale: the
+        // layout is refused and the text stays as it was.
+        if (!usable(g) || !usable(lineH) || !std::isfinite(L) || !usable(h))
+            return;
+        W = L;
+        H = h;
+        textWidth = g;
+        xScale = (W - T - gaps()) / g;
+        yScale = (h - T) / lineH;
+        UpdateRect();
+        frame.aspectWH = W / H;
+        frame.aspectHW = H / W;
+        return;
+    }
+    layout(w, h);
+}
+
+void StdText::layout(double w, double h)
+{
+    const double gp = gaps();
+    if (!((layoutFlags & LayoutBox) && boxWidth == 0.0)) {
+        if (w < gp)
+            w = gp + 1.0;
+    }
+    if (w <= 0.0)
+        w = 1.0;
+    if (h <= 0.0)
+        h = 1.0;
+    if (layoutFlags & LayoutStretch)
+        layoutStretched(w, h);
+    else if (layoutFlags & LayoutBox)
+        layoutBox(w, h);
+    else if (layoutFlags & (LayoutAspectByWidth | LayoutAspectByHeight))
+        layoutAspect(w, h);
+}
+
+bool StdText::layoutStretched(double w, double h)
+{
+    const double T = params.ToolDia;
+    if (onArc)
+        w = arcLength(true);
+    double E = font->GetTextExtentExact(text.c_str());
+    const double wA = w - T - gaps();
+    const double hA = h - T;
+    const double lineH = font->lineHeight;
+    if (!usable(E) || !usable(lineH) || !usable(w) || !usable(h))
+        return false;
+    const double savedOffset = startOffset;
+    measureGlyphs(E, true, false);
+    if (!usable(E)) {
+        startOffset = savedOffset;
+        return false;
+    }
+    layoutFlags |= LayoutRatiosValid;
+    ratioWH = w / h;
+    ratioHW = h / w;
+    xScale = wA / E;
+    yScale = hA / lineH;
+    W = w;
+    H = h;
+    frame.aspectWH = w / h;
+    frame.aspectHW = h / w;
+    UpdateRect();
+    return true;
+}
+
+bool StdText::layoutBox(double w, double h)
+{
+    const double T = params.ToolDia;
+    const double n = static_cast<double>(text.size());
+    double gp = gaps();
+    double cw = boxWidth;
+    if (onArc) {
+        gp *= radius * kDegreeArc;
+        if (cw != 0.0)
+            cw *= radius * kDegreeArc;
+    }
+    if (boxWidth == 0.0) {
+        if (onArc) {
+            boxWidth = endAngle;
+            cw = endAngle * radius * kDegreeArc;
+        } else {
+            cw = w;
+            boxWidth = w;
+        }
+    }
+    std::vector<std::pair<CFontTecken*, double>> cells;
+    double maxW = 0.0, maxH = 0.0;
+    for (char ch : text) {
+        int32_t code = static_cast<unsigned char>(ch);
+        font->MapChar(code);
+        CFontTecken* g = glyphByCode(code, true);
+        if (!g)
+            continue;
+        double wi, hi;
+        if (g->strokes.empty()) {
+            wi = blankWidth(*g);
+            hi = 0.0;
+        } else {
+            g->GetExtents(wi, hi);
+        }
+        g->width = wi;
+        cells.emplace_back(g, wi);
+        maxW = std::max(maxW, wi);
+        maxH = std::max(maxH, hi);
+    }
+    if (!usable(maxH) || !usable(maxW) || !usable(cw))
+        return false;
+    double sy = (h - T) / maxH;
+    double sx;
+    if (sy * maxW > cw) {
+        sx = cw / maxW;
+        if (font->usesArcs) {
+            sy = sx;
+            h = maxH * sx;
+        }
+    } else {
+        sx = sy;
+    }
+    if (!usable(sx) || !usable(sy))
+        return false;
+    for (auto& [g, wi] : cells) {
+        g->offsetX = (cw - wi * sx - T) / (2.0 * sx);
+        g->offsetY = 0.0;
+        g->scaleX = sx;
+        g->scaleY = sy;
+        g->width = cw / sx;
+    }
+    xScale = sx;
+    yScale = sy;
+    W = cw * n + gp;
+    H = h;
+    if (onArc && usable(radius))
+        endAngle = angle + W / radius;
+    UpdateRect();
+    return true;
+}
+
+bool StdText::layoutAspect(double w, double h)
+{
+    const double T = params.ToolDia;
+    const double gp = gaps();
+    double E = font->GetTextExtentExact(text.c_str());
+    const double lineH = font->lineHeight;
+    if (!usable(E) || !usable(lineH))
+        return false;
+    const double ratio = lineH / E;
+    const double wA = w - T - gp;
+    const double hA = h - T;
+    const double savedOffset = startOffset;
+    measureGlyphs(E, false, true);
+    if (!usable(E)) {
+        startOffset = savedOffset;
+        return false;
+    }
+    const bool byWidth = (layoutFlags & LayoutAspectByWidth) != 0;
+    if (font->usesArcs) {
+        const double sx = wA / E;
+        const double sy = hA / lineH;
+        if (byWidth) {
+            W = w;
+            H = ratio * wA;
+            xScale = yScale = sx;
+        } else {
+            H = h;
+            xScale = yScale = sy;
+            W = sy * E + T + gp;
+        }
+    } else {
+        const bool sized = W > 0.0 && H > 0.0 && h != H && w != W;
+        if ((layoutFlags & LayoutAspectByHeight) && sized)
+            params.CharSpace = params.CharSpace * w / W;
+        if (byWidth && sized)
+            params.CharSpace = params.CharSpace * w / W;
+        const double r = (layoutFlags & LayoutRatiosValid) ? ratioHW : (W != 0.0 ? H / W : 0.0);
+        xScale = wA / E;
+        yScale = hA / lineH;
+        if (byWidth) {
+            W = w;
+            H = r * w;
+        } else {
+            H = h;
+            W = xScale * E + T + gp;
+        }
+    }
+    frame.aspectWH = w / h;
+    frame.aspectHW = h / w;
+    UpdateRect();
+    return true;
+}
+
+void StdText::SetWidth(double w)
+{
+    if (!font) {
+        UpdateRect();
+        return;
+    }
+    if (onArc)
+        w = arcLength(false);
+    const double g = font->GetTextWidth(text.c_str());
+    if (!usable(g) || !std::isfinite(w))
+        return;
+    const double s = (w - params.ToolDia - gaps()) / g;
+    W = w;
+    xScale = yScale = s;
+    H = s * font->lineHeight + params.ToolDia;
+    UpdateRect();
+}
+
+void StdText::SetHeight(double h)
+{
+    if (!font || font->lineHeight == 0.0) {
+        UpdateRect();
+        return;
+    }
+    const double g = font->GetTextWidth(text.c_str());
+    const double T = params.ToolDia;
+    if (font->usesArcs) {
+        const double s = (h - T) / font->lineHeight;
+        xScale = yScale = s;
+        H = h;
+        W = g * s + T + gaps();
+    } else {
+        const double s = h / font->lineHeight;
+        xScale = yScale = s;
+        H = h;
+        W = g * s + gaps();
+    }
+    if (onArc && usable(radius))
+        endAngle = angle + W / radius;
+    UpdateRect();
+}
+
+// ---- aspect queries -----------------------------------------------------------------------------
+
+double StdText::GetAspectForHeight(double h)
+{
+    if (!font)
+        return 0.0;
+    double S = 0.0, M = 0.0;
+    for (char ch : text) {
+        int32_t code = static_cast<unsigned char>(ch);
+        font->MapChar(code);
+        CFontTecken* g = glyphByCode(code, true);
+        if (!g)
+            continue;
+        if (g->strokes.empty()) {
+            S += blankWidth(*g);
+            continue;
+        }
+        double wg, hg;
+        g->GetExtents(wg, hg);
+        g->width = wg;
+        S += wg;
+        M = std::max(M, hg);
+    }
+    if (!usable(M) || !usable(h))
+        return 0.0;
+    return (S * h / M + gaps() + params.ToolDia) / h;
+}
+
+double StdText::GetAspectForWidth(double w)
+{
+    if (!font)
+        return 0.0;
+    double S = 0.0, M = 0.0;
+    for (char ch : text) {
+        int32_t code = static_cast<unsigned char>(ch);
+        font->MapChar(code);
+        CFontTecken* g = glyphByCode(code, true);
+        if (!g)
+            continue;
+        if (g->strokes.empty()) {
+            S += blankWidth(*g);
+            continue;
+        }
+        double wg, hg;
+        g->GetExtents(wg, hg);
+        g->width = wg;
+        S += wg;
+        M = std::max(M, hg);
+    }
+    const double d = w + gaps() + params.ToolDia;
+    if (!usable(S) || !usable(d))
+        return 0.0;
+    return (M * w / S) / d;
+}

@@ -1,0 +1,472 @@
+#include "model/TextObject.h"
+
+#include "model/CMMDisplay.h"
+#include "model/DocumentServices.h"
+#include "model/PlaneGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Point;
+using platform::Rect;
+
+TextObject::TextObject() : frame(Rect{}) {}
+
+// ---- the record -----------------------------------------------------------------------
+
+void TextObject::Serialize(platform::Archive& ar)
+{
+    if (ar.isStoring()) {
+        const int32_t storedKind = kind == KindMaterial ? kFileVersion : kind;
+        ar << selected << movable << shown;
+        ar.writeInt32(boundingRect.left);
+        ar.writeInt32(boundingRect.top);
+        ar.writeInt32(boundingRect.right);
+        ar.writeInt32(boundingRect.bottom);
+        ar << X << Y << W << H << storedKind << angle << endAngle << radius << onArc << mirrorX << mirrorY;
+        ar << layoutFlags << boxWidth << ratioWH << ratioHW;
+    } else {
+        ar >> selected >> movable >> shown;
+        uint8_t block[16];
+        ar.readBytes(block, sizeof block);
+        auto at = [&block](int i) {
+            return static_cast<int32_t>(static_cast<uint32_t>(block[i]) | (static_cast<uint32_t>(block[i + 1]) << 8) |
+                                        (static_cast<uint32_t>(block[i + 2]) << 16) |
+                                        (static_cast<uint32_t>(block[i + 3]) << 24));
+        };
+        boundingRect = Rect{at(0), at(4), at(8), at(12)};
+        ar >> X >> Y >> W >> H >> kind >> angle >> endAngle >> radius >> onArc >> mirrorX >> mirrorY;
+        // The first record of a file (the workpiece) carries the file's
+        // version in its kind; no later record may change it.
+        const bool marker = kind == KindMaterial || kind > 1024;
+        if (marker && !ar.versionFixed) {
+            ar.version = kind == KindMaterial ? 1 : kind;
+            if (model::DocumentServices* doc = model::LoadDocument(ar))
+                doc->SetFileVersion(ar.version);
+        }
+        ar.versionFixed = true;
+        if (kind > 1024)
+            kind = KindMaterial;
+        if (ar.version >= 2000)
+            ar >> layoutFlags >> boxWidth >> ratioWH >> ratioHW;
+    }
+    frame.Serialize(ar);
+    params.Serialize(ar);
+}
+
+// ---- drawing and passes ----------------------------------------------------------------
+
+void TextObject::Draw(platform::DrawSurface* dc)
+{
+    if (inPass() || !selected || !shown || !dc)
+        return;
+    if (groupSelected) {
+        frame.altHandles = 1;
+        frame.Draw(*dc);
+        frame.altHandles = 0;
+    } else {
+        frame.Draw(*dc);
+    }
+}
+
+void TextObject::WriteDxf(COutputStream* stream)
+{
+    dxfTarget = stream;
+    dxfPass = 1;
+    Draw(nullptr);
+    dxfPass = 0;
+    dxfTarget = nullptr;
+}
+
+void TextObject::WriteRit(model::RitTarget* rit)
+{
+    ritTarget = rit;
+    ritPass = 1;
+    Draw(nullptr);
+    ritPass = 0;
+    ritTarget = nullptr;
+}
+
+void TextObject::WritePathList(CBeaElemList* list)
+{
+    pathTarget = list;
+    pathPass = 1;
+    Draw(nullptr);
+    pathPass = 0;
+    pathTarget = nullptr;
+}
+
+void TextObject::WriteBea(model::BeaTarget* bea)
+{
+    beaTarget = bea;
+    beaPass = 1;
+    Draw(nullptr);
+    beaPass = 0;
+    beaTarget = nullptr;
+}
+
+// ---- position and size ----------------------------------------------------------------
+
+void TextObject::MoveToSnapped(double x, double y)
+{
+    theDisplay.SnapToGrid(x, y);
+    X = x;
+    Y = y;
+    UpdateRect();
+}
+
+void TextObject::MoveTo(double x, double y)
+{
+    X = x;
+    Y = y;
+    UpdateRect();
+}
+
+void TextObject::SetWidth(double) {}
+
+void TextObject::SetHeight(double) {}
+
+void TextObject::GetSize(double& w, double& h) const
+{
+    w = W;
+    h = H;
+}
+
+void TextObject::SetAngle(double a)
+{
+    angle = a;
+    frame.SetAngle(a);
+}
+
+void TextObject::Relayout()
+{
+    SetSize(W, H);
+    UpdateRect();
+}
+
+void TextObject::SetArcGeometry(double x, double y, double w, double h, double startAngle, double endAngle_,
+                                double r)
+{
+    X = x;
+    Y = y;
+    angle = startAngle;
+    endAngle = endAngle_;
+    if (r != 0.0)
+        radius = r;
+    SetSize(w, h);
+}
+
+void TextObject::SetStartAngle(double a)
+{
+    angle = a;
+    SetSize(W, H);
+}
+
+void TextObject::SetRadius(double r)
+{
+    if (r != 0.0)
+        radius = r;
+    SetSize(W, H);
+}
+
+void TextObject::ApplyAngle(double a)
+{
+    SetAngle(a);
+    if (!onArc)
+        frame.RotateBy(a, 1);
+    frame.SetAngle(a);
+    Relayout();
+}
+
+namespace {
+
+int32_t devX(double x)
+{
+    return RoundToInt(theDisplay.ToDeviceX(x));
+}
+
+int32_t devY(double y)
+{
+    return RoundToInt(theDisplay.ToDeviceY(y));
+}
+
+bool isEmpty(const Rect& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+// Windows' UnionRect: an empty rectangle adds nothing.
+Rect unionRect(const Rect& a, const Rect& b)
+{
+    if (isEmpty(a))
+        return b;
+    if (isEmpty(b))
+        return a;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+// Windows' SubtractRect: a, less b where b covers a across its whole width or height.
+Rect subtractRect(const Rect& a, const Rect& b)
+{
+    Rect cut{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+             std::min(a.bottom, b.bottom)};
+    if (isEmpty(a))
+        return Rect{};
+    if (isEmpty(cut))
+        return a;
+    if (cut == a)
+        return Rect{};
+    Rect out = a;
+    if (cut.left == a.left && cut.right == a.right) {
+        if (cut.top == a.top)
+            out.top = cut.bottom;
+        else if (cut.bottom == a.bottom)
+            out.bottom = cut.top;
+    } else if (cut.top == a.top && cut.bottom == a.bottom) {
+        if (cut.left == a.left)
+            out.left = cut.right;
+        else if (cut.right == a.right)
+            out.right = cut.left;
+    }
+    return out;
+}
+
+CDoublePoint worldOf(const CDoublePoint& device)
+{
+    return CDoublePoint(theDisplay.ToWorldX(device.x), theDisplay.ToWorldY(device.y));
+}
+
+} // namespace
+
+void TextObject::UpdateRect()
+{
+    const double extra = (layoutFlags & LayoutSpaceWithTool) ? params.ToolDia : 0.0;
+    const double s = theDisplay.scale;
+    const double px = devX(X), py = devY(Y);
+    int32_t n = 0;
+    if (kind == KindStdText || onArc) {
+        const char* t = GetText();
+        n = t ? static_cast<int32_t>(std::char_traits<char>::length(t)) : 0;
+    } else {
+        n = static_cast<int32_t>(GetTextW().size());
+    }
+    if (onArc) {
+        if (layoutFlags & LayoutBox)
+            frame.SetArcEx(layoutFlags, n, px, py, W * s, H * s, angle, endAngle, radius * s, boxWidth,
+                           params.CharSpace);
+        else
+            frame.SetArc(px, py, W * s, H * s, angle, endAngle, radius * s);
+    } else if (!(layoutFlags & (LayoutStretch | LayoutBox | LayoutAspectByWidth | LayoutAspectByHeight))) {
+        if (angle == 0.0)
+            frame.SetRect(Rect{devX(X), devY(Y + H), devX(X + W), devY(Y)});
+        else
+            frame.SetRotatedRect(px, py, W * s, H * s, angle);
+    } else {
+        frame.SetRotatedRectEx(layoutFlags, n, px, py, W * s, H * s, angle, boxWidth * s,
+                               (params.CharSpace + extra) * s);
+    }
+    Rect r = frame.bodyRegion ? frame.bodyRegion->boundingBox() : Rect{};
+    NormalizeRect(r);
+    r.left -= frame.handleSize;
+    r.top -= frame.handleSize;
+    r.right += frame.handleSize;
+    r.bottom += frame.handleSize;
+    boundingRect = r;
+
+    measurePass = 1;
+    Draw(nullptr);
+    measurePass = 0;
+
+    boundingRect = unionRect(boundingRect, measuredDeviceExtents);
+    const int32_t grow = TruncToInt(params.ToolDia * s + 1.0);
+    boundingRect.left -= grow;
+    boundingRect.top -= grow;
+    boundingRect.right += grow;
+    boundingRect.bottom += grow;
+}
+
+// ---- taking over a dragged frame ----------------------------------------------------------
+
+void TextObject::applyFrame(bool snapAllowed, bool group, int32_t handle)
+{
+    const double s = theDisplay.scale;
+    double h = frame.GetHeight() / s;
+    double w = std::hypot(frame.corners[1].x - frame.corners[0].x, frame.corners[1].y - frame.corners[0].y) / s;
+    auto keep = [](double& v, double current) {
+        if (std::fabs(v - current) <= 0.001)
+            v = current;
+    };
+    if (layoutFlags & LayoutAspectByHeight) {
+        keep(h, H);
+        if (snapAllowed) {
+            double sw = w, sh = h;
+            theDisplay.SnapToGrid(sw, sh);
+            h = sh;
+        }
+    } else if (layoutFlags & LayoutAspectByWidth) {
+        keep(w, W);
+        if (snapAllowed) {
+            double sw = w, sh = h;
+            theDisplay.SnapToGrid(sw, sh);
+            w = sw;
+        }
+    } else {
+        keep(w, W);
+        keep(h, H);
+        if (snapAllowed) {
+            double sw = w, sh = h;
+            theDisplay.SnapToGrid(sw, sh);
+            if (group) {
+                w = sw;
+                h = sh;
+            } else {
+                // Only the dimension that the dragged handle moves is snapped.
+                if (handle != CRotateBox::HitRight && handle != CRotateBox::HitLeft)
+                    h = sh;
+                if (handle != CRotateBox::HitBottom && handle != CRotateBox::HitTop)
+                    w = sw;
+            }
+        }
+    }
+    const CDoublePoint ref = worldOf(frame.GetReferencePoint());
+    MoveToSnapped(ref.x, ref.y);
+    SetSize(w, h);
+    UpdateRect();
+}
+
+void TextObject::ApplyTrackedFrame(int32_t handle)
+{
+    applyFrame(true, false, handle);
+}
+
+void TextObject::ApplyTrackedFrameInGroup()
+{
+    applyFrame(true, true, 0);
+}
+
+void TextObject::ApplyTrackedFrameNoSnap()
+{
+    applyFrame(false, false, 0);
+}
+
+TextObject* TextObject::Track(Point point, model::ObjectView& view, int32_t& modified)
+{
+    const int32_t hit = frame.HitTest(point);
+    if (hit <= 0) {
+        modified = 0;
+        return nullptr;
+    }
+    const bool rotating = frame.mode != 0;
+    const Rect old = boundingRect;
+    tracking = 1;
+    modified = 0;
+    if (movable && frame.Track(view, point)) {
+        const double s = theDisplay.scale;
+        if (onArc) {
+            const CDoublePoint ref = worldOf(frame.GetReferencePoint());
+            SetArcGeometry(ref.x, ref.y, W, frame.GetHeight() / s, frame.angle, frame.endAngle, frame.radius / s);
+        } else if (rotating) {
+            SetAngle(frame.angle);
+            const CDoublePoint ref = worldOf(frame.GetReferencePoint());
+            MoveToSnapped(ref.x, ref.y);
+        } else if (hit == CRotateBox::HitBody) {
+            ApplyTrackedFrameNoSnap();
+        } else {
+            ApplyTrackedFrame(hit);
+        }
+        modified = 1;
+        const Rect left = subtractRect(old, boundingRect);
+        if (!isEmpty(left))
+            view.InvalidateRect(left, true);
+    }
+    tracking = 0;
+    if (modified) {
+        if (model::DocumentServices* doc = model::ActiveDocument())
+            doc->SetModifiedFlag(true);
+    }
+    return this;
+}
+
+int32_t TextObject::ApplyRotateBox(model::ObjectView& view, Point pivot)
+{
+    tracking = 1;
+    if (!frame.TrackRotate(view, pivot)) {
+        tracking = 0;
+        return 0;
+    }
+    const double s = theDisplay.scale;
+    const CDoublePoint ref = worldOf(frame.GetReferencePoint());
+    if (onArc) {
+        SetArcGeometry(ref.x, ref.y, W, frame.GetHeight() / s, frame.angle, frame.endAngle, frame.radius / s);
+    } else {
+        SetAngle(frame.angle);
+        MoveToSnapped(ref.x, ref.y);
+    }
+    tracking = 0;
+    return 1;
+}
+
+void TextObject::RotateBy(double delta)
+{
+    const double s = theDisplay.scale;
+    const CDoublePoint ref = worldOf(frame.GetReferencePoint());
+    if (onArc) {
+        X = ref.x;
+        Y = ref.y;
+        angle = frame.angle;
+        endAngle = frame.endAngle;
+        if (frame.radius / s != 0.0)
+            radius = frame.radius / s;
+        SetSize(W, frame.GetHeight() / s);
+        return;
+    }
+    const double a = frame.SetAngle(frame.angle + delta);
+    SetAngle(a);
+    MoveToSnapped(ref.x, ref.y);
+}
+
+void TextObject::BeginDragFeedback(platform::DrawSurface& dc, Point newPoint, Point oldPoint)
+{
+    frame.MoveBy(newPoint, oldPoint);
+    frame.EraseFeedback(dc, 0);
+    frame.drawing = 1;
+    frame.ShowFeedback(dc, newPoint, 0);
+    frame.drawing = 0;
+}
+
+void TextObject::CopyParamsFrom(const TextObject& o)
+{
+    selected = o.selected;
+    movable = o.movable;
+    shown = o.shown;
+    dxfPass = o.dxfPass;
+    ritPass = o.ritPass;
+    pathPass = o.pathPass;
+    beaPass = o.beaPass;
+    tracking = o.tracking;
+    dxfTarget = o.dxfTarget;
+    groupSelected = o.groupSelected;
+    measurePass = o.measurePass;
+    ritTarget = o.ritTarget;
+    pathTarget = o.pathTarget;
+    X = o.X;
+    Y = o.Y;
+    W = o.W;
+    H = o.H;
+    kind = o.kind;
+    angle = o.angle;
+    endAngle = o.endAngle;
+    radius = o.radius;
+    onArc = o.onArc;
+    boxWidth = o.boxWidth;
+    params = o.params;
+    mirrorY = o.mirrorY;
+    mirrorX = o.mirrorX;
+    usesArcs = o.usesArcs;
+    dynamicWidth = o.dynamicWidth;
+    layoutFlags = o.layoutFlags;
+    ratioWH = o.ratioWH;
+    ratioHW = o.ratioHW;
+    frame.CopyGeometry(o.frame);
+}

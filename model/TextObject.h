@@ -1,0 +1,136 @@
+#pragma once
+// The abstract placed object (a TrueType text, a single-line text, the
+// workpiece): position, size, angle, arc geometry, layout flags, text kind,
+// selection frame and milling parameters, the device rectangle it covers on
+// screen, the four output passes and the record every object's archive
+// record begins with, including the file-version marker of the workpiece.
+
+#include "model/CBeaElem.h"
+#include "model/CDoubleRect.h"
+#include "model/CFrasParams.h"
+#include "model/CRotateBox.h"
+#include "model/ObjectView.h"
+#include "model/OutputTargets.h"
+#include "platform/Archive.h"
+#include "platform/DrawSurface.h"
+#include "platform/PixelGeometry.h"
+
+#include <cstdint>
+#include <string>
+
+class TextObject : public platform::Persistent {
+public:
+    // Text kinds.
+    enum : int32_t { KindTrueType = 1, KindMaterial = 2, KindStdText = 4 };
+    // Layout flags.
+    enum : int32_t {
+        LayoutStretch = 0x1,
+        LayoutBox = 0x2,
+        LayoutAspectByWidth = 0x4,
+        LayoutAspectByHeight = 0x8,
+        LayoutTight = 0x10,
+        LayoutRatiosValid = 0x20,
+        LayoutSpaceWithTool = 0x40,
+    };
+    // The workpiece writes this in place of its kind: the version of every file written.
+    static constexpr int32_t kFileVersion = 2000;
+
+    TextObject();
+    ~TextObject() override = default;
+
+    // ---- virtual operations -------------------------------------------------------
+    // The record below, then the concrete class's fields.
+    void Serialize(platform::Archive& ar) override;
+    // Paints the object into dc, or in a pass sends it to the pass's target.
+    // The base draws the frame only (never during a pass).
+    virtual void Draw(platform::DrawSurface* dc);
+    virtual void WriteDxf(COutputStream* stream);
+    virtual void WriteRit(model::RitTarget* rit);
+    virtual void WritePathList(CBeaElemList* list);
+    virtual void WriteBea(model::BeaTarget* bea);
+    virtual void MoveToSnapped(double x, double y);
+    virtual void MoveTo(double x, double y);
+    virtual void SetWidth(double w);
+    virtual void SetHeight(double h);
+    virtual void SetSize(double w, double h) = 0;
+    virtual void GetSize(double& w, double& h) const;
+    virtual void SetAngle(double a);
+    virtual void Relayout();
+    virtual void ApplyTrackedFrame(int32_t handle);
+    virtual void ApplyTrackedFrameInGroup();
+    virtual void ApplyTrackedFrameNoSnap();
+    virtual const char* GetText() const { return nullptr; }
+    virtual double GetAspectForHeight(double) { return 0.0; }
+    virtual double GetAspectForWidth(double) { return 0.0; }
+    virtual int32_t GetTextLength() const { return 0; }
+    virtual std::wstring GetTextW() const { return {}; }
+
+    // ---- further operations ---------------------------------------------------------
+    // Rebuilds the frame from the model and recomputes boundingRect (with a measure pass).
+    void UpdateRect();
+    void SetArcGeometry(double x, double y, double w, double h, double startAngle, double endAngle_, double r);
+    void SetStartAngle(double a);
+    void SetRadius(double r);
+    void ApplyAngle(double a);
+    // The button-down handling: null when the point misses the frame, else
+    // this object; modified is 1 when the drag changed it.
+    TextObject* Track(platform::Point point, model::ObjectView& view, int32_t& modified);
+    // The modal rotation about the pivot; 1 when it turned the object.
+    int32_t ApplyRotateBox(model::ObjectView& view, platform::Point pivot);
+    // Takes over the frame's rotation after a group rotation.
+    void RotateBy(double delta);
+    // One step of the inverted drag feedback of a group drag.
+    void BeginDragFeedback(platform::DrawSurface& dc, platform::Point newPoint, platform::Point oldPoint);
+    // Copies every field but the rectangles, measured extents and machining
+    // target, then the frame's geometry.
+    void CopyParamsFrom(const TextObject& source);
+
+    // True when the kind is a text (bit 1 or bit 4 set).
+    bool IsText() const { return (kind & 5) != 0; }
+
+    // ---- state ---------------------------------------------------------------------------
+    int32_t selected = 0;
+    int32_t movable = 1;
+    int32_t shown = 1;
+    int32_t dxfPass = 0;
+    int32_t ritPass = 0;
+    int32_t pathPass = 0;
+    platform::Rect boundingRect{};
+    int32_t beaPass = 0;
+    CRotateBox frame;
+    int32_t tracking = 0;
+    COutputStream* dxfTarget = nullptr;
+    int32_t groupSelected = 0;
+    int32_t measurePass = 0;
+    platform::Rect measuredDeviceExtents{};
+    CDoubleRect measuredExtents;
+    model::RitTarget* ritTarget = nullptr;
+    CBeaElemList* pathTarget = nullptr;
+    model::BeaTarget* beaTarget = nullptr;
+    double X = 0.0;
+    double Y = 0.0;
+    double W = 0.0;
+    double H = 0.0;
+    int32_t kind = 0;
+    double angle = 0.0;
+    double endAngle = 0.0;
+    double radius = 1.0;
+    int32_t onArc = 0;
+    double boxWidth = 0.0;
+    CFrasParams params;
+    int32_t mirrorY = 0;
+    int32_t mirrorX = 0;
+    int32_t usesArcs = 0;
+    int32_t dynamicWidth = 0;
+    int32_t layoutFlags = 0;
+    double ratioWH = 1.0;
+    double ratioHW = 1.0;
+
+protected:
+    TextObject(const TextObject&) = delete;
+    TextObject& operator=(const TextObject&) = delete;
+    bool inPass() const { return measurePass || ritPass || pathPass || beaPass; }
+
+private:
+    void applyFrame(bool snapAllowed, bool group, int32_t handle);
+};
