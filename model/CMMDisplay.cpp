@@ -40,9 +40,22 @@ void CMMDisplay::Serialize(platform::Archive& ar)
     for (double& d : v)
         ar.io(d);
     if (ar.isLoading()) {
+        // A mapping that is not a number would spoil every drawing; such a
+        // record brings back the start-up view instead (the document then
+        // applies its client size again), and the document's objects load as usual.
         for (double d : v)
-            if (!std::isfinite(d))
-                throw platform::ArchiveError("display record: a value is not a finite number");
+            if (!std::isfinite(d)) {
+                const CMMDisplay initial;
+                v[0] = initial.x0;
+                v[1] = initial.y0;
+                v[2] = initial.width;
+                v[3] = initial.height;
+                v[4] = initial.clientWidth;
+                v[5] = initial.clientHeight;
+                v[6] = initial.scale;
+                v[7] = initial.fitMargin;
+                break;
+            }
         x0 = v[0];
         y0 = v[1];
         width = v[2];

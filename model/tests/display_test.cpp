@@ -460,14 +460,24 @@ TEST_F(Display, RecordIsEightDoublesAndKeepsGridAndSnap)
     EXPECT_EQ(loaded.gridX, 25);
     EXPECT_EQ(loaded.snap, 0);
 
-    // A broken record: short, or a value that is not a number.
+    // A short record is an archive error.
     platform::Archive shortIn = platform::Archive::forLoading(std::vector<uint8_t>(want.begin(), want.begin() + 60));
     EXPECT_THROW(loaded.Serialize(shortIn), platform::ArchiveError);
+    // A scale that is not a number (left by a zoom gone too far) brings back
+    // the start-up view; the client size applied afterwards makes it usable.
     std::vector<uint8_t> nan = want;
     nan[6 * 8 + 6] = 0xF8;
     nan[6 * 8 + 7] = 0x7F;
     platform::Archive nanIn = platform::Archive::forLoading(nan);
-    CMMDisplay kept;
-    EXPECT_THROW(kept.Serialize(nanIn), platform::ArchiveError);
-    EXPECT_EQ(kept.x0, -50);
+    CMMDisplay reset;
+    reset.x0 = 99;
+    reset.gridX = 10;
+    reset.Serialize(nanIn);
+    EXPECT_TRUE(nanIn.atEnd());
+    EXPECT_EQ(reset.x0, -50);
+    EXPECT_EQ(reset.width, 500);
+    EXPECT_EQ(reset.scale, 0);
+    EXPECT_EQ(reset.gridX, 10);
+    reset.SetClientSize(1000, 800);
+    EXPECT_EQ(reset.scale, 2);
 }
