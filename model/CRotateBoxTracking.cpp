@@ -404,8 +404,9 @@ int32_t CRotateBox::Track(model::TrackingView& view, Point& point)
 
     bool changed = false;
     double delta = 0;
-    // The corners a drag of each handle moves (moved, first neighbour, second neighbour, opposite).
+    // The two corners an edge handle (codes 1 to 4) moves.
     static const int edgeMoved[5][2] = {{0, 0}, {0, 1}, {1, 2}, {3, 2}, {0, 3}};
+    // For a corner handle (codes 5 to 8): the moved corner, its first and second neighbour, the opposite corner.
     static const int cornerTable[4][4] = {{0, 3, 1, 2}, {1, 2, 0, 3}, {2, 1, 3, 0}, {3, 0, 2, 1}};
 
     auto onMove = [&](int32_t x, int32_t y) {
