@@ -390,3 +390,58 @@ TEST_F(Frame, AFreshFrameStoresNoStrayBytes)
     box.Serialize(ar);
     EXPECT_EQ(ar.bytes(), std::vector<uint8_t>(32, 0));
 }
+
+TEST_F(Frame, RotateByTurnsTheBaseGeometryOnce)
+{
+    CRotateBox f = example(); // centre (125, 190)
+    EXPECT_EQ(f.RotateBy(kPi, 0), 1);
+    expectPoint(f.corners[0], 150, 180, "half turn c0");
+    expectPoint(f.corners[2], 100, 200, "half turn c2");
+    EXPECT_EQ(f.RotateBy(kPi, 0), 0); // the same rotation again: nothing to do
+    EXPECT_EQ(f.RotateBy(kPi, 1), 1); // unless forced
+    EXPECT_EQ(f.RotateBy(0, 0), 1);
+    expectPoint(f.corners[0], 100, 200, "back");
+
+    CRotateBox arc;
+    arc.isArc = 1;
+    arc.SetArc(300, 300, 0, 20, 0.5, 1.5, 100);
+    arc.centre = Point{300, 300};
+    arc.baseStart = arc.angle;
+    arc.baseEnd = arc.endAngle;
+    EXPECT_EQ(arc.RotateBy(-1.0, 0), 1);
+    EXPECT_NEAR(arc.angle, kTwoPi - 0.5, 1e-12);
+    EXPECT_NEAR(arc.endAngle, kTwoPi + 0.5, 1e-12); // kept above the start
+    EXPECT_NEAR(arc.centreX, 300, 1e-9);
+}
+
+TEST_F(Frame, CopyGeometryTakesTheOtherFramesShape)
+{
+    CRotateBox a;
+    a.isArc = 1;
+    a.aspectWH = 3;
+    a.SetArcEx(2, 5, 300, 300, 40, 20, 0.25, 1.25, 90, 12, 3);
+    CRotateBox b = example();
+    b.mode = 1;
+    b.CopyGeometry(a);
+    EXPECT_EQ(b.isArc, 1);
+    EXPECT_EQ(b.mode, 0);
+    EXPECT_EQ(b.aspectWH, 3);
+    EXPECT_EQ(b.layoutBits, 2);
+    EXPECT_EQ(b.charCount, 5);
+    EXPECT_EQ(b.radius, 90);
+    EXPECT_EQ(b.cellGap, 3);
+    for (size_t i = 0; i < 36; ++i)
+        EXPECT_EQ(b.band[i], a.band[i]);
+
+    CRotateBox r;
+    r.SetRotatedRectEx(1, 3, 100, 200, 50, 20, 0.3, 0, 0);
+    CRotateBox c;
+    c.CopyGeometry(r);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(c.corners[i], r.corners[i]);
+    EXPECT_EQ(c.angle, 0.3);
+    // The centre handle sits in the middle, its world place follows the mapping.
+    EXPECT_EQ(c.centre, (Point{TruncToInt(c.GetCenter().x), TruncToInt(c.GetCenter().y)}));
+    EXPECT_DOUBLE_EQ(c.centreWorld.x, theDisplay.ToWorldX(c.centre.x));
+    EXPECT_DOUBLE_EQ(c.centreWorld.y, theDisplay.ToWorldY(c.centre.y));
+}
