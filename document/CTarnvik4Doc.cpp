@@ -1,0 +1,554 @@
+#include "document/CTarnvik4Doc.h"
+
+#include "document/AppProfile.h"
+#include "document/CTarnvik4View.h"
+#include "document/DocumentFrame.h"
+#include "model/CMMDisplay.h"
+#include "platform/CNumber.h"
+#include "platform/MessageHook.h"
+#include "platform/PathUtil.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TextCodec.h"
+#include "shared/FuncMix.h"
+#include "shared/LangText.h"
+#include "shared/Launchers.h"
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+#include "shared/TextFormat.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#if __has_include("model/TextMaterial.h")
+#include "model/TextMaterial.h"
+#define TARNVIK_HAVE_TEXT_MATERIAL 1
+#endif
+
+namespace {
+
+// The workpiece's outline: 0 rectangle, 1 circle.
+void SetWorkpieceShape([[maybe_unused]] TextObject& workpiece, [[maybe_unused]] int shape)
+{
+#ifdef TARNVIK_HAVE_TEXT_MATERIAL
+    if (auto* material = dynamic_cast<TextMaterial*>(&workpiece))
+        material->SetShape(shape);
+#endif
+}
+
+CTarnvik4Doc::UnitDialogRunner& unitRunner()
+{
+    static CTarnvik4Doc::UnitDialogRunner runner;
+    return runner;
+}
+
+// The program folder with the separator the document's paths end in.
+std::string programFolderSlash() { return platform::programFolder() + "/"; }
+
+bool equalsNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+                  return std::tolower(x) == std::tolower(y);
+              });
+}
+
+const char* kIndexOutOfRange = "CTarnvik4Doc::GetObjectAt() index out of range";
+
+} // namespace
+
+void CTarnvik4Doc::SetUnitDialogRunner(UnitDialogRunner runner) { unitRunner() = std::move(runner); }
+
+CTarnvik4Doc::CTarnvik4Doc()
+{
+    const std::string folder = programFolderSlash();
+    m_inOut.SetBasePaths(folder, folder, folder, folder);
+    const std::wstring wfolder = platform::utf8ToWide(folder);
+    m_inOut.SetBasePathsW(wfolder, wfolder, wfolder, wfolder);
+
+    // TrueType fonts come from the font list of the model (fontconfig).
+    LoadStrokeFonts();
+    AskUnitsOnFirstStart();
+    LoadDefaults();
+
+    m_ready = 1;
+    m_undoRecording = false;
+    m_newDocCount = 0;
+
+    m_objects.push_back(MakeWorkpiece());
+
+    m_useInch = 0;
+    ReadSettingInt(1, "Settings.UseInch", &m_useInch);
+    ReadCreateNcValues();
+
+    m_extMinX = m_extMinY = m_extMaxX = m_extMaxY = m_extMinZ = m_extMaxFastZ = -9999.9999;
+    m_partSizeX = m_partSizeY = m_partSizeZ = 0.0;
+    m_gridSnap = 1;
+    ReadSettingInt(1, "ID_VIEW_CHK_GRIDSNAP", &m_gridSnap);
+    m_lastSpinX = m_lastSpinY = 0;
+    m_fileVersion = 0;
+    m_undoSerial = m_undoCount = 0;
+    m_selectionDiffers = false;
+    model::SetActiveDocument(this);
+}
+
+CTarnvik4Doc::~CTarnvik4Doc()
+{
+    if (model::ActiveDocument() == this)
+        model::SetActiveDocument(nullptr);
+}
+
+void CTarnvik4Doc::LoadStrokeFonts()
+{
+    std::vector<std::string> files;
+    m_inOut.FindFiles("FONTS", "*.fnt", files);
+    for (const std::string& file : files) {
+        auto font = std::make_unique<CTextFont>();
+        if (font->LoadFont(file))
+            m_strokeFonts.push_back(std::move(font));
+    }
+}
+
+void CTarnvik4Doc::ReadCreateNcValues()
+{
+    auto readNarrow = [](const wchar_t* key, std::string& out) {
+        std::wstring value;
+        if (ReadIniValueW(1, key, value) && !value.empty())
+            WideToNarrow(value, out);
+    };
+    readNarrow(L"CreateCncDlg.SelectedPostDir", m_postFolder);
+    readNarrow(L"CreateCncDlg.SelectedPostFileName", m_postFileName);
+    readNarrow(L"CreateCncDlg.ProgNr", m_progNr);
+    readNarrow(L"CreateCncDlg.Comment", m_comment);
+    const std::string pp = programFolderSlash() + "PP";
+    if (m_postFileName.empty())
+        m_postFileName = m_useInch != 0 ? "Fanuc_inch.fgf" : "Fanuc_mm.fgf";
+    if (m_postFolder.empty())
+        m_postFolder = pp;
+    if (m_progNr.empty())
+        m_progNr = GetLangText("DEFAULT_CNC_PROGNR");
+    if (m_comment.empty())
+        m_comment = GetLangText("DEFAULT_CNC_COMMENT");
+    m_defaultPostFolder = pp;
+}
+
+std::unique_ptr<TextObject> CTarnvik4Doc::MakeWorkpiece() const
+{
+    std::unique_ptr<platform::Persistent> made = platform::ClassRegistry::create("TextMaterial");
+    auto* object = dynamic_cast<TextObject*>(made.get());
+    if (!object)
+        throw platform::ArchiveError("workpiece class missing");
+    made.release();
+    std::unique_ptr<TextObject> workpiece(object);
+    workpiece->MoveTo(m_materialX, m_materialY);
+    workpiece->SetSize(m_materialWidth, m_materialHeight);
+    workpiece->movable = 0;
+    int shape = 0;
+    ReadSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", &shape);
+    SetWorkpieceShape(*workpiece, shape);
+    return workpiece;
+}
+
+// ---- the framework's document ---------------------------------------------------
+
+bool CTarnvik4Doc::OnNewDocument()
+{
+    ++m_newDocCount;
+    DeleteContents();
+    m_pathName.clear();
+    m_modified = false;
+    m_objects.clear();
+    if (m_view) {
+        m_view->m_currentObject = nullptr;
+        m_view->DeleteBackground();
+    }
+    m_objects.push_back(MakeWorkpiece());
+    if (m_newDocCount == 1) {
+        if (m_frame)
+            m_frame->FillPropertiesFontList(*this);
+        double step = 0.0;
+        if (ReadSettingDouble(1, "ID_VIEW_SPIN_GRIDX", &step))
+            theDisplay.gridX = step;
+        if (ReadSettingDouble(1, "ID_VIEW_SPIN_GRIDY", &step))
+            theDisplay.gridY = step;
+        if (m_frame && m_frame->Ribbon()) {
+            FuncMix::SetRibbonDouble(*m_frame->Ribbon(), 32796, 1, theDisplay.gridX);
+            FuncMix::SetRibbonDouble(*m_frame->Ribbon(), 32798, 1, theDisplay.gridY);
+        }
+        if (m_frame) {
+            m_frame->UpdateCamParamPane(m_objects.front().get());
+            m_frame->UpdatePropertiesPane(m_objects.front().get());
+        }
+    }
+    m_undoSerial = 0;
+    m_undoCount = 0;
+    SetTitle(std::string());
+    if (m_view)
+        m_view->Invalidate();
+    return true;
+}
+
+void CTarnvik4Doc::DeleteContents()
+{
+    if (m_objects.empty())
+        return;
+    const TextObject& workpiece = *m_objects.front();
+    m_materialX = workpiece.X;
+    m_materialY = workpiece.Y;
+    m_materialWidth = workpiece.W;
+    m_materialHeight = workpiece.H;
+    AppProfile::WriteString(L"Version 4.0", L"MaterialX", platform::utf8ToWide(platform::cFormat("%f", m_materialX)));
+    AppProfile::WriteString(L"Version 4.0", L"MaterialY", platform::utf8ToWide(platform::cFormat("%f", m_materialY)));
+    AppProfile::WriteString(L"Version 4.0", L"MaterialWidth",
+                            platform::utf8ToWide(platform::cFormat("%f", m_materialWidth)));
+    AppProfile::WriteString(L"Version 4.0", L"MaterialHeight",
+                            platform::utf8ToWide(platform::cFormat("%f", m_materialHeight)));
+}
+
+void CTarnvik4Doc::SetModifiedFlag(bool modified) { m_modified = modified; }
+
+void CTarnvik4Doc::SetTitle(const std::string& title)
+{
+    if (!m_view || !m_frame)
+        return;
+    m_title = m_pathName.empty() ? GetLangText("UNTITLED_DOC") : title;
+    m_frame->SetFrameTitle(GetLangText("APP_NAME") + " [" + kVersion + "]" + "   -   " + m_title);
+}
+
+// What a stored document file holds, read apart from the document.
+struct CTarnvik4Doc::LoadedFile {
+    std::vector<std::unique_ptr<TextObject>> objects;
+    CMMDisplay display;
+    bool hasBackground = false;
+    CTarnvik4View::LoadedBackground background;
+};
+
+void CTarnvik4Doc::Serialize(platform::Archive& ar)
+{
+    if (ar.isStoring()) {
+        model::SetLoadDocument(ar, this);
+        if (m_objects.empty())
+            platform::showMessageBoxA(kIndexOutOfRange);
+        ar.writeObjectArray(m_objects);
+        theDisplay.Serialize(ar);
+        if (m_view) {
+            m_view->SerializeBackground(ar);
+        } else {
+            CTarnvik4View::LoadedBackground none;
+            ar << none.shown;
+            CRitFile placeholder;
+            placeholder.AddLine(CDoublePoint(0, 0), CDoublePoint(0, 0));
+            placeholder.SerializeElements(ar);
+            ar << none.offsetX << none.offsetY;
+        }
+        return;
+    }
+    LoadedFile loaded;
+    LoadFile(ar, loaded);
+    TakeLoadedFile(loaded);
+}
+
+void CTarnvik4Doc::LoadFile(platform::Archive& ar, LoadedFile& loaded)
+{
+    model::SetLoadDocument(ar, this);
+    m_fileVersion = 0;
+    ar.readObjectArray(loaded.objects);
+    loaded.display.Serialize(ar);
+    if (m_fileVersion >= 2000) {
+        CTarnvik4View::LoadBackground(ar, loaded.background);
+        loaded.hasBackground = true;
+    }
+    // Element 0 is the workpiece; the view and every command rely on it.
+    if (loaded.objects.empty() || loaded.objects.front()->kind != TextObject::KindMaterial)
+        throw platform::ArchiveError(kIndexOutOfRange);
+}
+
+void CTarnvik4Doc::TakeLoadedFile(LoadedFile& loaded)
+{
+    m_objects.swap(loaded.objects);
+    theDisplay.x0 = loaded.display.x0;
+    theDisplay.y0 = loaded.display.y0;
+    theDisplay.width = loaded.display.width;
+    theDisplay.height = loaded.display.height;
+    theDisplay.clientWidth = loaded.display.clientWidth;
+    theDisplay.clientHeight = loaded.display.clientHeight;
+    theDisplay.scale = loaded.display.scale;
+    theDisplay.fitMargin = loaded.display.fitMargin;
+    if (m_view) {
+        if (loaded.hasBackground)
+            m_view->TakeBackground(loaded.background);
+        else
+            m_view->DeleteBackground();
+    }
+    AfterRead();
+}
+
+void CTarnvik4Doc::AfterRead()
+{
+    if (m_view)
+        m_view->m_currentObject = nullptr;
+    for (auto& object : m_objects) {
+        object->selected = 0;
+        object->groupSelected = 0;
+        object->frame.rotated = 0;
+    }
+    std::erase_if(m_objects, [](const std::unique_ptr<TextObject>& object) {
+        return object->kind == TextObject::KindStdText && (!object->GetText() || !*object->GetText());
+    });
+    // The stored mapping keeps its visible width in a window of today's size.
+    if (m_view && m_view->m_clientWidth > 0) {
+        theDisplay.clientWidth = m_view->m_clientWidth;
+        theDisplay.clientHeight = m_view->m_clientHeight;
+    }
+    if (theDisplay.clientWidth != 0 && theDisplay.width != 0)
+        theDisplay.scale = theDisplay.clientWidth / theDisplay.width;
+    if (theDisplay.scale != 0)
+        theDisplay.height = theDisplay.clientHeight / theDisplay.scale;
+    for (auto& object : m_objects)
+        object->Relayout();
+    if (m_view)
+        m_view->Invalidate();
+}
+
+bool CTarnvik4Doc::WriteToFile(const std::string& path)
+{
+    try {
+        platform::Archive ar = platform::Archive::forStoring();
+        Serialize(ar);
+        ar.saveToFile(path);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CTarnvik4Doc::ReadFromFile(const std::string& path)
+{
+    try {
+        platform::Archive ar = platform::Archive::fromFile(path);
+        LoadedFile loaded;
+        const int previousVersion = m_fileVersion;
+        try {
+            LoadFile(ar, loaded);
+        } catch (...) {
+            m_fileVersion = previousVersion;
+            throw;
+        }
+        TakeLoadedFile(loaded);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CTarnvik4Doc::ReportOpenFailure(const std::string& path, const std::string& reason)
+{
+    std::string name = path;
+    FuncMix::FileNameOf(name);
+    platform::showMessageBox(platform::utf8ToWide("Failed to open document \"" + name + "\".\n" + reason), {},
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
+{
+    m_ready = 0;
+    bool ok = false;
+    const int previousVersion = m_fileVersion;
+    try {
+        platform::Archive ar = platform::Archive::fromFile(path);
+        LoadedFile loaded;
+        LoadFile(ar, loaded);
+        // Only a complete read replaces the open document.
+        DeleteContents();
+        TakeLoadedFile(loaded);
+        ok = true;
+    } catch (const platform::ArchiveError& error) {
+        m_fileVersion = previousVersion;
+        if (std::strcmp(error.what(), kIndexOutOfRange) == 0)
+            platform::showMessageBoxA(kIndexOutOfRange);
+        ReportOpenFailure(path, "Unexpected file format.");
+    } catch (const std::exception& error) {
+        m_fileVersion = previousVersion;
+        ReportOpenFailure(path, error.what());
+    }
+    m_ready = 1;
+    if (!ok)
+        return false;
+    m_pathName = path;
+    m_modified = false;
+    m_undoCount = 0;
+    m_undoSerial = 0;
+    std::string name = path;
+    FuncMix::FileNameOf(name);
+    SetTitle(name);
+    if (m_recentSink)
+        m_recentSink(path);
+    return true;
+}
+
+bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
+{
+    if (m_objects.empty())
+        platform::showMessageBoxA(kIndexOutOfRange);
+    m_ready = 0;
+    const std::string previousPath = m_pathName;
+    m_pathName = path;
+    std::string name = path;
+    FuncMix::FileNameOf(name);
+    SetTitle(name);
+    bool ok = false;
+    try {
+        platform::Archive ar = platform::Archive::forStoring();
+        Serialize(ar);
+        // Written to a temporary file that replaces the old one only when complete.
+        ar.saveToFile(path);
+        ok = true;
+    } catch (const std::exception& error) {
+        platform::showMessageBox(platform::utf8ToWide("Failed to save document.\n" + std::string(error.what())), {},
+                                 platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    }
+    m_ready = 1;
+    if (!ok) {
+        m_pathName = previousPath;
+        SetTitle(previousPath.empty() ? std::string() : m_title);
+        return false;
+    }
+    m_modified = false;
+    if (m_recentSink)
+        m_recentSink(path);
+    return true;
+}
+
+void CTarnvik4Doc::OnCloseDocument()
+{
+    int run = 0;
+    ReadSettingInt(2, "RunUpdaterOnNextStart", &run);
+    if (run == 1)
+        RunUpdater();
+    DeleteContents();
+}
+
+bool CTarnvik4Doc::SaveModified()
+{
+    if (!m_modified)
+        return true;
+    std::string name = m_title.empty() ? GetLangText("UNTITLED_DOC") : m_title;
+    const int answer = platform::showMessageBoxA("Save changes to " + name + "?", {},
+                                                 platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
+    if (answer == platform::IDCANCEL)
+        return false;
+    if (answer == platform::IDYES)
+        return OnFileSave();
+    return true;
+}
+
+void CTarnvik4Doc::OnFileNew()
+{
+    if (!SaveModified())
+        return;
+    OnNewDocument();
+}
+
+bool CTarnvik4Doc::OpenDocumentFile(const std::string& path) { return OnOpenDocument(path); }
+
+void CTarnvik4Doc::OnFileOpen()
+{
+    std::string folder;
+    if (!ReadSettingString(1, "Main.LastUsedVrlDir", folder) || folder.empty()) {
+        folder = programFolderSlash();
+        WriteSettingString(1, "Main.LastUsedVrlDir", folder);
+    }
+    const std::string title = GetLangText("Select Tarnvik4 drawing file");
+    const std::string filter
+        = shared::FormatText(GetLangText("Open Tarnvik files (%s)|%s||"), {"vrl5", "vrl5", "vrl4", "vrl4"});
+    const std::string name = shared::FormatText(GetLangText("newText.%s"), {"vrl4"});
+    if (m_inOut.ShowOpenFileDlg(title, folder, name, filter) != 1)
+        return;
+    // Unsaved changes are offered for saving first; the open document is
+    // replaced only when the chosen file reads completely.
+    if (!SaveModified())
+        return;
+    OpenDocumentFile(m_inOut.FullPath());
+    WriteSettingString(1, "Main.LastUsedVrlDir", m_inOut.Folder());
+}
+
+bool CTarnvik4Doc::OnFileSave()
+{
+    if (m_pathName.empty())
+        return OnFileSaveAs();
+    return OnSaveDocument(m_pathName);
+}
+
+bool CTarnvik4Doc::OnFileSaveAs()
+{
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.filter = L"Tarnvik5 Files (*.vrl5)|*.vrl5||";
+    request.defaultExtension = L"vrl5";
+    std::string proposal = m_pathName.empty() ? m_title : m_pathName;
+    request.initialName = proposal;
+    const std::optional<std::string> path = platform::showFileDialog(request);
+    if (!path)
+        return false;
+    std::string chosen = *path;
+    if (std::filesystem::path(chosen).extension().empty())
+        chosen += ".vrl5";
+    return OnSaveDocument(chosen);
+}
+
+// ---- objects and fonts --------------------------------------------------------------
+
+TextObject* CTarnvik4Doc::GetObjectAt(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_objects.size())) {
+        platform::showMessageBoxA(kIndexOutOfRange);
+        return nullptr;
+    }
+    return m_objects[static_cast<size_t>(index)].get();
+}
+
+void CTarnvik4Doc::AddObject(std::unique_ptr<TextObject> object)
+{
+    if (object)
+        m_objects.push_back(std::move(object));
+}
+
+const CTextFont* CTarnvik4Doc::FindFontByFile(const std::string& fileName) const
+{
+    for (const auto& font : m_strokeFonts) {
+        if (equalsNoCase(model::FileNameOf(font->path), fileName))
+            return font.get();
+    }
+    return nullptr;
+}
+
+CFontList* CTarnvik4Doc::FindFontByName(const std::string&) const { return nullptr; }
+
+// ---- settings command and first start -------------------------------------------------
+
+void CTarnvik4Doc::ApplyLanguage(const std::string& newCode, const std::string& oldCode)
+{
+    WriteLanguage(newCode);
+    if (newCode == oldCode)
+        return;
+    if (m_frame)
+        m_frame->UpdateLanguageTexts();
+    WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", 1);
+}
+
+void CTarnvik4Doc::AskUnitsOnFirstStart()
+{
+    int useInch = 0;
+    if (ReadSettingInt(1, "Settings.UseInch", &useInch))
+        return;
+    int choice = 0;
+    const int result = unitRunner() ? unitRunner()(&choice) : platform::IDCANCEL;
+    if (result != platform::IDOK)
+        return;
+    if (choice == 2) {
+        DeleteOldSettingsFile();
+        WriteSettingInt(1, "Settings.UseInch", 1);
+    } else {
+        WriteSettingInt(1, "Settings.UseInch", 0);
+    }
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The one document of the main program: the placed objects (the workpiece
+// first, then the texts), the stroke fonts, the default milling parameters
+// and workpiece box, the Create-NC values, the file and its title.
+// The same object serves the whole run: New and Open reinitialise it.
+
+#include "model/CFrasParams.h"
+#include "model/CTextFont.h"
+#include "model/DocumentServices.h"
+#include "model/TextObject.h"
+#include "shared/CTarnvInOut.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTarnvik4View;
+class DocumentFrame;
+class CFontList;
+
+class CTarnvik4Doc : public model::DocumentServices {
+public:
+    CTarnvik4Doc();
+    ~CTarnvik4Doc() override;
+    CTarnvik4Doc(const CTarnvik4Doc&) = delete;
+    CTarnvik4Doc& operator=(const CTarnvik4Doc&) = delete;
+
+    // The first-start unit question: runs the unit dialog and gives IDOK (1)
+    // with the choice (1 millimetres, 2 inches) or IDCANCEL (2). The program
+    // installs its dialog; without one the question counts as cancelled.
+    using UnitDialogRunner = std::function<int(int* choice)>;
+    static void SetUnitDialogRunner(UnitDialogRunner runner);
+
+    // The version text of the program.
+    static constexpr const char* kVersion = "5.45.0.0";
+
+    // ---- views and frame ----
+    void AttachView(CTarnvik4View* view) { m_view = view; }
+    CTarnvik4View* GetView() const { return m_view; }
+    void AttachFrame(DocumentFrame* frame) { m_frame = frame; }
+    DocumentFrame* GetFrame() const { return m_frame; }
+
+    // ---- the framework's document ----
+    bool OnNewDocument();
+    // Reads the file; the current contents stay untouched unless the read succeeds.
+    bool OnOpenDocument(const std::string& path);
+    bool OnSaveDocument(const std::string& path);
+    void OnCloseDocument();
+    void DeleteContents();
+    void SetTitle(const std::string& title);
+    const std::string& GetTitle() const { return m_title; }
+    const std::string& GetPathName() const { return m_pathName; }
+    void SetPathName(const std::string& path) { m_pathName = path; }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified) override;
+    // Asks whether to save a modified document: false when the user cancels
+    // (or a wanted save failed).
+    bool SaveModified();
+    // The framework's commands.
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    // Opens a file as the framework's document manager does (the recent list,
+    // the title); false when it could not be read.
+    bool OpenDocumentFile(const std::string& path);
+    // Called with every path opened or saved (the recent-file list).
+    void SetRecentFileSink(std::function<void(const std::string&)> sink) { m_recentSink = std::move(sink); }
+
+    // ---- document file ----
+    // Stores the document (objects, display, background) into the archive.
+    void Serialize(platform::Archive& ar);
+    bool WriteToFile(const std::string& path);
+    bool ReadFromFile(const std::string& path);
+
+    // ---- objects ----
+    TextObject* GetObjectAt(int index);
+    int GetObjectCount() const { return static_cast<int>(m_objects.size()); }
+    void AddObject(std::unique_ptr<TextObject> object);
+    std::vector<std::unique_ptr<TextObject>>& Objects() { return m_objects; }
+
+    // ---- fonts (DocumentServices) ----
+    int GetFileVersion() const override { return m_fileVersion; }
+    void SetFileVersion(int version) override { m_fileVersion = version; }
+    const CTextFont* FindFontByFile(const std::string& fileName) const override;
+    CFontList* FindFontByName(const std::string& faceName) const override;
+    const std::vector<std::unique_ptr<CTextFont>>& StrokeFonts() const { return m_strokeFonts; }
+
+    // Fits the workpiece and every text into the window.
+    void ZoomFit();
+
+    // ---- defaults ----
+    void LoadDefaults();
+    void SaveDefaults();
+    void AskUnitsOnFirstStart();
+
+    // Settings command: the language switch (the dialog is the settings
+    // dialog's business; this is what its OK does with the language).
+    void ApplyLanguage(const std::string& newCode, const std::string& oldCode);
+
+    // ---- members ----
+    CFrasParams m_defaultParams;
+    std::string m_postFileName;
+    std::string m_postFolder;
+    std::string m_defaultPostFolder;
+    std::string m_progNr;
+    std::string m_comment;
+    double m_extMinX = -9999.9999, m_extMinY = -9999.9999, m_extMaxX = -9999.9999, m_extMaxY = -9999.9999;
+    double m_extMinZ = -9999.9999, m_extMaxFastZ = -9999.9999;
+    double m_partSizeX = 0.0, m_partSizeY = 0.0, m_partSizeZ = 0.0;
+    double m_zeroX = 0.0, m_zeroY = 0.0;
+    int32_t m_linesBezier = 3;
+    double m_materialWidth = 300.0;
+    double m_materialHeight = 200.0;
+    double m_materialY = 0.0;
+    double m_materialX = 0.0;
+    int32_t m_ready = 1;
+    bool m_undoRecording = false;
+    int32_t m_newDocCount = 0;
+    CTarnvInOut m_inOut;
+    int32_t m_gridSnap = 1;
+    int32_t m_undoCount = 0;
+    int32_t m_undoSerial = 0;
+    int32_t m_undoRetry = 0;
+    int32_t m_fileVersion = 0;
+    int32_t m_lastSpinX = 0;
+    int32_t m_lastSpinY = 0;
+    bool m_selectionDiffers = false;
+    int32_t m_useInch = 0;
+
+private:
+    std::unique_ptr<TextObject> MakeWorkpiece() const;
+    void LoadStrokeFonts();
+    void ReadCreateNcValues();
+    // The read of Serialize without touching the document; throws on a broken file.
+    struct LoadedFile;
+    void LoadFile(platform::Archive& ar, LoadedFile& loaded);
+    void TakeLoadedFile(LoadedFile& loaded);
+    void AfterRead();
+    void ReportOpenFailure(const std::string& path, const std::string& reason);
+
+    std::vector<std::unique_ptr<CTextFont>> m_strokeFonts;
+    std::vector<std::unique_ptr<TextObject>> m_objects;
+    CTarnvik4View* m_view = nullptr;
+    DocumentFrame* m_frame = nullptr;
+    std::string m_pathName;
+    std::string m_title;
+    bool m_modified = false;
+    std::function<void(const std::string&)> m_recentSink;
+};

@@ -1,0 +1,195 @@
+#include "document/CTarnvik4View.h"
+
+#include "document/AppProfile.h"
+#include "document/CTarnvik4Doc.h"
+#include "document/DocumentFrame.h"
+#include "model/CMMDisplay.h"
+#include "model/TextObject.h"
+#include "platform/CNumber.h"
+#include "platform/TextCodec.h"
+#include "shared/SettingsStore.h"
+
+#include <cmath>
+
+double ParseGridStep(const std::wstring& text, double defaultValue)
+{
+    const std::string narrow = platform::wideToUtf8(text);
+    size_t consumed = 0;
+    const double value = platform::cParseDouble(narrow, &consumed);
+    // A step that is no number, or not above 0, would leave the grid without
+    // lines or spin it forever; the default stays.
+    if (consumed == 0 || !std::isfinite(value) || value <= 0.0)
+        return defaultValue;
+    return value;
+}
+
+CTarnvik4View::CTarnvik4View()
+{
+    m_gridShown = AppProfile::GetInt(L"Version 4.0", L"ShowGrid", 1);
+    theDisplay.snap = AppProfile::GetInt(L"Version 4.0", L"UseGrid", 1);
+    theDisplay.gridX = ParseGridStep(AppProfile::GetString(L"Version 4.0", L"GridX", L"10"), 10.0);
+    theDisplay.gridY = ParseGridStep(AppProfile::GetString(L"Version 4.0", L"GridY", L"10"), 10.0);
+    m_favouritesCount = 0;
+    ReadSettingInt(2, "SPEEDTXT.NrOfTexts", &m_favouritesCount);
+}
+
+CTarnvik4View::~CTarnvik4View() = default;
+
+void CTarnvik4View::Invalidate()
+{
+    if (m_frame)
+        m_frame->InvalidateView();
+}
+
+void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
+{
+    const double keptWidth = theDisplay.clientWidth;
+    const double keptHeight = theDisplay.clientHeight;
+    if (printing) {
+        theDisplay.clientWidth = m_printPageWidth;
+        theDisplay.clientHeight = m_printPageHeight;
+        if (theDisplay.clientWidth != 0 && theDisplay.width != 0)
+            theDisplay.scale = theDisplay.clientWidth / theDisplay.width;
+        if (theDisplay.scale != 0)
+            theDisplay.height = theDisplay.clientHeight / theDisplay.scale;
+    }
+    auto restore = [&] {
+        if (printing)
+            theDisplay.SetClientSize(static_cast<int32_t>(keptWidth), static_cast<int32_t>(keptHeight));
+    };
+    CTarnvik4Doc* doc = m_document;
+    if (!doc) {
+        restore();
+        return;
+    }
+    if (m_pendingZoomFit)
+        doc->ZoomFit();
+    if (!doc->m_ready) {
+        restore();
+        return;
+    }
+    auto& objects = doc->Objects();
+    const platform::Pen black{platform::PenStyle::Solid, 1, 0};
+    platform::Pen old = dc.selectPen(black);
+    if (!objects.empty())
+        objects.front()->Draw(&dc);
+    dc.selectPen(old);
+    if (m_background && m_backgroundShown)
+        DrawBackgroundDrawing(dc);
+    if (m_mode != 12 && m_gridShown) {
+        old = dc.selectPen(platform::Pen{platform::PenStyle::Dot, 1, kGridColour});
+        theDisplay.DrawGrid(dc);
+        dc.selectPen(old);
+    }
+    old = dc.selectPen(black);
+    theDisplay.DrawAxes(dc);
+    dc.selectPen(platform::Pen{platform::PenStyle::Solid, 1, kTextColour});
+    for (size_t i = 1; i < objects.size(); ++i)
+        objects[i]->Draw(&dc);
+    dc.selectPen(old);
+    m_crossShown = false;
+    restore();
+    m_pendingZoomFit = false;
+}
+
+void CTarnvik4View::DrawBackgroundDrawing(platform::DrawSurface& dc)
+{
+    const platform::Pen old = dc.selectPen(platform::Pen{platform::PenStyle::Solid, 1, kDrawingColour});
+    const double ox = m_backgroundOffsetX, oy = m_backgroundOffsetY;
+    for (size_t i = 0; i < m_background->GetCount(); ++i) {
+        const CRitData& e = m_background->GetAt(i);
+        if (e.type & 0x10)
+            continue;
+        if (e.type & CRitData::kArc) {
+            const double start = e.startAngle;
+            const double end = e.sweep >= 0 ? start + e.sweep : start;
+            const double from = e.sweep >= 0 ? start : start + e.sweep;
+            const double r = e.lengthOrRadius;
+            theDisplay.DrawArc(dc, e.centreX + ox + r * std::cos(from), e.centreY + oy + r * std::sin(from),
+                               e.centreX + ox, e.centreY + oy, from, e.sweep >= 0 ? end : start);
+        } else if (e.type & CRitData::kLine) {
+            theDisplay.DrawLine(dc, e.startX + ox, e.startY + oy, e.endX + ox, e.endY + oy);
+        }
+    }
+    dc.selectPen(old);
+}
+
+void CTarnvik4View::OnSize(int cx, int cy)
+{
+    m_clientWidth = cx;
+    m_clientHeight = cy;
+    theDisplay.clientWidth = cx;
+    theDisplay.clientHeight = cy;
+    if (cx != 0 && theDisplay.width != 0)
+        theDisplay.scale = cx / theDisplay.width;
+    if (theDisplay.scale != 0)
+        theDisplay.height = cy / theDisplay.scale;
+    if (m_document) {
+        for (auto& object : m_document->Objects())
+            object->Relayout();
+    }
+    m_crossW = cx;
+    m_crossH = cy;
+    m_crossShown = false;
+}
+
+void CTarnvik4View::OnBeginPrinting(int horzRes, int horzSize, int vertRes, int vertSize)
+{
+    // Whole pixels per millimetre; a device that reports no size in
+    // millimetres is taken at 23 per millimetre (600 dots per inch).
+    const int perMmX = horzSize > 0 && horzRes > 0 ? horzRes / horzSize : 23;
+    const int perMmY = vertSize > 0 && vertRes > 0 ? vertRes / vertSize : 23;
+    m_printPageWidth = static_cast<double>(std::max(1, perMmX) * 297 + 0);
+    m_printPageHeight = static_cast<double>(std::max(1, perMmY) * 210 + 0);
+}
+
+void CTarnvik4View::SerializeBackground(platform::Archive& ar)
+{
+    if (ar.isStoring()) {
+        ar << m_backgroundShown;
+        if (m_background) {
+            m_background->SerializeElements(ar);
+        } else {
+            // A view without a drawing stores one line of no length at the origin.
+            CRitFile placeholder;
+            placeholder.AddLine(CDoublePoint(0, 0), CDoublePoint(0, 0));
+            placeholder.SerializeElements(ar);
+        }
+        const double ox = m_background ? m_backgroundOffsetX : 0.0;
+        const double oy = m_background ? m_backgroundOffsetY : 0.0;
+        ar << ox << oy;
+        return;
+    }
+    LoadedBackground loaded;
+    LoadBackground(ar, loaded);
+    TakeBackground(loaded);
+}
+
+void CTarnvik4View::LoadBackground(platform::Archive& ar, LoadedBackground& loaded)
+{
+    ar >> loaded.shown;
+    loaded.drawing = std::make_unique<CRitFile>();
+    loaded.drawing->SerializeElements(ar);
+    ar >> loaded.offsetX >> loaded.offsetY;
+    if (loaded.drawing->GetCount() == 1) {
+        const CRitData& e = loaded.drawing->GetAt(0);
+        if ((e.type & CRitData::kLine) && e.startX == 0.0 && e.startY == 0.0 && e.endX == 0.0 && e.endY == 0.0)
+            loaded.drawing.reset();
+    }
+    if (loaded.drawing && loaded.drawing->GetCount() == 0)
+        loaded.drawing.reset();
+}
+
+void CTarnvik4View::TakeBackground(LoadedBackground& loaded)
+{
+    m_backgroundShown = loaded.shown;
+    m_background = std::move(loaded.drawing);
+    m_backgroundOffsetX = loaded.offsetX;
+    m_backgroundOffsetY = loaded.offsetY;
+}
+
+void CTarnvik4View::DeleteBackground()
+{
+    m_background.reset();
+    m_backgroundOffsetX = m_backgroundOffsetY = 0.0;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The one view of the main program, without its window: what it draws
+// (workpiece, background drawing, grid, axes, texts) through the display
+// mapping, its resize, the print page, and the view state that the mouse
+// handling and the commands read. The window around it (shell) feeds it
+// sizes and surfaces.
+
+#include "document/CRitFile.h"
+#include "platform/Archive.h"
+#include "platform/DrawSurface.h"
+
+#include <memory>
+#include <string>
+
+class CTarnvik4Doc;
+class DocumentFrame;
+class TextObject;
+
+class CTarnvik4View {
+public:
+    // Reads the grid values of the profile section "Version 4.0" into the
+    // display and the favourites count from the all-users settings.
+    CTarnvik4View();
+    ~CTarnvik4View();
+
+    void AttachDocument(CTarnvik4Doc* document) { m_document = document; }
+    CTarnvik4Doc* GetDocument() const { return m_document; }
+    void AttachFrame(DocumentFrame* frame) { m_frame = frame; }
+
+    // The paint, on screen or (printing true) on the print page.
+    void OnDraw(platform::DrawSurface& dc, bool printing);
+    void OnSize(int cx, int cy);
+    // The print drawing rectangle: A4 landscape at 23 pixels per millimetre.
+    static constexpr int kPrintWidth = 6831;
+    static constexpr int kPrintHeight = 4830;
+    // The page size from the device: pixels (HORZRES, VERTRES) and
+    // millimetres (HORZSIZE, VERTSIZE) of the printable area.
+    void OnBeginPrinting(int horzRes, int horzSize, int vertRes, int vertSize);
+
+    // The background block of the document file (show flag, drawing, offsets).
+    void SerializeBackground(platform::Archive& ar);
+    // Loading into a drawing that is taken only when the whole file was read.
+    struct LoadedBackground {
+        int32_t shown = 0;
+        std::unique_ptr<CRitFile> drawing;
+        double offsetX = 0.0;
+        double offsetY = 0.0;
+    };
+    static void LoadBackground(platform::Archive& ar, LoadedBackground& loaded);
+    void TakeBackground(LoadedBackground& loaded);
+    void DeleteBackground();
+    bool HasBackground() const { return m_background != nullptr; }
+
+    // Repaint request to the window.
+    void Invalidate();
+
+    // ---- state ----
+    TextObject* m_currentObject = nullptr;
+    int32_t m_gridShown = 1;
+    bool m_crossShown = false;
+    int32_t m_crossX = 0, m_crossY = 0, m_crossW = 0, m_crossH = 0;
+    std::unique_ptr<CRitFile> m_background;
+    double m_backgroundOffsetX = 0.0;
+    double m_backgroundOffsetY = 0.0;
+    int32_t m_cursorKind = 0;
+    int32_t m_mode = 0;
+    int32_t m_previousMode = 0;
+    int32_t m_backgroundShown = 0;
+    platform::Point m_lastPointer{};
+    int32_t m_pendingRotate = 0;
+    double m_printPageWidth = 0.0;
+    double m_printPageHeight = 0.0;
+    std::string m_scaleLabel = "Scale up/down by  percentage value";
+    int32_t m_scaleMode = 0;
+    std::string m_scaleValue = "100";
+    bool m_scalingEnabled = false;
+    int32_t m_favouritesCount = 0;
+    bool m_pendingZoomFit = true;
+    int32_t m_clientWidth = 0;
+    int32_t m_clientHeight = 0;
+
+    // Colours of the drawing.
+    static constexpr platform::ColorRef kBackgroundColour = platform::Rgb(230, 230, 230);
+    static constexpr platform::ColorRef kGridColour = platform::Rgb(210, 210, 210);
+    static constexpr platform::ColorRef kTextColour = platform::Rgb(0, 0, 128);
+    static constexpr platform::ColorRef kDrawingColour = platform::Rgb(238, 128, 128);
+
+private:
+    void DrawBackgroundDrawing(platform::DrawSurface& dc);
+
+    CTarnvik4Doc* m_document = nullptr;
+    DocumentFrame* m_frame = nullptr;
+};
+
+// A grid step of the profile text: its leading number, or the default when
+// the text holds no number or one not above 0.
+double ParseGridStep(const std::wstring& text, double defaultValue);
