@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 
 namespace pellor {
@@ -169,6 +170,9 @@ bool ReadTurnToolPoints(int index, const std::string& registryPath, std::vector<
 
 int ReadTurnTool(const std::string& registryPath, int index, TurnTool* tool, bool withOutlines)
 {
+    std::error_code error;
+    if (std::filesystem::is_directory(registryPath, error))
+        return kTurnToolCannotOpen;
     if (std::FILE* file = std::fopen(registryPath.c_str(), "r"))
         std::fclose(file);
     else

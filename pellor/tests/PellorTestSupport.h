@@ -85,6 +85,7 @@ public:
     // A machining file with one tool record and one short stroke per character of each tool.
     void Write(const std::string& path, const std::vector<BeaTool>& tools, int turnFlag = 0, int charsPerTool = 1)
     {
+        ASSERT_TRUE(create_ && param_ && text_ && toolText_ && line_ && close_) << "libzekpp.so not usable";
         ASSERT_EQ(create_(path.c_str(), "O1000", "test", 100, 50, 10, 0, 0, 0, turnFlag), 0);
         for (const BeaTool& tool : tools) {
             for (int c = 0; c < charsPerTool; ++c) {

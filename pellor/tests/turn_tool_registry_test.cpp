@@ -79,6 +79,7 @@ TEST_F(TurnToolRegistryTest, ResultCodes)
     }
     EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(pellor::ReadTurnTool(Path("missing.ini"), 1, nullptr), -2);
+    EXPECT_EQ(pellor::ReadTurnTool(dir_, 1, nullptr), -2);
 }
 
 TEST_F(TurnToolRegistryTest, TooManyPointsShowTheirMessage)
