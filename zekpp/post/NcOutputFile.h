@@ -1,0 +1,42 @@
+#pragma once
+// NcOutputFile: the NC program of one run on its way to the disk. The text is
+// written to a new temporary file in the target's folder (created exclusively,
+// so nothing that already exists is followed or overwritten) and renamed onto
+// the target only by Commit. Discard, or the destructor without a Commit,
+// removes the temporary file, so an existing program at the target stays
+// untouched and no half-written program stays behind.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace zekpp {
+
+class NcOutputFile {
+public:
+    NcOutputFile() = default;
+    ~NcOutputFile();
+    NcOutputFile(const NcOutputFile&) = delete;
+    NcOutputFile& operator=(const NcOutputFile&) = delete;
+
+    // Creates the temporary file for the target (UTF-8 path). False when it
+    // cannot be created.
+    bool Open(const std::string& target);
+    bool IsOpen() const { return m_file != nullptr; }
+    // Writes NC text, each "\n" as CR LF. False once a write has failed.
+    bool Write(std::string_view text);
+    // Flushes, closes and renames the temporary file onto the target.
+    bool Commit();
+    // Closes and removes the temporary file (nothing when none is open).
+    void Discard();
+    const std::string& Target() const { return m_target; }
+    const std::string& TemporaryPath() const { return m_temporary; }
+
+private:
+    std::FILE* m_file = nullptr;
+    std::string m_target;
+    std::string m_temporary;
+    bool m_failed = false;
+};
+
+} // namespace zekpp
