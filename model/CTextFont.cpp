@@ -73,6 +73,11 @@ int32_t CTextFont::LoadFont(const std::string& fontPath)
     std::string bytes;
     if (!platform::readFileBytes(fontPath, bytes))
         return 0;
+    return LoadFontText(std::move(bytes), fontPath);
+}
+
+int32_t CTextFont::LoadFontText(std::string bytes, const std::string& fontPath)
+{
     if (bytes.size() > kMaxFileSize) {
         showGlyphError('?', fontPath);
         return 0;

@@ -35,6 +35,8 @@ public:
     // 0 otherwise. An unreadable file gives 0 silently; a broken one shows
     // "Error read font character (%c) in file %s" first.
     int32_t LoadFont(const std::string& fontPath);
+    // The same from the file's bytes already read (fontPath names it in the message).
+    int32_t LoadFontText(std::string bytes, const std::string& fontPath);
 
     // Replaces the code by the code of the glyph that stands for it.
     void MapChar(int32_t& c) const;
