@@ -12,12 +12,12 @@
 
 namespace {
 
-class BeaReadingTest : public pelltest::PellorTest {
+class PellorBeaReadingTest : public pelltest::PellorTest {
 protected:
     pelltest::ZekppWriter writer_;
 };
 
-TEST_F(BeaReadingTest, ToolRecordsWithTheirValues)
+TEST_F(PellorBeaReadingTest, ToolRecordsWithTheirValues)
 {
     const std::string bea = Path("params.bea");
     writer_.Write(bea, {{5, 0.75, 30.0, 12, "End mill 1.5"}, {6, 1.0, 42.0, 3, "Drill"}});
@@ -41,7 +41,7 @@ TEST_F(BeaReadingTest, ToolRecordsWithTheirValues)
     EXPECT_EQ(wide.size(), 2u);
 }
 
-TEST_F(BeaReadingTest, RegisterNumbersInFirstSeenOrderWithTheTurnFlag)
+TEST_F(PellorBeaReadingTest, RegisterNumbersInFirstSeenOrderWithTheTurnFlag)
 {
     const std::string bea = Path("turn.bea");
     writer_.Write(bea, {{1, 0.5, 30, 4}, {2, 0.5, 30, 2}, {3, 0.5, 30, 4}}, 1, 2);
@@ -60,7 +60,7 @@ TEST_F(BeaReadingTest, RegisterNumbersInFirstSeenOrderWithTheTurnFlag)
     EXPECT_EQ(indexes, (std::vector<int>{9}));
 }
 
-TEST_F(BeaReadingTest, UnopenableMachiningFile)
+TEST_F(PellorBeaReadingTest, UnopenableMachiningFile)
 {
     CPellorDll reader;
     std::vector<BeaParam> params;
@@ -74,7 +74,7 @@ TEST_F(BeaReadingTest, UnopenableMachiningFile)
     EXPECT_EQ(reader.GetLastError(), "Can't open bea file, GetBeaParamsW() -> ReadBeaOpenFileW()");
 }
 
-TEST_F(BeaReadingTest, MissingLibrary)
+TEST_F(PellorBeaReadingTest, MissingLibrary)
 {
     platform::setProgramFolderForTests(dir_); // a folder without libzekpp.so
     CPellorDll reader;
@@ -103,9 +103,9 @@ void PrintTo(const StubCase& c, std::ostream* os)
     *os << c.variant;
 }
 
-class MissingFunctionTest : public pelltest::PellorTest, public ::testing::WithParamInterface<StubCase> {};
+class PellorMissingFunctionTest : public pelltest::PellorTest, public ::testing::WithParamInterface<StubCase> {};
 
-TEST_P(MissingFunctionTest, GivesItsCodeAndText)
+TEST_P(PellorMissingFunctionTest, GivesItsCodeAndText)
 {
     const StubCase& c = GetParam();
     platform::setProgramFolderForTests(std::string(PELLOR_ZEKPP_STUB_DIR) + "/" + c.variant);
@@ -125,7 +125,7 @@ TEST_P(MissingFunctionTest, GivesItsCodeAndText)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Stubs, MissingFunctionTest,
+    Stubs, PellorMissingFunctionTest,
     ::testing::Values(
         StubCase{"no_open", -2, -2, "Can't find function in zekpp.dll ReadBeaOpenFile()"},
         StubCase{"no_isturn", -3, -3, "Can't find function in zekpp.dll ReadBeaIsTurn()"},
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         StubCase{"next_fails", -9, -9, "Can't read bea file, the reader stopped inside the file\nany.bea"}),
     [](const ::testing::TestParamInfo<StubCase>& info) { return std::string(info.param.variant); });
 
-TEST_F(BeaReadingTest, ReaderThatCannotGoOnEndsTheRoadWithoutAScript)
+TEST_F(PellorBeaReadingTest, ReaderThatCannotGoOnEndsTheRoadWithoutAScript)
 {
     platform::setProgramFolderForTests(std::string(PELLOR_ZEKPP_STUB_DIR) + "/next_fails");
     const std::string script = Path("stopped.pellor");

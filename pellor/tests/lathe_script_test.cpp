@@ -76,7 +76,7 @@ std::string DrillBlock(int number, const std::string& diameter, const std::strin
                   "#END_TOOL"});
 }
 
-class LatheScriptTest : public pelltest::PellorTest {
+class PellorLatheScriptTest : public pelltest::PellorTest {
 protected:
     std::string Registry()
     {
@@ -97,7 +97,7 @@ protected:
     pelltest::ZekppWriter writer_;
 };
 
-TEST_F(LatheScriptTest, GoldenLatheScript)
+TEST_F(PellorLatheScriptTest, GoldenLatheScript)
 {
     const std::string script = Path("lathe.pellor");
     CPellorDll writer;
@@ -113,7 +113,7 @@ TEST_F(LatheScriptTest, GoldenLatheScript)
     EXPECT_EQ(ReadFile(script), expected);
 }
 
-TEST_F(LatheScriptTest, ToolUpToNinetyNineGetsASecondBlock)
+TEST_F(PellorLatheScriptTest, ToolUpToNinetyNineGetsASecondBlock)
 {
     const std::string script = Path("t99.pellor");
     CPellorDll writer;
@@ -123,7 +123,7 @@ TEST_F(LatheScriptTest, ToolUpToNinetyNineGetsASecondBlock)
                                     + TurningBlock(99, "1.2", {}, {}) + TurningBlock(9999, "1.2", {}, {}));
 }
 
-TEST_F(LatheScriptTest, FailuresOfTheLatheRoad)
+TEST_F(PellorLatheScriptTest, FailuresOfTheLatheRoad)
 {
     CPellorDll writer;
     const std::string registry = Registry();
@@ -137,7 +137,7 @@ TEST_F(LatheScriptTest, FailuresOfTheLatheRoad)
     EXPECT_EQ(writer.GetLastError(), "Can't create pellor-file\n" + nowhere);
 }
 
-TEST_F(LatheScriptTest, TurnFlagChoosesTheLatheScript)
+TEST_F(PellorLatheScriptTest, TurnFlagChoosesTheLatheScript)
 {
     const std::string bea = Path("turn.bea");
     // Register numbers count from 1 in the machining file and from 0 in the registry.
@@ -164,7 +164,7 @@ TEST_F(LatheScriptTest, TurnFlagChoosesTheLatheScript)
     EXPECT_EQ(CreatPellor(script.c_str(), Path("missing.bea").c_str(), "", registry.c_str(), 1, 2, 3, 4, 5), -1);
 }
 
-TEST_F(LatheScriptTest, EmptyToolListGivesTheHeaderOnly)
+TEST_F(PellorLatheScriptTest, EmptyToolListGivesTheHeaderOnly)
 {
     const std::string bea = Path("empty.bea");
     pelltest::WriteFile(bea, pelltest::HeaderOnlyBea(1));

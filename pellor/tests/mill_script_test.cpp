@@ -22,7 +22,7 @@ const std::string kRow1 = "$Millimeters";
 const std::string kRow2 = "$Mill";
 const std::string kRow3 = "$DefineMaterial \"N:Aluminium\" 0 160 160 170 0 0 0 1";
 
-class MillScriptTest : public pelltest::PellorTest {
+class PellorMillScriptTest : public pelltest::PellorTest {
 protected:
     int MillW(const std::string& script, const std::string& bea, double x, double y, double z, double zx, double zy)
     {
@@ -32,7 +32,7 @@ protected:
     pelltest::ZekppWriter writer_;
 };
 
-TEST_F(MillScriptTest, MachiningFileToGoldenScript)
+TEST_F(PellorMillScriptTest, MachiningFileToGoldenScript)
 {
     const std::string bea = Path("tempbea.zek");
     writer_.Write(bea, {{3, 1.5, 30.0}, {3, 1.5, 30.0}, {1, 0.25, 25.0}, {3, 1.5, 30.0}}, 0, 3);
@@ -48,7 +48,7 @@ TEST_F(MillScriptTest, MachiningFileToGoldenScript)
                                         "$ReadBromDefinedTool", "M17"}));
 }
 
-TEST_F(MillScriptTest, ToolLinesOncePerToolInFirstSeenOrder)
+TEST_F(PellorMillScriptTest, ToolLinesOncePerToolInFirstSeenOrder)
 {
     struct Case {
         const char* name;
@@ -79,7 +79,7 @@ TEST_F(MillScriptTest, ToolLinesOncePerToolInFirstSeenOrder)
     }
 }
 
-TEST_F(MillScriptTest, PartLineNeverWritesAMinusZero)
+TEST_F(PellorMillScriptTest, PartLineNeverWritesAMinusZero)
 {
     struct Case {
         double zeroX, zeroY, partZ;
@@ -103,7 +103,7 @@ TEST_F(MillScriptTest, PartLineNeverWritesAMinusZero)
     }
 }
 
-TEST_F(MillScriptTest, MachiningFileWithoutToolRecords)
+TEST_F(PellorMillScriptTest, MachiningFileWithoutToolRecords)
 {
     const std::string bea = Path("empty.bea");
     pelltest::WriteFile(bea, pelltest::HeaderOnlyBea(0));
@@ -114,7 +114,7 @@ TEST_F(MillScriptTest, MachiningFileWithoutToolRecords)
                                         "$AddDefinedPart 0 -4.00 -5.00 -3.00", "$ReadBromDefinedTool", "M17"}));
 }
 
-TEST_F(MillScriptTest, UnreadableMachiningFileWritesNoScript)
+TEST_F(PellorMillScriptTest, UnreadableMachiningFileWritesNoScript)
 {
     const std::string script = Path("none.pellor");
     EXPECT_EQ(MillW(script, Path("missing.zek"), 1, 2, 3, 4, 5), -1);
@@ -127,7 +127,7 @@ TEST_F(MillScriptTest, UnreadableMachiningFileWritesNoScript)
     EXPECT_FALSE(pelltest::Exists(script));
 }
 
-TEST_F(MillScriptTest, ScriptInAMissingFolder)
+TEST_F(PellorMillScriptTest, ScriptInAMissingFolder)
 {
     const std::string bea = Path("ok.bea");
     writer_.Write(bea, {{1, 0.5, 30.0}});
@@ -140,7 +140,7 @@ TEST_F(MillScriptTest, ScriptInAMissingFolder)
     EXPECT_EQ(thePellorDll().GetLastError(), "Error creating pellor-file\n" + script);
 }
 
-TEST_F(MillScriptTest, WriteErrorAfterTheHeaderFailsTheCall)
+TEST_F(PellorMillScriptTest, WriteErrorAfterTheHeaderFailsTheCall)
 {
     if (!pelltest::Exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
@@ -153,7 +153,7 @@ TEST_F(MillScriptTest, WriteErrorAfterTheHeaderFailsTheCall)
     EXPECT_EQ(thePellorDll().GetLastError(), "Error writing pellor-file\n/dev/full");
 }
 
-TEST_F(MillScriptTest, NarrowRoadWritesTheSameScript)
+TEST_F(PellorMillScriptTest, NarrowRoadWritesTheSameScript)
 {
     const std::string bea = Path("narrow.bea");
     writer_.Write(bea, {{2, 1.0, 35.5}});
@@ -166,7 +166,7 @@ TEST_F(MillScriptTest, NarrowRoadWritesTheSameScript)
                                         "$ReadBromDefinedTool", "M17"}));
 }
 
-TEST_F(MillScriptTest, ByteOrderMarkAndCrlfWithoutDoubledCarriageReturns)
+TEST_F(PellorMillScriptTest, ByteOrderMarkAndCrlfWithoutDoubledCarriageReturns)
 {
     CPellorDll writer;
     const std::string script = Path("text.pellor");
@@ -179,7 +179,7 @@ TEST_F(MillScriptTest, ByteOrderMarkAndCrlfWithoutDoubledCarriageReturns)
     EXPECT_EQ(ReadFile(script), "\xEF\xBB\xBF" "a\r\nb\r\nc\r\n");
 }
 
-TEST_F(MillScriptTest, NumbersStayCLocaleUnderASwedishLocale)
+TEST_F(PellorMillScriptTest, NumbersStayCLocaleUnderASwedishLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     ::setenv("LOCPATH", PELLOR_LOCALE_DIR, 1);
@@ -217,7 +217,7 @@ TEST_F(MillScriptTest, NumbersStayCLocaleUnderASwedishLocale)
     EXPECT_NE(ReadFile(lathe).find("1.3,2.5\r\n"), std::string::npos);
 }
 
-TEST_F(MillScriptTest, LastErrorShownAndKeptThroughASuccess)
+TEST_F(PellorMillScriptTest, LastErrorShownAndKeptThroughASuccess)
 {
     const std::string bea = Path("ok.bea");
     writer_.Write(bea, {{1, 0.5, 30.0}});
@@ -230,7 +230,7 @@ TEST_F(MillScriptTest, LastErrorShownAndKeptThroughASuccess)
     EXPECT_EQ(boxes_.boxes()[0].flags, platform::MB_OK);
 }
 
-TEST(RndDblTest, RoundsUpToHundredths)
+TEST(PellorRndDblTest, RoundsUpToHundredths)
 {
     struct Case {
         double in, out;

@@ -23,7 +23,7 @@ int RecordBox(const wchar_t* text, const wchar_t* caption, unsigned int flags)
     return 7;
 }
 
-class StagedLibraryTest : public ::testing::Test {
+class PellorStagedLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -44,7 +44,7 @@ protected:
     void* handle_ = nullptr;
 };
 
-TEST_F(StagedLibraryTest, ExportsByName)
+TEST_F(PellorStagedLibraryTest, ExportsByName)
 {
     for (const char* name : {"CreatPellorMillW", "CreatPellorMill", "CreatPellor", "ShowMsgBoxError",
                              "SetPellorMessageBoxCallback",
@@ -55,7 +55,7 @@ TEST_F(StagedLibraryTest, ExportsByName)
     EXPECT_EQ(::dlsym(handle_, "_ZN8platform14setMessageHookEPNS_11MessageHookE"), nullptr);
 }
 
-TEST_F(StagedLibraryTest, ErrorBoxGoesToTheHostCallback)
+TEST_F(PellorStagedLibraryTest, ErrorBoxGoesToTheHostCallback)
 {
     auto set = Find<void (*)(int (*)(const wchar_t*, const wchar_t*, unsigned))>("SetPellorMessageBoxCallback");
     auto mill = Find<int (*)(const wchar_t*, const wchar_t*, double, double, double, double, double)>("CreatPellorMillW");

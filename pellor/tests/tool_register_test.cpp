@@ -23,7 +23,7 @@ const std::string kRegister =
     "not a tool line\n"
     "4 8 50 0 0 4 0\n";
 
-class ToolRegisterTest : public pelltest::PellorTest {
+class PellorToolRegisterTest : public pelltest::PellorTest {
 protected:
     std::string Register(const std::string& text = kRegister)
     {
@@ -34,7 +34,7 @@ protected:
     pelltest::ZekppWriter writer_;
 };
 
-TEST_F(ToolRegisterTest, ReadsRecordsUpToTheFirstBadLine)
+TEST_F(PellorToolRegisterTest, ReadsRecordsUpToTheFirstBadLine)
 {
     CPellorDll reader;
     std::vector<CPellorDll::ftool> table(CPellorDll::kToolRegisterSize);
@@ -57,7 +57,7 @@ TEST_F(ToolRegisterTest, ReadsRecordsUpToTheFirstBadLine)
     EXPECT_FALSE(reader.GetHovmarkeToolRegister(Path("missing.txt"), table.data(), &count));
 }
 
-TEST_F(ToolRegisterTest, TableHoldsFiveHundredRecords)
+TEST_F(PellorToolRegisterTest, TableHoldsFiveHundredRecords)
 {
     std::string text = "a\nb\n";
     for (int i = 0; i < 510; ++i)
@@ -70,7 +70,7 @@ TEST_F(ToolRegisterTest, TableHoldsFiveHundredRecords)
     EXPECT_EQ(table[499].toolIndex, 499);
 }
 
-TEST_F(ToolRegisterTest, MillingScriptWithRegisterSizes)
+TEST_F(PellorToolRegisterTest, MillingScriptWithRegisterSizes)
 {
     const std::string bea = Path("mill.bea");
     writer_.Write(bea, {{1, 0.5, 30, 3}, {2, 0.5, 30, 1}, {1, 0.5, 30, 3}});
@@ -86,7 +86,7 @@ TEST_F(ToolRegisterTest, MillingScriptWithRegisterSizes)
                       "$DefineMillTool \"N:\" 1 0.00 0.00 0.00 2.50 25.00 0", "$ReadBromDefinedTool", "M17"}));
 }
 
-TEST_F(ToolRegisterTest, LookupSearchesOnlyTheRecordsRead)
+TEST_F(PellorToolRegisterTest, LookupSearchesOnlyTheRecordsRead)
 {
     // Index 0 is in no record read; the rest of the table must not answer for it.
     CPellorDll writer;
@@ -100,7 +100,7 @@ TEST_F(ToolRegisterTest, LookupSearchesOnlyTheRecordsRead)
     EXPECT_EQ(writer.CreateDefFileMill(script, std::vector<int>{4}, registry, 1, 2, 3, 4, 5), -3);
 }
 
-TEST_F(ToolRegisterTest, FailuresOfTheRegisterRoad)
+TEST_F(PellorToolRegisterTest, FailuresOfTheRegisterRoad)
 {
     const std::string bea = Path("mill.bea");
     writer_.Write(bea, {{1, 0.5, 30, 3}});

@@ -33,7 +33,7 @@ void ExpectPoints(const Points& actual, const Points& expected, double tolerance
     }
 }
 
-class TurnToolRegistryTest : public pelltest::PellorTest {
+class PellorTurnToolRegistryTest : public pelltest::PellorTest {
 protected:
     std::string Registry(const TurnRegistryText& text)
     {
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(TurnToolRegistryTest, ResultCodes)
+TEST_F(PellorTurnToolRegistryTest, ResultCodes)
 {
     using Overrides = std::map<std::string, std::optional<std::string>>;
     struct Case {
@@ -82,7 +82,7 @@ TEST_F(TurnToolRegistryTest, ResultCodes)
     EXPECT_EQ(pellor::ReadTurnTool(dir_, 1, nullptr), -2);
 }
 
-TEST_F(TurnToolRegistryTest, TooManyPointsShowTheirMessage)
+TEST_F(PellorTurnToolRegistryTest, TooManyPointsShowTheirMessage)
 {
     TurnTool tool;
     const std::string cutter = Registry(TurnRegistryText().Tool(4, "Normal", 5, {{"NrOfCutterPos", "101"}}));
@@ -95,7 +95,7 @@ TEST_F(TurnToolRegistryTest, TooManyPointsShowTheirMessage)
                   L"Max nr of turn tool points exceeded for holder definition.\nCutter index=4 Holder points=150 Max=100"}));
 }
 
-TEST_F(TurnToolRegistryTest, NormalToolKeepsItsPointsAsRead)
+TEST_F(PellorTurnToolRegistryTest, NormalToolKeepsItsPointsAsRead)
 {
     const std::string path = Registry(TurnRegistryText().Tool(
         2, "Normal", 12,
@@ -115,7 +115,7 @@ TEST_F(TurnToolRegistryTest, NormalToolKeepsItsPointsAsRead)
     EXPECT_TRUE(withoutOutlines.cutter.empty());
 }
 
-TEST_F(TurnToolRegistryTest, RefusedPointValueShowsTheCheckMessage)
+TEST_F(PellorTurnToolRegistryTest, RefusedPointValueShowsTheCheckMessage)
 {
     const std::string path =
         Registry(TurnRegistryText().Tool(1, "Normal", 5, {{"NrOfCutterPos", "1"}, {"Cutter1", "1x 2"}}));
@@ -126,7 +126,7 @@ TEST_F(TurnToolRegistryTest, RefusedPointValueShowsTheCheckMessage)
                   L"Incorrect numeric value, only plus (+), minus (-), decimal (, or .) and 0-9 allowed."}));
 }
 
-TEST(GrooveToolShapeTest, OutlinesByOrigin)
+TEST(PellorGrooveToolShapeTest, OutlinesByOrigin)
 {
     const double w = 4;
     const double h = 10;
@@ -158,7 +158,7 @@ TEST(GrooveToolShapeTest, OutlinesByOrigin)
     }
 }
 
-TEST(DrillToolShapeTest, TipAtTheReferencePoint)
+TEST(PellorDrillToolShapeTest, TipAtTheReferencePoint)
 {
     Points left;
     EXPECT_EQ(pellor::BuildDrillToolShape(true, 50, 10, 90, left), 6);
@@ -171,7 +171,7 @@ TEST(DrillToolShapeTest, TipAtTheReferencePoint)
     EXPECT_NEAR(t, 3.0043, 1e-4);
 }
 
-TEST_F(TurnToolRegistryTest, StandardToolsThroughTheRegistry)
+TEST_F(PellorTurnToolRegistryTest, StandardToolsThroughTheRegistry)
 {
     const std::string path = Registry(
         TurnRegistryText()
@@ -199,7 +199,7 @@ TEST_F(TurnToolRegistryTest, StandardToolsThroughTheRegistry)
     EXPECT_EQ(tool.params.toolOrigin, 2);
 }
 
-TEST(StandardToolShapeTest, HolderShiftsByTypeAndOrigin)
+TEST(PellorStandardToolShapeTest, HolderShiftsByTypeAndOrigin)
 {
     const double w = 4;
     const double h = 10;
@@ -226,7 +226,7 @@ TEST(StandardToolShapeTest, HolderShiftsByTypeAndOrigin)
     }
 }
 
-TEST(CheckNumberStrTest, AcceptsAndRefuses)
+TEST(PellorCheckNumberStrTest, AcceptsAndRefuses)
 {
     struct Case {
         std::string text;
@@ -262,7 +262,7 @@ TEST(CheckNumberStrTest, AcceptsAndRefuses)
     }
 }
 
-TEST(TurnToolErrorTextTest, TextsByCode)
+TEST(PellorTurnToolErrorTextTest, TextsByCode)
 {
     const std::pair<int, std::string> cases[] = {
         {-1, "The toolindex do not excist in toolregister file"},
@@ -277,7 +277,7 @@ TEST(TurnToolErrorTextTest, TextsByCode)
         EXPECT_EQ(pellor::GetTurnToolErrorText("C:\\reg\\turn.ini", 7, code), text + "\nTool index:7\nC:\\reg\\turn.ini");
 }
 
-TEST_F(TurnToolRegistryTest, ToolTypeLookup)
+TEST_F(PellorTurnToolRegistryTest, ToolTypeLookup)
 {
     const std::string path = Registry(TurnRegistryText().Tool(3, "GroovHoriRight", 5));
     char type[255] = "unchanged";
