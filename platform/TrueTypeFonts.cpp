@@ -21,6 +21,22 @@ namespace {
 
 // ---- small helpers ---------------------------------------------------------------
 
+// Our own fontconfig configuration, loaded once and released at exit (the
+// library's default one is never released).
+FcConfig* fontConfig()
+{
+    struct Holder {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        ~Holder()
+        {
+            if (config)
+                FcConfigDestroy(config);
+        }
+    };
+    static Holder holder;
+    return holder.config;
+}
+
 bool isTrueTypeFormat(FcPattern* font)
 {
     FcChar8* format = nullptr;
@@ -173,10 +189,10 @@ FontMetrics metricsOf(FcPattern* font, FT_Face face)
 // The fonts fontconfig sorts for a pattern, best first, left to the caller to destroy.
 FcFontSet* sortedFonts(FcPattern* pattern)
 {
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(fontConfig(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    return FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    return FcFontSort(fontConfig(), pattern, FcFalse, nullptr, &result);
 }
 
 // The first TrueType font of a sorted set, rendered with the pattern.
@@ -185,7 +201,7 @@ FcPattern* firstTrueType(FcPattern* pattern, FcFontSet* set)
     if (!set)
         return nullptr;
     for (int i = 0; i < set->nfont; ++i) {
-        FcPattern* prepared = FcFontRenderPrepare(nullptr, pattern, set->fonts[i]);
+        FcPattern* prepared = FcFontRenderPrepare(fontConfig(), pattern, set->fonts[i]);
         if (!prepared)
             continue;
         if (isTrueTypeFormat(prepared))
@@ -255,14 +271,14 @@ void setU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 std::vector<FontFamily> EnumerateTrueTypeFamilies()
 {
     std::vector<FontFamily> families;
-    if (!FcInit())
+    if (!fontConfig())
         return families;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_FILE,
                                             FC_INDEX, FC_FONTFORMAT, FC_OUTLINE, FC_SCALABLE, FC_CHARSET,
                                             static_cast<char*>(nullptr));
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcFontSet* set = FcFontList(fontConfig(), pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     if (!set)
@@ -319,7 +335,7 @@ std::vector<FontFamily> EnumerateTrueTypeFamilies()
 
 std::string SubstituteFontFamily(const std::string& faceName)
 {
-    if (faceName.empty() || !FcInit())
+    if (faceName.empty() || !fontConfig())
         return {};
     std::string utf8 = wideToUtf8(cp1252ToWide(faceName));
     FcPattern* pattern = FcPatternCreate();
@@ -480,7 +496,7 @@ std::unique_ptr<TrueTypeFace> TrueTypeFace::Open(const FontRequest& request, std
             *error = why;
         return nullptr;
     };
-    if (!FcInit())
+    if (!fontConfig())
         return fail("fontconfig cannot be initialised");
     const bool bold = request.weight >= 550;
     std::string utf8 = wideToUtf8(cp1252ToWide(request.faceName));
