@@ -3,6 +3,7 @@
 #include "document/AppProfile.h"
 #include "document/CTarnvik4View.h"
 #include "document/DocumentFrame.h"
+#include "document/WorkpieceStandIn.h"
 #include "model/CMMDisplay.h"
 #include "platform/CNumber.h"
 #include "platform/MessageHook.h"
@@ -58,6 +59,8 @@ const char* kIndexOutOfRange = "CTarnvik4Doc::GetObjectAt() index out of range";
 } // namespace
 
 void CTarnvik4Doc::SetUnitDialogRunner(UnitDialogRunner runner) { unitRunner() = std::move(runner); }
+
+bool CTarnvik4Doc::HasUnitDialogRunner() { return static_cast<bool>(unitRunner()); }
 
 CTarnvik4Doc::CTarnvik4Doc()
 {
@@ -134,6 +137,7 @@ void CTarnvik4Doc::ReadCreateNcValues()
 
 std::unique_ptr<TextObject> CTarnvik4Doc::MakeWorkpiece() const
 {
+    RegisterWorkpieceStandIn();
     std::unique_ptr<platform::Persistent> made = platform::ClassRegistry::create("TextMaterial");
     auto* object = dynamic_cast<TextObject*>(made.get());
     if (!object)
@@ -250,6 +254,7 @@ void CTarnvik4Doc::Serialize(platform::Archive& ar)
 
 void CTarnvik4Doc::LoadFile(platform::Archive& ar, LoadedFile& loaded)
 {
+    RegisterWorkpieceStandIn();
     model::SetLoadDocument(ar, this);
     m_fileVersion = 0;
     ar.readObjectArray(loaded.objects);

@@ -31,6 +31,7 @@ public:
     // installs its dialog; without one the question counts as cancelled.
     using UnitDialogRunner = std::function<int(int* choice)>;
     static void SetUnitDialogRunner(UnitDialogRunner runner);
+    static bool HasUnitDialogRunner();
 
     // The version text of the program.
     static constexpr const char* kVersion = "5.45.0.0";

@@ -1,14 +1,21 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/CTarnvik4App.h"
 
-// The main program. The application object, frame, document and view land with the main program;
-// until then the program opens its main window and waits.
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+// The main program: the application object starts the run, Qt's event loop
+// carries it, and the application object ends it.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarnvik5"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    QApplication qapp(argc, argv);
+    CTarnvik4App app;
+    app.InstallQtMessageHook();
+    std::vector<std::string> arguments(argv, argv + argc);
+    if (!app.InitInstance(arguments))
+        return 1;
+    const int result = QApplication::exec();
+    app.ExitInstance();
+    return result;
 }

@@ -1,0 +1,111 @@
+#pragma once
+// The main window: ribbon, status bar with the cursor position, the docked
+// panes (new-text pane on the left, CAM-parameter pane on the right with the
+// properties pane as a tab of it, the output pane hidden), the looks, the
+// pane-modified flag and the language texts of ribbon and panes.
+
+#include "document/DocumentFrame.h"
+#include "platform/qt/ControlPanel.h"
+#include "platform/qt/RibbonBar.h"
+
+#include <QMainWindow>
+
+#include <string>
+
+class CTarnvik4App;
+class CViewWindow;
+class COutputWnd;
+class QDockWidget;
+class QLabel;
+class QTimer;
+
+class CMainFrame : public QMainWindow, public DocumentFrame {
+public:
+    explicit CMainFrame(CTarnvik4App& app);
+    ~CMainFrame() override;
+
+    // Builds look, ribbon, status bar and panes; false when a pane cannot be made.
+    bool OnCreate();
+    // The view window becomes the frame's client area.
+    void SetViewWindow(CViewWindow* view);
+    CViewWindow* ViewWindow() const { return m_viewWnd; }
+
+    // ---- looks ----
+    // The look id from "Main.RibbonStyle" (216 when none is stored).
+    static int ReadRibbonStyle();
+    // The number "Main.RibbonStyle" keeps for a look.
+    static int RibbonStyleOf(int look);
+    static void WriteRibbonStyle(int look);
+    void OnApplicationLook(int look);
+    int Look() const;
+
+    // ---- language texts ----
+    void TranslateRibbon();
+    void SetRibbonElementTexts(int id, std::string text, std::string tooltip);
+    void UpdateLanguageTexts() override;
+    void TranslatePropertiesPane();
+    void TranslateCamParamPane();
+    void UpdateNewTextTooltips();
+
+    // ---- DocumentFrame ----
+    void SetFrameTitle(const std::string& title) override;
+    void UpdateCamParamPane(TextObject* object) override;
+    void UpdatePropertiesPane(TextObject* object) override;
+    void FillPropertiesFontList(CTarnvik4Doc& document) override;
+    shared::RibbonEdits* Ribbon() override { return m_ribbon; }
+    void SetStatusPosition(double x, double y) override;
+    void InvalidateView() override;
+
+    // ---- panes ----
+    void OnPaneValueChanged() { m_paneModified = 1; }
+    void OnViewShowPropertiesPane();
+    void OnViewShowCamParamPane();
+    void OnViewShowNewTextPane();
+    // Enables Apply and Cancel of both panes by the pane-modified flag.
+    void UpdatePaneButtons();
+
+    platform::RibbonBar* RibbonBar() { return m_ribbon; }
+    platform::ControlPanel* NewTextPane() { return m_newTextPane; }
+    platform::ControlPanel* PropertiesPane() { return m_propPane; }
+    platform::ControlPanel* CamParamPane() { return m_camPane; }
+    QDockWidget* NewTextDock() { return m_newTextDock; }
+    QDockWidget* PropertiesDock() { return m_propDock; }
+    QDockWidget* CamParamDock() { return m_camDock; }
+    COutputWnd* OutputPane() { return m_output; }
+    QLabel* PositionPane() { return m_positionPane; }
+
+    // Window and pane layout in the registry store's "Workspace".
+    void SaveWorkspace();
+    bool LoadWorkspace();
+
+    int m_paneModified = 0;
+    int m_selectionCount = 0;
+    int m_lastKind = -1;
+    int m_lastArc = 0;
+    int m_lastLayoutFlags = 0;
+    bool m_filling = false;
+    bool m_statusLayoutDone = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateRibbon();
+    bool CreateDockingWindows();
+    void RegisterCommands();
+    QDockWidget* MakePane(platform::ControlPanel* panel, const char* titleKey, int id, const QString& name);
+
+    CTarnvik4App& m_app;
+    platform::RibbonBar* m_ribbon = nullptr;
+    QLabel* m_positionPane = nullptr;
+    COutputWnd* m_output = nullptr;
+    platform::ControlPanel* m_newTextPane = nullptr;
+    platform::ControlPanel* m_propPane = nullptr;
+    platform::ControlPanel* m_camPane = nullptr;
+    QDockWidget* m_newTextDock = nullptr;
+    QDockWidget* m_propDock = nullptr;
+    QDockWidget* m_camDock = nullptr;
+    CViewWindow* m_viewWnd = nullptr;
+    QTimer* m_idle = nullptr;
+};

@@ -1,0 +1,251 @@
+#include "shell/CTarnvik4App.h"
+
+#include "document/AppProfile.h"
+#include "document/CTarnvik4Doc.h"
+#include "document/CTarnvik4View.h"
+#include "model/DocumentServices.h"
+#include "platform/CommandDispatcher.h"
+#include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
+#include "platform/qt/ControlPanel.h"
+#include "platform/qt/PrintSupport.h"
+#include "platform/qt/QtMessageHook.h"
+#include "platform/qt/QtText.h"
+#include "shared/LangText.h"
+#include "shared/SettingsStore.h"
+#include "shared/TextFormat.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSelectMmInchDlg.h"
+#include "shell/CViewWindow.h"
+#include "shell/CommandIds.h"
+#include "shell/PaneTables.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QShortcut>
+
+using platform::CommandTarget;
+
+CTarnvik4App::CTarnvik4App()
+{
+    m_hiColorIcons = 1;
+    m_showToolWidth = 0;
+    ReadSettingInt(1, "ID_VIEW_CHK_OUTLINE", &m_showToolWidth);
+    model::SetShowToolWidth(m_showToolWidth != 0);
+    model::SetTextLookup([](const std::string& key) { return GetLangText(key); });
+}
+
+CTarnvik4App::~CTarnvik4App()
+{
+    platform::commands().removeTarget(CommandTarget::App);
+    platform::commands().removeTarget(CommandTarget::View);
+    platform::commands().removeTarget(CommandTarget::Document);
+    m_frame.reset();
+    m_view.reset();
+    m_doc.reset();
+    if (m_hook)
+        platform::setMessageHook(nullptr);
+}
+
+void CTarnvik4App::InstallQtMessageHook()
+{
+    m_hook = std::make_unique<platform::QtMessageHook>(platform::fromAnsi(m_appName));
+    platform::setMessageHook(m_hook.get());
+}
+
+bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
+{
+    QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    // The saved window layout goes when the previous run asked for it.
+    int toLangChange = 0;
+    ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart", &m_deleteWorkspace);
+    ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", &toLangChange);
+    if (m_deleteWorkspace == 1 || toLangChange == 1) {
+        if (AppProfile::DeleteSection(L"Workspace"))
+            m_startLog.push_back("workspace deleted");
+    }
+    m_deleteWorkspace = 0;
+    WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", 0);
+    m_startLog.push_back("profile");
+
+    RegisterCommands();
+
+    // The first empty document: document, frame, view, then New.
+    if (!CTarnvik4Doc::HasUnitDialogRunner()) {
+        CTarnvik4Doc::SetUnitDialogRunner([](int* choice) {
+            CSelectMmInchDlg dialog;
+            const int result = dialog.DoModal();
+            *choice = dialog.m_choice;
+            return result;
+        });
+    }
+    try {
+        m_doc = std::make_unique<CTarnvik4Doc>();
+    } catch (const std::exception&) {
+        return false;
+    }
+    m_startLog.push_back("document");
+    m_frame = std::make_unique<CMainFrame>(*this);
+    if (!m_frame->OnCreate())
+        return false;
+    m_startLog.push_back("frame");
+    m_view = std::make_unique<CTarnvik4View>();
+    auto* viewWindow = new CViewWindow(*m_view);
+    m_frame->SetViewWindow(viewWindow);
+    m_view->AttachDocument(m_doc.get());
+    m_view->AttachFrame(m_frame.get());
+    m_doc->AttachView(m_view.get());
+    m_doc->AttachFrame(m_frame.get());
+    m_doc->SetRecentFileSink([this](const std::string& path) { AddToRecentFileList(path); });
+    m_startLog.push_back("view");
+    m_frame->RibbonBar()->SetRecentFileOpener([this](const std::string& path) { OpenRecentFile(path); });
+    m_frame->RibbonBar()->SetRecentFiles(RecentFiles());
+    m_frame->resize(1280, 800);
+    m_frame->LoadWorkspace();
+    if (!m_doc->OnNewDocument())
+        return false;
+    m_startLog.push_back("new document");
+
+    m_frame->setAcceptDrops(true);
+    m_frame->show();
+    m_startLog.push_back("shown");
+
+    // The command line: one optional document path.
+    std::string file;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].empty() && arguments[i][0] != '-') {
+            file = arguments[i];
+            break;
+        }
+    }
+    if (file.empty()) {
+        m_doc->OnNewDocument();
+        m_startLog.push_back("new document");
+    } else if (m_doc->OnOpenDocument(file)) {
+        m_startLog.push_back("opened");
+    } else {
+        // Reported by the open; the run goes on with the empty document.
+        m_startLog.push_back("open failed");
+    }
+
+    m_appName = GetLangText("APP_NAME");
+    if (m_hook)
+        m_hook->setDefaultCaption(platform::fromAnsi(m_appName));
+    m_startLog.push_back("app name");
+    return true;
+}
+
+int CTarnvik4App::ExitInstance() { return 0; }
+
+void CTarnvik4App::RegisterCommands()
+{
+    using namespace ids;
+    auto& d = platform::commands();
+    d.on(CommandTarget::App, ID_APP_ABOUT, [this] { OnAppAbout(); });
+    d.on(CommandTarget::App, ID_FILE_NEW, [this] { OnFileNew(); });
+    d.on(CommandTarget::App, ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    d.on(CommandTarget::App, ID_VIEW_CHK_OUTLINE, [this] { OnViewChkOutline(); });
+    d.onUpdate(CommandTarget::App, ID_VIEW_CHK_OUTLINE,
+               [this](platform::CommandUI& ui) { ui.SetCheck(m_showToolWidth == 1); });
+    d.on(CommandTarget::App, ID_VIEW_CHK_DEFWINPOS, [this] { OnViewChkDefWinPos(); });
+    d.onUpdate(CommandTarget::App, ID_VIEW_CHK_DEFWINPOS,
+               [this](platform::CommandUI& ui) { ui.SetCheck(m_deleteWorkspace == 1); });
+
+    // The document's own commands.
+    d.on(CommandTarget::Document, ID_FILE_OPEN, [this] {
+        if (m_doc)
+            m_doc->OnFileOpen();
+    });
+    d.on(CommandTarget::Document, ID_FILE_SAVE, [this] {
+        if (m_doc)
+            m_doc->OnFileSave();
+    });
+    d.on(CommandTarget::Document, ID_FILE_SAVE_AS, [this] {
+        if (m_doc)
+            m_doc->OnFileSaveAs();
+    });
+    d.on(CommandTarget::Document, ID_VIEW_BTN_ZOOMFIT, [this] {
+        if (m_doc && m_view) {
+            m_doc->ZoomFit();
+            m_view->Invalidate();
+        }
+    });
+
+    // The view's print commands.
+    auto printCallbacks = [this] { return m_frame->ViewWindow()->PrintCallbacks(); };
+    d.on(CommandTarget::View, ID_FILE_PRINT, [this, printCallbacks] {
+        if (m_frame && m_frame->ViewWindow())
+            platform::PrintWithDialog(m_frame.get(), printCallbacks());
+    });
+    d.on(CommandTarget::View, ID_FILE_PRINT_DIRECT, [this, printCallbacks] {
+        if (m_frame && m_frame->ViewWindow())
+            platform::PrintDirect(m_frame.get(), printCallbacks());
+    });
+    d.on(CommandTarget::View, ID_FILE_PRINT_PREVIEW, [this, printCallbacks] {
+        if (m_frame && m_frame->ViewWindow())
+            platform::PrintPreview(m_frame.get(), printCallbacks());
+    });
+}
+
+void CTarnvik4App::OnAppAbout()
+{
+    platform::ControlDialog about(panes::AboutBox(), 230, 86, m_frame.get());
+    about.setWindowTitle(platform::fromAnsi(GetLangText("IDD_ABOUTBOX")));
+    about.panel().SetItemText(1102, GetLangText("APP_NAME"));
+    about.panel().SetItemText(1104, shared::FormatText("%s %s", {GetLangText("APP_VERSION"), CTarnvik4Doc::kVersion}));
+    about.DoModal();
+}
+
+void CTarnvik4App::OnFileNew()
+{
+    if (m_doc)
+        m_doc->OnFileNew();
+}
+
+void CTarnvik4App::OnFilePrintSetup() { platform::PrintSetup(m_frame.get()); }
+
+void CTarnvik4App::ToggleShowToolWidth()
+{
+    m_showToolWidth = m_showToolWidth ? 0 : 1;
+    model::SetShowToolWidth(m_showToolWidth != 0);
+    if (m_view)
+        m_view->Invalidate();
+    WriteSettingInt(1, "ID_VIEW_CHK_OUTLINE", m_showToolWidth);
+}
+
+std::vector<std::string> CTarnvik4App::RecentFiles() const
+{
+    std::vector<std::string> files;
+    for (int i = 1; i <= 4; ++i) {
+        const std::wstring entry = AppProfile::GetString(L"Recent File List", L"File" + std::to_wstring(i), L"");
+        if (!entry.empty())
+            files.push_back(platform::wideToUtf8(entry));
+    }
+    return files;
+}
+
+void CTarnvik4App::AddToRecentFileList(const std::string& path)
+{
+    std::vector<std::string> files = RecentFiles();
+    std::erase(files, path);
+    files.insert(files.begin(), path);
+    if (files.size() > 4)
+        files.resize(4);
+    for (size_t i = 0; i < 4; ++i) {
+        const std::wstring name = L"File" + std::to_wstring(i + 1);
+        if (i < files.size())
+            AppProfile::WriteString(L"Recent File List", name, platform::utf8ToWide(files[i]));
+        else
+            AppProfile::Store().deleteValue(AppProfile::SectionKey(L"Recent File List"), name);
+    }
+    if (m_frame && m_frame->RibbonBar())
+        m_frame->RibbonBar()->SetRecentFiles(files);
+}
+
+void CTarnvik4App::OpenRecentFile(const std::string& path)
+{
+    if (!m_doc || !m_doc->SaveModified())
+        return;
+    m_doc->OpenDocumentFile(path);
+}
