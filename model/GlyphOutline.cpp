@@ -107,7 +107,7 @@ size_t SubdivideQuadSpline(FixedPoint A, FixedPoint B, FixedPoint C, uint32_t n,
     return n;
 }
 
-std::unique_ptr<GlyphOutlinePoint[]> GetGlyphPolygon(platform::GlyphOutlineSource& dc, uint16_t character,
+std::unique_ptr<GlyphOutlinePoint[]> GetGlyphPolygon(platform::GlyphOutlineSource& dc, uint32_t character,
                                                      uint32_t steps, int32_t& count)
 {
     steps = std::min(steps, kMaxLinesPerSpline);

@@ -35,7 +35,7 @@ inline constexpr size_t kMaxGlyphOutlinePoints = 65535;
 // is malformed, or it would yield more than kMaxGlyphOutlinePoints points.
 // On success count is the number of points written into the array (possibly
 // 0); otherwise count is left as it was.
-std::unique_ptr<GlyphOutlinePoint[]> GetGlyphPolygon(platform::GlyphOutlineSource& dc, uint16_t character,
+std::unique_ptr<GlyphOutlinePoint[]> GetGlyphPolygon(platform::GlyphOutlineSource& dc, uint32_t character,
                                                      uint32_t steps, int32_t& count);
 
 // Cuts the quadratic segment from A over the control point B to C into n

@@ -575,7 +575,7 @@ std::unique_ptr<TrueTypeFace> TrueTypeFace::Open(const FontRequest& request, std
     return result;
 }
 
-bool TrueTypeFace::loadGlyph(uint16_t character)
+bool TrueTypeFace::loadGlyph(uint32_t character)
 {
     FT_Face face = impl_->face;
     FT_UInt glyph = FT_Get_Char_Index(face, character);
@@ -596,7 +596,7 @@ bool TrueTypeFace::loadGlyph(uint16_t character)
     return true;
 }
 
-int32_t TrueTypeFace::CharAdvance(uint16_t character)
+int32_t TrueTypeFace::CharAdvance(uint32_t character)
 {
     if (!loadGlyph(character))
         return -1;
@@ -605,7 +605,7 @@ int32_t TrueTypeFace::CharAdvance(uint16_t character)
     return static_cast<int32_t>(std::lround(advance));
 }
 
-bool TrueTypeFace::buildOutline(uint16_t character, std::vector<uint8_t>& out)
+bool TrueTypeFace::buildOutline(uint32_t character, std::vector<uint8_t>& out)
 {
     out.clear();
     if (!loadGlyph(character))
@@ -627,7 +627,7 @@ bool TrueTypeFace::buildOutline(uint16_t character, std::vector<uint8_t>& out)
     return BuildNativeOutline(raw, out);
 }
 
-uint32_t TrueTypeFace::GetNativeOutline(uint16_t character, uint8_t* buffer, uint32_t size)
+uint32_t TrueTypeFace::GetNativeOutline(uint32_t character, uint8_t* buffer, uint32_t size)
 {
     if (cachedCharacter_ != character) {
         cachedCharacter_ = -1;
@@ -646,7 +646,7 @@ uint32_t TrueTypeFace::GetNativeOutline(uint16_t character, uint8_t* buffer, uin
     return needed;
 }
 
-std::vector<uint8_t> TrueTypeFace::NativeOutline(uint16_t character)
+std::vector<uint8_t> TrueTypeFace::NativeOutline(uint32_t character)
 {
     std::vector<uint8_t> out;
     if (GetNativeOutline(character, nullptr, 0) == kGlyphOutlineError)

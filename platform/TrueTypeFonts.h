@@ -126,15 +126,15 @@ struct FontRequest {
     uint8_t charSet = kAnsiCharset;
 };
 
-// Where a face reads its outlines from: the native outline of one UTF-16 code
-// unit. Implemented by TrueTypeFace; tests give hand-built buffers.
+// Where a face reads its outlines from: the native outline of one character
+// (a Unicode code point). Implemented by TrueTypeFace; tests give hand-built buffers.
 class GlyphOutlineSource {
 public:
     virtual ~GlyphOutlineSource() = default;
     // With buffer null (or size 0) returns the size of the outline; otherwise
     // fills buffer with it when size is at least that, and returns the size.
     // 0 for a character without outline; kGlyphOutlineError on failure.
-    virtual uint32_t GetNativeOutline(uint16_t character, uint8_t* buffer, uint32_t size) = 0;
+    virtual uint32_t GetNativeOutline(uint32_t character, uint8_t* buffer, uint32_t size) = 0;
 };
 
 // One face opened at one size. Not copyable; single-threaded.
@@ -163,17 +163,17 @@ public:
     // The advance of the one-character string in whole pixels (a character
     // the face lacks gets the advance of its missing-character glyph); -1 on
     // failure.
-    int32_t CharAdvance(uint16_t character);
+    int32_t CharAdvance(uint32_t character);
 
-    uint32_t GetNativeOutline(uint16_t character, uint8_t* buffer, uint32_t size) override;
+    uint32_t GetNativeOutline(uint32_t character, uint8_t* buffer, uint32_t size) override;
     // The outline as a vector (empty for a character without outline and on failure).
-    std::vector<uint8_t> NativeOutline(uint16_t character);
+    std::vector<uint8_t> NativeOutline(uint32_t character);
 
 private:
     struct Impl;
     explicit TrueTypeFace(std::unique_ptr<Impl> impl);
-    bool loadGlyph(uint16_t character);
-    bool buildOutline(uint16_t character, std::vector<uint8_t>& out);
+    bool loadGlyph(uint32_t character);
+    bool buildOutline(uint32_t character, std::vector<uint8_t>& out);
 
     std::unique_ptr<Impl> impl_;
     std::string family_;
@@ -183,7 +183,7 @@ private:
     bool syntheticItalic_ = false;
     double pixelsPerEm_ = 0.0;
     // The last outline built, kept for the fill call after the size query.
-    int32_t cachedCharacter_ = -1;
+    int64_t cachedCharacter_ = -1;
     std::vector<uint8_t> cachedOutline_;
 };
 

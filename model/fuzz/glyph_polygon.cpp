@@ -13,7 +13,7 @@ namespace {
 class FuzzSource : public platform::GlyphOutlineSource {
 public:
     FuzzSource(const uint8_t* data, size_t size) : bytes_(data, data + size) {}
-    uint32_t GetNativeOutline(uint16_t, uint8_t* out, uint32_t size) override
+    uint32_t GetNativeOutline(uint32_t, uint8_t* out, uint32_t size) override
     {
         const auto n = static_cast<uint32_t>(bytes_.size());
         if (!out)

@@ -70,7 +70,7 @@ public:
     bool secondSizeDiffers = false;
     int calls = 0;
 
-    uint32_t GetNativeOutline(uint16_t, uint8_t* out, uint32_t size) override
+    uint32_t GetNativeOutline(uint32_t, uint8_t* out, uint32_t size) override
     {
         ++calls;
         if (!out)
