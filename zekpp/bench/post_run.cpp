@@ -1,0 +1,181 @@
+// Posting a machining file of one million moves with the shipped Fanuc
+// definition, against a plain C loop that writes the same number of
+// formatted NC lines. The ratio of the two line rates is the figure to keep
+// small.
+//
+// The post-processing exports hold at most 100000 records in their list, so
+// the run here reads the file into a list of its own and drives CPostProc
+// directly; everything after the reading is the post run of the exports.
+
+#include "zekpp/bea/BeaReader.h"
+#include "zekpp/bea/CBeaInterface.h"
+#include "zekpp/exports/BeaExports.h"
+#include "zekpp/post/CPostProc.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kMoves = 1000000;
+
+std::string TempPath(const char* suffix)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/post_bench_" + std::to_string(::getpid()) + suffix;
+}
+
+std::string DefinitionPath()
+{
+    std::string source = __FILE__;
+    return source.substr(0, source.rfind("/zekpp/")) + "/data/PP/Fanuc_mm.fgf";
+}
+
+// A list without the exports' limit of records.
+class VectorList : public zekpp::CBeaInterface {
+public:
+    class It : public Iterator {
+    public:
+        explicit It(const VectorList& list) : list_(list) {}
+        const zekpp::BeaRecord* First() override { return At(pos_ = 0); }
+        const zekpp::BeaRecord* Last() override { return At(pos_ = Count() - 1); }
+        const zekpp::BeaRecord* Next() override { return pos_ + 1 < Count() ? At(++pos_) : nullptr; }
+        const zekpp::BeaRecord* Prev() override { return pos_ > 0 ? At(--pos_) : nullptr; }
+        const zekpp::BeaRecord* Current() const override { return At(pos_); }
+        bool IsFirst() const override { return pos_ == 0; }
+        bool IsLast() const override { return pos_ == Count() - 1; }
+        Iterator& Assign(const Iterator& other) override
+        {
+            pos_ = static_cast<const It&>(other).pos_;
+            return *this;
+        }
+
+    private:
+        long Count() const { return static_cast<long>(list_.records.size()); }
+        const zekpp::BeaRecord* At(long i) const
+        {
+            return i >= 0 && i < Count() ? list_.records[static_cast<std::size_t>(i)].get() : nullptr;
+        }
+        const VectorList& list_;
+        long pos_ = 0;
+    };
+
+    const zekpp::BeaHeader* GetHeader() const override { return &header; }
+    bool IsEmpty() const override { return records.empty(); }
+    Iterator* CreateIterator() override { return new It(*this); }
+    void ReleaseIterator(Iterator* iterator) override { delete iterator; }
+
+    zekpp::BeaHeader header;
+    std::vector<std::unique_ptr<zekpp::BeaRecord>> records;
+};
+
+// Characters of ten moves each, as the main program writes them: the
+// character's tool record, a rapid to its start, lines and arcs.
+void WriteMachiningFile(const std::string& path)
+{
+    CreateBeaFileExt(path.c_str(), "1", "BENCH", 1000, 1000, 10, 0, 0, 50, 0);
+    WriteBeaToolText("TOOL 1");
+    WriteBeaParam(6, 1);
+    WriteBeaParam(7, 0.5);
+    WriteBeaParam(0, 400);
+    WriteBeaParam(1, 80);
+    WriteBeaParam(2, 15000);
+    WriteBeaParam(14, 3);
+    WriteBeaParam(15, -0.3);
+    for (int i = 0; i < kMoves; ++i) {
+        const double x = (i % 1000) * 0.5;
+        const double y = (i / 1000) * 0.5;
+        if (i % 10 == 0) {
+            WriteBeaText("A");
+            WriteBeaFastTravel(x, y, -0.3);
+        } else if (i % 2 == 0) {
+            WriteBeaLine(x, y, -0.3);
+        } else {
+            WriteBeaArc_XYZ(x, y, -0.3, x - 0.25, y, i % 4 == 1);
+        }
+    }
+    CloseBeaFile();
+}
+
+VectorList& List()
+{
+    static VectorList list;
+    if (!list.records.empty())
+        return list;
+    const std::string bea = TempPath(".bea");
+    WriteMachiningFile(bea);
+    int code = 0;
+    auto reader = zekpp::BeaOpenRead(bea.c_str(), code);
+    zekpp::BeaRecord record;
+    while (reader && zekpp::BeaReadObject(&record, *reader, false) == zekpp::kBeaReadOk)
+        list.records.push_back(std::make_unique<zekpp::BeaRecord>(record));
+    if (reader)
+        list.header = reader->Header();
+    zekpp::BeaCloseRead(std::move(reader));
+    std::remove(bea.c_str());
+    return list;
+}
+
+long CountLines(const std::string& path)
+{
+    long lines = 0;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            lines += c == '\n';
+        std::fclose(f);
+    }
+    return lines;
+}
+
+long g_postLines = 0;
+
+void BM_PostMillionMoves(benchmark::State& state)
+{
+    VectorList& list = List();
+    const std::string nc = TempPath(".nc");
+    for (auto _ : state) {
+        zekpp::CPostProc engine(false);
+        if (engine.Load(DefinitionPath())) {
+            state.SkipWithError("definition not found");
+            return;
+        }
+        if (auto failure = engine.Run(nc, list)) {
+            state.SkipWithError(failure->c_str());
+            return;
+        }
+        engine.CloseNcFile();
+    }
+    g_postLines = CountLines(nc);
+    std::remove(nc.c_str());
+    state.counters["nc_lines"] = static_cast<double>(g_postLines);
+    state.counters["lines_per_second"] =
+        benchmark::Counter(static_cast<double>(g_postLines) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PostMillionMoves)->Unit(benchmark::kMillisecond);
+
+// The same number of NC lines, formatted and written by a plain C loop.
+void BM_PlainCLoop(benchmark::State& state)
+{
+    const long lines = g_postLines > 0 ? g_postLines : kMoves;
+    const std::string nc = TempPath(".txt");
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(nc.c_str(), "wb");
+        for (long i = 0; i < lines; ++i)
+            std::fprintf(f, "X%.3f Y%.3f\r\n", (i % 1000) * 0.5, (i / 1000) * 0.5);
+        std::fclose(f);
+    }
+    std::remove(nc.c_str());
+    state.counters["lines_per_second"] = benchmark::Counter(
+        static_cast<double>(lines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainCLoop)->Unit(benchmark::kMillisecond);
+
+} // namespace
