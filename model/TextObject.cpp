@@ -5,7 +5,9 @@
 #include "model/PlaneGeometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 using platform::Point;
 using platform::Rect;
@@ -232,6 +234,16 @@ Rect subtractRect(const Rect& a, const Rect& b)
     return out;
 }
 
+// The rectangle widened by d on every side, held inside the int32 range.
+Rect inflated(const Rect& r, int32_t d)
+{
+    auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return Rect{clamp(int64_t{r.left} - d), clamp(int64_t{r.top} - d), clamp(int64_t{r.right} + d),
+                clamp(int64_t{r.bottom} + d)};
+}
+
 CDoublePoint worldOf(const CDoublePoint& device)
 {
     return CDoublePoint(theDisplay.ToWorldX(device.x), theDisplay.ToWorldY(device.y));
@@ -268,22 +280,14 @@ void TextObject::UpdateRect()
     }
     Rect r = frame.bodyRegion ? frame.bodyRegion->boundingBox() : Rect{};
     NormalizeRect(r);
-    r.left -= frame.handleSize;
-    r.top -= frame.handleSize;
-    r.right += frame.handleSize;
-    r.bottom += frame.handleSize;
-    boundingRect = r;
+    boundingRect = inflated(r, frame.handleSize);
 
     measurePass = 1;
     Draw(nullptr);
     measurePass = 0;
 
     boundingRect = unionRect(boundingRect, measuredDeviceExtents);
-    const int32_t grow = TruncToInt(params.ToolDia * s + 1.0);
-    boundingRect.left -= grow;
-    boundingRect.top -= grow;
-    boundingRect.right += grow;
-    boundingRect.bottom += grow;
+    boundingRect = inflated(boundingRect, TruncToInt(params.ToolDia * s + 1.0));
 }
 
 // ---- taking over a dragged frame ----------------------------------------------------------

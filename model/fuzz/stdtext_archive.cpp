@@ -100,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     for (auto& object : objects) {
+        if (!object)
+            continue; // a null reference in the array
         // The frame rebuilds itself in pixels: sizes no screen can show are left alone.
         bool plausible = true;
         for (double v : {object->X, object->Y, object->W, object->H, object->radius, object->angle, object->endAngle,
