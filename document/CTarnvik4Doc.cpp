@@ -69,7 +69,7 @@ CTarnvik4Doc::CTarnvik4Doc()
     const std::wstring wfolder = platform::utf8ToWide(folder);
     m_inOut.SetBasePathsW(wfolder, wfolder, wfolder, wfolder);
 
-    // TrueType fonts come from the font list of the model (fontconfig).
+    EnumerateFonts(CFontList::EnumerateInstalled());
     LoadStrokeFonts();
     AskUnitsOnFirstStart();
     LoadDefaults();
@@ -527,7 +527,28 @@ const CTextFont* CTarnvik4Doc::FindFontByFile(const std::string& fileName) const
     return nullptr;
 }
 
-CFontList* CTarnvik4Doc::FindFontByName(const std::string&) const { return nullptr; }
+CFontList* CTarnvik4Doc::FindFontByName(const std::string& faceName) const
+{
+    for (const auto& font : m_trueTypeFonts) {
+        if (equalsNoCase(font->faceName, faceName))
+            return font.get();
+    }
+    return nullptr;
+}
+
+void CTarnvik4Doc::EnumerateFonts(std::vector<std::unique_ptr<CFontList>> families)
+{
+    for (auto& family : families) {
+        if (!family)
+            continue;
+        if (!(family->fontType & 4) && !(family->fontType & 2))
+            continue; // raster fonts
+        if (!family->faceName.empty() && family->faceName[0] == '@')
+            m_trueTypeFonts.push_back(std::move(family));
+        else
+            m_trueTypeFonts.insert(m_trueTypeFonts.begin(), std::move(family));
+    }
+}
 
 // ---- settings command and first start -------------------------------------------------
 

@@ -4,6 +4,7 @@
 // and workpiece box, the Create-NC values, the file and its title.
 // The same object serves the whole run: New and Open reinitialise it.
 
+#include "model/CFontList.h"
 #include "model/CFrasParams.h"
 #include "model/CTextFont.h"
 #include "model/DocumentServices.h"
@@ -17,7 +18,6 @@
 
 class CTarnvik4View;
 class DocumentFrame;
-class CFontList;
 
 class CTarnvik4Doc : public model::DocumentServices {
 public:
@@ -87,6 +87,10 @@ public:
     const CTextFont* FindFontByFile(const std::string& fileName) const override;
     CFontList* FindFontByName(const std::string& faceName) const override;
     const std::vector<std::unique_ptr<CTextFont>>& StrokeFonts() const { return m_strokeFonts; }
+    const std::vector<std::unique_ptr<CFontList>>& TrueTypeFonts() const { return m_trueTypeFonts; }
+    // The installed families into the TrueType list: vertical fonts (face
+    // names beginning with "@") after all others, the others in reverse order.
+    void EnumerateFonts(std::vector<std::unique_ptr<CFontList>> families);
 
     // Fits the workpiece and every text into the window.
     void ZoomFit();
@@ -141,6 +145,7 @@ private:
     void AfterRead();
     void ReportOpenFailure(const std::string& path, const std::string& reason);
 
+    std::vector<std::unique_ptr<CFontList>> m_trueTypeFonts;
     std::vector<std::unique_ptr<CTextFont>> m_strokeFonts;
     std::vector<std::unique_ptr<TextObject>> m_objects;
     CTarnvik4View* m_view = nullptr;

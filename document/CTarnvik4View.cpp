@@ -4,6 +4,7 @@
 #include "document/CTarnvik4Doc.h"
 #include "document/DocumentFrame.h"
 #include "model/CMMDisplay.h"
+#include "model/TextMaterial.h"
 #include "model/TextObject.h"
 #include "platform/CNumber.h"
 #include "platform/TextCodec.h"
@@ -71,8 +72,19 @@ void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
     auto& objects = doc->Objects();
     const platform::Pen black{platform::PenStyle::Solid, 1, 0};
     platform::Pen old = dc.selectPen(black);
-    if (!objects.empty())
+    if (!objects.empty()) {
+        // The workpiece is filled with entry 1 of the palette the view realises.
+        auto* material = dynamic_cast<TextMaterial*>(objects.front().get());
+        platform::ColorRef kept = 0;
+        const bool paletteBrush = material && material->brush && material->brush->colour == TextMaterial::kFillColour;
+        if (paletteBrush) {
+            kept = material->brush->colour;
+            material->brush->colour = kPalette[1];
+        }
         objects.front()->Draw(&dc);
+        if (paletteBrush)
+            material->brush->colour = kept;
+    }
     dc.selectPen(old);
     if (m_background && m_backgroundShown)
         DrawBackgroundDrawing(dc);

@@ -79,6 +79,11 @@ public:
     int32_t m_clientWidth = 0;
     int32_t m_clientHeight = 0;
 
+    // The view's palette.
+    static constexpr platform::ColorRef kPalette[7] = {
+        platform::Rgb(224, 224, 224), platform::Rgb(245, 245, 245), platform::Rgb(31, 31, 31),
+        platform::Rgb(10, 10, 10),    platform::Rgb(130, 130, 130), platform::Rgb(255, 255, 204),
+        platform::Rgb(0, 0, 255)};
     // Colours of the drawing.
     static constexpr platform::ColorRef kBackgroundColour = platform::Rgb(230, 230, 230);
     static constexpr platform::ColorRef kGridColour = platform::Rgb(210, 210, 210);
