@@ -1,0 +1,133 @@
+#pragma once
+// A sandbox for the document's tests: settings, registry store, temporary
+// folder and program folder in a fresh folder, the language file of the
+// installation, scripted message boxes, a recording main frame.
+
+#include <gtest/gtest.h>
+
+#include "document/AppProfile.h"
+#include "document/CTarnvik4Doc.h"
+#include "document/CTarnvik4View.h"
+#include "document/DocumentFrame.h"
+#include "platform/MessageHook.h"
+#include "platform/ProgramFolder.h"
+#include "shared/SettingsFile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace doctest {
+
+inline std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class RecordingFrame : public DocumentFrame {
+public:
+    void SetFrameTitle(const std::string& t) override { title = t; }
+    void UpdateCamParamPane(TextObject*) override { ++camFills; }
+    void UpdatePropertiesPane(TextObject*) override { ++propFills; }
+    void FillPropertiesFontList(CTarnvik4Doc&) override { ++fontFills; }
+    shared::RibbonEdits* Ribbon() override { return nullptr; }
+    void UpdateLanguageTexts() override { ++languageRefreshes; }
+    void SetStatusPosition(double, double) override {}
+    void InvalidateView() override { ++invalidations; }
+
+    std::string title;
+    int camFills = 0, propFills = 0, fontFills = 0, languageRefreshes = 0, invalidations = 0;
+};
+
+class DocEnv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tvdoc-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        programDir = root + "/program";
+        std::filesystem::create_directories(programDir + "/FONTS");
+        std::filesystem::create_directories(root + "/common");
+        ::setenv("TARNVIK_USER_APPDATA", (root + "/user").c_str(), 1);
+        ::setenv("TARNVIK_COMMON_APPDATA", (root + "/common").c_str(), 1);
+        ::setenv("TARNVIK_USER_DATA", (root + "/userdata").c_str(), 1);
+        ::setenv("TARNVIK_TMPDIR", root.c_str(), 1);
+        std::filesystem::copy_file(std::string(TARNVIK_SOURCE_DIR) + "/data/language.ini",
+                                   programDir + "/language.ini");
+        platform::setProgramFolderForTests(programDir);
+        AppProfile::SetStoreFile(root + "/registry.ini");
+        CTarnvik4Doc::SetUnitDialogRunner(nullptr);
+    }
+
+    void TearDown() override
+    {
+        CTarnvik4Doc::SetUnitDialogRunner(nullptr);
+        AppProfile::SetStoreFile("");
+        platform::setProgramFolderForTests("");
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    void useStrokeFont()
+    {
+        std::filesystem::copy_file(std::string(TARNVIK_TEST_DATA) + "/FONTS/small.fnt", programDir + "/FONTS/small.fnt");
+    }
+
+    // Answers the unit question: IDOK with the choice, or IDCANCEL.
+    void answerUnits(int result, int choice)
+    {
+        CTarnvik4Doc::SetUnitDialogRunner([this, result, choice](int* out) {
+            ++unitQuestions;
+            *out = choice;
+            return result;
+        });
+    }
+
+    // Document, view and frame wired as the program wires them.
+    struct Program {
+        std::unique_ptr<CTarnvik4Doc> doc;
+        CTarnvik4View view;
+        RecordingFrame frame;
+    };
+    std::unique_ptr<Program> start()
+    {
+        auto p = std::make_unique<Program>();
+        p->doc = std::make_unique<CTarnvik4Doc>();
+        p->view.AttachDocument(p->doc.get());
+        p->view.AttachFrame(&p->frame);
+        p->doc->AttachView(&p->view);
+        p->doc->AttachFrame(&p->frame);
+        p->view.OnSize(800, 600);
+        p->doc->OnNewDocument();
+        return p;
+    }
+
+    std::string settingsText()
+    {
+        std::string file;
+        shared::SettingsFilePath(1, file);
+        const std::string bytes = readBytes(file);
+        std::string ascii;
+        for (size_t i = 0; i < bytes.size(); i += 2)
+            ascii += bytes[i];
+        return ascii;
+    }
+
+    std::string root;
+    std::string programDir;
+    int unitQuestions = 0;
+    platform::ScriptedMessageHook hook;
+};
+
+} // namespace doctest

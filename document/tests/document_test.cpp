@@ -1,0 +1,250 @@
+// The document and its view: first start in either unit, defaults, New,
+// caption, print page, grid steps, open and save.
+#include "DocTestEnv.h"
+
+#include "model/CMMDisplay.h"
+#include "model/StdText.h"
+#include "model/TextMaterial.h"
+#include "model/TrueTypeText.h"
+#include "platform/Archive.h"
+#include "platform/TextCodec.h"
+#include "shared/LangText.h"
+#include "shared/SettingsStore.h"
+
+#include <cstring>
+
+using doctest::DocEnv;
+
+namespace {
+
+double settingDouble(const char* key)
+{
+    double v = -12345;
+    ReadSettingDouble(1, key, &v);
+    return v;
+}
+
+bool hasSetting(const char* key)
+{
+    double v = 0;
+    return ReadSettingDouble(1, key, &v);
+}
+
+} // namespace
+
+TEST_F(DocEnv, FirstStartInMillimetres)
+{
+    answerUnits(platform::IDOK, 1);
+    auto p = start();
+    EXPECT_EQ(unitQuestions, 1);
+    int useInch = -1;
+    ASSERT_TRUE(ReadSettingInt(1, "Settings.UseInch", &useInch));
+    EXPECT_EQ(useInch, 0);
+    CTarnvik4Doc& doc = *p->doc;
+    EXPECT_EQ(doc.m_postFileName, "Fanuc_mm.fgf");
+    EXPECT_DOUBLE_EQ(doc.m_defaultParams.ToolDia, 0.5);
+    EXPECT_DOUBLE_EQ(doc.m_defaultParams.DepthZ, -1.0);
+    EXPECT_EQ(doc.m_linesBezier, 3);
+    TextObject* wp = doc.GetObjectAt(0);
+    ASSERT_NE(wp, nullptr);
+    EXPECT_EQ(wp->kind, TextObject::KindMaterial);
+    EXPECT_DOUBLE_EQ(wp->W, 300.0);
+    EXPECT_DOUBLE_EQ(wp->H, 200.0);
+    EXPECT_EQ(wp->movable, 0);
+    // Seeded keys: the grid steps as whole numbers, the wizard's values, and
+    // none of the "Param." keys.
+    const std::string text = settingsText();
+    EXPECT_NE(text.find("ID_VIEW_SPIN_GRIDX=5\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("IDC_ARCTXT_EDIT_A1=135.000000"), std::string::npos);
+    EXPECT_NE(text.find("IDC_HORZTXT_RADIO_MODE=1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("WizPageTxtAndFnt.ShowVerticalFonts=0"), std::string::npos);
+    EXPECT_FALSE(hasSetting("Param.ToolDia"));
+    EXPECT_FALSE(hasSetting("Material.Width"));
+}
+
+TEST_F(DocEnv, FirstStartInInches)
+{
+    answerUnits(platform::IDOK, 2);
+    auto p = start();
+    int useInch = -1;
+    ASSERT_TRUE(ReadSettingInt(1, "Settings.UseInch", &useInch));
+    EXPECT_EQ(useInch, 1);
+    CTarnvik4Doc& doc = *p->doc;
+    EXPECT_EQ(doc.m_postFileName, "Fanuc_inch.fgf");
+    EXPECT_DOUBLE_EQ(doc.m_defaultParams.ToolDia, 0.05);
+    EXPECT_DOUBLE_EQ(doc.m_defaultParams.DepthZ, -0.1);
+    EXPECT_EQ(doc.m_linesBezier, 15);
+    EXPECT_DOUBLE_EQ(doc.GetObjectAt(0)->W, 10.0);
+    EXPECT_DOUBLE_EQ(doc.GetObjectAt(0)->H, 10.0);
+    const std::string text = settingsText();
+    EXPECT_NE(text.find("ID_VIEW_SPIN_GRIDX=0.200000"), std::string::npos) << text;
+    EXPECT_DOUBLE_EQ(settingDouble("IDC_VERTTXT_EDIT_X"), 1.4);
+    EXPECT_FALSE(hasSetting("IDC_HORZTXT_RADIO_MODE"));
+    EXPECT_FALSE(hasSetting("IDC_ARCTXT_EDIT_A1"));
+    // The document took the stored grid steps at its first New.
+    EXPECT_DOUBLE_EQ(theDisplay.gridX, 0.2);
+}
+
+TEST_F(DocEnv, FirstStartCancelledAsksAgain)
+{
+    answerUnits(platform::IDCANCEL, 2);
+    {
+        auto p = start();
+        EXPECT_EQ(p->doc->m_postFileName, "Fanuc_mm.fgf");
+        EXPECT_DOUBLE_EQ(p->doc->GetObjectAt(0)->W, 300.0);
+    }
+    EXPECT_FALSE(hasSetting("Settings.UseInch"));
+    auto again = start();
+    EXPECT_EQ(unitQuestions, 2);
+}
+
+TEST_F(DocEnv, StoredKeysWinAndBrokenOnesFallBack)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    WriteSettingDouble(1, "IDC_HORZTXT_EDIT_W", 77.0);
+    WriteSettingString(1, "Param.FeedXY", "abc");
+    WriteSettingDouble(1, "Param.ToolDia", 1.25);
+    auto p = start();
+    EXPECT_EQ(unitQuestions, 0);
+    EXPECT_DOUBLE_EQ(settingDouble("IDC_HORZTXT_EDIT_W"), 77.0);
+    EXPECT_DOUBLE_EQ(p->doc->m_defaultParams.FeedXY, 200.0);
+    EXPECT_DOUBLE_EQ(p->doc->m_defaultParams.ToolDia, 1.25);
+    // The store named the key it could not read.
+    bool named = false;
+    for (const std::wstring& t : hook.boxTexts())
+        named = named || t.find(L"Param.FeedXY") != std::wstring::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(DocEnv, SaveDefaultsWritesConsiderToolDiamOnlyWhenMissing)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    auto p = start();
+    p->doc->SaveDefaults();
+    int consider = -1;
+    ASSERT_TRUE(ReadSettingInt(1, "Param.CharSpace.ConsiderToolDiam", &consider));
+    EXPECT_EQ(consider, 1);
+    WriteSettingInt(1, "Param.CharSpace.ConsiderToolDiam", 0);
+    p->doc->SaveDefaults();
+    ReadSettingInt(1, "Param.CharSpace.ConsiderToolDiam", &consider);
+    EXPECT_EQ(consider, 0);
+    EXPECT_DOUBLE_EQ(settingDouble("Material.Width"), 300.0);
+}
+
+TEST_F(DocEnv, NewKeepsTheWorkpieceBoxAndShape)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    auto p = start();
+    TextObject* wp = p->doc->GetObjectAt(0);
+    wp->MoveTo(12.5, -4.0);
+    wp->SetSize(80.0, 60.0);
+    p->doc->AddObject(std::make_unique<TrueTypeText>());
+    p->doc->OnNewDocument();
+    ASSERT_EQ(p->doc->GetObjectCount(), 1);
+    auto* fresh = dynamic_cast<TextMaterial*>(p->doc->GetObjectAt(0));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_DOUBLE_EQ(fresh->X, 12.5);
+    EXPECT_DOUBLE_EQ(fresh->Y, -4.0);
+    EXPECT_DOUBLE_EQ(fresh->W, 80.0);
+    EXPECT_DOUBLE_EQ(fresh->H, 60.0);
+    EXPECT_EQ(fresh->shape, 0);
+    EXPECT_EQ(fresh->movable, 0);
+    // The box went to the profile as well.
+    EXPECT_EQ(AppProfile::GetString(L"Version 4.0", L"MaterialX", L""), L"12.500000");
+    // The shape last chosen in the properties pane: a circle of the width.
+    WriteSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", 1);
+    p->doc->OnNewDocument();
+    auto* circle = dynamic_cast<TextMaterial*>(p->doc->GetObjectAt(0));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->shape, 1);
+    EXPECT_DOUBLE_EQ(circle->W, 80.0);
+    // Panes are filled by the first New only.
+    EXPECT_EQ(p->frame.camFills, 1);
+    EXPECT_EQ(p->frame.fontFills, 1);
+}
+
+TEST_F(DocEnv, CaptionOfANewAndOfASavedDocument)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    auto p = start();
+    EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   Untitled");
+    WriteLanguage("SVE");
+    p->doc->OnNewDocument();
+    EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   Namnl\xf6s");
+    WriteLanguage("ENG");
+    ASSERT_TRUE(p->doc->OnSaveDocument(root + "/plate.vrl5"));
+    EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   plate.vrl5");
+}
+
+TEST_F(DocEnv, StrokeFontsLoadAndAreFoundByFileName)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    useStrokeFont();
+    auto p = start();
+    ASSERT_EQ(p->doc->StrokeFonts().size(), 1u);
+    EXPECT_NE(p->doc->FindFontByFile("SMALL.FNT"), nullptr);
+    EXPECT_EQ(p->doc->FindFontByFile("other.fnt"), nullptr);
+}
+
+TEST_F(DocEnv, TrueTypeListPutsVerticalFontsLast)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    auto p = start();
+    std::vector<std::unique_ptr<CFontList>> families;
+    for (const char* name : {"@Vert", "Alpha", "Beta", "@Vert2", "Gamma"})
+        families.push_back(std::make_unique<CFontList>(name, platform::FontMetrics{}, platform::kTrueTypeFontType));
+    CTarnvik4Doc& doc = *p->doc;
+    const size_t before = doc.TrueTypeFonts().size();
+    doc.EnumerateFonts(std::move(families));
+    const auto& list = doc.TrueTypeFonts();
+    ASSERT_EQ(list.size(), before + 5);
+    EXPECT_EQ(list[0]->faceName, "Gamma");
+    EXPECT_EQ(list[1]->faceName, "Beta");
+    EXPECT_EQ(list[2]->faceName, "Alpha");
+    EXPECT_EQ(list[list.size() - 2]->faceName, "@Vert");
+    EXPECT_EQ(list.back()->faceName, "@Vert2");
+    EXPECT_EQ(doc.FindFontByName("bEtA"), list[1].get());
+}
+
+TEST_F(DocEnv, LanguageChangeRefreshesAndAsksForLayoutReset)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    auto p = start();
+    p->doc->ApplyLanguage("ENG", "ENG");
+    EXPECT_EQ(p->frame.languageRefreshes, 0);
+    int flag = 0;
+    EXPECT_FALSE(ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", &flag));
+    p->doc->ApplyLanguage("SVE", "ENG");
+    EXPECT_EQ(p->frame.languageRefreshes, 1);
+    ASSERT_TRUE(ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", &flag));
+    EXPECT_EQ(flag, 1);
+}
+
+TEST(ViewPrint, PageSizeFromTheDevice)
+{
+    CTarnvik4View view;
+    struct Case {
+        int horzRes, horzSize, vertRes, vertSize;
+        double width, height;
+    } cases[] = {
+        {6814, 287, 4725, 200, 6831, 4830}, // 600 dpi: 23 whole pixels a millimetre
+        {3507, 297, 2480, 210, 297 * 11, 210 * 11},
+        {0, 0, 0, 0, 6831, 4830},           // a device that reports nothing
+        {6814, 0, 4725, 200, 6831, 4830},
+    };
+    for (const Case& c : cases) {
+        view.OnBeginPrinting(c.horzRes, c.horzSize, c.vertRes, c.vertSize);
+        EXPECT_DOUBLE_EQ(view.m_printPageWidth, c.width) << c.horzRes << "/" << c.horzSize;
+        EXPECT_DOUBLE_EQ(view.m_printPageHeight, c.height);
+    }
+}
+
+TEST(ViewGrid, GridStepTexts)
+{
+    struct Case {
+        const wchar_t* text;
+        double step;
+    } cases[] = {{L"10", 10}, {L"2.5", 2.5}, {L"7mm", 7}, {L"abc", 10}, {L"0", 10}, {L"-3", 10}, {L"", 10}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ParseGridStep(c.text, 10.0), c.step) << platform::wideToUtf8(c.text);
+}
