@@ -333,11 +333,12 @@ std::vector<FontFamily> EnumerateTrueTypeFamilies()
     return families;
 }
 
-std::string SubstituteFontFamily(const std::string& faceName)
+namespace {
+
+// The family fontconfig picks for a face name as it stands (may be the
+// machine's catch-all for a name it knows nothing of); empty when none.
+std::string matchedFamily(const std::string& utf8)
 {
-    if (faceName.empty() || !fontConfig())
-        return {};
-    std::string utf8 = wideToUtf8(cp1252ToWide(faceName));
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -345,15 +346,31 @@ std::string SubstituteFontFamily(const std::string& faceName)
     FcPattern* font = firstTrueType(pattern, set);
     std::string result;
     if (font) {
-        std::string name;
-        if (toCp1252(knownName(font, utf8).c_str(), name))
-            result = name;
+        result = knownName(font, utf8);
         FcPatternDestroy(font);
     }
     if (set)
         FcFontSetDestroy(set);
     FcPatternDestroy(pattern);
     return result;
+}
+
+} // namespace
+
+std::string SubstituteFontFamily(const std::string& faceName)
+{
+    if (faceName.empty() || !fontConfig())
+        return {};
+    const std::string utf8 = wideToUtf8(cp1252ToWide(faceName));
+    const std::string family = matchedFamily(utf8);
+    if (family.empty())
+        return {};
+    // fontconfig answers every name with some font; what it gives for a name
+    // no font or alias can carry is its catch-all, not a substitute.
+    if (!equalsNoCaseUtf8(family, utf8) && family == matchedFamily("Tarnvik-catch-all-probe-0x7f3a"))
+        return {};
+    std::string name;
+    return toCp1252(family.c_str(), name) ? name : std::string();
 }
 
 int32_t ScreenLogPixelsY()

@@ -104,7 +104,8 @@ std::vector<FontFamily> EnumerateTrueTypeFamilies();
 // The TrueType family that fontconfig uses for a face name (its substitutes:
 // Liberation Sans for Arial, Liberation Serif for Times New Roman, Liberation
 // Mono for Courier New, ...); the name itself when it is installed; empty when
-// no TrueType family matches.
+// no TrueType family matches or fontconfig knows no substitute for the name
+// (it would only give its catch-all font).
 std::string SubstituteFontFamily(const std::string& faceName);
 
 // Logical pixels per inch of the screen, vertically (the device the program

@@ -167,6 +167,7 @@ TEST(TrueTypeFonts, MissingFacesResolveThroughSubstitutes)
     EXPECT_EQ(SubstituteFontFamily("Times New Roman"), "Liberation Serif");
     EXPECT_EQ(SubstituteFontFamily("Courier New"), "Liberation Mono");
     EXPECT_EQ(SubstituteFontFamily(""), "");
+    EXPECT_EQ(SubstituteFontFamily("No Such Face Anywhere"), "");
 }
 
 TEST(TrueTypeFace, OpensAtTheRequestedSizeWithStyles)
