@@ -1,0 +1,258 @@
+// The document file: its framing byte for byte, round trips, older files,
+// and files that must not replace the open document.
+#include "DocTestEnv.h"
+
+#include "model/CMMDisplay.h"
+#include "model/StdText.h"
+#include "model/TextMaterial.h"
+#include "model/TrueTypeText.h"
+#include "platform/TextCodec.h"
+#include "shared/SettingsStore.h"
+
+#include <cstring>
+
+using doctest::DocEnv;
+using doctest::readBytes;
+using doctest::writeBytes;
+
+namespace {
+
+// Little-endian pieces of the expected bytes, written out from the format.
+std::string u16(unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string i32(int32_t v)
+{
+    const auto u = static_cast<uint32_t>(v);
+    return u16(u & 0xFFFF) + u16(u >> 16);
+}
+std::string f64(double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    std::string out;
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return out;
+}
+
+class DocFile : public DocEnv {
+protected:
+    void SetUp() override
+    {
+        DocEnv::SetUp();
+        WriteSettingInt(1, "Settings.UseInch", 0);
+    }
+};
+
+// The workpiece record's place in a file: the array's count (2), the class
+// tag (2 + 2 + 2 + 12), then three flags, the rectangle and X, Y, W, H.
+constexpr size_t kKindOffset = 2 + 6 + 12 + 12 + 16 + 32;
+// Fields written from version 2000 on: layout flags, box width, two ratios.
+constexpr size_t kNewerFieldsOffset = kKindOffset + 4 + 24 + 12;
+constexpr size_t kNewerFieldsSize = 4 + 8 + 16;
+// The background block of a view without a drawing.
+constexpr size_t kBackgroundSize = 4 + 2 + 6 + 8 + 4 + 56 + 16;
+constexpr size_t kDisplaySize = 64;
+
+} // namespace
+
+TEST_F(DocFile, WorkpieceOnlyDocumentBytes)
+{
+    auto p = start();
+    const std::string path = root + "/only.vrl5";
+    ASSERT_TRUE(p->doc->OnSaveDocument(path));
+    const std::string bytes = readBytes(path);
+
+    const std::string head = u16(1) + u16(0xFFFF) + u16(1) + u16(12) + "TextMaterial" + i32(0) + i32(0) + i32(1);
+    ASSERT_GT(bytes.size(), head.size());
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+    EXPECT_EQ(bytes.substr(kKindOffset - 32, 32), f64(0) + f64(0) + f64(300) + f64(200));
+    EXPECT_EQ(bytes.substr(kKindOffset, 4), i32(2000));
+
+    std::string tail;
+    // The workpiece's visible flag and shape close its record.
+    tail += i32(1) + i32(0);
+    for (double d : {theDisplay.x0, theDisplay.y0, theDisplay.width, theDisplay.height, theDisplay.clientWidth,
+                     theDisplay.clientHeight, theDisplay.scale, theDisplay.fitMargin})
+        tail += f64(d);
+    // Show flag, then the placeholder drawing: one line of no length at the origin.
+    tail += i32(0) + u16(1) + u16(0xFFFF) + u16(1) + u16(8) + "CRitData" + i32(2 | 8);
+    for (int i = 0; i < 7; ++i)
+        tail += f64(0.0);
+    tail += f64(0.0) + f64(0.0);
+    ASSERT_GT(bytes.size(), tail.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+
+    // Saving left the workpiece as it was.
+    EXPECT_EQ(p->doc->GetObjectAt(0)->kind, TextObject::KindMaterial);
+    EXPECT_FALSE(p->doc->IsModified());
+
+    // Read back: the placeholder is no background drawing.
+    ASSERT_TRUE(p->doc->OnOpenDocument(path));
+    EXPECT_EQ(p->doc->GetFileVersion(), 2000);
+    EXPECT_EQ(p->doc->GetObjectCount(), 1);
+    EXPECT_FALSE(p->view.HasBackground());
+}
+
+TEST_F(DocFile, RoundTripOfTexts)
+{
+    useStrokeFont();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    ASSERT_FALSE(doc.StrokeFonts().empty());
+    auto std = std::make_unique<StdText>(*doc.StrokeFonts().front(), "AB", &doc.m_defaultParams);
+    std->MoveTo(20.0, 30.0);
+    std->SetSize(40.0, 10.0);
+    doc.AddObject(std::move(std));
+    const bool haveTrueType = !doc.TrueTypeFonts().empty();
+    std::string face;
+    if (haveTrueType) {
+        CFontList* font = doc.TrueTypeFonts().front().get();
+        face = font->faceName;
+        auto tt = std::make_unique<TrueTypeText>(font, "Hi", doc.m_linesBezier, &doc.m_defaultParams);
+        tt->MoveTo(50.0, 60.0);
+        tt->SetSize(30.0, 12.0);
+        doc.AddObject(std::move(tt));
+    }
+    // An empty single-line text is dropped when the file is read.
+    doc.AddObject(std::make_unique<StdText>(*doc.StrokeFonts().front(), "", &doc.m_defaultParams));
+    const std::string path = root + "/texts.vrl5";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+
+    auto q = start();
+    ASSERT_TRUE(q->doc->OnOpenDocument(path));
+    ASSERT_EQ(q->doc->GetObjectCount(), haveTrueType ? 3 : 2);
+    auto* readStd = dynamic_cast<StdText*>(q->doc->GetObjectAt(1));
+    ASSERT_NE(readStd, nullptr);
+    EXPECT_EQ(readStd->text, "AB");
+    EXPECT_DOUBLE_EQ(readStd->X, 20.0);
+    EXPECT_DOUBLE_EQ(readStd->Y, 30.0);
+    EXPECT_NE(readStd->Font(), nullptr);
+    if (haveTrueType) {
+        auto* readTt = dynamic_cast<TrueTypeText*>(q->doc->GetObjectAt(2));
+        ASSERT_NE(readTt, nullptr);
+        EXPECT_STREQ(readTt->GetText(), "Hi");
+        EXPECT_DOUBLE_EQ(readTt->X, 50.0);
+    }
+    EXPECT_EQ(q->frame.title, "Tarnvik [5.45.0.0]   -   texts.vrl5");
+}
+
+TEST_F(DocFile, OlderVersionOneFile)
+{
+    auto p = start();
+    const std::string path = root + "/current.vrl5";
+    ASSERT_TRUE(p->doc->OnSaveDocument(path));
+    std::string bytes = readBytes(path);
+    // The same document as the older program wrote it: kind 2, no newer
+    // fields, no shape, no background block.
+    const size_t objectEnd = bytes.size() - kDisplaySize - kBackgroundSize;
+    bytes.erase(bytes.size() - kBackgroundSize);
+    bytes.erase(objectEnd - 4, 4);
+    bytes.erase(kNewerFieldsOffset, kNewerFieldsSize);
+    bytes.replace(kKindOffset, 4, i32(2));
+    const std::string old = root + "/old.vrl4";
+    writeBytes(old, bytes);
+
+    auto q = start();
+    ASSERT_TRUE(q->doc->OnOpenDocument(old)) << platform::wideToUtf8(hook.boxTexts().empty() ? L"" : hook.boxTexts().back());
+    EXPECT_EQ(q->doc->GetFileVersion(), 1);
+    ASSERT_EQ(q->doc->GetObjectCount(), 1);
+    EXPECT_EQ(q->doc->GetObjectAt(0)->kind, TextObject::KindMaterial);
+    EXPECT_DOUBLE_EQ(q->doc->GetObjectAt(0)->W, 300.0);
+
+    // Read right after a current file: the version starts again at 0.
+    ASSERT_TRUE(q->doc->OnOpenDocument(path));
+    EXPECT_EQ(q->doc->GetFileVersion(), 2000);
+    ASSERT_TRUE(q->doc->OnOpenDocument(old));
+    EXPECT_EQ(q->doc->GetFileVersion(), 1);
+}
+
+TEST_F(DocFile, BrokenFilesLeaveTheOpenDocumentAlone)
+{
+    useStrokeFont();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    const std::string good = root + "/good.vrl5";
+    doc.AddObject(std::make_unique<StdText>(*doc.StrokeFonts().front(), "A", &doc.m_defaultParams));
+    ASSERT_TRUE(doc.OnSaveDocument(good));
+    const std::string bytes = readBytes(good);
+    doc.SetModifiedFlag(true);
+    TextObject* text = doc.GetObjectAt(1);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", bytes.substr(0, bytes.size() / 2)},
+        {"empty file", std::string()},
+        {"no objects", u16(0) + std::string(64, '\0') + i32(0)},
+        {"unknown class", u16(1) + u16(0xFFFF) + u16(1) + u16(5) + "Bogus"},
+        {"text first", bytes.substr(0, 8) + "StdText" + bytes.substr(20)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = root + "/broken.vrl5";
+        writeBytes(path, c.bytes);
+        hook.clear();
+        EXPECT_FALSE(doc.OnOpenDocument(path)) << c.name;
+        EXPECT_FALSE(hook.boxes().empty()) << c.name;
+        ASSERT_EQ(doc.GetObjectCount(), 2) << c.name;
+        EXPECT_EQ(doc.GetObjectAt(1), text) << c.name;
+        EXPECT_EQ(doc.GetObjectAt(0)->kind, TextObject::KindMaterial) << c.name;
+        EXPECT_TRUE(doc.IsModified()) << c.name;
+        EXPECT_EQ(doc.GetPathName(), good) << c.name;
+        EXPECT_EQ(doc.m_ready, 1);
+    }
+}
+
+TEST_F(DocFile, OpenOffersToSaveChangesFirst)
+{
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    const std::string other = root + "/other.vrl5";
+    ASSERT_TRUE(doc.OnSaveDocument(other));
+    doc.OnNewDocument();
+    doc.GetObjectAt(0)->SetSize(111.0, 22.0);
+    doc.SetModifiedFlag(true);
+
+    // Cancel at the question: nothing is opened.
+    hook.answerFileDialogs({other});
+    hook.answerBoxes({platform::IDCANCEL});
+    doc.OnFileOpen();
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_NE(hook.boxTexts().front().find(L"Save changes"), std::wstring::npos);
+    EXPECT_DOUBLE_EQ(doc.GetObjectAt(0)->W, 111.0);
+    EXPECT_TRUE(doc.GetPathName().empty());
+
+    // No: the file replaces the changes, and its folder is remembered.
+    hook.clear();
+    hook.answerFileDialogs({other});
+    hook.answerBoxes({platform::IDNO});
+    doc.OnFileOpen();
+    EXPECT_DOUBLE_EQ(doc.GetObjectAt(0)->W, 300.0);
+    EXPECT_EQ(doc.GetPathName(), other);
+    std::string folder;
+    ASSERT_TRUE(ReadSettingString(1, "Main.LastUsedVrlDir", folder));
+    EXPECT_NE(folder.find(root), std::string::npos);
+    ASSERT_EQ(hook.dialogs().size(), 1u);
+    EXPECT_EQ(hook.dialogs().front().title, L"Select Tarnvik drawing file");
+}
+
+TEST_F(DocFile, SaveReplacesTheOldFileWhole)
+{
+    auto p = start();
+    const std::string path = root + "/keep.vrl5";
+    writeBytes(path, "old contents");
+    ASSERT_TRUE(p->doc->OnSaveDocument(path));
+    EXPECT_EQ(readBytes(path).substr(0, 2), u16(1));
+    // A folder that does not exist: reported, nothing claimed.
+    hook.clear();
+    EXPECT_FALSE(p->doc->OnSaveDocument(root + "/missing/x.vrl5"));
+    EXPECT_FALSE(hook.boxes().empty());
+    EXPECT_EQ(p->doc->GetPathName(), path);
+    // No temporary file is left beside the document.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        if (entry.path().filename().string().find("keep") != std::string::npos)
+            ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
