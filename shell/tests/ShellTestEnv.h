@@ -1,0 +1,74 @@
+#pragma once
+// A sandbox for the main program's window tests on Qt's offscreen platform:
+// settings, registry store, temporary and program folders in a fresh folder,
+// the installation's language file, scripted message boxes.
+
+#include <gtest/gtest.h>
+
+#include "document/AppProfile.h"
+#include "document/CTarnvik4Doc.h"
+#include "platform/MessageHook.h"
+#include "platform/ProgramFolder.h"
+#include "shared/LangText.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace shelltest {
+
+inline QApplication& qtApp()
+{
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class ShellEnv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qtApp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "tvshell-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        programDir = root + "/program";
+        std::filesystem::create_directories(programDir + "/FONTS");
+        std::filesystem::create_directories(root + "/common");
+        ::setenv("TARNVIK_USER_APPDATA", (root + "/user").c_str(), 1);
+        ::setenv("TARNVIK_COMMON_APPDATA", (root + "/common").c_str(), 1);
+        ::setenv("TARNVIK_USER_DATA", (root + "/userdata").c_str(), 1);
+        ::setenv("TARNVIK_TMPDIR", root.c_str(), 1);
+        std::filesystem::copy_file(std::string(TARNVIK_SOURCE_DIR) + "/data/language.ini",
+                                   programDir + "/language.ini");
+        platform::setProgramFolderForTests(programDir);
+        AppProfile::SetStoreFile(root + "/registry.ini");
+        CTarnvik4Doc::SetUnitDialogRunner(nullptr);
+    }
+
+    void TearDown() override
+    {
+        CTarnvik4Doc::SetUnitDialogRunner(nullptr);
+        AppProfile::SetStoreFile("");
+        platform::setProgramFolderForTests("");
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    // Every later start finds the unit chosen.
+    void millimetres() { CTarnvik4Doc::SetUnitDialogRunner([](int* c) { *c = 1; return platform::IDOK; }); }
+
+    std::string root;
+    std::string programDir;
+    platform::ScriptedMessageHook hook;
+};
+
+} // namespace shelltest

@@ -1,0 +1,342 @@
+// The whole program on the offscreen platform: start-up order, layout reset,
+// the first start, the command line, the looks, the language switch, closing.
+#include "ShellTestEnv.h"
+
+#include "document/CTarnvik4View.h"
+#include "platform/CommandDispatcher.h"
+#include "platform/qt/RibbonBar.h"
+#include "shared/SettingsStore.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSelectMmInchDlg.h"
+#include "shell/CTarnvik4App.h"
+#include "shell/CViewWindow.h"
+#include "shell/CommandIds.h"
+
+#include <QDockWidget>
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
+
+using shelltest::ShellEnv;
+
+namespace {
+
+std::vector<std::string> arguments(std::initializer_list<std::string> extra = {})
+{
+    std::vector<std::string> a{"Tarnvik5"};
+    a.insert(a.end(), extra);
+    return a;
+}
+
+bool workspaceStored()
+{
+    return AppProfile::Store().keyExists(AppProfile::SectionKey(L"Workspace"));
+}
+
+int settingInt(const char* key, int missing = -99)
+{
+    int v = missing;
+    ReadSettingInt(1, key, &v);
+    return v;
+}
+
+} // namespace
+
+TEST_F(ShellEnv, StartOrderAndTitle)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    const std::vector<std::string> expected = {"profile", "document", "frame", "view", "new document",
+                                               "shown", "new document", "app name"};
+    EXPECT_EQ(app.m_startLog, expected);
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "Tarnvik [5.45.0.0]   -   Untitled");
+    EXPECT_EQ(app.AppName(), "Tarnvik");
+    // The first paint fits the workpiece into the window.
+    const QImage picture = app.MainFrame()->ViewWindow()->Picture();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_FALSE(app.View()->m_pendingZoomFit);
+    EXPECT_EQ(settingInt("DeleteWinPosRegKeyOnNextStart_ToLangChange"), 0);
+}
+
+TEST_F(ShellEnv, LayoutResetKeys)
+{
+    millimetres();
+    struct Case {
+        int deleteFlag;   // -1: missing
+        int langChange;   // -1: missing
+        bool deleted;
+    } cases[] = {{-1, -1, false}, {0, 0, false}, {1, 0, true}, {0, 1, true}, {1, 1, true}};
+    for (const Case& c : cases) {
+        AppProfile::WriteInt(L"Workspace", L"ApplicationLook", 216);
+        if (c.deleteFlag >= 0)
+            WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart", c.deleteFlag);
+        if (c.langChange >= 0)
+            WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", c.langChange);
+        {
+            CTarnvik4App app;
+            ASSERT_TRUE(app.InitInstance(arguments()));
+            EXPECT_EQ(app.m_startLog.front() == "workspace deleted", c.deleted) << c.deleteFlag << c.langChange;
+            EXPECT_EQ(app.m_deleteWorkspace, 0);
+            EXPECT_EQ(settingInt("DeleteWinPosRegKeyOnNextStart_ToLangChange"), 0);
+            // Closing without the check box writes 0, so the next start keeps the layout.
+            app.MainFrame()->close();
+        }
+        EXPECT_EQ(settingInt("DeleteWinPosRegKeyOnNextStart"), 0);
+        EXPECT_TRUE(workspaceStored());
+    }
+}
+
+TEST_F(ShellEnv, DefaultPositionsCheckBoxIsWrittenOnClose)
+{
+    millimetres();
+    for (int presses : {1, 2}) {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        for (int i = 0; i < presses; ++i)
+            platform::commands().dispatch(ids::ID_VIEW_CHK_DEFWINPOS);
+        EXPECT_EQ(platform::commands().query(ids::ID_VIEW_CHK_DEFWINPOS).check, presses == 1 ? 1 : 0);
+        // Nothing reaches the store before the window closes.
+        EXPECT_NE(settingInt("DeleteWinPosRegKeyOnNextStart"), presses == 1 ? 1 : -1);
+        app.MainFrame()->close();
+        EXPECT_EQ(settingInt("DeleteWinPosRegKeyOnNextStart"), presses == 1 ? 1 : 0);
+    }
+}
+
+TEST_F(ShellEnv, ToolWidthTogglesAndSurvivesARestart)
+{
+    millimetres();
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        EXPECT_EQ(platform::commands().query(ids::ID_VIEW_CHK_OUTLINE).check, 0);
+        ASSERT_TRUE(app.MainFrame()->RibbonBar()->Press(ids::ID_VIEW_CHK_OUTLINE));
+        EXPECT_EQ(app.m_showToolWidth, 1);
+        EXPECT_EQ(settingInt("ID_VIEW_CHK_OUTLINE"), 1);
+    }
+    CTarnvik4App again;
+    EXPECT_EQ(again.m_showToolWidth, 1);
+}
+
+TEST_F(ShellEnv, WholeProgramFirstStartAndRibbonTexts)
+{
+    // The unit question is answered in the dialog itself: inches, then OK.
+    int asked = 0;
+    CTarnvik4Doc::SetUnitDialogRunner([&asked](int* choice) {
+        ++asked;
+        CSelectMmInchDlg dialog;
+        QTimer::singleShot(0, [&dialog] {
+            dialog.Dialog().panel().Click(1120);
+            dialog.Dialog().panel().Click(1);
+        });
+        const int result = dialog.DoModal();
+        *choice = dialog.m_choice;
+        return result;
+    });
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(settingInt("Settings.UseInch"), 1);
+    EXPECT_EQ(app.Document()->m_postFileName, "Fanuc_inch.fgf");
+
+    CMainFrame& frame = *app.MainFrame();
+    frame.resize(1280, 800);
+    QApplication::processEvents();
+    const QImage shot = frame.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const std::string png = root + "/main-window.png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(png)));
+    EXPECT_TRUE(std::filesystem::exists(png));
+
+    // Every label and tooltip of the ribbon came from the language file.
+    int translated = 0;
+    for (const platform::RibbonElement* e : frame.RibbonBar()->Elements()) {
+        EXPECT_EQ(e->text.find(" TEXT NOT FOUND"), std::string::npos) << e->id << " " << e->text;
+        EXPECT_EQ(e->tooltip.find(" TEXT NOT FOUND"), std::string::npos) << e->id << " " << e->tooltip;
+        translated += e->tooltip.empty() ? 0 : 1;
+    }
+    EXPECT_GT(translated, 46);
+    for (int i = 0; i < frame.RibbonBar()->CategoryCount(); ++i)
+        EXPECT_EQ(frame.RibbonBar()->CategoryName(i).find("TEXT NOT FOUND"), std::string::npos);
+    EXPECT_EQ(frame.RibbonBar()->GetLabel(ids::ID_APP_ABOUT), "");
+    // The pane captions and labels too.
+    for (QDockWidget* dock : {frame.NewTextDock(), frame.PropertiesDock(), frame.CamParamDock()})
+        EXPECT_FALSE(dock->windowTitle().contains(QStringLiteral("TEXT NOT FOUND")));
+    for (platform::ControlPanel* pane : {frame.PropertiesPane(), frame.CamParamPane()}) {
+        for (int id : pane->ids())
+            EXPECT_EQ(pane->GetItemText(id).find("TEXT NOT FOUND"), std::string::npos) << id;
+    }
+}
+
+TEST_F(ShellEnv, PanesAndTheirPlaces)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+    EXPECT_EQ(frame.dockWidgetArea(frame.NewTextDock()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame.dockWidgetArea(frame.CamParamDock()), Qt::RightDockWidgetArea);
+    const auto tabbed = frame.tabifiedDockWidgets(frame.CamParamDock());
+    ASSERT_EQ(tabbed.size(), 1);
+    EXPECT_EQ(tabbed.front(), frame.PropertiesDock());
+    EXPECT_TRUE(reinterpret_cast<QWidget*>(frame.OutputPane())->isHidden());
+    // The check boxes follow the panes.
+    EXPECT_EQ(platform::commands().query(ids::ID_VIEW_CHK_SHOW_CAMPARAM).check, 1);
+    platform::commands().dispatch(ids::ID_VIEW_CHK_SHOW_CAMPARAM);
+    EXPECT_EQ(platform::commands().query(ids::ID_VIEW_CHK_SHOW_CAMPARAM).check, 0);
+    EXPECT_EQ(platform::commands().query(ids::ID_VIEW_CHK_SHOW_PROPPANE).check, 1);
+    platform::commands().dispatch(ids::ID_VIEW_CHK_SHOW_CAMPARAM);
+    EXPECT_EQ(platform::commands().query(ids::ID_VIEW_CHK_SHOW_CAMPARAM).check, 1);
+}
+
+TEST_F(ShellEnv, PaneModifiedFlag)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+    // The first New filled the CAM pane (clearing the flag), then the
+    // properties pane, whose written fields raised it again.
+    EXPECT_EQ(frame.m_paneModified, 1);
+    EXPECT_EQ(frame.CamParamPane()->GetItemText(1089), "1");
+    EXPECT_EQ(frame.CamParamPane()->GetItemText(1010), "0.500");
+    frame.UpdateCamParamPane(app.Document()->GetObjectAt(0));
+    EXPECT_EQ(frame.m_paneModified, 0);
+    EXPECT_FALSE(frame.CamParamPane()->IsItemEnabled(ids::IDC_APPLY));
+    frame.CamParamPane()->Type(1005, "-2");
+    EXPECT_EQ(frame.m_paneModified, 1);
+    frame.UpdatePaneButtons();
+    EXPECT_TRUE(frame.CamParamPane()->IsItemEnabled(ids::IDC_APPLY));
+    EXPECT_TRUE(frame.PropertiesPane()->IsItemEnabled(ids::IDC_CANCEL_CHANGES));
+    frame.UpdateCamParamPane(app.Document()->GetObjectAt(0));
+    EXPECT_EQ(frame.m_paneModified, 0);
+    frame.CamParamPane()->Choose(1114, 1);
+    EXPECT_EQ(frame.m_paneModified, 1);
+}
+
+TEST_F(ShellEnv, CommandLineFileThatCannotBeOpened)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments({root + "/nowhere.vrl5"})));
+    EXPECT_EQ(app.m_startLog.back(), "app name");
+    EXPECT_NE(std::find(app.m_startLog.begin(), app.m_startLog.end(), "open failed"), app.m_startLog.end());
+    ASSERT_FALSE(hook.boxes().empty());
+    EXPECT_NE(hook.boxTexts().back().find(L"nowhere.vrl5"), std::wstring::npos);
+    EXPECT_EQ(app.Document()->GetObjectCount(), 1);
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+}
+
+TEST_F(ShellEnv, CommandLineFileIsOpened)
+{
+    millimetres();
+    const std::string path = root + "/start.vrl5";
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        app.Document()->GetObjectAt(0)->SetSize(123.0, 45.0);
+        ASSERT_TRUE(app.Document()->OnSaveDocument(path));
+        EXPECT_EQ(app.RecentFiles().front(), path);
+    }
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments({path})));
+    EXPECT_DOUBLE_EQ(app.Document()->GetObjectAt(0)->W, 123.0);
+    EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "Tarnvik [5.45.0.0]   -   start.vrl5");
+    EXPECT_EQ(app.MainFrame()->RibbonBar()->RecentFiles().front(), path);
+}
+
+TEST_F(ShellEnv, LookNumbering)
+{
+    struct Case {
+        int stored; // -1: nothing stored
+        int look;
+        int storedAfter;
+    } cases[] = {
+        {-1, 216, 9}, {1, 205, 1}, {2, 206, 206}, {3, 207, 3}, {4, 208, 4}, {5, 209, 5}, {6, 210, 6},
+        {7, 219, 7},  {8, 215, 8}, {9, 216, 9},   {10, 217, 10}, {11, 218, 11}, {12, 12, 12}, {206, 206, 206},
+        {213, 213, 213}, {0, 0, 0}, {-5, -5, -5},
+    };
+    millimetres();
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(root + "/user");
+        WriteSettingInt(1, "Settings.UseInch", 0);
+        if (c.stored != -1)
+            WriteSettingInt(1, "Main.RibbonStyle", c.stored);
+        EXPECT_EQ(CMainFrame::ReadRibbonStyle(), c.look) << c.stored;
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        EXPECT_EQ(app.m_look, c.look);
+        EXPECT_EQ(settingInt("Main.RibbonStyle"), c.storedAfter) << c.stored;
+        EXPECT_EQ(AppProfile::GetInt(L"Workspace", L"ApplicationLook", -1), c.look);
+        // The radio mark sits on the look in force, when it is a look command.
+        for (int id = 215; id <= 219; ++id)
+            EXPECT_EQ(platform::commands().query(id).check, id == c.look ? 1 : 0);
+    }
+    // Choosing a look from the ribbon stores it at once.
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    platform::commands().dispatch(ids::ID_VIEW_APPLOOK_WINDOWS_7);
+    EXPECT_EQ(settingInt("Main.RibbonStyle"), 7);
+}
+
+TEST_F(ShellEnv, LanguageSwitchRelabelsRibbonAndPanes)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+    platform::RibbonBar& ribbon = *frame.RibbonBar();
+    ribbon.ComboSelectItem(ids::ID_EDIT_COMBO_SCALE_TXT, 2);
+    EXPECT_EQ(ribbon.GetLabel(ids::ID_NC_CREATENC), "Create NC");
+    app.Document()->ApplyLanguage("SVE", "ENG");
+    // Create NC stands on Home and on NC: both relabelled.
+    const auto createNc = ribbon.FindByCommand(ids::ID_NC_CREATENC);
+    ASSERT_EQ(createNc.size(), 2u);
+    for (const platform::RibbonElement* e : createNc)
+        EXPECT_EQ(e->text, "Skapa NC");
+    for (const platform::RibbonElement* e : ribbon.FindByCommand(ids::ID_FILE_OPEN))
+        EXPECT_EQ(e->tooltip, "\xd6ppna ett dokument");
+    EXPECT_EQ(ribbon.CategoryName(0), "Start");
+    EXPECT_EQ(ribbon.ComboCurSel(ids::ID_EDIT_COMBO_SCALE_TXT), 2);
+    EXPECT_EQ(ribbon.ComboItem(ids::ID_EDIT_COMBO_SCALE_TXT, 1), "Skala till ny bredd");
+    EXPECT_EQ(ribbon.GetLabel(ids::ID_APP_ABOUT), "");
+    EXPECT_EQ(frame.CamParamPane()->GetItemText(1039), "Verktygsnummer");
+    EXPECT_EQ(frame.CamParamPane()->GetLBText(1114, 1), "Moturs");
+    EXPECT_EQ(frame.PropertiesPane()->GetItemText(1029), "Radie");
+    EXPECT_EQ(frame.NewTextPane()->ToolTip(1010), "Ny text l\xe4ngs en b\xe5ge");
+    // Pane captions keep the language they were made in; the next start
+    // drops the saved layout.
+    EXPECT_EQ(frame.CamParamDock()->windowTitle(), QStringLiteral("CAM Parameters"));
+    EXPECT_EQ(settingInt("DeleteWinPosRegKeyOnNextStart_ToLangChange"), 1);
+}
+
+TEST_F(ShellEnv, UnitDialog)
+{
+    struct Case {
+        std::vector<int> clicks;
+        int result;
+        int choice;
+        bool okEnabledBefore;
+    } cases[] = {
+        {{1119, 1}, platform::IDOK, 1, false},
+        {{1120, 1}, platform::IDOK, 2, false},
+        {{1120, 1119, 1}, platform::IDOK, 1, false},
+        {{1}, platform::IDCANCEL, 0, false}, // OK is disabled: nothing happens, then Escape
+    };
+    for (const Case& c : cases) {
+        CSelectMmInchDlg dialog;
+        bool okBefore = true;
+        QTimer::singleShot(0, [&] {
+            okBefore = dialog.Dialog().panel().IsItemEnabled(1);
+            EXPECT_EQ(dialog.Dialog().panel().IsChecked(1119) + dialog.Dialog().panel().IsChecked(1120), 0);
+            for (int id : c.clicks)
+                dialog.Dialog().panel().Click(id);
+            if (dialog.Dialog().isVisible())
+                dialog.Dialog().reject(); // Escape
+        });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(dialog.m_choice, c.choice);
+        EXPECT_EQ(okBefore, c.okEnabledBefore);
+    }
+}
