@@ -1,0 +1,233 @@
+// The Qt layer: the painter surface's pixel rules, panels addressed by
+// control id, the ribbon, file filters and the command route.
+#include <gtest/gtest.h>
+
+#include "platform/CommandDispatcher.h"
+#include "platform/qt/ControlPanel.h"
+#include "platform/qt/PainterSurface.h"
+#include "platform/qt/QtMessageHook.h"
+#include "platform/qt/RibbonBar.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <cstdlib>
+
+namespace {
+
+QApplication& qtApp()
+{
+    static int argc = 1;
+    static char name[] = "platform_qt_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+QImage whiteImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+TEST(PainterSurface, LinesLeaveOutTheirEndPixel)
+{
+    qtApp();
+    QImage image = whiteImage(20, 10);
+    {
+        platform::PainterSurface s(image);
+        s.selectPen(platform::Pen{platform::PenStyle::Solid, 1, platform::Rgb(255, 0, 0)});
+        s.moveTo(2, 3);
+        s.lineTo(8, 3);
+    }
+    for (int x = 2; x < 8; ++x)
+        EXPECT_EQ(image.pixel(x, 3), qRgb(255, 0, 0)) << x;
+    EXPECT_EQ(image.pixel(8, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(1, 3), qRgb(255, 255, 255));
+}
+
+TEST(PainterSurface, InvertedDrawingTwiceLeavesTheImage)
+{
+    qtApp();
+    QImage image = whiteImage(40, 30);
+    {
+        platform::PainterSurface s(image);
+        s.fillRect(platform::Rect{5, 5, 25, 20}, platform::Rgb(10, 200, 30));
+    }
+    const QImage before = image.copy();
+    for (int pass = 0; pass < 2; ++pass) {
+        platform::PainterSurface s(image);
+        s.setRasterOp(platform::RasterOp::Not);
+        const platform::Point outline[] = {{1, 1}, {30, 2}, {28, 25}, {3, 22}, {1, 1}};
+        s.polyline(outline);
+        if (pass == 0) {
+            EXPECT_NE(image, before);
+            EXPECT_EQ(image.pixel(1, 1), qRgb(0, 0, 0)); // white inverted
+        }
+    }
+    EXPECT_EQ(image, before);
+}
+
+TEST(PainterSurface, DottedPenSetsEverySecondPixel)
+{
+    qtApp();
+    QImage image = whiteImage(20, 4);
+    {
+        platform::PainterSurface s(image);
+        s.selectPen(platform::Pen{platform::PenStyle::Dot, 1, 0});
+        s.moveTo(0, 1);
+        s.lineTo(10, 1);
+    }
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(image.pixel(x, 1), x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x;
+}
+
+TEST(ControlPanel, ControlsByIdAndTheirNotifications)
+{
+    qtApp();
+    using K = platform::ControlKind;
+    const std::vector<platform::ControlSpec> table = {
+        {10, K::Static, "Label", 0, 0, 40, 10, "KEY_LABEL"},
+        {11, K::Edit, "", 0, 12, 40, 12, ""},
+        {12, K::DropList, "", 0, 26, 40, 40, ""},
+        {13, K::Radio, "A", 0, 40, 20, 10, "", true},
+        {14, K::Radio, "B", 20, 40, 20, 10, ""},
+        {15, K::Check, "C", 0, 52, 40, 10, ""},
+        {16, K::Button, "Go", 0, 64, 40, 14, ""},
+    };
+    platform::ControlPanel panel(table);
+    std::vector<std::pair<int, int>> seen;
+    panel.setNotify([&seen](int id, int code, int) { seen.emplace_back(id, code); });
+
+    // A text set by code changes the edit just as typing does.
+    panel.SetItemText(11, "12,5");
+    panel.Type(11, "\xe5");
+    EXPECT_EQ(panel.GetItemText(11), "\xe5");
+    EXPECT_EQ(panel.GetItemTextW(11), L"\u00e5");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(11, platform::kNotifyEditChange));
+
+    // Adding entries selects none; choosing one notifies, selecting by code does not.
+    seen.clear();
+    panel.AddString(12, "zero");
+    panel.AddString(12, "one");
+    EXPECT_EQ(panel.GetCurSel(12), -1);
+    EXPECT_EQ(panel.GetCount(12), 2);
+    panel.SetCurSel(12, 0);
+    EXPECT_TRUE(seen.empty());
+    panel.Choose(12, 1);
+    EXPECT_EQ(panel.GetCurSel(12), 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], std::make_pair(12, platform::kNotifySelChange));
+
+    // Radio buttons of one group exclude each other; a disabled button sends nothing.
+    panel.Click(13);
+    panel.Click(14);
+    EXPECT_EQ(panel.IsChecked(13), 0);
+    EXPECT_EQ(panel.IsChecked(14), 1);
+    seen.clear();
+    panel.EnableItem(16, false);
+    panel.Click(16);
+    EXPECT_TRUE(seen.empty());
+    panel.EnableItem(16, true);
+    panel.Click(16);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], std::make_pair(16, platform::kNotifyClicked));
+
+    panel.ApplyTexts([](const std::string& key) { return key + "!"; });
+    EXPECT_EQ(panel.GetItemText(10), "KEY_LABEL!");
+    EXPECT_EQ(panel.GetItemText(99), "");
+    panel.ShowItem(15, false);
+    EXPECT_FALSE(panel.IsItemVisible(15));
+}
+
+TEST(RibbonBar, ElementsByCommandIdAndTheRoute)
+{
+    qtApp();
+    platform::CommandDispatcher d;
+    platform::RibbonBar ribbon(d);
+    ribbon.AddCategory("Home");
+    ribbon.AddPanel("p");
+    ribbon.AddLargeButton(100, "Zoom");
+    ribbon.AddCheckBox(101, "Snap");
+    ribbon.AddEdit(102, "Grid X", 60, true);
+    ribbon.AddCategory("View");
+    ribbon.AddPanel("p");
+    ribbon.AddLargeButton(100, "Zoom");
+    ribbon.AddQuickAccess(100, "Zoom", QIcon());
+
+    ribbon.SetElementText(100, "Zooma");
+    ribbon.SetElementToolTip(100, "tip");
+    const auto zoom = ribbon.FindByCommand(100);
+    ASSERT_EQ(zoom.size(), 3u);
+    for (const platform::RibbonElement* e : zoom)
+        EXPECT_EQ(e->tooltip, "tip");
+    EXPECT_EQ(zoom[0]->text, "Zooma");
+    EXPECT_EQ(zoom[1]->text, "Zooma");
+
+    int zooms = 0, snaps = 0;
+    bool snap = false;
+    d.on(platform::CommandTarget::Document, 100, [&] { ++zooms; });
+    d.on(platform::CommandTarget::View, 100, [&] { zooms += 10; });
+    d.on(platform::CommandTarget::App, 101, [&] {
+        ++snaps;
+        snap = !snap;
+    });
+    d.onUpdate(platform::CommandTarget::App, 101, [&](platform::CommandUI& ui) { ui.SetCheck(snap); });
+    EXPECT_TRUE(ribbon.Press(100));
+    EXPECT_EQ(zooms, 10); // the view comes first on the route
+    EXPECT_TRUE(ribbon.Press(101));
+    EXPECT_EQ(snaps, 1);
+    EXPECT_EQ(d.query(101).check, 1);
+    EXPECT_FALSE(d.query(555).enabled);
+
+    // Spin arrows write the next whole number and send the command.
+    int spins = 0;
+    d.on(platform::CommandTarget::Document, 102, [&] { ++spins; });
+    ribbon.SetEditText(102, "5");
+    ribbon.SpinStep(102, -1);
+    EXPECT_EQ(ribbon.GetEditText(102), "6");
+    ribbon.SpinStep(102, 1);
+    EXPECT_EQ(ribbon.GetEditText(102), "5");
+    EXPECT_EQ(spins, 2);
+    EXPECT_TRUE(ribbon.HasElement(102));
+    EXPECT_EQ(ribbon.GetLabel(102), "Grid X");
+
+    ribbon.SetRecentFiles({"/a/one.vrl5", "/b/two.vrl5"});
+    EXPECT_EQ(ribbon.RecentFiles().size(), 2u);
+}
+
+TEST(CommandDispatcher, NotificationsAndRemovedTargets)
+{
+    platform::CommandDispatcher d;
+    int frame = 0, view = 0;
+    d.onNotify(platform::CommandTarget::Frame, 1005, platform::kNotifyEditChange, [&](int, int, int) { ++frame; });
+    d.onNotify(platform::CommandTarget::View, 1010, platform::kNotifyClicked, [&](int, int, int) { ++view; });
+    EXPECT_TRUE(d.notify(1005, platform::kNotifyEditChange));
+    EXPECT_FALSE(d.notify(1010, platform::kNotifyEditChange)); // same id, other code
+    EXPECT_TRUE(d.notify(1010, platform::kNotifyClicked));
+    EXPECT_EQ(frame, 1);
+    EXPECT_EQ(view, 1);
+    d.onRange(platform::CommandTarget::Frame, 205, 219, [&](int id) { frame = id; });
+    EXPECT_TRUE(d.dispatch(216));
+    EXPECT_EQ(frame, 216);
+    d.removeTarget(platform::CommandTarget::Frame);
+    EXPECT_FALSE(d.dispatch(216));
+    EXPECT_FALSE(d.notify(1005, platform::kNotifyEditChange));
+}
+
+TEST(QtMessageHook, FileFiltersInQtForm)
+{
+    qtApp();
+    EXPECT_EQ(platform::qtFileFilter(L"Tarnvik5 Files (*.vrl5)|*.vrl5||"), QStringLiteral("Tarnvik5 Files (*.vrl5)"));
+    EXPECT_EQ(platform::qtFileFilter(L"Drawing (*.dxf; *.rit)|*.dxf;*.rit|All|*.*||"),
+              QStringLiteral("Drawing (*.dxf *.rit);;All (*.*)"));
+    EXPECT_EQ(platform::qtFileFilter(L""), QString());
+}
