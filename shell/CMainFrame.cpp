@@ -20,6 +20,9 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -29,6 +32,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using platform::CommandTarget;
@@ -103,6 +107,7 @@ bool CMainFrame::OnCreate()
         return false;
     m_output->hide();
     RegisterCommands();
+    CreateAccelerators();
     OnApplicationLook(ReadRibbonStyle());
     m_idle = new QTimer(this);
     m_idle->setInterval(250);
@@ -543,9 +548,20 @@ void CMainFrame::FillPropertiesFontList(CTarnvik4Doc& document)
 {
     if (!m_propPane)
         return;
+    // The owner-drawn font list with its previews comes with the properties
+    // pane; until then the names, TrueType families first, sorted.
     m_propPane->ResetContent(1010);
+    std::vector<std::string> names;
+    for (const auto& font : document.TrueTypeFonts())
+        names.push_back(font->faceName);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> strokes;
     for (const auto& font : document.StrokeFonts())
-        m_propPane->AddString(1010, model::FileNameOf(font->path));
+        strokes.push_back(model::FileNameOf(font->path));
+    std::sort(strokes.begin(), strokes.end());
+    names.insert(names.end(), strokes.begin(), strokes.end());
+    for (const std::string& name : names)
+        m_propPane->AddString(1010, name);
 }
 
 void CMainFrame::SetStatusPosition(double x, double y)
@@ -630,4 +646,69 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::CreateAccelerators()
+{
+    using namespace ids;
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), ID_FILE_PRINT},
+        {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+    };
+    for (const auto& [sequence, id] : keys) {
+        auto* shortcut = new QShortcut(sequence, this);
+        const int command = id;
+        connect(shortcut, &QShortcut::activated, this, [command] { platform::commands().dispatch(command); });
+    }
+    // F6 moves the focus between the view and the panes.
+    auto cycle = [this](bool forward) {
+        QList<QWidget*> stops;
+        if (m_viewWnd)
+            stops << m_viewWnd;
+        for (QDockWidget* dock : {m_newTextDock, m_camDock, m_propDock}) {
+            if (dock && dock->isVisible())
+                stops << dock->widget();
+        }
+        if (stops.isEmpty())
+            return;
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            if (stops[i]->isAncestorOf(focusWidget()) || stops[i] == focusWidget())
+                at = i;
+        }
+        at = (at + (forward ? 1 : stops.size() - 1)) % stops.size();
+        stops[at]->setFocus(Qt::ShortcutFocusReason);
+        if (QWidget* next = stops[at]->nextInFocusChain(); next && stops[at] != m_viewWnd)
+            next->setFocus(Qt::ShortcutFocusReason);
+    };
+    platform::commands().on(CommandTarget::Frame, ID_NEXT_PANE, [cycle] { cycle(true); });
+    platform::commands().on(CommandTarget::Frame, ID_PREV_PANE, [cycle] { cycle(false); });
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    // A dropped document is opened like a recent file.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    m_app.OpenRecentFile(urls.front().toLocalFile().toStdString());
 }

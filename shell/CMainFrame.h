@@ -18,6 +18,8 @@ class COutputWnd;
 class QDockWidget;
 class QLabel;
 class QTimer;
+class QDragEnterEvent;
+class QDropEvent;
 
 class CMainFrame : public QMainWindow, public DocumentFrame {
 public:
@@ -89,11 +91,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateRibbon();
     bool CreateDockingWindows();
     void RegisterCommands();
+    void CreateAccelerators();
     QDockWidget* MakePane(platform::ControlPanel* panel, const char* titleKey, int id, const QString& name);
 
     CTarnvik4App& m_app;
