@@ -195,8 +195,10 @@ FcFontSet* sortedFonts(FcPattern* pattern)
     return FcFontSort(fontConfig(), pattern, FcFalse, nullptr, &result);
 }
 
-// The first TrueType font of a sorted set, rendered with the pattern.
-FcPattern* firstTrueType(FcPattern* pattern, FcFontSet* set)
+// The first TrueType font of a sorted set, rendered with the pattern; the
+// font's own weight and slant (before any synthetic bold or italic the
+// rendering asks for) in weight and slant.
+FcPattern* firstTrueType(FcPattern* pattern, FcFontSet* set, int* weight = nullptr, int* slant = nullptr)
 {
     if (!set)
         return nullptr;
@@ -204,8 +206,13 @@ FcPattern* firstTrueType(FcPattern* pattern, FcFontSet* set)
         FcPattern* prepared = FcFontRenderPrepare(fontConfig(), pattern, set->fonts[i]);
         if (!prepared)
             continue;
-        if (isTrueTypeFormat(prepared))
+        if (isTrueTypeFormat(prepared)) {
+            if (weight)
+                FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, weight);
+            if (slant)
+                FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, slant);
             return prepared;
+        }
         FcPatternDestroy(prepared);
     }
     return nullptr;
@@ -524,7 +531,9 @@ std::unique_ptr<TrueTypeFace> TrueTypeFace::Open(const FontRequest& request, std
     FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcFontSet* set = sortedFonts(pattern);
-    FcPattern* font = firstTrueType(pattern, set);
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    FcPattern* font = firstTrueType(pattern, set, &weight, &slant);
     if (set)
         FcFontSetDestroy(set);
     FcPatternDestroy(pattern);
@@ -533,12 +542,8 @@ std::unique_ptr<TrueTypeFace> TrueTypeFace::Open(const FontRequest& request, std
 
     FcChar8* file = nullptr;
     int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
     FcPatternGetString(font, FC_FILE, 0, &file);
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
     std::string path = file ? reinterpret_cast<const char*>(file) : "";
     std::string known = knownName(font, utf8);
     FcPatternDestroy(font);

@@ -239,3 +239,32 @@ TEST(TrueTypeFace, NativeOutlineOfARealGlyph)
     std::memcpy(&type, buffer.data() + cb + 4, 4);
     EXPECT_EQ(type, 24u);
 }
+
+TEST(TrueTypeFace, BoldAndItalicAreDrawnForAFaceThatLacksThem)
+{
+    // DejaVu Math TeX Gyre comes in one regular style only.
+    FontRequest request;
+    request.faceName = "DejaVu Math TeX Gyre";
+    request.height = -667;
+    auto regular = TrueTypeFace::Open(request);
+    ASSERT_TRUE(regular);
+    EXPECT_FALSE(regular->syntheticBold());
+    EXPECT_FALSE(regular->syntheticItalic());
+    request.weight = 700;
+    auto bold = TrueTypeFace::Open(request);
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(bold->filePath(), regular->filePath());
+    EXPECT_TRUE(bold->syntheticBold());
+    EXPECT_GT(bold->CharAdvance('A'), regular->CharAdvance('A'));
+    request.weight = 0;
+    request.italic = true;
+    auto italic = TrueTypeFace::Open(request);
+    ASSERT_TRUE(italic);
+    EXPECT_TRUE(italic->syntheticItalic());
+    EXPECT_EQ(italic->CharAdvance('A'), regular->CharAdvance('A'));
+    // Slanted: same points, moved right in proportion to their height.
+    Bytes upright = regular->NativeOutline('l');
+    Bytes slanted = italic->NativeOutline('l');
+    ASSERT_EQ(upright.size(), slanted.size());
+    EXPECT_NE(upright, slanted);
+}
