@@ -635,4 +635,8 @@ void TrueTypeText::Serialize(platform::Archive& ar)
     if (ar.version < 2000)
         layoutFlags = LayoutStretch;
     ar.readObjectArray(glyphs);
+    // A null reference in the file is no glyph and no stroke.
+    std::erase_if(glyphs, [](const auto& g) { return !g; });
+    for (auto& g : glyphs)
+        std::erase_if(g->strokes, [](const auto& stroke) { return !stroke; });
 }

@@ -588,6 +588,30 @@ TEST_F(TrueType, OlderFilesHaveNoWideText)
     EXPECT_TRUE(text->glyphs.empty()); // not rebuilt from the font
 }
 
+TEST_F(TrueType, NullReferencesInTheGlyphArrayAreDropped)
+{
+    TextMaterial m;
+    TrueTypeText t;
+    t.kind = TextObject::KindTrueType;
+    Bytes file;
+    file.u16(2).newClass("TextMaterial").raw(baseBytes(m)).i32(1).i32(0);
+    file.newClass("TrueTypeText").raw(baseBytes(t));
+    file.f64(9.5).str("W_ab").str("DejaVu Sans").i32(4).u8(0xFF).u16(0xFFFE).u8(2).u16('a').u16('b');
+    file.u16(3).u16(0); // glyphs: null, a glyph whose strokes hold a null, null
+    file.newClass("CFontTecken").i32(0).f64(7.0).i32('b').f64(1).f64(1).f64(0).f64(0).f64(0);
+    file.u16(2).u16(0).newClass("CFontLines").i32(0).f64(1).f64(2).f64(0).f64(0);
+    file.u16(0);
+    auto loaded = loadDocument(file.b, &doc);
+    auto* text = dynamic_cast<TrueTypeText*>(loaded[1].get());
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->glyphs.size(), 1u);
+    EXPECT_EQ(text->glyphs[0]->code, 'b');
+    EXPECT_EQ(text->glyphs[0]->strokes.size(), 1u);
+    text->Relayout();
+    platform::RecordingSurface dc;
+    text->Draw(&dc);
+}
+
 TEST_F(TrueType, MissingFontKeepsTheStoredGlyphsAndRefusesRebuilds)
 {
     CFontList gone{"No Such Face Anywhere", platform::FontMetrics{}, platform::kTrueTypeFontType};
