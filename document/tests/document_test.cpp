@@ -7,6 +7,8 @@
 #include "model/TextMaterial.h"
 #include "model/TrueTypeText.h"
 #include "platform/Archive.h"
+#include "platform/RasterSurface.h"
+#include "platform/RecordingSurface.h"
 #include "platform/TextCodec.h"
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
@@ -247,4 +249,56 @@ TEST(ViewGrid, GridStepTexts)
     } cases[] = {{L"10", 10}, {L"2.5", 2.5}, {L"7mm", 7}, {L"abc", 10}, {L"0", 10}, {L"-3", 10}, {L"", 10}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(ParseGridStep(c.text, 10.0), c.step) << platform::wideToUtf8(c.text);
+}
+
+TEST_F(DocEnv, PaintAndResizeFollowTheDisplayMapping)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    auto p = start();
+    CTarnvik4View& view = p->view;
+    // A document that is reading its file paints nothing and keeps the fit for later.
+    p->doc->m_ready = 0;
+    platform::RasterSurface idle(200, 100);
+    view.OnDraw(idle, false);
+    EXPECT_TRUE(view.m_pendingZoomFit);
+    EXPECT_EQ(idle.count(0xFFFFFF), 200u * 100u);
+    p->doc->m_ready = 1;
+    platform::RasterSurface surface(800, 600);
+    view.OnDraw(surface, false);
+    EXPECT_FALSE(view.m_pendingZoomFit);
+    EXPECT_GT(surface.count(CTarnvik4View::kPalette[1]), 0u); // the workpiece
+    EXPECT_GT(surface.count(0), 0u);                          // the axes
+
+    // A width of 0 keeps the scale.
+    const double scale = theDisplay.scale;
+    view.OnSize(0, 300);
+    EXPECT_DOUBLE_EQ(theDisplay.scale, scale);
+    EXPECT_DOUBLE_EQ(theDisplay.height, 300 / scale);
+
+    // A file read into a window of another width keeps its visible width.
+    view.OnSize(800, 600);
+    const double width = theDisplay.width;
+    const std::string path = root + "/w.vrl5";
+    ASSERT_TRUE(p->doc->OnSaveDocument(path));
+    view.OnSize(400, 300);
+    ASSERT_TRUE(p->doc->OnOpenDocument(path));
+    EXPECT_DOUBLE_EQ(theDisplay.width, width);
+    EXPECT_DOUBLE_EQ(theDisplay.scale, 400 / width);
+    EXPECT_DOUBLE_EQ(theDisplay.clientWidth, 400);
+}
+
+TEST_F(DocEnv, PrintedPageMapsTheScreenWidthOntoThePaper)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    auto p = start();
+    platform::RasterSurface screen(800, 600);
+    p->view.OnDraw(screen, false);
+    const double width = theDisplay.width, scale = theDisplay.scale;
+    p->view.OnBeginPrinting(6814, 287, 4725, 200);
+    platform::RecordingSurface page;
+    p->view.OnDraw(page, true);
+    // After the page the screen mapping is as before.
+    EXPECT_DOUBLE_EQ(theDisplay.width, width);
+    EXPECT_DOUBLE_EQ(theDisplay.scale, scale);
+    EXPECT_DOUBLE_EQ(theDisplay.clientWidth, 800);
 }

@@ -78,6 +78,18 @@ void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks)
     preview.exec();
 }
 
+bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    printer.setResolution(600);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    render(printer, callbacks);
+    return true;
+}
+
 void PrintSetup(QWidget* parent)
 {
     QPrintDialog dialog(&thePrinter(), parent);

@@ -5,6 +5,7 @@
 #include "platform/DrawSurface.h"
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -32,6 +33,8 @@ bool PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks);
 bool PrintDirect(QWidget* parent, const PrintCallbacks& callbacks);
 // The print preview window (modal).
 void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks);
+// The page into a PDF file (path UTF-8), A4 landscape at 600 dots per inch.
+bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks);
 // The printer setup dialog.
 void PrintSetup(QWidget* parent);
 

@@ -4,6 +4,7 @@
 
 #include "document/CTarnvik4View.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/qt/PrintSupport.h"
 #include "platform/qt/RibbonBar.h"
 #include "shared/SettingsStore.h"
 #include "shell/CMainFrame.h"
@@ -339,4 +340,52 @@ TEST_F(ShellEnv, UnitDialog)
         EXPECT_EQ(dialog.m_choice, c.choice);
         EXPECT_EQ(okBefore, c.okEnabledBefore);
     }
+}
+
+TEST_F(ShellEnv, AboutBoxStatusBarAndPrinting)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+
+    std::string name, version;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = dynamic_cast<platform::ControlDialog*>(w);
+            if (dialog && dialog->isVisible()) {
+                name = dialog->panel().GetItemText(1102);
+                version = dialog->panel().GetItemText(1104);
+                dialog->panel().Click(1);
+            }
+        }
+    });
+    platform::commands().dispatch(ids::ID_APP_ABOUT);
+    EXPECT_EQ(name, "Tarnvik");
+    EXPECT_EQ(version, "Version 5.45.0.0");
+
+    frame.SetStatusPosition(12.3456, -0.5);
+    EXPECT_EQ(frame.PositionPane()->text(), QStringLiteral("X12.346  Y-0.500"));
+
+    // An A4 landscape page at 600 dots per inch: 23 pixels a millimetre.
+    const std::string pdf = root + "/page.pdf";
+    ASSERT_TRUE(platform::PrintToPdf(pdf, frame.ViewWindow()->PrintCallbacks()));
+    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+    EXPECT_GE(app.View()->m_printPageWidth, 22 * 297.0);
+    EXPECT_GT(app.View()->m_printPageWidth, app.View()->m_printPageHeight);
+}
+
+TEST_F(ShellEnv, ClosingAsksToSaveAChangedDocument)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    app.Document()->SetModifiedFlag(true);
+    hook.answerBoxes({platform::IDCANCEL});
+    EXPECT_FALSE(app.MainFrame()->close());
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_NE(hook.boxTexts().front().find(L"Save changes"), std::wstring::npos);
+    hook.answerBoxes({platform::IDNO});
+    EXPECT_TRUE(app.MainFrame()->close());
 }
