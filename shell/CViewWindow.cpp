@@ -65,6 +65,13 @@ void CViewWindow::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF p = event->position();
     view_.m_lastPointer = platform::Point{static_cast<int32_t>(p.x()), static_cast<int32_t>(p.y())};
+    // The pointer of the view's cursor kind: none while the crosshair stands
+    // in for it, the pan pointer while panning, else the arrow.
+    const Qt::CursorShape shape = view_.m_cursorKind == 1   ? Qt::BlankCursor
+                                  : view_.m_cursorKind == 3 ? Qt::ClosedHandCursor
+                                                            : Qt::ArrowCursor;
+    if (cursor().shape() != shape)
+        setCursor(shape);
     if (positionSink_ && theDisplay.scale != 0)
         positionSink_(theDisplay.ToWorldX(p.x()), theDisplay.ToWorldY(p.y()));
 }

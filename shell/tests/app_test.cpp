@@ -59,6 +59,9 @@ TEST_F(ShellEnv, StartOrderAndTitle)
     EXPECT_FALSE(picture.isNull());
     EXPECT_FALSE(app.View()->m_pendingZoomFit);
     EXPECT_EQ(settingInt("DeleteWinPosRegKeyOnNextStart_ToLangChange"), 0);
+    // The grid steps of the settings reached the ribbon's edits.
+    EXPECT_EQ(app.MainFrame()->RibbonBar()->GetEditText(ids::ID_VIEW_SPIN_GRIDX), "5");
+    EXPECT_EQ(app.MainFrame()->RibbonBar()->GetEditText(ids::ID_VIEW_SPIN_GRIDY), "5");
 }
 
 TEST_F(ShellEnv, LayoutResetKeys)
