@@ -397,6 +397,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
         platform::showMessageBoxA(kIndexOutOfRange);
     m_ready = 0;
     const std::string previousPath = m_pathName;
+    const std::string previousTitle = m_title;
     m_pathName = path;
     std::string name = path;
     FuncMix::FileNameOf(name);
@@ -415,7 +416,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
     m_ready = 1;
     if (!ok) {
         m_pathName = previousPath;
-        SetTitle(previousPath.empty() ? std::string() : m_title);
+        SetTitle(previousTitle);
         return false;
     }
     m_modified = false;

@@ -248,6 +248,7 @@ TEST_F(DocFile, SaveReplacesTheOldFileWhole)
     EXPECT_FALSE(p->doc->OnSaveDocument(root + "/missing/x.vrl5"));
     EXPECT_FALSE(hook.boxes().empty());
     EXPECT_EQ(p->doc->GetPathName(), path);
+    EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   keep.vrl5");
     // No temporary file is left beside the document.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root)) {
