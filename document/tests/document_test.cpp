@@ -14,6 +14,7 @@
 #include "shared/SettingsStore.h"
 
 #include <cstring>
+#include <unistd.h>
 
 using doctest::DocEnv;
 
@@ -301,4 +302,24 @@ TEST_F(DocEnv, PrintedPageMapsTheScreenWidthOntoThePaper)
     EXPECT_DOUBLE_EQ(theDisplay.width, width);
     EXPECT_DOUBLE_EQ(theDisplay.scale, scale);
     EXPECT_DOUBLE_EQ(theDisplay.clientWidth, 800);
+}
+
+TEST_F(DocEnv, ClosingStartsTheUpdaterOnceWhenAsked)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    const std::string marker = root + "/updater-ran";
+    const std::string updater = platform::programFilePath("Update.exe");
+    doctest::writeBytes(updater, "#!/bin/sh\necho \"$1\" > '" + marker + "'\n");
+    std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+    auto p = start();
+    p->doc->OnCloseDocument();
+    EXPECT_FALSE(std::filesystem::exists(marker)); // nobody asked for it
+    WriteSettingInt(2, "RunUpdaterOnNextStart", 1);
+    p->doc->OnCloseDocument();
+    int flag = -1;
+    ASSERT_TRUE(ReadSettingInt(2, "RunUpdaterOnNextStart", &flag));
+    EXPECT_EQ(flag, 0);
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
+        ::usleep(20000);
+    EXPECT_EQ(doctest::readBytes(marker), "/update\n");
 }
