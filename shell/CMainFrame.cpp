@@ -712,3 +712,11 @@ void CMainFrame::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     m_app.OpenRecentFile(urls.front().toLocalFile().toStdString());
 }
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    // A changed system font reaches the output pane's lists.
+    if (event->type() == QEvent::ApplicationFontChange && m_output)
+        m_output->UpdateFonts();
+    QMainWindow::changeEvent(event);
+}
