@@ -3,8 +3,8 @@
 #include "document/AppProfile.h"
 #include "document/CTarnvik4View.h"
 #include "document/DocumentFrame.h"
-#include "document/WorkpieceStandIn.h"
 #include "model/CMMDisplay.h"
+#include "model/TextMaterial.h"
 #include "platform/CNumber.h"
 #include "platform/MessageHook.h"
 #include "platform/PathUtil.h"
@@ -21,20 +21,13 @@
 #include <cstring>
 #include <filesystem>
 
-#if __has_include("model/TextMaterial.h")
-#include "model/TextMaterial.h"
-#define TARNVIK_HAVE_TEXT_MATERIAL 1
-#endif
-
 namespace {
 
 // The workpiece's outline: 0 rectangle, 1 circle.
-void SetWorkpieceShape([[maybe_unused]] TextObject& workpiece, [[maybe_unused]] int shape)
+void SetWorkpieceShape(TextObject& workpiece, int shape)
 {
-#ifdef TARNVIK_HAVE_TEXT_MATERIAL
     if (auto* material = dynamic_cast<TextMaterial*>(&workpiece))
         material->SetShape(shape);
-#endif
 }
 
 CTarnvik4Doc::UnitDialogRunner& unitRunner()
@@ -137,13 +130,7 @@ void CTarnvik4Doc::ReadCreateNcValues()
 
 std::unique_ptr<TextObject> CTarnvik4Doc::MakeWorkpiece() const
 {
-    RegisterWorkpieceStandIn();
-    std::unique_ptr<platform::Persistent> made = platform::ClassRegistry::create("TextMaterial");
-    auto* object = dynamic_cast<TextObject*>(made.get());
-    if (!object)
-        throw platform::ArchiveError("workpiece class missing");
-    made.release();
-    std::unique_ptr<TextObject> workpiece(object);
+    std::unique_ptr<TextObject> workpiece = std::make_unique<TextMaterial>();
     workpiece->MoveTo(m_materialX, m_materialY);
     workpiece->SetSize(m_materialWidth, m_materialHeight);
     workpiece->movable = 0;
@@ -254,7 +241,6 @@ void CTarnvik4Doc::Serialize(platform::Archive& ar)
 
 void CTarnvik4Doc::LoadFile(platform::Archive& ar, LoadedFile& loaded)
 {
-    RegisterWorkpieceStandIn();
     model::SetLoadDocument(ar, this);
     m_fileVersion = 0;
     ar.readObjectArray(loaded.objects);
