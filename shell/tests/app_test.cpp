@@ -392,3 +392,27 @@ TEST_F(ShellEnv, ClosingAsksToSaveAChangedDocument)
     hook.answerBoxes({platform::IDNO});
     EXPECT_TRUE(app.MainFrame()->close());
 }
+
+TEST_F(ShellEnv, WindowLayoutIsKeptUntilTheResetIsAsked)
+{
+    millimetres();
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        platform::commands().dispatch(ids::ID_VIEW_CHK_SHOW_ADDNEWTXT);
+        EXPECT_TRUE(app.MainFrame()->NewTextDock()->isHidden());
+        app.MainFrame()->close();
+    }
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        EXPECT_TRUE(app.MainFrame()->NewTextDock()->isHidden());
+        EXPECT_EQ(platform::commands().query(ids::ID_VIEW_CHK_SHOW_ADDNEWTXT).check, 0);
+        platform::commands().dispatch(ids::ID_VIEW_CHK_DEFWINPOS);
+        app.MainFrame()->close();
+    }
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    EXPECT_EQ(app.m_startLog.front(), "workspace deleted");
+    EXPECT_FALSE(app.MainFrame()->NewTextDock()->isHidden());
+}
