@@ -1,0 +1,24 @@
+#pragma once
+// The favourites: placed texts saved for inserting again, in any document and
+// by any user of the machine. Each favourite is a numbered group of keys
+// "SPEEDTXT.<n>.<name>" in the all-users settings store; "SPEEDTXT.NrOfTexts"
+// alone decides which entries exist.
+
+class TextObject;
+
+// The stored count ("SPEEDTXT.NrOfTexts"), 0 when it is missing.
+int GetFavoriteCount();
+
+// Appends a TrueType or single-line text as the new last favourite. Any other
+// object gets the message "There is no support to save this item to your
+// favorites." and nothing is written.
+void AddFavorite(TextObject* object);
+
+// Applies entry n's geometry, layout flags, box width and milling parameters
+// to an object the caller made from the entry's text, font and class. The
+// character spacing is not stored and stays as the object has it. Always 0.
+int ReadFavorite(int n, TextObject* object);
+
+// Removes entry n's keys (not its A1, A2, R, IsClockwise, Method, BoxWidth)
+// and lowers the count by one; later entries keep their numbers. Always 1.
+int DeleteFavorite(int n);

@@ -1,0 +1,214 @@
+// The favourites in the all-users settings file: bytes of a new entry, the
+// values read back, deleting, refusing the workpiece.
+
+#include "DocTestEnv.h"
+
+#include "document/FavoritesStore.h"
+#include "model/CMMDisplay.h"
+#include "model/StdText.h"
+#include "model/TextMaterial.h"
+#include "platform/IniProfile.h"
+#include "platform/TextCodec.h"
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+
+namespace {
+
+using doctest::DocEnv;
+
+class FavoritesStoreTest : public DocEnv {
+protected:
+    void SetUp() override
+    {
+        DocEnv::SetUp();
+        useStrokeFont();
+        program = start();
+        keptSnap = theDisplay.snap;
+        theDisplay.snap = 0;
+    }
+    void TearDown() override
+    {
+        theDisplay.snap = keptSnap;
+        program.reset();
+        DocEnv::TearDown();
+    }
+
+    std::unique_ptr<StdText> makeText(const char* text)
+    {
+        auto t = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), text, &program->doc->m_defaultParams);
+        t->X = 12.5;
+        t->Y = -3.25;
+        t->W = 40.0;
+        t->H = 10.0;
+        t->angle = 0.5;
+        t->layoutFlags = 9;
+        t->boxWidth = 1.5;
+        t->params.ToolDia = 0.4;
+        t->params.ToolNr = 3;
+        t->params.DepthZ = -0.2;
+        t->params.FastHeightZ = 2.0;
+        t->params.FeedXY = 300.0;
+        t->params.FeedZ = 120.0;
+        t->params.Speed = -18000.0;
+        return t;
+    }
+
+    std::string allUsersFile()
+    {
+        std::string file;
+        shared::SettingsFilePath(2, file);
+        return file;
+    }
+    std::wstring value(const std::string& key)
+    {
+        return platform::getProfileString(std::wstring_view(L"LAST_USED_VALUES"), platform::cp1252ToWide(key),
+                                          std::wstring_view(L"<none>"), allUsersFile());
+    }
+
+    std::unique_ptr<Program> program;
+    int keptSnap = 0;
+};
+
+// The file as the table describes it: UTF-16LE with its mark, one section,
+// the count first, then the entry's keys in their order.
+std::string utf16File(const std::vector<std::string>& lines)
+{
+    std::string text = "[LAST_USED_VALUES]\r\n";
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (char c : text) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+TEST_F(FavoritesStoreTest, FirstFavouriteOfAnEmptyStoreHasTheTableBytes)
+{
+    auto text = makeText("AB");
+    AddFavorite(text.get());
+    const std::string expected = utf16File({
+        "SPEEDTXT.NrOfTexts=1",
+        "SPEEDTXT.1.Text=AB",
+        "SPEEDTXT.1.Font=small.fnt",
+        "SPEEDTXT.1.IsStd=1",
+        "SPEEDTXT.1.IsArc=0",
+        "SPEEDTXT.1.X=12.500000",
+        "SPEEDTXT.1.Y=-3.250000",
+        "SPEEDTXT.1.W=40.000000",
+        "SPEEDTXT.1.H=10.000000",
+        "SPEEDTXT.1.A=0.500000",
+        "SPEEDTXT.1.A1=0",
+        "SPEEDTXT.1.A2=0",
+        "SPEEDTXT.1.R=0",
+        "SPEEDTXT.1.Method=9",
+        "SPEEDTXT.1.BoxWidth=1.500000",
+        "SPEEDTXT.1.ToolDia=0.400000",
+        "SPEEDTXT.1.ToolNr=3.000000",
+        "SPEEDTXT.1.DepthZ=-0.200000",
+        "SPEEDTXT.1.FastZ=2.000000",
+        "SPEEDTXT.1.FeedXY=300.000000",
+        "SPEEDTXT.1.FeedZ=120.000000",
+        "SPEEDTXT.1.Speed=-18000.000000",
+    });
+    EXPECT_EQ(doctest::readBytes(allUsersFile()), expected);
+    EXPECT_EQ(GetFavoriteCount(), 1);
+    EXPECT_TRUE(hook.boxes().empty());
+}
+
+TEST_F(FavoritesStoreTest, ArcTextStoresItsAnglesAndComesBack)
+{
+    struct Case {
+        double end;
+        const wchar_t* storedEnd;
+    } cases[] = {{7.0, L"0.716815"}, {6.0, L"6.000000"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        auto text = makeText("AB");
+        text->onArc = 1;
+        text->angle = -0.25;
+        text->endAngle = c.end;
+        text->radius = 55.0;
+        AddFavorite(text.get());
+        ++n;
+        const std::string e = "SPEEDTXT." + std::to_string(n) + ".";
+        EXPECT_EQ(value(e + "IsArc"), L"1");
+        EXPECT_EQ(value(e + "A1"), L"-0.250000");
+        EXPECT_EQ(value(e + "A2"), c.storedEnd);
+        EXPECT_EQ(value(e + "R"), L"55.000000");
+        EXPECT_EQ(value(e + "IsClockwise"), L"1"); // a single-line text starting below 0
+    }
+    EXPECT_EQ(GetFavoriteCount(), 2);
+
+    auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
+    EXPECT_EQ(ReadFavorite(1, back.get()), 0);
+    EXPECT_EQ(back->onArc, 1);
+    EXPECT_EQ(back->frame.isArc, 1);
+    EXPECT_DOUBLE_EQ(back->X, 12.5);
+    EXPECT_DOUBLE_EQ(back->Y, -3.25);
+    EXPECT_DOUBLE_EQ(back->angle, -0.25);
+    EXPECT_DOUBLE_EQ(back->radius, 55.0);
+    EXPECT_EQ(back->layoutFlags, 9);
+    EXPECT_DOUBLE_EQ(back->boxWidth, 1.5);
+    EXPECT_EQ(back->params.ToolNr, 3);
+    EXPECT_DOUBLE_EQ(back->params.ToolDia, 0.4);
+    EXPECT_DOUBLE_EQ(back->params.DepthZ, -0.2);
+    EXPECT_DOUBLE_EQ(back->params.FastHeightZ, 2.0);
+    EXPECT_DOUBLE_EQ(back->params.FeedXY, 300.0);
+    EXPECT_DOUBLE_EQ(back->params.FeedZ, 120.0);
+    EXPECT_DOUBLE_EQ(back->params.Speed, -18000.0);
+    // The character spacing is not stored: the document's default stays.
+    EXPECT_DOUBLE_EQ(back->params.CharSpace, program->doc->m_defaultParams.CharSpace);
+}
+
+TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
+{
+    auto text = makeText("AB");
+    AddFavorite(text.get());
+    WriteSettingString(2, "SPEEDTXT.1.ToolNr", "2.9");
+    platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), std::wstring_view(L"SPEEDTXT.1.Method"),
+                               allUsersFile());
+    platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), std::wstring_view(L"SPEEDTXT.1.FeedZ"),
+                               allUsersFile());
+
+    auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
+    ReadFavorite(1, back.get());
+    EXPECT_EQ(back->onArc, 0);
+    EXPECT_DOUBLE_EQ(back->X, 12.5);
+    EXPECT_DOUBLE_EQ(back->Y, -3.25);
+    EXPECT_DOUBLE_EQ(back->angle, 0.5);
+    EXPECT_EQ(back->params.ToolNr, 2);
+    EXPECT_EQ(back->layoutFlags, 8);
+    EXPECT_DOUBLE_EQ(back->params.FeedZ, 0.0);
+}
+
+TEST_F(FavoritesStoreTest, DeleteRemovesSixteenKeysAndLowersTheCount)
+{
+    for (const char* t : {"A", "B", "AB"}) {
+        auto text = makeText(t);
+        AddFavorite(text.get());
+    }
+    EXPECT_EQ(DeleteFavorite(2), 1);
+    EXPECT_EQ(GetFavoriteCount(), 2);
+    for (const char* gone : {"ToolDia", "ToolNr", "DepthZ", "FastZ", "FeedXY", "FeedZ", "Speed", "Text", "Font",
+                             "IsStd", "IsArc", "X", "Y", "W", "H", "A"})
+        EXPECT_EQ(value(std::string("SPEEDTXT.2.") + gone), L"<none>") << gone;
+    for (const char* kept : {"A1", "A2", "R", "Method", "BoxWidth"})
+        EXPECT_NE(value(std::string("SPEEDTXT.2.") + kept), L"<none>") << kept;
+    EXPECT_EQ(value("SPEEDTXT.3.Text"), L"AB");
+    EXPECT_EQ(value("SPEEDTXT.1.Text"), L"A");
+}
+
+TEST_F(FavoritesStoreTest, WorkpieceIsRefusedAndNothingIsWritten)
+{
+    TextMaterial material;
+    AddFavorite(&material);
+    AddFavorite(nullptr);
+    ASSERT_EQ(hook.boxes().size(), 2u);
+    EXPECT_EQ(hook.boxes()[0].text, L"There is no support to save this item to your favorites.");
+    EXPECT_FALSE(std::filesystem::exists(allUsersFile()));
+    EXPECT_EQ(GetFavoriteCount(), 0);
+}
+
+} // namespace
