@@ -400,10 +400,26 @@ void CPostProc::ArcPiece(double a0, double a1)
     m_num[kZStartA] = m_num[kZStopA];
 }
 
+bool UsableArc(const SegmentGeometry& g)
+{
+    constexpr double kMaxAngle = 1000.0 * kTwoPi;
+    for (double v : {g.startX, g.startY, g.endX, g.endY, g.centreX, g.centreY, g.lengthOrRadius})
+        if (!std::isfinite(v))
+            return false;
+    for (double a : {g.startAngle, g.endAngle, g.zOrSweep})
+        if (!(std::fabs(a) <= kMaxAngle))
+            return false;
+    return true;
+}
+
 bool CPostProc::ArcMove(const BeaRecord& arc)
 {
     const BeaMove& m = arc.move;
     const SegmentGeometry& g = m.geometry;
+    if (!UsableArc(g)) {
+        Stop(kArcText);
+        return false;
+    }
     if (m.extraFlags & kBeaExtraSecondHeight) {
         if (m.extraFlags & 2)
             m_num[kZStopA] = m.moveValue;

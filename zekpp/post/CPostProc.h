@@ -82,7 +82,11 @@ enum PostText : int {
 inline constexpr const char* kRampTooShortText = "To short toolpath to ramp without rest milling.";
 inline constexpr const char* kSectionStepText =
     "The depth step of a section is zero or leads away from the depth.";
-inline constexpr const char* kArcLinesText = "An arc of the bea-file can not be output as lines.";
+inline constexpr const char* kArcText = "An arc of the bea-file can not be output.";
+
+// True when an arc's numbers are finite and its angles within a thousand turns,
+// so that every angle normalisation ends in a few steps.
+bool UsableArc(const SegmentGeometry& arc);
 
 class CPostProc : public CPPTolk {
 public:
@@ -236,6 +240,7 @@ private:
     bool m_zApproach = true;
     bool m_afterToolChange = false;
     bool m_inSection = false;
+    long m_sectionPasses = 0;
     bool m_stepDown = true;
     bool m_relative = false;
     bool m_startStored = false;

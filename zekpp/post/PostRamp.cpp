@@ -16,6 +16,9 @@ namespace zekpp {
 
 namespace {
 
+// Most legs one ramp may take.
+constexpr int kMaxRampLegs = 100000;
+
 bool IsLine(const BeaRecord& r)
 {
     return r.IsMove() && (r.kind & kBeaLine) != 0;
@@ -87,7 +90,7 @@ bool CPostProc::LinearizeArc(const SegmentGeometry& arc, double tolerance)
     // A step that does not advance, or an arc of more than a full turn, would never end.
     if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(a0) || !std::isfinite(span) ||
         span > kTwoPi + 1e-6) {
-        Stop(kArcLinesText);
+        Stop(kArcText);
         return false;
     }
     const double whole = std::floor(span / step);
@@ -219,7 +222,11 @@ std::optional<std::string> CPostProc::Ramp(CBeaInterface::Iterator& position, co
 
     double reached = m_num[kZStartA];
     bool firstLeg = true;
+    int legs = 0;
     do {
+        // A ramp that needs more legs than any toolpath offers would not end in time.
+        if (++legs > kMaxRampLegs)
+            return std::string(kRampTooShortText);
         const double before = reached;
         const double span = firstLeg ? (secondStart ? std::fabs(tool.secondHeight - z) : std::fabs(m_num[kZStartA] - z))
                                      : std::fabs(reached - z);

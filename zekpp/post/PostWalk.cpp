@@ -310,7 +310,7 @@ void CPostProc::ComputeExtents(CBeaInterface& list)
             if ((r->kind & kBeaLine) != 0) {
                 widenXY(g.startX, g.startY);
                 widenXY(g.endX, g.endY);
-            } else if ((r->kind & kBeaArc) != 0) {
+            } else if ((r->kind & kBeaArc) != 0 && UsableArc(g)) {
                 widenXY(g.startX, g.startY);
                 widenXY(g.endX, g.endY);
                 const bool ccw = g.zOrSweep > 0.0;
@@ -592,6 +592,8 @@ bool CPostProc::PlungeAndCut(CBeaInterface::Iterator& position)
                     Stop(*message);
                     return false;
                 }
+                if (m_stop)
+                    return false;
                 r = position.Current();
             }
         } else if (m_afterToolChange) {
@@ -670,6 +672,7 @@ void CPostProc::SectionStart(CBeaInterface::Iterator& position, const BeaRecord&
     const BeaTool& t = Tool();
     m_sectionStart->Assign(position);
     m_inSection = true;
+    m_sectionPasses = 0;
     m_stepDown = t.p17 > t.depth;
     // A step that does not lead to the depth would repeat the section for ever.
     const double distance = std::fabs(t.p17 - t.depth);
@@ -695,7 +698,15 @@ bool CPostProc::SectionEnd(CBeaInterface::Iterator& position, const BeaRecord& m
     const bool reached = std::fabs(m_workingZ - t.depth) <= MoveTolerance ||
                          (m_stepDown ? m_workingZ < t.depth : m_workingZ > t.depth);
     if (!reached) {
-        m_workingZ = StepTowardsDepth(m_workingZ);
+        // Every pass must come closer to the depth, also when the moves have set the working Z.
+        const double distance = std::fabs(m_workingZ - t.depth);
+        const double next = StepTowardsDepth(m_workingZ);
+        if (++m_sectionPasses > kMaxSectionPasses || !std::isfinite(distance) ||
+            !(std::fabs(next - t.depth) < distance) || distance / std::fabs(t.p18) > kMaxSectionPasses) {
+            Stop(kSectionStepText);
+            return false;
+        }
+        m_workingZ = next;
         m_relative = (t.optionBits & kBeaOptionRelativeRetract) != 0;
         const BeaRecord* first = m_sectionStart->Current();
         if ((extra & kBeaExtraSecondHeight) != 0 && m_num[kRKomp] != 0.0 && m_startStored &&

@@ -134,6 +134,30 @@ TEST(post_walk, SectionWithoutUsableStepEndsTheRun)
     }
 }
 
+// A section whose own moves carry the working Z away from the depth ends the
+// run instead of repeating; so does an arc whose angles are out of all reason.
+TEST(post_walk, BrokenMachiningDataEndsTheRun)
+{
+    BeaRecord tool = Tool(1, 5.0, -3.0);
+    tool.tool.p17 = 0.0;
+    tool.tool.p18 = 1.0;
+    std::optional<std::string> result;
+    Walk({tool, Rapid(0, 0, 0, kBeaRapid),
+          Line(0, 0, 10, 0, 50, kBeaLine | kBeaWorkingZ | kBeaSectionFirst | kBeaSectionStart | kBeaSectionEnd)},
+         "", false, &result);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, kSectionStepText);
+
+    BeaRecord arc = Arc(10, 0, 0, 10, 0, 0, true);
+    arc.move.geometry.startAngle = -9e61;
+    for (const char* options : {"", "I201:J\n"}) {
+        result.reset();
+        Walk({Tool(1), Rapid(10, 0, -1), arc}, options, false, &result);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, kArcText);
+    }
+}
+
 // The next tool of the last tool is the first tool of the list.
 TEST(post_walk, NextToolWrapsToTheFirst)
 {
