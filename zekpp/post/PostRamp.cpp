@@ -18,6 +18,8 @@ namespace {
 
 // Most legs one ramp may take.
 constexpr int kMaxRampLegs = 100000;
+// Most lines one linearised arc may take.
+constexpr double kMaxArcLines = 10000000.0;
 
 bool IsLine(const BeaRecord& r)
 {
@@ -94,6 +96,10 @@ bool CPostProc::LinearizeArc(const SegmentGeometry& arc, double tolerance)
         return false;
     }
     const double whole = std::floor(span / step);
+    if (whole >= kMaxArcLines) {
+        Stop(kArcText);
+        return false;
+    }
     const bool remainder = span - whole * step > 1e-12;
     const long count = static_cast<long>(whole) + (remainder ? 1 : 0);
     m_num[kCyclEnd] = static_cast<double>(count);

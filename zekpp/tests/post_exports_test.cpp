@@ -81,6 +81,15 @@ TEST(post_exports, PostWUsesWidePaths)
               1);
 }
 
+// "UNICODE" is an NC file name like any other.
+TEST(post_exports, NarrowPathUnicodeIsAPlainName)
+{
+    Fixture f;
+    f.nc = f.folder / "UNICODE";
+    ASSERT_EQ(f.Post(), 1) << f.error;
+    EXPECT_EQ(ReadFile(f.nc), "START UNICODE first.fgf\r\nL2\r\nEND\r\n");
+}
+
 // A run that fails leaves an existing program untouched and nothing half-written.
 TEST(post_exports, FailedRunKeepsTheOldProgram)
 {

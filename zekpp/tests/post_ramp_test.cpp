@@ -69,6 +69,12 @@ TEST(post_ramp, ArcThatCannotBeLinearisedEndsTheRun)
     engine.ResetTables();
     engine.Num(kXStartA) = 10;
     EXPECT_FALSE(engine.ArcMove(Arc(10, 0, 0, 10, 0, 0, true)));
+
+    CapturePostProc huge;
+    ASSERT_FALSE(huge.LoadText("I10: 0.01\nM5: \"\"\n", "lin.fgf"));
+    huge.ResetTables();
+    huge.Num(kXStartA) = 1e30;
+    EXPECT_FALSE(huge.ArcMove(Arc(1e30, 0, 0, 1e30, 0, 0, true)));
 }
 
 BeaRecord RampTool(double angle, bool rest, double maxLength, double depth = -3.0)
