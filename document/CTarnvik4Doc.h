@@ -4,6 +4,8 @@
 // and workpiece box, the Create-NC values, the file and its title.
 // The same object serves the whole run: New and Open reinitialise it.
 
+#include "document/CRitFile.h"
+#include "document/CreateNcDialogData.h"
 #include "model/CFontList.h"
 #include "model/CFrasParams.h"
 #include "model/CTextFont.h"
@@ -32,6 +34,13 @@ public:
     using UnitDialogRunner = std::function<int(int* choice)>;
     static void SetUnitDialogRunner(UnitDialogRunner runner);
     static bool HasUnitDialogRunner();
+
+    // The create-NC dialog: IDOK (1) with the data's results filled, or
+    // IDCANCEL (2). The program installs its dialog; without one Create NC
+    // counts as cancelled.
+    using CreateNcDialogRunner = std::function<int(CreateNcDialogData& data)>;
+    static void SetCreateNcDialogRunner(CreateNcDialogRunner runner);
+    static bool HasCreateNcDialogRunner();
 
     // The version text of the program.
     static constexpr const char* kVersion = "5.45.0.0";
@@ -104,7 +113,22 @@ public:
     // dialog's business; this is what its OK does with the language).
     void ApplyLanguage(const std::string& newCode, const std::string& oldCode);
 
+    // ---- outputs: DXF, RIT drawing, machining file, NC (CTarnvik4DocOutputs.cpp) ----
+    void OnExportBtnSavedxf() { ExportDxf(); }
+    void ExportDxf();
+    void OnExportBtnSaverit() { SaveDrawing(); }
+    void SaveDrawing();
+    void WriteRitFile(const std::string& path);
+    bool WriteBeaFile(const std::string& path);
+    // The temporary machining file "tempbea.zek"; its path, or "" when not written.
+    std::string WriteTempBea();
+    void OnNcCreatenc() { CreateNC(); }
+    void CreateNC();
+    bool RunCreateNcDialog();
+    void ComputeTextExtents();
+
     // ---- members ----
+    CRitFile m_ritFile;
     CFrasParams m_defaultParams;
     std::string m_postFileName;
     std::string m_postFolder;

@@ -1,0 +1,56 @@
+#pragma once
+// The toolpath stream of the DXF export: every line, arc and circle of a
+// text's strokes becomes a LINE, ARC or CIRCLE entity on the layer "LAYER1".
+// Lines end in CR LF; numbers are written in the C locale, fixed with six
+// decimals once SetFixed has been called (as the export does).
+
+#include "model/OutputTargets.h"
+
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+
+// Brings an angle in degrees into [0, 360).
+double NormalizeDegrees(double degrees);
+
+class CDXFStream : public COutputStream {
+public:
+    // Opens (creates or replaces) the file; path UTF-8. Failed() tells whether it opened.
+    explicit CDXFStream(const std::string& path);
+    ~CDXFStream() override;
+    CDXFStream(const CDXFStream&) = delete;
+    CDXFStream& operator=(const CDXFStream&) = delete;
+
+    bool Failed() const { return m_file == nullptr || m_writeFailed; }
+    // Fixed notation with the given number of decimals for every number after this.
+    void SetFixed(int precision);
+    // Writes one line (the text and CR LF).
+    void WriteLine(std::string_view text);
+    // Flushes and closes; false when something could not be written.
+    bool Close();
+
+    void SetFeeds(double feedXY, double feedZ, double speed) override;
+    void PenUp(double z) override;
+    void PenDown(double z) override;
+    void MoveTo(double x, double y) override;
+    void LineTo(double x, double y) override;
+    void ArcCW(double x, double y, double i, double j) override;
+    void ArcCCW(double x, double y, double i, double j) override;
+    void SetTool(int32_t toolNr) override;
+
+    double CurrentX() const { return m_x; }
+    double CurrentY() const { return m_y; }
+
+private:
+    void WriteNumber(double value);
+    void WriteArc(bool clockwise, double x, double y, double i, double j);
+
+    std::FILE* m_file = nullptr;
+    bool m_writeFailed = false;
+    int m_precision = -1; // -1: the stream's default notation
+    // The current point; "no point yet" is the largest double.
+    double m_x = std::numeric_limits<double>::max();
+    double m_y = std::numeric_limits<double>::max();
+    double m_z = std::numeric_limits<double>::max();
+};

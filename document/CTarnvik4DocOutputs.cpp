@@ -1,0 +1,261 @@
+// The document's outputs: the DXF export, the RIT drawing with its machining
+// file, the temporary machining file and the Create NC command.
+
+#include "document/CDXFStream.h"
+#include "document/CTarnvik4Doc.h"
+#include "document/MachiningFile.h"
+#include "document/ModelTargets.h"
+#include "document/NcOutput.h"
+#include "document/PPObj.h"
+#include "platform/KnownFolders.h"
+#include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
+#include "shared/FuncMix.h"
+#include "shared/LangText.h"
+#include "shared/Messages.h"
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+#include "shared/TextFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kUnset = -9999.9999;
+constexpr size_t kHeaderTextMax = 255;
+constexpr const char* kMachineFile = "VeltrupMill.cMachine";
+
+CTarnvik4Doc::CreateNcDialogRunner& createNcRunner()
+{
+    static CTarnvik4Doc::CreateNcDialogRunner runner;
+    return runner;
+}
+
+// The member takes the value when it is still unset, else the smaller or larger one.
+void Widen(double& member, double value, bool toSmaller)
+{
+    if (member == kUnset)
+        member = value;
+    else
+        member = toSmaller ? std::min(member, value) : std::max(member, value);
+}
+
+void WriteDxfHead(CDXFStream& dxf)
+{
+    for (const char* line : {"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1003", "0", "ENDSEC", "0",
+                             "SECTION", "2", "ENTITIES"})
+        dxf.WriteLine(line);
+}
+
+void WriteDxfTail(CDXFStream& dxf)
+{
+    for (const char* line : {"0", "ENDSEC", "0", "EOF"})
+        dxf.WriteLine(line);
+}
+
+// The machining file beside a drawing: every ".rit" of the path becomes ".bea".
+std::string BeaPathOfDrawing(std::string path)
+{
+    for (size_t at = path.find(".rit"); at != std::string::npos; at = path.find(".rit", at + 4))
+        path.replace(at, 4, ".bea");
+    return path;
+}
+
+} // namespace
+
+void CTarnvik4Doc::SetCreateNcDialogRunner(CreateNcDialogRunner runner) { createNcRunner() = std::move(runner); }
+
+bool CTarnvik4Doc::HasCreateNcDialogRunner() { return static_cast<bool>(createNcRunner()); }
+
+// ---- DXF ----------------------------------------------------------------------------------
+
+void CTarnvik4Doc::ExportDxf()
+{
+    if (GetObjectCount() < 2) {
+        shared::ShowMessage(GetLangText("There are no texts to create dxf file of."));
+        return;
+    }
+    const std::string ext = "dxf";
+    const std::string filter = shared::FormatText("DFX Filer (*.%s)|*.%s||", {ext, ext});
+    const std::string name = shared::FormatText(GetLangText("newText.%s"), {ext});
+    // The export's own folder "ZEK", here below the user's home folder.
+    const std::string folder = platform::homeFolder() + "/ZEK";
+    if (m_inOut.ShowSaveFileDlg(GetLangText("Save DXF"), folder, name, filter) == 0)
+        return;
+    CDXFStream dxf(m_inOut.FullPath());
+    if (dxf.Failed())
+        return;
+    dxf.SetFixed(6);
+    WriteDxfHead(dxf);
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (m_objects[i]->IsText())
+            m_objects[i]->WriteDxf(&dxf);
+    }
+    WriteDxfTail(dxf);
+    dxf.Close();
+}
+
+// ---- RIT drawing ----------------------------------------------------------------------------
+
+void CTarnvik4Doc::SaveDrawing()
+{
+    if (GetObjectCount() < 2) {
+        shared::ShowMessage(GetLangText("There are no texts to create the drawing (.rit) file of."));
+        return;
+    }
+    const std::string ext = "rit";
+    const std::string filter = shared::FormatText(GetLangText("Hovmarke Drawing (*.%s)|*.%s||"), {ext, ext});
+    const std::string name = shared::FormatText(GetLangText("newText.%s"), {ext});
+    std::string folder;
+    GetProgramDirectory(folder);
+    if (m_inOut.ShowSaveFileDlg(GetLangText("Save as Hovmarke drawing"), folder, name, filter) == 0)
+        return;
+    const std::string ritPath = m_inOut.FullPath();
+    WriteBeaFile(BeaPathOfDrawing(ritPath));
+    WriteRitFile(ritPath);
+}
+
+void CTarnvik4Doc::WriteRitFile(const std::string& path)
+{
+    m_ritFile.RemoveAll();
+    RitFileTarget target(m_ritFile);
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        m_ritFile.SetNumber(static_cast<int>(i) + 1);
+        if (m_objects[i]->IsText())
+            m_objects[i]->WriteRit(&target);
+    }
+    m_ritFile.Write(path);
+}
+
+// ---- machining file -------------------------------------------------------------------------
+
+bool CTarnvik4Doc::WriteBeaFile(const std::string& path)
+{
+    return WriteMachiningFile(m_objects, path, m_progNr, m_comment, m_partSizeX, m_partSizeY, m_partSizeZ, 0.0,
+                              0.0, 5.0)
+           > 0;
+}
+
+std::string CTarnvik4Doc::WriteTempBea()
+{
+    std::string folder;
+    // Without our temporary folder (already reported) nothing is written.
+    if (!FuncMix::GetTempFolder(folder))
+        return {};
+    const std::string path = folder + "tempbea.zek";
+    return WriteBeaFile(path) ? path : std::string();
+}
+
+// ---- Create NC ------------------------------------------------------------------------------
+
+void CTarnvik4Doc::ComputeTextExtents()
+{
+    for (const auto& object : m_objects) {
+        if (!object->IsText())
+            continue;
+        const CDoubleRect& e = object->measuredExtents;
+        Widen(m_extMinX, std::min(e.left, e.right), true);
+        Widen(m_extMinY, std::min(e.top, e.bottom), true);
+        Widen(m_extMaxX, std::max(e.left, e.right), false);
+        Widen(m_extMaxY, std::max(e.top, e.bottom), false);
+        Widen(m_extMinZ, object->params.DepthZ, true);
+        Widen(m_extMaxFastZ, object->params.FastHeightZ, false);
+    }
+}
+
+bool CTarnvik4Doc::RunCreateNcDialog()
+{
+    CreateNcDialogData data;
+    data.progNr = m_progNr.substr(0, kHeaderTextMax);
+    data.comment = m_comment.substr(0, kHeaderTextMax);
+    data.postFileName = m_postFileName;
+    data.postFolder = m_postFolder;
+    data.defaultPostFolder = m_defaultPostFolder;
+
+    // Every run measures the texts afresh.
+    m_extMinX = m_extMinY = m_extMaxX = m_extMaxY = m_extMinZ = m_extMaxFastZ = kUnset;
+    ComputeTextExtents();
+
+    data.partX = m_materialWidth;
+    data.partY = m_materialHeight;
+    data.partZ = std::fabs(m_extMinZ) + 1.0;
+    data.zeroX = -m_materialX;
+    data.zeroY = -m_materialY;
+    data.toolMaxX = m_extMaxX;
+    data.toolMinX = m_extMinX;
+    data.toolMaxY = m_extMaxY;
+    data.toolMinY = m_extMinY;
+    data.drawMaxX = m_materialX + m_materialWidth;
+    data.drawMinX = m_materialX;
+    data.drawMaxY = m_materialY + m_materialHeight;
+    data.drawMinY = m_materialY;
+
+    CreateNcDialogRunner& runner = createNcRunner();
+    if (!runner || runner(data) != platform::IDOK)
+        return false;
+
+    m_progNr = data.progNr.substr(0, kHeaderTextMax);
+    m_comment = data.comment.substr(0, kHeaderTextMax);
+    m_partSizeX = data.partX;
+    m_partSizeY = data.partY;
+    m_partSizeZ = data.partZ;
+    m_zeroX = data.zeroX;
+    m_zeroY = data.zeroY;
+    WriteIniValueW(1, L"CreateCncDlg.SelectedPostDir", data.chosenPostFolder);
+    WriteIniValueW(1, L"CreateCncDlg.SelectedPostFileName", data.chosenPostFileName);
+    WriteSettingString(1, "CreateCncDlg.ProgNr", m_progNr);
+    WriteSettingString(1, "CreateCncDlg.Comment", m_comment);
+    return true;
+}
+
+void CTarnvik4Doc::CreateNC()
+{
+    if (GetObjectCount() < 2) {
+        shared::ShowMessage(GetLangText("There are no text to create NC program of."));
+        return;
+    }
+    if (!RunCreateNcDialog())
+        return;
+
+    // The definition reaches the post run only through the stored choice.
+    std::wstring folder, fileName;
+    ReadIniValueW(1, L"CreateCncDlg.SelectedPostDir", folder);
+    ReadIniValueW(1, L"CreateCncDlg.SelectedPostFileName", fileName);
+    const std::wstring definition = folder + L"/" + fileName;
+
+    std::wstring ncPath;
+    if (ChooseNcFileW(definition, ncPath) != 1)
+        return;
+
+    const std::string beaPath = WriteTempBea();
+    if (beaPath.empty()) {
+        shared::ShowMessage(GetLangText("Could not create temporary BEA file required for postprocessing"));
+        return;
+    }
+    const std::wstring beaPathW = platform::utf8ToWide(beaPath);
+
+    std::wstring secondNc;
+    const int result = PPObj::PostW(definition, beaPathW, ncPath, 0, 0, secondNc, 1);
+    if (result == -1) {
+        shared::ShowMessage(GetLangText("Error occurred during post processing."));
+        return;
+    }
+    if (result != 1 && result != 2)
+        return;
+
+    WriteSimulatorScriptW(ncPath, false, m_partSizeX, m_partSizeY, m_partSizeZ, m_zeroX, m_zeroY);
+    // An NC path without extension must not become the script's path too.
+    std::wstring scriptPath = ncPath;
+    if (!FuncMix::ChangeExtension(scriptPath, L"pellor"))
+        scriptPath += L".pellor";
+    WriteSimulatorDefinition(scriptPath, beaPathW, m_partSizeX, m_partSizeY, m_partSizeZ, m_zeroX, m_zeroY);
+    WriteAutoloadFile(ncPath, kMachineFile);
+
+    if (result == 1)
+        ShowInfoBoxW(shared::FormatTextW(GetLangTextW(L"NC program Created.\n%s"), {ncPath}));
+    else
+        platform::showMessageBox(
+            shared::FormatTextW(GetLangTextW(L"Has created NC program and statistics file.\n%s"), {ncPath}), {},
+            platform::MB_OK | platform::MB_ICONINFORMATION);
+}

@@ -1,0 +1,84 @@
+#include "document/MachiningFile.h"
+
+#include "document/ModelTargets.h"
+#include "document/PPObj.h"
+#include "platform/MessageHook.h"
+#include "shared/LangText.h"
+#include "shared/TextFormat.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The tool block of one text: its name, tool text and tool number (the
+// binding's WriteTool), then the cutting parameters, then its toolpath.
+void WriteToolBlock(PPObj& pp, TextObject& object)
+{
+    const CFrasParams& p = object.params;
+    const char* text = object.GetText();
+    pp.WriteTool(text ? text : "", p.ToolNr, shared::FormatText("TOOL %d", {p.ToolNr}), 5.0);
+    pp.WriteBeaParam(15, p.DepthZ);
+    pp.WriteBeaParam(0, p.FeedXY);
+    pp.WriteBeaParam(1, p.FeedZ);
+    pp.WriteBeaParam(7, p.ToolDia * 0.5);
+    pp.WriteBeaParam(2, p.Speed > 0.0 ? p.Speed : -p.Speed);
+    pp.WriteBeaParam(3, p.Speed > 0.0 ? 0.0 : 1.0);
+    pp.WriteBeaParam(12, 0.0);
+    pp.WriteBeaParam(8, 30.0);
+    pp.WriteBeaParam(13, 1.0);
+    pp.WriteBeaParam(16, 0.0);
+    pp.WriteBeaParam(14, p.FastHeightZ);
+    PPObjTarget target(pp);
+    object.WriteBea(&target);
+}
+
+} // namespace
+
+int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, const std::string& path,
+                       const std::string& progNr, const std::string& comment, double sizeX, double sizeY,
+                       double sizeZ, double startX, double startY, double startZ)
+{
+    PPObj pp;
+    const int created = pp.CreateBeaFileExt(path, progNr, comment, 0, sizeX, sizeY, sizeZ, startX, startY, startZ);
+    if (created <= 0)
+        return created;
+    bool wroteText = false;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        TextObject* object = objects[i].get();
+        if (!object || !object->IsText())
+            continue;
+        WriteToolBlock(pp, *object);
+        wroteText = true;
+    }
+    // A file that could not be closed completely is no machining file (the
+    // binding has said why).
+    if (!pp.CloseBeaFile())
+        return -1;
+    return wroteText ? 1 : 0;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = false;
+    int error = 0;
+    if (file) {
+        written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (!written)
+            error = errno;
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+    } else {
+        error = errno;
+    }
+    if (written)
+        return true;
+    const std::string reason = std::string(std::strerror(error)).substr(0, 1023);
+    platform::showMessageBoxA(
+        shared::FormatText(GetLangText("Can't open or creat file/n %s/n%s"), {path, reason}));
+    return false;
+}

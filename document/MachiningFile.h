@@ -1,0 +1,24 @@
+#pragma once
+// The machining file of a set of placed objects, written through the binding
+// to zekpp: for every text a tool block (its tool and cutting parameters),
+// then the text's own toolpath. Also the plain text-file writer of the
+// simulator start script.
+
+#include "model/TextObject.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Writes the objects' machining file. The binding's failure value (0 or
+// less) when the file was not created or not completely written; otherwise
+// 1 when at least one text was written, 0 when there was none (the file is
+// still created and closed). Strings are narrow (path UTF-8).
+int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, const std::string& path,
+                       const std::string& progNr, const std::string& comment, double sizeX, double sizeY,
+                       double sizeZ, double startX, double startY, double startZ);
+
+// Creates or truncates the file and writes the bytes as they are. On failure
+// the translated "Can't open or creat file/n %s/n%s" with the path and the
+// system's reason, and false.
+bool WriteTextFile(const std::string& path, const std::string& text);

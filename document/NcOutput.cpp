@@ -1,0 +1,192 @@
+#include "document/NcOutput.h"
+
+#include "document/MachiningFile.h"
+#include "document/PPObj.h"
+#include "platform/CNumber.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
+#include "shared/CTarnvInOut.h"
+#include "shared/FuncMix.h"
+#include "shared/LangText.h"
+#include "shared/TextFormat.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kSwedish = 1;
+// The load list's path and text keep within these (terminator included).
+constexpr size_t kAutoloadPathSize = 260;
+constexpr size_t kAutoloadTextSize = 1000;
+
+void Show(const std::string& text) { platform::showMessageBoxA(text); }
+
+// The save dialog of the NC file: the translated filter, default name and title.
+bool ShowNcSaveDialog(CTarnvInOut& io, const std::string& folder, const std::string& extension,
+                      const std::string& filter)
+{
+    const std::string dialogFilter = shared::FormatText(GetLangText("NC files (%s)|%s||"), {filter, filter});
+    const std::string name = shared::FormatText(GetLangText("newText.%s"), {extension});
+    return io.ShowSaveFileDlg(GetLangText("Save NC"), folder, name, dialogFilter) != 0;
+}
+
+// pellor's boxes go through the program's message hook.
+int PellorMessageBox(const wchar_t* text, const wchar_t* caption, unsigned int flags)
+{
+    try {
+        return platform::showMessageBox(text ? text : L"", caption ? caption : L"", flags);
+    } catch (...) {
+        return platform::IDCANCEL;
+    }
+}
+
+} // namespace
+
+int ChooseNcFile(const std::string& definition, std::string& ncPath)
+{
+    std::string folder, extension, filter;
+    if (PPObj::GetPpNCPath(definition, 0, folder, kSwedish) != 1
+        || PPObj::GetPpNcExt(definition, 0, extension, kSwedish) != 1
+        || PPObj::GetPpNCExtFilter(definition, 0, filter, kSwedish) != 1)
+        return -2;
+    CTarnvInOut io;
+    if (!ShowNcSaveDialog(io, folder, extension, filter))
+        return 0;
+    ncPath = io.FullPath();
+    return 1;
+}
+
+int ChooseNcFileW(const std::wstring& definition, std::wstring& ncPath)
+{
+    std::string folder, extension, filter;
+    if (PPObj::GetPpNCPathW(definition, 0, folder, kSwedish) != 1
+        || PPObj::GetPpNcExtW(definition, 0, extension, kSwedish) != 1
+        || PPObj::GetPpNCExtFilterW(definition, 0, filter, kSwedish) != 1)
+        return -2;
+    CTarnvInOut io;
+    if (!ShowNcSaveDialog(io, folder, extension, filter))
+        return 0;
+    ncPath = io.FullPathW();
+    return 1;
+}
+
+int PostProcessToNc(const std::string& definition, const std::string& beaPath, std::string& ncPath)
+{
+    ncPath.clear();
+    std::string folder, extension, filter;
+    if (PPObj::GetPpNCPath(definition, 0, folder, kSwedish) != 1) {
+        Show(shared::FormatText(GetLangText("Can't get NC dir from postprocessor\n%s"), {definition}));
+        return -2;
+    }
+    if (PPObj::GetPpNcExt(definition, 0, extension, kSwedish) != 1) {
+        Show(shared::FormatText(GetLangText("Can't get NC extention from postprocessor\n%s"), {definition}));
+        return -2;
+    }
+    if (PPObj::GetPpNCExtFilter(definition, 0, filter, kSwedish) != 1) {
+        Show(shared::FormatText(GetLangText("Can't get NC file filter from postprocessor\n%s"), {definition}));
+        return -2;
+    }
+    CTarnvInOut io;
+    if (!ShowNcSaveDialog(io, folder, extension, filter))
+        return 0;
+    if (beaPath.empty()) {
+        Show(GetLangText("Can't create tamporary bea file for post operation"));
+        return -3;
+    }
+    const std::string chosen = io.FullPath();
+    std::string secondNc;
+    const int result = PPObj::Post(definition, beaPath, chosen, 0, 0, secondNc, kSwedish);
+    switch (result) {
+    case -1:
+        Show(GetLangText("Error occurred during post processing."));
+        Show(shared::FormatText(GetLangText("Error in post operation\n%s"), {definition}));
+        return -1;
+    case 1:
+        Show(shared::FormatText(GetLangText("NC program Created.\n%s"), {chosen}));
+        ncPath = chosen;
+        return 1;
+    case 2:
+        Show(shared::FormatText(GetLangText("Has created NC program and statistics file.\n%s"), {chosen}));
+        ncPath = chosen;
+        return 2;
+    default:
+        return result;
+    }
+}
+
+std::string SimulatorScriptText(const std::string& ncPath, bool turning, double sizeX, double sizeY, double sizeZ,
+                                double zeroX, double zeroY)
+{
+    return "$LoadBuffer(\"" + ncPath + "\")"
+           + platform::cFormat(" SetPartSize(%f, %f, %f, %d) SetOrigo(%f, %f)", sizeX, sizeY, sizeZ,
+                               turning ? 2 : 1, zeroX, zeroY);
+}
+
+std::string SimulatorScriptPath()
+{
+    std::string folder;
+    if (!FuncMix::GetTempFolder(folder))
+        return {};
+    return folder + "cncScript.zek";
+}
+
+std::string AutoloadFilePath()
+{
+    std::string folder;
+    if (!FuncMix::GetTempFolder(folder))
+        return {};
+    return folder + "autoload.temp";
+}
+
+void WriteSimulatorScriptW(const std::wstring& ncPath, bool turning, double sizeX, double sizeY, double sizeZ,
+                           double zeroX, double zeroY)
+{
+    WriteSimulatorScript(platform::wideToUtf8(ncPath), turning, sizeX, sizeY, sizeZ, zeroX, zeroY);
+}
+
+void WriteSimulatorScript(const std::string& ncPath, bool turning, double sizeX, double sizeY, double sizeZ,
+                          double zeroX, double zeroY)
+{
+    // Without our temporary folder (already reported) there is nowhere safe to write.
+    const std::string path = SimulatorScriptPath();
+    if (path.empty())
+        return;
+    WriteTextFile(path, SimulatorScriptText(ncPath, turning, sizeX, sizeY, sizeZ, zeroX, zeroY));
+}
+
+void WriteSimulatorDefinition(const std::wstring& scriptPath, const std::wstring& beaPath, double sizeX,
+                              double sizeY, double sizeZ, double zeroX, double zeroY)
+{
+    platform::DynamicLibrary* pellor = platform::DynamicLibrary::loadOnce("pellor.dll");
+    if (!pellor)
+        return;
+    using CreateFn = int (*)(const wchar_t*, const wchar_t*, double, double, double, double, double);
+    using ShowFn = int (*)();
+    using CallbackFn = void (*)(int (*)(const wchar_t*, const wchar_t*, unsigned int));
+    const auto create = pellor->function<CreateFn>("CreatPellorMillW");
+    const auto showError = pellor->function<ShowFn>("ShowMsgBoxError");
+    if (!create)
+        return;
+    if (const auto setCallback = pellor->function<CallbackFn>("SetPellorMessageBoxCallback"))
+        setCallback(&PellorMessageBox);
+    const int result = create(scriptPath.c_str(), beaPath.c_str(), sizeX, sizeY, sizeZ, zeroX, zeroY);
+    if (result != 1 && showError)
+        showError();
+}
+
+bool WriteAutoloadFile(const std::wstring& ncPath, const std::string& machineFile)
+{
+    const std::string path = AutoloadFilePath();
+    if (path.empty() || path.size() >= kAutoloadPathSize)
+        return false;
+    std::string text = platform::wideToUtf8(ncPath) + "\r\n" + machineFile + "\r\n";
+    if (text.size() >= kAutoloadTextSize)
+        return false;
+    text.push_back('\0');
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
