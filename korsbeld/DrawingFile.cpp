@@ -1,0 +1,100 @@
+#include "korsbeld/DrawingFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace korsbeld {
+namespace {
+
+std::string LowerExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+bool LooksLikeDwg(std::string_view bytes) { return bytes.size() >= 6 && bytes.substr(0, 2) == "AC" && bytes[2] >= '1' && bytes[2] <= '9'; }
+
+} // namespace
+
+bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& objects, std::string& error)
+{
+    objects.clear();
+    const std::string ext = LowerExtension(path);
+    if (ext == "dwg") {
+        error = "DWG drawings cannot be read. Save the drawing as DXF and load that file.";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (!file) {
+        error = "The drawing file cannot be opened.";
+        return false;
+    }
+    std::string bytes;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (bytes.size() + got > kMaxFileSize) {
+            std::fclose(file);
+            error = "The drawing file is too large.";
+            return false;
+        }
+        bytes.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "The drawing file cannot be read.";
+        return false;
+    }
+    if (LooksLikeDwg(bytes)) {
+        error = "DWG drawings cannot be read. Save the drawing as DXF and load that file.";
+        return false;
+    }
+    if (ext == "rit" || (ext != "dxf" && bytes.rfind("ZEK.Hovmarke.RIT", 0) == 0))
+        return ReadRit(bytes, objects, error);
+    return ReadDxf(bytes, objects, error);
+}
+
+std::vector<Segment> EllipseSegments(const DrawingObject& e, double tolerance)
+{
+    const double a = std::hypot(e.majorX, e.majorY);
+    const double sweep = e.endParam - e.startParam;
+    int count = 4;
+    if (a > 0 && tolerance > 0 && tolerance < a) {
+        // A chord over the parameter step s departs from a circle of radius a
+        // by a (1 - cos(s / 2)); the major radius bounds the ellipse's.
+        const double step = 2.0 * std::acos(1.0 - tolerance / a);
+        if (step > 0)
+            count = static_cast<int>(std::ceil(std::min(sweep / step, 4096.0)));
+    }
+    count = std::clamp(count, 4, 4096);
+    const double ux = e.majorX, uy = e.majorY;
+    // The minor axis: the major one turned a quarter counter-clockwise, scaled.
+    const double vx = -uy * e.ratio, vy = ux * e.ratio;
+    auto at = [&](int i, double& x, double& y) {
+        const double t = e.startParam + sweep * i / count;
+        x = e.cx + ux * std::cos(t) + vx * std::sin(t);
+        y = e.cy + uy * std::cos(t) + vy * std::sin(t);
+    };
+    std::vector<Segment> segments;
+    segments.reserve(static_cast<size_t>(count));
+    double px, py;
+    at(0, px, py);
+    for (int i = 1; i <= count; ++i) {
+        double x, y;
+        at(i, x, y);
+        segments.push_back(Segment{px, py, x, y});
+        px = x;
+        py = y;
+    }
+    return segments;
+}
+
+} // namespace korsbeld

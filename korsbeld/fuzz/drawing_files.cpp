@@ -1,0 +1,20 @@
+// Drawing files from outside: both readers on the same bytes, and the chords
+// of every ellipse that was read.
+#include "korsbeld/DrawingFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::vector<korsbeld::DrawingObject> objects;
+    std::string error;
+    korsbeld::ReadRit(bytes, objects, error);
+    korsbeld::ReadDxf(bytes, objects, error);
+    for (const auto& o : objects)
+        if (o.kind == korsbeld::KindEllipse)
+            korsbeld::EllipseSegments(o, 0.2);
+    return 0;
+}

@@ -1,0 +1,312 @@
+// The drawing-file library: RIT and DXF readers, refused DWG, damaged files,
+// and the walk through the exported functions.
+
+#include <gtest/gtest.h>
+
+#include "korsbeld/DrawingFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+extern "C" {
+int AllDrawOpenFile(const char* path);
+int AllDrawGetObjType();
+int AllDrawGetNextObj();
+int AllDrawGetLineObj(double*, double*, double*, double*, double*, double*);
+int AllDrawGetCircleObj(double*, double*, double*, double*, int*);
+int AllDrawGetArcObj(double*, double*, double*, double*, double*, double*, int*);
+int AllDrawGetPointObj(double*, double*, double*);
+int AllDrawGetEllipseObj(double*, double*, double*, double*, double*, double*, double*, int*, double);
+int AllDrawGetEllipseLineSegment(int, double*, double*, double*, double*);
+int AllDrawGetLastError(char*, int);
+}
+
+namespace {
+
+using namespace korsbeld;
+constexpr double kPi = std::numbers::pi;
+
+// RIT bytes from the token layout: header text padded to 20 bytes, version
+// byte 226, groups opened with 0xC0000000 + kind and closed with 0xA0000000,
+// chunks 0x80000000 + tag, length, data.
+class RitBytes {
+public:
+    RitBytes()
+    {
+        std::string header = "ZEK.Hovmarke.RIT";
+        header.resize(20, '\0');
+        bytes = header + '\xE2';
+        open(1);
+        chunk(0x02, std::string(1, '\0'));
+        close();
+        open(4);
+    }
+    void open(uint32_t kind) { u32(0xC0000000u + kind); }
+    void close() { u32(0xA0000000u); }
+    void chunk(uint32_t tag, const std::string& data)
+    {
+        u32(0x80000000u + tag);
+        u32(static_cast<uint32_t>(data.size()));
+        bytes += data;
+    }
+    static std::string f64(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        std::string s;
+        for (int i = 0; i < 8; ++i)
+            s += static_cast<char>(bits >> (8 * i));
+        return s;
+    }
+    static std::string le32(uint32_t v)
+    {
+        std::string s;
+        for (int i = 0; i < 4; ++i)
+            s += static_cast<char>(v >> (8 * i));
+        return s;
+    }
+    void element(uint32_t group, uint32_t type, double sx, double sy, double ex, double ey, double cx, double cy,
+                 double a1, double a2, double sweep, double r)
+    {
+        open(group);
+        chunk(0x09, std::string("\x0a\x00", 2));
+        open(0x20);
+        chunk(0x1F, le32(type));
+        close();
+        chunk(0x0D, f64(sx) + f64(sy));
+        if (group != 5) {
+            chunk(0x0E, f64(ex) + f64(ey));
+            chunk(0x10, f64(a1) + f64(a2));
+            chunk(0x12, f64(r));
+        }
+        if (group == 7) {
+            chunk(0x0F, f64(cx) + f64(cy));
+            chunk(0x11, f64(sweep));
+        }
+        close();
+    }
+    std::string finish()
+    {
+        close();
+        return bytes;
+    }
+    void u32(uint32_t v) { bytes += le32(v); }
+    std::string bytes;
+};
+
+TEST(RitReader, ReadsPointsLinesArcsAndCircles)
+{
+    RitBytes rit;
+    rit.element(6, 10, 1, 2, 3, 4, 0, 0, 0, 0, 0, 2.83);
+    rit.element(5, 9, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0);
+    rit.element(7, 12, 0, 0, 0, 0, 10, 20, 0.5, 0.5 - 1.0, -1.0, 3.0);       // clockwise arc
+    rit.element(7, 12, 0, 0, 0, 0, -1, -2, 0, 2 * kPi, 2 * kPi, 4.0);         // full circle
+    rit.element(6, 2 | 8 | 0x10, 0, 0, 9, 9, 0, 0, 0, 0, 0, 0);             // hidden: passed over
+    std::vector<DrawingObject> objects;
+    std::string error;
+    ASSERT_TRUE(ReadRit(rit.finish(), objects, error)) << error;
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[0].kind, KindLine);
+    EXPECT_DOUBLE_EQ(objects[0].x1, 1);
+    EXPECT_DOUBLE_EQ(objects[0].y2, 4);
+    EXPECT_EQ(objects[1].kind, KindPoint);
+    EXPECT_DOUBLE_EQ(objects[1].x1, 5);
+    EXPECT_EQ(objects[2].kind, KindArc);
+    EXPECT_TRUE(objects[2].clockwise);
+    EXPECT_DOUBLE_EQ(objects[2].cx, 10);
+    EXPECT_DOUBLE_EQ(objects[2].startAngle, 0.5);
+    EXPECT_DOUBLE_EQ(objects[2].endAngle, -0.5);
+    EXPECT_DOUBLE_EQ(objects[2].radius, 3);
+    EXPECT_EQ(objects[3].kind, KindCircle);
+    EXPECT_FALSE(objects[3].clockwise);
+    EXPECT_DOUBLE_EQ(objects[3].radius, 4);
+}
+
+TEST(RitReader, DamagedFilesAreRefusedWithAReason)
+{
+    RitBytes rit;
+    rit.element(6, 10, 1, 2, 3, 4, 0, 0, 0, 0, 0, 1);
+    const std::string good = rit.finish();
+    const std::string cases[] = {
+        "",
+        "ZEK.Hovmarke.RI",
+        "NOT.A.RIT.FILE......\xE2",
+        good.substr(0, good.size() - 4),                          // the list is never closed
+        good.substr(0, good.size() - 2),                          // a token cut off
+        good + RitBytes::le32(0xA0000000u),                       // one close too many
+        good.substr(0, 21) + RitBytes::le32(0x80000005u) + RitBytes::le32(0xFFFFFFF0u), // chunk past the end
+        good.substr(0, 21) + RitBytes::le32(0x12345678u),         // unknown token
+    };
+    for (const auto& bytes : cases) {
+        std::vector<DrawingObject> objects;
+        std::string error;
+        EXPECT_FALSE(ReadRit(bytes, objects, error)) << bytes.size();
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(objects.empty());
+    }
+}
+
+std::string dxf(const std::string& entities)
+{
+    return "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+TEST(DxfReader, ReadsTheEntitiesItKnowsAndPassesOverTheRest)
+{
+    const std::string text = dxf("  0\nLINE\n  8\n0\n 10\n1.5\n 20\n2\n 30\n0\n 11\n-3\n 21\n4e1\n"
+                                 "  0\nCIRCLE\n 10\n5\n 20\n6\n 40\n2.5\n"
+                                 "  0\nARC\n 10\n0\n 20\n0\n 40\n10\n 50\n90\n 51\n180\n"
+                                 "  0\nPOINT\n 10\n7\n 20\n8\n"
+                                 "  0\nTEXT\n 10\n0\n 20\n0\n  1\nHello\n"
+                                 "  0\nARC\n 10\n3\n 20\n0\n 40\n1\n 50\n0\n 51\n90\n230\n-1\n");
+    std::vector<DrawingObject> o;
+    std::string error;
+    ASSERT_TRUE(ReadDxf(text, o, error)) << error;
+    ASSERT_EQ(o.size(), 5u);
+    EXPECT_EQ(o[0].kind, KindLine);
+    EXPECT_DOUBLE_EQ(o[0].x1, 1.5);
+    EXPECT_DOUBLE_EQ(o[0].y2, 40.0);
+    EXPECT_EQ(o[1].kind, KindCircle);
+    EXPECT_DOUBLE_EQ(o[1].radius, 2.5);
+    EXPECT_FALSE(o[1].clockwise);
+    EXPECT_EQ(o[2].kind, KindArc);
+    EXPECT_NEAR(o[2].startAngle, kPi / 2, 1e-12);
+    EXPECT_NEAR(o[2].endAngle, kPi, 1e-12);
+    EXPECT_FALSE(o[2].clockwise);
+    EXPECT_EQ(o[3].kind, KindPoint);
+    // Extrusion -Z: the arc is mirrored in X and runs clockwise from the mirrored angles.
+    EXPECT_EQ(o[4].kind, KindArc);
+    EXPECT_DOUBLE_EQ(o[4].cx, -3);
+    EXPECT_TRUE(o[4].clockwise);
+    EXPECT_NEAR(o[4].startAngle, kPi, 1e-12);
+    EXPECT_NEAR(o[4].endAngle, kPi / 2, 1e-12);
+}
+
+TEST(DxfReader, PolylineBecomesLinesAndBulgedArcs)
+{
+    // A closed square whose second edge bulges outward as a half circle.
+    const std::string text = dxf("  0\nLWPOLYLINE\n 90\n4\n 70\n1\n 10\n0\n 20\n0\n 10\n10\n 20\n0\n 42\n1\n"
+                                 " 10\n10\n 20\n10\n 10\n0\n 20\n10\n");
+    std::vector<DrawingObject> o;
+    std::string error;
+    ASSERT_TRUE(ReadDxf(text, o, error)) << error;
+    ASSERT_EQ(o.size(), 4u);
+    EXPECT_EQ(o[0].kind, KindLine);
+    EXPECT_EQ(o[1].kind, KindArc);
+    EXPECT_FALSE(o[1].clockwise);
+    EXPECT_NEAR(o[1].cx, 10, 1e-9);
+    EXPECT_NEAR(o[1].cy, 5, 1e-9);
+    EXPECT_NEAR(o[1].radius, 5, 1e-9);
+    EXPECT_NEAR(o[1].startAngle, -kPi / 2, 1e-9);
+    EXPECT_NEAR(o[1].endAngle, kPi / 2, 1e-9);
+    EXPECT_EQ(o[3].kind, KindLine); // the closing edge back to the start
+    EXPECT_DOUBLE_EQ(o[3].x1, 0);
+    EXPECT_DOUBLE_EQ(o[3].y1, 10);
+    EXPECT_DOUBLE_EQ(o[3].y2, 0);
+}
+
+TEST(DxfReader, EllipseChordsStayOnTheCurveWithinTolerance)
+{
+    const std::string text = dxf("  0\nELLIPSE\n 10\n0\n 20\n0\n 11\n20\n 21\n0\n 40\n0.5\n 41\n0\n 42\n6.283185307179586\n");
+    std::vector<DrawingObject> o;
+    std::string error;
+    ASSERT_TRUE(ReadDxf(text, o, error)) << error;
+    ASSERT_EQ(o.size(), 1u);
+    ASSERT_EQ(o[0].kind, KindEllipse);
+    const auto coarse = EllipseSegments(o[0], 0.2);
+    const auto fine = EllipseSegments(o[0], 0.01);
+    EXPECT_GT(fine.size(), coarse.size());
+    ASSERT_GE(coarse.size(), 4u);
+    EXPECT_NEAR(coarse.front().x1, 20, 1e-9);
+    EXPECT_NEAR(coarse.back().x2, 20, 1e-9);
+    for (const auto& s : coarse) {
+        // every chord end lies on x²/400 + y²/100 = 1, and chords join up
+        EXPECT_NEAR(s.x2 * s.x2 / 400 + s.y2 * s.y2 / 100, 1.0, 1e-9);
+    }
+}
+
+TEST(DxfReader, NotADxfFileIsRefused)
+{
+    for (const std::string& bytes : {std::string("hello\nworld\n"), std::string("  0\nLINE\n 10\n")}) {
+        std::vector<DrawingObject> o;
+        std::string error;
+        EXPECT_FALSE(ReadDxf(bytes, o, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+class ExportsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() / ("korsbeld-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string lastError()
+    {
+        char buffer[256];
+        AllDrawGetLastError(buffer, sizeof buffer);
+        return buffer;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(ExportsTest, WalkHandsOutEachObjectByKind)
+{
+    const std::string path = write("a.dxf", dxf("  0\nLINE\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n"
+                                                "  0\nCIRCLE\n 10\n5\n 20\n6\n 40\n2\n"
+                                                "  0\nELLIPSE\n 10\n0\n 20\n0\n 11\n10\n 21\n0\n 40\n0.5\n"));
+    ASSERT_EQ(AllDrawOpenFile(path.c_str()), 1);
+    double a, b, c, d, e, f;
+    int dir = -1, count = 0;
+    EXPECT_EQ(AllDrawGetObjType(), 1);
+    EXPECT_EQ(AllDrawGetCircleObj(&a, &b, &c, &d, &dir), 0); // not the current kind
+    ASSERT_EQ(AllDrawGetLineObj(&a, &b, &c, &d, &e, &f), 1);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(e, 4);
+    EXPECT_EQ(AllDrawGetNextObj(), 1);
+    EXPECT_EQ(AllDrawGetObjType(), 2);
+    ASSERT_EQ(AllDrawGetCircleObj(&a, &b, &c, &d, &dir), 1);
+    EXPECT_EQ(d, 2);
+    EXPECT_EQ(dir, 0);
+    EXPECT_EQ(AllDrawGetNextObj(), 1);
+    EXPECT_EQ(AllDrawGetObjType(), 6);
+    ASSERT_EQ(AllDrawGetEllipseObj(&a, &b, &c, &d, &e, &f, &f, &count, 0.2), 1);
+    EXPECT_GE(count, 4);
+    EXPECT_EQ(AllDrawGetEllipseLineSegment(count - 1, &a, &b, &c, &d), 1);
+    EXPECT_NEAR(c, 10, 1e-9);
+    EXPECT_EQ(AllDrawGetEllipseLineSegment(count, &a, &b, &c, &d), 0);
+    EXPECT_EQ(AllDrawGetNextObj(), -1);
+    EXPECT_EQ(AllDrawGetObjType(), 0);
+    EXPECT_EQ(AllDrawGetNextObj(), -1);
+}
+
+TEST_F(ExportsTest, DwgMissingAndDamagedFilesDoNotOpen)
+{
+    EXPECT_EQ(AllDrawOpenFile(write("plan.dwg", "AC1032\0\0\0").c_str()), 0);
+    EXPECT_NE(lastError().find("DWG"), std::string::npos);
+    EXPECT_EQ(AllDrawOpenFile(write("plan.dxf", "AC1027 binary").c_str()), 0);
+    EXPECT_NE(lastError().find("DWG"), std::string::npos);
+    EXPECT_EQ(AllDrawOpenFile((dir / "missing.dxf").string().c_str()), 0);
+    EXPECT_EQ(AllDrawOpenFile(write("bad.rit", "ZEK.Hovmarke.RIT").c_str()), 0);
+    EXPECT_EQ(AllDrawOpenFile(nullptr), 0);
+    EXPECT_EQ(AllDrawGetObjType(), 0);
+    // An empty drawing opens and holds nothing.
+    EXPECT_EQ(AllDrawOpenFile(write("empty.dxf", dxf("")).c_str()), 1);
+    EXPECT_EQ(AllDrawGetObjType(), 0);
+    EXPECT_EQ(AllDrawGetNextObj(), -1);
+}
+
+} // namespace
