@@ -7,6 +7,7 @@
 #include "shared/TextFormat.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -23,7 +24,7 @@ void WriteToolBlock(PPObj& pp, TextObject& object)
     pp.WriteBeaParam(0, p.FeedXY);
     pp.WriteBeaParam(1, p.FeedZ);
     pp.WriteBeaParam(7, p.ToolDia * 0.5);
-    pp.WriteBeaParam(2, p.Speed > 0.0 ? p.Speed : -p.Speed);
+    pp.WriteBeaParam(2, std::fabs(p.Speed)); // a speed of 0 or below turns the other way
     pp.WriteBeaParam(3, p.Speed > 0.0 ? 0.0 : 1.0);
     pp.WriteBeaParam(12, 0.0);
     pp.WriteBeaParam(8, 30.0);

@@ -1,0 +1,469 @@
+// The document's outputs: DXF stream and export (bytes from the entity and
+// frame tables), the machining file's calls against the recording stand-in
+// of zekpp, the RIT drawing beside its machining file, the simulator start
+// files (bytes from their tables), the narrow NC road and Create NC.
+
+#include "DocTestEnv.h"
+
+#include "document/CDXFStream.h"
+#include "document/MachiningFile.h"
+#include "document/NcOutput.h"
+#include "model/StdText.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/TextCodec.h"
+#include "shared/SettingsFile.h"
+
+#include <clocale>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using doctest::readBytes;
+
+namespace {
+
+const std::string kStubDir = ZEKPP_STUB_DIR;
+
+std::string Lines(std::initializer_list<const char*> lines)
+{
+    std::string out;
+    for (const char* line : lines)
+        out += std::string(line) + "\r\n";
+    return out;
+}
+
+class OutputsTest : public doctest::DocEnv {
+protected:
+    // The recording stand-in of zekpp as the program folder's library.
+    void useStub()
+    {
+        fs::copy_file(kStubDir + "/full/libzekpp.so", programDir + "/libzekpp.so");
+        ASSERT_TRUE(stub_.loadPath(programDir + "/libzekpp.so")) << stub_.errorText();
+        stub_.function<void (*)()>("StubReset")();
+    }
+    std::vector<std::string> calls()
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(stub_.function<const char* (*)()>("StubLog")());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    void stubResult(const char* name, int result, const std::string& text = "")
+    {
+        stub_.function<void (*)(const char*, int, const char*)>("StubSet")(name, result, text.c_str());
+    }
+    StdText& addText(CTarnvik4Doc& doc, const char* text, double x, double y)
+    {
+        auto std = std::make_unique<StdText>(*doc.StrokeFonts().front(), text, &doc.m_defaultParams);
+        std->MoveTo(x, y);
+        std->SetSize(40.0, 10.0);
+        StdText& ref = *std;
+        doc.AddObject(std::move(std));
+        return ref;
+    }
+    std::string tempFolder() { return root + "/tarnvik-" + std::to_string(::getuid()); }
+
+    platform::DynamicLibrary stub_;
+};
+
+} // namespace
+
+// ---- DXF ------------------------------------------------------------------------------------
+
+TEST(DxfStream, EntitiesAsTheTablesGiveThem)
+{
+    const std::string path = (fs::temp_directory_path() / ("dxf-" + std::to_string(::getpid()) + ".dxf")).string();
+    {
+        CDXFStream dxf(path);
+        ASSERT_FALSE(dxf.Failed());
+        dxf.SetFixed(6);
+        dxf.SetFeeds(1, 2, 3);
+        dxf.SetTool(4);
+        dxf.PenUp(2.0);
+        dxf.MoveTo(10.0, 0.0);                     // writes nothing
+        dxf.PenDown(-1.0);
+        dxf.ArcCCW(0.0, 10.0, -10.0, 0.0);         // quarter arc about the origin
+        dxf.ArcCW(10.0, 0.0, 0.0, -10.0);          // the same arc drawn back
+        dxf.LineTo(-3.25, 12.5);
+        dxf.ArcCW(-3.25, 12.5, 1.0, 0.0);          // end = start: a circle
+        dxf.ArcCCW(-4.25, 13.5, 0.0, 1.0);         // from the bottom of a circle about (-3.25, 13.5) to its left
+        EXPECT_EQ(dxf.CurrentX(), -4.25);
+    }
+    const std::string expected = Lines({
+        "0", "ARC", "8", "LAYER1", "10", "0.000000", "20", "0.000000", "40", "10.000000", "50", "0.000000", "51",
+        "90.000000",
+        "0", "ARC", "8", "LAYER1", "10", "0.000000", "20", "0.000000", "40", "10.000000", "50", "0.000000", "51",
+        "90.000000",
+        "0", "LINE", "8", "LAYER1", "10", "10.000000", "20", "0.000000", "11", "-3.250000", "21", "12.500000",
+        "0", "CIRCLE", "8", "LAYER1", "10", "-2.250000", "20", "12.500000", "40", "1.000000",
+        "0", "ARC", "8", "LAYER1", "10", "-3.250000", "20", "13.500000", "40", "1.000000", "50", "270.000000", "51",
+        "180.000000",
+    });
+    EXPECT_EQ(readBytes(path), expected);
+    fs::remove(path);
+}
+
+TEST(DxfStream, NormalizeDegrees)
+{
+    const struct {
+        double in, out;
+    } cases[] = {{0, 0}, {359.5, 359.5}, {360, 0}, {725, 5}, {-90, 270}, {-720, 0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(NormalizeDegrees(c.in), c.out) << c.in;
+}
+
+TEST(DxfStream, UnwritableFileIsTheFailedState)
+{
+    CDXFStream dxf("/nonexistent-folder/x.dxf");
+    EXPECT_TRUE(dxf.Failed());
+    dxf.LineTo(1, 2); // nothing happens
+}
+
+TEST_F(OutputsTest, DxfExportWritesFrameAndTheTextsEntities)
+{
+    useStrokeFont();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    const std::string path = root + "/out.dxf";
+
+    // The workpiece alone: the message, no dialog.
+    doc.ExportDxf();
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_EQ(hook.boxTexts()[0], L"There are no texts to create dxf file of.");
+    EXPECT_TRUE(hook.dialogs().empty());
+
+    addText(doc, "AB", 20.0, 30.0);
+    hook.answerFileDialogs({std::nullopt, path});
+    doc.ExportDxf(); // cancelled
+    EXPECT_FALSE(fs::exists(path));
+    // A comma-decimal locale changes nothing in the file.
+    const std::string oldLocale = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "sv_SE.UTF-8");
+    doc.ExportDxf();
+    std::setlocale(LC_NUMERIC, oldLocale.c_str());
+    ASSERT_EQ(hook.dialogs().size(), 2u);
+    EXPECT_EQ(hook.dialogs()[1].filter, L"DFX Filer (*.dxf)|*.dxf||");
+    EXPECT_EQ(hook.dialogs()[1].title, L"Save DXF");
+    EXPECT_EQ(hook.dialogs()[1].initialName, "newText.dxf");
+
+    const std::string bytes = readBytes(path);
+    const std::string head
+        = Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1003", "0", "ENDSEC", "0", "SECTION", "2",
+                 "ENTITIES"});
+    const std::string tail = Lines({"0", "ENDSEC", "0", "EOF"});
+    ASSERT_GT(bytes.size(), head.size() + tail.size());
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+    const std::string entities = bytes.substr(head.size(), bytes.size() - head.size() - tail.size());
+    EXPECT_NE(entities.find("0\r\nLINE\r\n8\r\nLAYER1\r\n10\r\n"), std::string::npos);
+    EXPECT_EQ(entities.find(','), std::string::npos);
+    EXPECT_EQ(entities.find("\n\n"), std::string::npos);
+}
+
+// ---- machining file ---------------------------------------------------------------------------
+
+TEST_F(OutputsTest, MachiningFileToolBlocksInArrayOrder)
+{
+    useStrokeFont();
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    StdText& first = addText(doc, "A", 10.0, 10.0);
+    first.params.ToolNr = 7;
+    first.params.ToolDia = 0.8;
+    first.params.DepthZ = -0.3;
+    first.params.FeedXY = 250.0;
+    first.params.FeedZ = 90.0;
+    first.params.FastHeightZ = 3.5;
+    first.params.Speed = 0.0; // no speed: direction 1
+    StdText& second = addText(doc, "B", 50.0, 10.0);
+    second.params.ToolNr = 7; // the same tool gets its own block
+    second.params.Speed = -1200.0;
+    doc.m_progNr = "1234";
+    doc.m_comment = "TEST";
+    doc.m_partSizeX = 300.0;
+    doc.m_partSizeY = 200.0;
+    doc.m_partSizeZ = 2.0;
+
+    ASSERT_TRUE(doc.WriteBeaFile("/x/a.bea"));
+    const std::vector<std::string> got = calls();
+    const std::vector<std::string> firstBlock = {
+        "CreateBeaFileExt|/x/a.bea|1234|TEST|300|200|2|0|0|5|0",
+        "WriteBeaText|A", "WriteBeaToolText|TOOL 7", "WriteBeaParam|6|7", "WriteBeaParam|14|5",
+        "WriteBeaParam|15|-0.29999999999999999", "WriteBeaParam|0|250", "WriteBeaParam|1|90",
+        "WriteBeaParam|7|0.40000000000000002", "WriteBeaParam|2|0", "WriteBeaParam|3|1", "WriteBeaParam|12|0",
+        "WriteBeaParam|8|30", "WriteBeaParam|13|1", "WriteBeaParam|16|0", "WriteBeaParam|14|3.5",
+    };
+    ASSERT_GT(got.size(), firstBlock.size());
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + firstBlock.size()), firstBlock);
+    // The toolpath names its tool record by the character before its moves.
+    EXPECT_EQ(got[firstBlock.size()], "WriteBeaText|A");
+    const auto secondAt = std::find(got.begin() + 1, got.end(), "WriteBeaText|B");
+    ASSERT_NE(secondAt, got.end());
+    ASSERT_GE(got.end() - secondAt, 14);
+    EXPECT_EQ(*(secondAt + 1), "WriteBeaToolText|TOOL 7");
+    EXPECT_EQ(*(secondAt + 8), "WriteBeaParam|2|1200");
+    EXPECT_EQ(*(secondAt + 9), "WriteBeaParam|3|1");
+    EXPECT_EQ(got.back(), "CloseBeaFile");
+    EXPECT_TRUE(hook.boxTexts().empty());
+}
+
+TEST_F(OutputsTest, MachiningFileOfTheWorkpieceAloneAndRefusedFiles)
+{
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    // No text: the file is made and closed, the result is 0 (false).
+    EXPECT_EQ(WriteMachiningFile(doc.Objects(), "/x/a.bea", "1", "c", 1, 2, 3, 0, 0, 5), 0);
+    EXPECT_FALSE(doc.WriteBeaFile("/x/a.bea"));
+    EXPECT_EQ(calls().back(), "CloseBeaFile");
+    // Refused by the library: its message, nothing more called, the temporary file is no file.
+    stub_.function<void (*)()>("StubReset")();
+    stubResult("CreateBeaFileExt", 1);
+    EXPECT_EQ(doc.WriteTempBea(), "");
+    EXPECT_EQ(calls().size(), 1u);
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_EQ(hook.boxTexts()[0], L"PPObj_CreateBeaFileExt() Can't open file.");
+}
+
+TEST_F(OutputsTest, TemporaryMachiningFileInOurTemporaryFolder)
+{
+    useStub();
+    useStrokeFont();
+    auto p = start();
+    addText(*p->doc, "A", 0, 0);
+    const std::string path = p->doc->WriteTempBea();
+    EXPECT_EQ(path, tempFolder() + "/tempbea.zek");
+    EXPECT_EQ(calls().front().rfind("CreateBeaFileExt|" + path + "|", 0), 0u);
+}
+
+// ---- RIT drawing ------------------------------------------------------------------------------
+
+TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
+{
+    useStrokeFont();
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    doc.SaveDrawing();
+    EXPECT_EQ(hook.boxTexts().at(0), L"There are no texts to create the drawing (.rit) file of.");
+    addText(doc, "A", 10, 10);
+    addText(doc, "B", 60, 10);
+    addText(doc, "AB", 10, 80);
+    const std::string rit = root + "/draw.rit/plate.rit"; // a folder named .rit changes too
+    fs::create_directories(root + "/draw.rit");
+    hook.answerFileDialogs({rit});
+    doc.SaveDrawing();
+    ASSERT_EQ(hook.dialogs().size(), 1u);
+    EXPECT_EQ(hook.dialogs()[0].filter, L"Hovmarke Drawing (*.rit)|*.rit||");
+    EXPECT_EQ(hook.dialogs()[0].title, L"Save as Hovmarke drawing");
+    EXPECT_EQ(hook.dialogs()[0].initialName, "newText.rit");
+    EXPECT_EQ(calls().front().rfind("CreateBeaFileExt|" + root + "/draw.bea/plate.bea|", 0), 0u);
+    ASSERT_TRUE(fs::exists(rit));
+    EXPECT_EQ(readBytes(rit).find("ZEK.Hovmarke.RIT") != std::string::npos, true);
+    // Elements numbered by the objects' places: 2, 3, 4; the workpiece adds none.
+    std::set<int> numbers;
+    for (size_t i = 0; i < doc.m_ritFile.GetCount(); ++i)
+        numbers.insert(doc.m_ritFile.GetAt(i).number);
+    EXPECT_EQ(numbers, (std::set<int>{2, 3, 4}));
+}
+
+// ---- simulator start files ----------------------------------------------------------------
+
+TEST_F(OutputsTest, StartScriptAndLoadListBytes)
+{
+    WriteSimulatorScriptW(L"/nc/prog.nc", false, 300.0, 200.0, 2.0, 0.0, 0.0);
+    EXPECT_EQ(readBytes(tempFolder() + "/cncScript.zek"),
+              "$LoadBuffer(\"/nc/prog.nc\") SetPartSize(300.000000, 200.000000, 2.000000, 1) "
+              "SetOrigo(0.000000, 0.000000)");
+    ASSERT_TRUE(WriteAutoloadFile(L"/nc/prog.nc", "VeltrupMill.cMachine"));
+    EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"),
+              std::string("/nc/prog.nc\r\nVeltrupMill.cMachine\r\n\0", 36));
+
+    // Letters outside ASCII are written in UTF-8 in both files; turning is kind 2.
+    WriteSimulatorScriptW(L"/nc/\u00e5\u00e4.nc", true, 1.5, 2, 3, -10.25, 4);
+    EXPECT_EQ(readBytes(tempFolder() + "/cncScript.zek"),
+              "$LoadBuffer(\"/nc/\xC3\xA5\xC3\xA4.nc\") SetPartSize(1.500000, 2.000000, 3.000000, 2) "
+              "SetOrigo(-10.250000, 4.000000)");
+    ASSERT_TRUE(WriteAutoloadFile(L"/nc/\u00e5.nc", "M"));
+    EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), std::string("/nc/\xC3\xA5.nc\r\nM\r\n\0", 15));
+}
+
+TEST_F(OutputsTest, UnwritableStartScriptIsReported)
+{
+    EXPECT_FALSE(WriteTextFile(root + "/missing/x.zek", "abc"));
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_EQ(hook.boxTexts()[0].rfind(L"Can't open or creat file/n " + platform::utf8ToWide(root), 0), 0u);
+    EXPECT_TRUE(WriteTextFile(root + "/x.zek", "abc"));
+    EXPECT_EQ(readBytes(root + "/x.zek"), "abc");
+}
+
+TEST_F(OutputsTest, MissingPellorIsPassedOverSilently)
+{
+    WriteSimulatorDefinition(L"/nc/prog.pellor", L"/tmp/x.zek", 1, 2, 3, 0, 0);
+    EXPECT_TRUE(hook.boxTexts().empty());
+}
+
+// ---- the narrow NC road ------------------------------------------------------------------------
+
+TEST_F(OutputsTest, PostProcessToNcResults)
+{
+    useStub();
+    const std::string def = programDir + "/PP/Fanuc_mm.fgf";
+    stubResult("GetPpNCPath", 1, root + "/nc");
+    stubResult("GetPpNcExt", 1, "nc");
+    stubResult("GetPpNCExtFilter", 1, "*.nc");
+    std::string nc = "old";
+
+    // Cancel in the save dialog.
+    EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), 0);
+    EXPECT_EQ(nc, "");
+    ASSERT_EQ(hook.dialogs().size(), 1u);
+    EXPECT_EQ(hook.dialogs()[0].filter, L"NC files (*.nc)|*.nc||");
+    EXPECT_EQ(hook.dialogs()[0].title, L"Save NC");
+    EXPECT_EQ(hook.dialogs()[0].initialFolder, root + "/nc");
+    EXPECT_EQ(hook.dialogs()[0].initialName, "newText.nc");
+
+    // No machining file: the message only after the dialog.
+    hook.answerFileDialogs({root + "/p.nc"});
+    EXPECT_EQ(PostProcessToNc(def, "", nc), -3);
+    EXPECT_EQ(hook.boxTexts().back(), L"Can't create tamporary bea file for post operation");
+
+    hook.answerFileDialogs({root + "/p.nc"});
+    EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), 1);
+    EXPECT_EQ(nc, root + "/p.nc");
+    EXPECT_EQ(hook.boxTexts().back(), L"NC program Created. \n" + platform::utf8ToWide(root) + L"/p.nc");
+
+    stubResult("Post", -1, "fel");
+    hook.clear();
+    hook.answerFileDialogs({root + "/p.nc"});
+    EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -1);
+    EXPECT_EQ(nc, "");
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"fel", L"Error occurred during post processing.",
+                                                          L"Error in post operation \n" + platform::utf8ToWide(def)}));
+
+    stubResult("GetPpNcExt", 0, "no ext");
+    hook.clear();
+    EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -2);
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{
+                                   L"no ext", L"Can't get NC extention from postprocessor \n" + platform::utf8ToWide(def)}));
+}
+
+// ---- Create NC ---------------------------------------------------------------------------------
+
+TEST_F(OutputsTest, CreateNcRoadWithTheStandInLibrary)
+{
+    useStrokeFont();
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    int dialogRuns = 0;
+    CreateNcDialogData seen;
+    CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+        ++dialogRuns;
+        seen = data;
+        data.progNr = "4711";
+        data.comment = "PLATE";
+        data.partX = 120.0;
+        data.partY = 80.0;
+        data.partZ = 3.0;
+        data.zeroX = -5.0;
+        data.zeroY = -6.0;
+        data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP/");
+        data.chosenPostFileName = L"Fanuc_mm.fgf";
+        return platform::IDOK;
+    });
+
+    // The workpiece alone: the message, no dialog.
+    doc.CreateNC();
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_EQ(hook.boxTexts().at(0), L"There are no text to create NC program of.");
+    hook.clear();
+
+    StdText& text = addText(doc, "A", 10.0, 20.0);
+    text.params.DepthZ = -0.5;
+    stubResult("GetPpNCPathW", 1, root + "/nc");
+    stubResult("GetPpNcExtW", 1, "nc");
+    stubResult("GetPpNCExtFilterW", 1, "*.nc");
+    stubResult("PostW", 2, "stat.txt");
+    hook.answerFileDialogs({root + "/nc/p.nc"});
+    doc.CreateNC();
+    CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
+
+    // The proposals: the workpiece box and the depth plus 1.
+    EXPECT_EQ(dialogRuns, 1);
+    EXPECT_DOUBLE_EQ(seen.partX, doc.m_materialWidth);
+    EXPECT_DOUBLE_EQ(seen.partZ, 1.5);
+    EXPECT_DOUBLE_EQ(seen.drawMaxX, doc.m_materialX + doc.m_materialWidth);
+    EXPECT_DOUBLE_EQ(seen.toolMinX, std::min(text.measuredExtents.left, text.measuredExtents.right));
+    EXPECT_EQ(seen.postFileName, "Fanuc_mm.fgf");
+
+    // The document keeps the dialog's values; the four keys are stored.
+    EXPECT_EQ(doc.m_progNr, "4711");
+    EXPECT_DOUBLE_EQ(doc.m_partSizeX, 120.0);
+    std::wstring value;
+    ASSERT_TRUE(ReadIniValueW(1, L"CreateCncDlg.SelectedPostFileName", value));
+    EXPECT_EQ(value, L"Fanuc_mm.fgf");
+    ASSERT_TRUE(ReadIniValueW(1, L"CreateCncDlg.ProgNr", value));
+    EXPECT_EQ(value, L"4711");
+
+    // The definition path rebuilt from the stored keys (a doubled separator
+    // when the folder ends in one), the temporary machining file, the post run.
+    const std::string definition = programDir + "/PP//Fanuc_mm.fgf";
+    const std::vector<std::string> got = calls();
+    EXPECT_EQ(got.front(), "GetPpNCPathW|" + definition + "|0|" + "Kan inte \xF6ppna postprocessor-filen.|255");
+    const std::string bea = tempFolder() + "/tempbea.zek";
+    EXPECT_NE(std::find(got.begin(), got.end(), "CreateBeaFileExt|" + bea + "|4711|PLATE|120|80|3|0|0|5|0"),
+              got.end());
+    EXPECT_EQ(got.back().rfind("PostW|" + bea + "|" + definition + "|" + root + "/nc/p.nc|", 0), 0u);
+
+    // Result 2: the start files and the final message with the NC path.
+    EXPECT_EQ(readBytes(tempFolder() + "/cncScript.zek"),
+              "$LoadBuffer(\"" + root + "/nc/p.nc\") SetPartSize(120.000000, 80.000000, 3.000000, 1) "
+              "SetOrigo(-5.000000, -6.000000)");
+    EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), root + "/nc/p.nc\r\nVeltrupMill.cMachine\r\n" + '\0');
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].text,
+              L"Has created NC program and statistics file. \n" + platform::utf8ToWide(root) + L"/nc/p.nc");
+    EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);
+}
+
+TEST_F(OutputsTest, CreateNcCancelsAndFailures)
+{
+    useStrokeFont();
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    addText(doc, "A", 10.0, 20.0);
+    const std::string progNr = doc.m_progNr;
+
+    // Cancel in the dialog: nothing changes, nothing is called.
+    CTarnvik4Doc::SetCreateNcDialogRunner([](CreateNcDialogData& data) {
+        data.progNr = "X";
+        return platform::IDCANCEL;
+    });
+    doc.CreateNC();
+    EXPECT_EQ(doc.m_progNr, progNr);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(hook.boxTexts().empty());
+
+    // OK, then cancel in the save dialog: the values are kept, no file is written.
+    CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+        data.progNr = "77";
+        data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
+        data.chosenPostFileName = L"Fanuc_mm.fgf";
+        return platform::IDOK;
+    });
+    doc.CreateNC();
+    EXPECT_EQ(doc.m_progNr, "77");
+    EXPECT_FALSE(fs::exists(tempFolder() + "/tempbea.zek"));
+    EXPECT_EQ(calls().size(), 3u); // the three queries
+
+    // A failed post run: the library's text, then ours; no start files.
+    stubResult("PostW", -1, "fel i posten");
+    hook.answerFileDialogs({root + "/p.nc"});
+    doc.CreateNC();
+    CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"fel i posten", L"Error occurred during post processing."}));
+    EXPECT_FALSE(fs::exists(tempFolder() + "/cncScript.zek"));
+}
