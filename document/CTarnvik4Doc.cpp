@@ -196,8 +196,6 @@ void CTarnvik4Doc::DeleteContents()
                             platform::utf8ToWide(platform::cFormat("%f", m_materialHeight)));
 }
 
-void CTarnvik4Doc::SetModifiedFlag(bool modified) { m_modified = modified; }
-
 void CTarnvik4Doc::SetTitle(const std::string& title)
 {
     if (!m_view || !m_frame)
@@ -369,6 +367,7 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     m_modified = false;
     m_undoCount = 0;
     m_undoSerial = 0;
+    SaveUndoSnapshot();
     std::string name = path;
     FuncMix::FileNameOf(name);
     SetTitle(name);

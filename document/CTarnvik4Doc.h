@@ -20,6 +20,9 @@
 
 class CTarnvik4View;
 class DocumentFrame;
+namespace platform {
+struct CommandUI;
+}
 
 class CTarnvik4Doc : public model::DocumentServices {
 public:
@@ -84,6 +87,20 @@ public:
     bool WriteToFile(const std::string& path);
     bool ReadFromFile(const std::string& path);
 
+    // ---- undo snapshots (CTarnvik4DocUndo.cpp) ----
+    static constexpr int kMaxUndoSnapshots = 25;
+    // Writes the document as the newest snapshot.
+    void SaveUndoSnapshot();
+    // Back to the snapshot before the newest one (nothing with one or none).
+    void Undo();
+    void OnEditUndo();
+    void OnUpdateEditUndo(platform::CommandUI& ui);
+    // Registers the editing commands on the program's command route.
+    void RegisterEditCommands();
+    // "_Tarnvik_Undo" in the temporary folder ("" when there is none).
+    std::string UndoFolder() const;
+    static std::string UndoFilePath(const std::string& folder, int serial);
+
     // ---- objects ----
     TextObject* GetObjectAt(int index);
     int GetObjectCount() const { return static_cast<int>(m_objects.size()); }
@@ -101,8 +118,54 @@ public:
     // names beginning with "@") after all others, the others in reverse order.
     void EnumerateFonts(std::vector<std::unique_ptr<CFontList>> families);
 
+    // ---- grid, zoom and scale (CTarnvik4DocZoom.cpp) ----
     // Fits the workpiece and every text into the window.
     void ZoomFit();
+    void ZoomOut();
+    void OnViewBtnZoomfit() { ZoomFit(); }
+    void OnViewBtnZoomout() { ZoomOut(); }
+    // The grid steps typed or stepped in the ribbon's spin edits.
+    void OnViewSpinGridx();
+    void OnViewSpinGridy();
+    void OnViewChkGridsnap();
+    void OnUpdateViewChkGridsnap(platform::CommandUI& ui);
+    void OnViewChkGridshow();
+    void OnUpdateViewChkGridshow(platform::CommandUI& ui);
+    // Scales the selected texts about the current text's anchor; 1 done (or
+    // nothing to do at 0 %), 0 refused.
+    int ScaleSelection(double percent);
+
+    // ---- alignment and format transfer (CTarnvik4DocAlign.cpp) ----
+    void AlignLeft();
+    void AlignRight();
+    void AlignTop();
+    void AlignBottom();
+    void AlignHeight();
+    void AlignWidth();
+    void AlignAngle();
+    void AlignCenterX();
+    void AlignCenterY();
+    void AlignRadius();
+    void OnEditBtnAligninfo();
+    // The align help; the program installs its dialog.
+    static void SetAlignInfoDialogRunner(std::function<void()> runner);
+    // 0 without a view or current object, else 1 plus the number of targets.
+    int CountSelectedForAlign() const;
+    // Moves the co-selected objects by (dx, dy).
+    void MoveSelection(double dx, double dy);
+    // The milling parameters of the reference into every other selected text.
+    void CopyFormatToSelection();
+    // Which of the eight milling parameters the selected texts disagree in
+    // (tool diameter, depth, feed XY, feed Z, clearance height, rotation,
+    // speed, tool number); true when any.
+    bool CompareSelectionFormat(bool& toolDia, bool& depthZ, bool& feedXY, bool& feedZ, bool& fastHeightZ,
+                                bool& rotation, bool& speed, bool& toolNr) const;
+
+    // ---- origin and font change (CTarnvik4DocOrigin.cpp) ----
+    // Makes the world point (x, y) the origin; the screen picture stays.
+    void SetOrigin(double x, double y);
+    // Puts the new text in the place of the view's current text.
+    void ApplyPaneToSelection(std::unique_ptr<TextObject> newText);
 
     // ---- defaults ----
     void LoadDefaults();
@@ -168,6 +231,7 @@ private:
     void TakeLoadedFile(LoadedFile& loaded);
     void AfterRead();
     void ReportOpenFailure(const std::string& path, const std::string& reason);
+    void DeleteUndoFile(const std::string& folder, int serial);
 
     std::vector<std::unique_ptr<CFontList>> m_trueTypeFonts;
     std::vector<std::unique_ptr<CTextFont>> m_strokeFonts;

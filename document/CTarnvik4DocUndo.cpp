@@ -1,0 +1,133 @@
+// Undo by whole-document snapshots: every change while recording is on
+// writes the document into "_Tarnvik_Undo" of the temporary folder; Undo
+// drops the newest snapshot and reads the one before it back.
+
+#include "document/CTarnvik4Doc.h"
+#include "document/CTarnvik4View.h"
+#include "platform/CNumber.h"
+#include "platform/CommandDispatcher.h"
+#include "platform/MessageHook.h"
+#include "shared/FileHelpers.h"
+#include "shared/FuncMix.h"
+#include "shared/Messages.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* kUndoFolder = "_Tarnvik_Undo";
+
+// Creates the folder; the errno of a failure, 0 on success.
+int makeFolder(const std::string& path)
+{
+    return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+}
+
+// Removes the old snapshot folder with everything in it. A link in its
+// place is removed as a link, never followed.
+bool removeFolder(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        return ::unlink(path.c_str()) == 0;
+    return DeleteDirectoryTree(path);
+}
+
+} // namespace
+
+std::string CTarnvik4Doc::UndoFolder() const
+{
+    std::string temp;
+    if (!FuncMix::GetTempFolder(temp))
+        return {};
+    return temp + kUndoFolder;
+}
+
+std::string CTarnvik4Doc::UndoFilePath(const std::string& folder, int serial)
+{
+    return folder + "/" + platform::cFormat("QO_Undo_%d.vrl5", serial);
+}
+
+void CTarnvik4Doc::DeleteUndoFile(const std::string& folder, int serial)
+{
+    const std::string path = UndoFilePath(folder, serial);
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return;
+    if (errno == EACCES || errno == EPERM)
+        shared::ShowMessage("Can't delete undo file. Access Denied.\n" + path);
+}
+
+void CTarnvik4Doc::SaveUndoSnapshot()
+{
+    const std::string folder = UndoFolder();
+    if (folder.empty())
+        return;
+    if (m_undoSerial == 0) {
+        const int error = makeFolder(folder);
+        if (error == EEXIST) {
+            if (!removeFolder(folder)) {
+                shared::ShowMessage("Can't delete undo directory\n" + folder);
+                return;
+            }
+            if (makeFolder(folder) != 0) {
+                // The first failure in a row stays silent.
+                if (++m_undoRetry > 1)
+                    shared::ShowMessage("Can't create undo directory\n" + folder);
+                return;
+            }
+        } else if (error != 0) {
+            shared::ShowMessage("Can't create undo directory\n" + folder);
+            return;
+        }
+        m_undoRetry = 0;
+    }
+    ++m_undoSerial;
+    ++m_undoCount;
+    const std::string path = UndoFilePath(folder, m_undoSerial);
+    if (!WriteToFile(path)) {
+        // The change stands without its snapshot; the counters stay as the files are.
+        --m_undoSerial;
+        --m_undoCount;
+        platform::showMessageBoxA("Failed to save document.\n" + path, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    if (m_undoCount > kMaxUndoSnapshots) {
+        DeleteUndoFile(folder, m_undoSerial - kMaxUndoSnapshots);
+        --m_undoCount;
+    }
+}
+
+void CTarnvik4Doc::Undo()
+{
+    if (m_undoCount <= 1)
+        return;
+    const std::string folder = UndoFolder();
+    if (folder.empty())
+        return;
+    const std::string path = UndoFilePath(folder, m_undoSerial - 1);
+    // The texts leave the view; the read replaces every object (the
+    // workpiece too), the mapping and the background. A snapshot that cannot
+    // be read leaves the document and the history as they are.
+    if (m_view)
+        m_view->m_currentObject = nullptr;
+    if (!ReadFromFile(path)) {
+        platform::showMessageBoxA("Failed to open document.\n" + path, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    --m_undoSerial;
+    DeleteUndoFile(folder, m_undoSerial + 1);
+    --m_undoCount;
+}
+
+void CTarnvik4Doc::OnEditUndo() { Undo(); }
+
+void CTarnvik4Doc::OnUpdateEditUndo(platform::CommandUI& ui) { ui.Enable(m_undoCount > 1); }
+
+void CTarnvik4Doc::SetModifiedFlag(bool modified)
+{
+    if (m_undoRecording && modified)
+        SaveUndoSnapshot();
+    m_modified = modified;
+}

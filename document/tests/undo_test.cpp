@@ -1,0 +1,200 @@
+// Undo snapshots: files kept, their rotation, what Undo brings back, the
+// recording switch and the folder problems.
+
+#include "DocTestEnv.h"
+
+#include "model/CMMDisplay.h"
+#include "model/StdText.h"
+#include "platform/CommandDispatcher.h"
+#include "platform/KnownFolders.h"
+#include "platform/TextCodec.h"
+
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UndoTest : public doctest::DocEnv {
+protected:
+    std::unique_ptr<Program> startWithFont()
+    {
+        useStrokeFont();
+        auto p = start();
+        p->doc->m_undoRecording = true;
+        return p;
+    }
+
+    TextObject* addText(Program& p, const char* text, double x)
+    {
+        auto t = std::make_unique<StdText>(*p.doc->StrokeFonts().front(), text, &p.doc->m_defaultParams);
+        t->MoveTo(x, 10.0);
+        t->SetSize(20.0, 10.0);
+        TextObject* raw = t.get();
+        p.doc->AddObject(std::move(t));
+        p.doc->SetModifiedFlag(true);
+        return raw;
+    }
+
+    std::set<int> snapshotNumbers(const Program& p)
+    {
+        std::set<int> numbers;
+        for (const auto& entry : fs::directory_iterator(p.doc->UndoFolder())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.rfind("QO_Undo_", 0), 0u) << name;
+            EXPECT_EQ(name.substr(name.size() - 5), ".vrl5") << name;
+            numbers.insert(std::stoi(name.substr(8)));
+        }
+        return numbers;
+    }
+
+    bool undoEnabled(Program& p)
+    {
+        platform::CommandUI ui;
+        p.doc->OnUpdateEditUndo(ui);
+        return ui.enabled;
+    }
+};
+
+TEST_F(UndoTest, ThirtyChangesKeepTheNewestTwentyFiveAndAllowTwentyFourUndos)
+{
+    auto p = startWithFont();
+    EXPECT_EQ(p->doc->UndoFolder(), *platform::privateTempFolder() + "/_Tarnvik_Undo");
+    TextObject* text = addText(*p, "A", 0.0);
+    for (int i = 1; i < 30; ++i) {
+        text->MoveTo(double(i), 10.0);
+        p->doc->SetModifiedFlag(true);
+    }
+    EXPECT_EQ(p->doc->m_undoSerial, 30);
+    EXPECT_EQ(p->doc->m_undoCount, 25);
+    std::set<int> expected;
+    for (int n = 6; n <= 30; ++n)
+        expected.insert(n);
+    EXPECT_EQ(snapshotNumbers(*p), expected);
+
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_TRUE(undoEnabled(*p)) << i;
+        p->doc->OnEditUndo();
+    }
+    EXPECT_EQ(p->doc->m_undoCount, 1);
+    EXPECT_FALSE(undoEnabled(*p));
+    ASSERT_EQ(p->doc->GetObjectCount(), 2);
+    EXPECT_DOUBLE_EQ(p->doc->GetObjectAt(1)->X, 5.0); // the state of snapshot 6
+    EXPECT_EQ(snapshotNumbers(*p), std::set<int>{6});
+
+    // A 25th Undo (Ctrl+Z with a count of 1) does nothing and shows nothing.
+    p->doc->OnEditUndo();
+    EXPECT_EQ(p->doc->m_undoCount, 1);
+    EXPECT_EQ(p->doc->m_undoSerial, 6);
+    EXPECT_DOUBLE_EQ(p->doc->GetObjectAt(1)->X, 5.0);
+    EXPECT_TRUE(hook.boxes().empty());
+}
+
+TEST_F(UndoTest, UndoRestoresTextsWorkpieceAndViewMapping)
+{
+    auto p = startWithFont();
+    addText(*p, "A", 5.0);
+    const double x0 = theDisplay.x0, width = theDisplay.width;
+    p->doc->GetObjectAt(0)->SetSize(120.0, 80.0);
+    addText(*p, "B", 40.0);
+    theDisplay.x0 = x0 + 17.0;
+    theDisplay.width = width * 2;
+    p->doc->GetObjectAt(0)->SetSize(50.0, 50.0);
+    p->doc->SetModifiedFlag(true);
+    ASSERT_EQ(p->doc->m_undoCount, 3);
+
+    p->view.m_currentObject = p->doc->GetObjectAt(2);
+    p->doc->Undo();
+    EXPECT_EQ(p->view.m_currentObject, nullptr);
+    ASSERT_EQ(p->doc->GetObjectCount(), 3);
+    EXPECT_STREQ(p->doc->GetObjectAt(2)->GetText(), "B");
+    EXPECT_DOUBLE_EQ(p->doc->GetObjectAt(0)->W, 120.0);
+    EXPECT_DOUBLE_EQ(theDisplay.x0, x0);
+    EXPECT_DOUBLE_EQ(theDisplay.width, width);
+
+    p->doc->Undo();
+    ASSERT_EQ(p->doc->GetObjectCount(), 2);
+    EXPECT_STREQ(p->doc->GetObjectAt(1)->GetText(), "A");
+    EXPECT_DOUBLE_EQ(p->doc->GetObjectAt(1)->X, 5.0);
+    // Undo leaves the modified flag as it was and takes no snapshot.
+    EXPECT_TRUE(p->doc->IsModified());
+    EXPECT_EQ(p->doc->m_undoCount, 1);
+}
+
+TEST_F(UndoTest, RecordingOffTakesNoSnapshotAndNewStartsAHistoryThatCannotBeUndone)
+{
+    useStrokeFont();
+    auto p = start();
+    addText(*p, "A", 0.0);
+    EXPECT_TRUE(p->doc->IsModified());
+    EXPECT_EQ(p->doc->m_undoCount, 0);
+    EXPECT_FALSE(fs::exists(p->doc->UndoFolder()));
+
+    p->doc->m_undoRecording = true;
+    p->doc->OnNewDocument();
+    addText(*p, "B", 0.0);
+    EXPECT_EQ(p->doc->m_undoCount, 1);
+    EXPECT_FALSE(undoEnabled(*p));
+    addText(*p, "C", 30.0);
+    EXPECT_TRUE(undoEnabled(*p));
+}
+
+TEST_F(UndoTest, OpenEmptiesTheFolderAndTakesTheFirstSnapshot)
+{
+    auto p = startWithFont();
+    addText(*p, "A", 0.0);
+    addText(*p, "B", 30.0);
+    const std::string file = root + "/saved.vrl5";
+    ASSERT_TRUE(p->doc->OnSaveDocument(file));
+    addText(*p, "C", 60.0);
+    doctest::writeBytes(p->doc->UndoFolder() + "/stray.txt", "x");
+
+    ASSERT_TRUE(p->doc->OnOpenDocument(file));
+    EXPECT_EQ(p->doc->m_undoCount, 1);
+    EXPECT_EQ(p->doc->m_undoSerial, 1);
+    EXPECT_EQ(snapshotNumbers(*p), std::set<int>{1});
+    EXPECT_EQ(doctest::readBytes(p->doc->UndoFolder() + "/QO_Undo_1.vrl5"), doctest::readBytes(file));
+}
+
+TEST_F(UndoTest, ABrokenSnapshotLeavesTextsAndHistoryAlone)
+{
+    auto p = startWithFont();
+    addText(*p, "A", 0.0);
+    addText(*p, "B", 30.0);
+    doctest::writeBytes(CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 1), "broken");
+    p->doc->Undo();
+    EXPECT_EQ(p->doc->GetObjectCount(), 3);
+    EXPECT_EQ(p->doc->m_undoCount, 2);
+    EXPECT_EQ(p->doc->m_undoSerial, 2);
+    EXPECT_EQ(hook.boxes().size(), 1u);
+}
+
+TEST_F(UndoTest, AFolderThatCannotBeEmptiedIsReportedAndTriedAgainAtTheNextChange)
+{
+    auto p = startWithFont();
+    // An old snapshot folder in a temporary folder that refuses changes.
+    const std::string temp = *platform::privateTempFolder();
+    fs::create_directories(p->doc->UndoFolder());
+    doctest::writeBytes(p->doc->UndoFolder() + "/QO_Undo_3.vrl5", "old");
+    ::chmod(temp.c_str(), 0500);
+    if (::access(temp.c_str(), W_OK) == 0) {
+        ::chmod(temp.c_str(), 0700);
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    }
+    addText(*p, "A", 0.0);
+    p->doc->SetModifiedFlag(true);
+    ::chmod(temp.c_str(), 0700);
+    EXPECT_EQ(p->doc->m_undoSerial, 0);
+    EXPECT_TRUE(p->doc->IsModified());
+    const std::wstring message = L"Can't delete undo directory\n" + platform::utf8ToWide(p->doc->UndoFolder());
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{message, message}));
+
+    p->doc->SetModifiedFlag(true);
+    EXPECT_EQ(p->doc->m_undoSerial, 1);
+    EXPECT_EQ(snapshotNumbers(*p), std::set<int>{1});
+}
+
+} // namespace
