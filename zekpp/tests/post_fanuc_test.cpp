@@ -2,6 +2,7 @@
 // the main program writes it (a tool block per text, the glyph's character
 // before its strokes), posted with the shipped Fanuc definitions.
 
+#include <fstream>
 #include "post_TestSupport.h"
 
 #include "zekpp/exports/BeaExports.h"
@@ -109,6 +110,31 @@ TEST_F(post_fanuc, MillimetreProgramMatchesTheGolden)
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
     EXPECT_EQ(program, golden);
+}
+
+// A definition saved with Windows line ends posts the same program.
+TEST_F(post_fanuc, DefinitionWithCrLfLineEndsPostsTheSameProgram)
+{
+    TempFolder folder;
+    const std::string bea = folder / "tempbea.zek";
+    const std::string nc = folder / "LO.nc";
+    const std::string definition = folder / "Fanuc_crlf.fgf";
+    WriteText(bea);
+    std::string text;
+    for (char c : ReadFile(TARNVIK_STAGE_DIR "/PP/Fanuc_mm.fgf")) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    {
+        std::ofstream out(definition, std::ios::binary);
+        out << text;
+    }
+    char error[256] = {};
+    char second[512] = {};
+    ASSERT_EQ(Post(bea.c_str(), definition.c_str(), nc.c_str(), SwedishMessageTable(), 0, 0, error, 255, second), 1)
+        << error;
+    EXPECT_EQ(ReadFile(nc), ReadFile(TARNVIK_TEST_DATA "/post_fanuc_mm.nc"));
 }
 
 TEST_F(post_fanuc, InchProgramUsesG20AndFourDecimals)
