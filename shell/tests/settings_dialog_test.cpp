@@ -1,0 +1,156 @@
+// The settings dialog driven by control id: filling, language choice, OK and
+// Cancel, the lines field, the reset request, the update check, missing texts.
+
+#include "ShellTestEnv.h"
+
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+#include "shell/CSettingsDlg.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace {
+
+using shelltest::ShellEnv;
+
+class SettingsDialogTest : public ShellEnv {
+protected:
+    void writeFile(const std::string& path, const std::string& bytes, bool executable = false)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        if (executable)
+            ::chmod(path.c_str(), 0755);
+    }
+};
+
+TEST_F(SettingsDialogTest, FillsFromSettingsAndLanguageFile)
+{
+    WriteSettingInt(1, "Settings.dynamicTextWidth", 1);
+    CSettingsDlg dlg;
+    dlg.m_currentLanguage = "ENG";
+    dlg.DoDataExchange();
+    auto& p = dlg.Panel();
+    EXPECT_EQ(dlg.m_lines, 3); // 0 opens as 3
+    EXPECT_EQ(p.GetItemText(1004), "3");
+    ASSERT_EQ(p.GetCount(1098), 2);
+    EXPECT_EQ(p.GetLBText(1098, 0), "English");
+    EXPECT_EQ(p.GetLBText(1098, 1), "Svenska");
+    EXPECT_EQ(p.GetCurSel(1098), 0);
+    EXPECT_EQ(p.IsChecked(1123), 1);
+    EXPECT_EQ(p.GetItemText(1099), "Language");
+    EXPECT_EQ(p.GetItemText(1007), "Check for updates");
+    EXPECT_EQ(dlg.Dialog().windowTitle().toStdString(), "Settings");
+    EXPECT_EQ(p.GetItemText(1), "OK");
+    EXPECT_EQ(p.GetItemText(2), "Cancel");
+
+    // A second exchange (the one OK runs) keeps what the user changed.
+    p.Type(1004, "8");
+    dlg.DoDataExchange();
+    EXPECT_EQ(p.GetItemText(1004), "8");
+}
+
+TEST_F(SettingsDialogTest, OkReturnsTheChosenLanguageLinesAndStoresDynamicWidth)
+{
+    CSettingsDlg dlg;
+    dlg.m_currentLanguage = "ENG";
+    dlg.m_lines = 5;
+    dlg.DoDataExchange();
+    auto& p = dlg.Panel();
+    EXPECT_EQ(p.GetItemText(1004), "5");
+    p.Choose(1098, 1);
+    p.Type(1004, "12");
+    p.Click(1123);
+    p.Click(1);
+    EXPECT_EQ(dlg.Result(), platform::IDOK);
+    EXPECT_EQ(dlg.m_chosenLanguage, "SVE");
+    EXPECT_EQ(dlg.m_lines, 12);
+    EXPECT_FALSE(dlg.m_reset);
+    int dynamic = -1;
+    ASSERT_TRUE(ReadSettingInt(1, "Settings.dynamicTextWidth", &dynamic));
+    EXPECT_EQ(dynamic, 1);
+    EXPECT_TRUE(hook.boxes().empty());
+}
+
+TEST_F(SettingsDialogTest, CancelKeepsTheLanguageTheDialogOpenedWith)
+{
+    CSettingsDlg dlg;
+    dlg.m_currentLanguage = "ENG";
+    dlg.DoDataExchange();
+    dlg.Panel().Choose(1098, 1);
+    EXPECT_EQ(dlg.m_chosenLanguage, "SVE");
+    dlg.Panel().Click(2);
+    EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+    EXPECT_EQ(dlg.m_chosenLanguage, "ENG");
+    int dynamic = -1;
+    EXPECT_FALSE(ReadSettingInt(1, "Settings.dynamicTextWidth", &dynamic)); // Cancel stores nothing
+}
+
+TEST_F(SettingsDialogTest, LanguageFromSettingsWhenTheCallerGaveNone)
+{
+    WriteSettingString(1, "Language", "SVE");
+    CSettingsDlg dlg;
+    dlg.DoDataExchange();
+    EXPECT_EQ(dlg.m_currentLanguage, "SVE");
+    EXPECT_EQ(dlg.Panel().GetCurSel(1098), 1);
+    dlg.Panel().Click(1);
+    EXPECT_EQ(dlg.m_chosenLanguage, "SVE"); // nothing chosen: the current one
+}
+
+TEST_F(SettingsDialogTest, EmptyLinesFieldShowsTheMessageKeepsTheValueAndCloses)
+{
+    CSettingsDlg dlg;
+    dlg.m_lines = 7;
+    dlg.DoDataExchange();
+    dlg.Panel().Type(1004, "");
+    dlg.Panel().Click(1);
+    EXPECT_EQ(dlg.Result(), platform::IDOK);
+    EXPECT_EQ(dlg.m_lines, 7);
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_NE(hook.boxes()[0].text.find(L"Edit box designed for numeric value is empty"), std::wstring::npos);
+}
+
+TEST_F(SettingsDialogTest, ResetAsksNothingAndCountsOnlyWithOk)
+{
+    CSettingsDlg dlg;
+    dlg.DoDataExchange();
+    dlg.Panel().Click(1122);
+    EXPECT_TRUE(dlg.m_reset);
+    EXPECT_EQ(dlg.Result(), 0); // still open
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].text, L"Default settings selected Click Cancel button in Settings dialog to abort");
+    EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, 0u);
+}
+
+TEST_F(SettingsDialogTest, UpdateCheckRunsTheUpdaterAndKeepsTheDialogOpen)
+{
+    writeFile(programDir + "/update", "#!/bin/sh\necho \"$@\" > \"" + root + "/args\"\nexit 1\n", true);
+    CSettingsDlg dlg;
+    dlg.DoDataExchange();
+    hook.answerBoxes({platform::IDYES});
+    dlg.Panel().Click(1007);
+    EXPECT_EQ(dlg.Result(), 0);
+    std::ifstream args(root + "/args");
+    std::string line;
+    std::getline(args, line);
+    EXPECT_EQ(line, "/check");
+    int flag = 0;
+    ASSERT_TRUE(ReadSettingInt(2, "RunUpdaterOnNextStart", &flag));
+    EXPECT_EQ(flag, 1);
+}
+
+TEST_F(SettingsDialogTest, MissingTextKeysShowTheKeyAndNotFound)
+{
+    writeFile(programDir + "/language.ini",
+              "[SUPPORTED_LANGUAGES]\r\nENG=English\r\nDEU=\"Deutsch\"\r\n\r\n[IDC_SETDLG_STATIC_LANG]\r\nENG=Language\r\n");
+    CSettingsDlg dlg;
+    dlg.DoDataExchange();
+    auto& p = dlg.Panel();
+    EXPECT_EQ(p.GetItemText(1099), "Language");
+    EXPECT_EQ(p.GetItemText(1092), "IDC_SETDLG_STATIC_BEZIER TEXT NOT FOUND");
+    EXPECT_EQ(dlg.Dialog().windowTitle().toStdString(), "IDD_SETTINGS TEXT NOT FOUND");
+    EXPECT_EQ(p.GetLBText(1098, 1), "Deutsch");
+}
+
+} // namespace
