@@ -149,22 +149,3 @@ void CTarnvik4Doc::SaveDefaults()
     if (!ReadSettingInt(1, "Param.CharSpace.ConsiderToolDiam", &consider))
         WriteSettingInt(1, "Param.CharSpace.ConsiderToolDiam", 1);
 }
-
-void CTarnvik4Doc::ZoomFit()
-{
-    if (m_objects.empty())
-        return;
-    const TextObject& workpiece = *m_objects.front();
-    double left = workpiece.X, bottom = workpiece.Y;
-    double right = workpiece.X + workpiece.W, top = workpiece.Y + workpiece.H;
-    for (size_t i = 1; i < m_objects.size(); ++i) {
-        const CDoubleRect& e = m_objects[i]->measuredExtents;
-        if (e.left == e.right && e.top == e.bottom)
-            continue;
-        left = std::min(left, std::min(e.left, e.right));
-        right = std::max(right, std::max(e.left, e.right));
-        bottom = std::min(bottom, std::min(e.top, e.bottom));
-        top = std::max(top, std::max(e.top, e.bottom));
-    }
-    theDisplay.ZoomToBox(left, bottom, right, top);
-}

@@ -15,6 +15,9 @@
 class CTarnvik4Doc;
 class DocumentFrame;
 class TextObject;
+namespace platform {
+struct CommandUI;
+}
 
 class CTarnvik4View {
 public:
@@ -53,6 +56,20 @@ public:
 
     // Repaint request to the window.
     void Invalidate();
+
+    // ---- zoom in and the scale controls (CTarnvik4ViewScale.cpp) ----
+    void OnViewBtnZoomin() { ZoomIn(); }
+    void ZoomIn();
+    void SetScaleModePercent();
+    void SetScaleModeWidth();
+    void SetScaleModeHeight();
+    // The scale combo's selected item (0 percent, 1 width, 2 height; -1 none).
+    void OnEditComboScaleTxt(int selectedItem);
+    void ApplyScaleLabel();
+    void OnEditBtnScale();
+    void OnUpdateScaleControls(platform::CommandUI& ui);
+    // The ten align commands and the format transfer: a text is current.
+    void OnUpdateAlign(platform::CommandUI& ui);
 
     // ---- state ----
     TextObject* m_currentObject = nullptr;

@@ -17,6 +17,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CSelectMmInchDlg.h"
 #include "shell/CViewWindow.h"
+#include "shell/EditingCommands.h"
 #include "shell/CommandIds.h"
 #include "shell/PaneTables.h"
 
@@ -165,12 +166,7 @@ void CTarnvik4App::RegisterCommands()
         if (m_doc)
             m_doc->OnFileSaveAs();
     });
-    d.on(CommandTarget::Document, ID_VIEW_BTN_ZOOMFIT, [this] {
-        if (m_doc && m_view) {
-            m_doc->ZoomFit();
-            m_view->Invalidate();
-        }
-    });
+    RegisterEditingCommands(*this);
 
     // The view's print commands.
     auto printCallbacks = [this] { return m_frame->ViewWindow()->PrintCallbacks(); };

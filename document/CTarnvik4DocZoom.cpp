@@ -1,0 +1,162 @@
+// The document's view commands: Zoom Fit and Zoom Out, the grid steps and
+// snap of the ribbon, the grid display, and the scaling of the selected texts.
+#include "document/CTarnvik4Doc.h"
+
+#include "document/CTarnvik4View.h"
+#include "document/DocumentFrame.h"
+#include "model/CMMDisplay.h"
+#include "platform/CommandDispatcher.h"
+#include "shared/DialogItems.h"
+#include "shared/FuncMix.h"
+#include "shared/SettingsStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kGridEditX = 32796; // ID_VIEW_SPIN_GRIDX
+constexpr int kGridEditY = 32798; // ID_VIEW_SPIN_GRIDY
+
+// Every object lays itself out again after the display mapping changed.
+void relayoutAll(std::vector<std::unique_ptr<TextObject>>& objects)
+{
+    for (auto& object : objects)
+        object->Relayout();
+}
+
+// One grid step edit: the typed or stepped value becomes the grid step.
+void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, double& step, int32_t& lastSpin,
+                    CTarnvik4View* view)
+{
+    shared::RibbonEdits* ribbon = frame ? frame->Ribbon() : nullptr;
+    if (!ribbon)
+        return;
+    double value = 0.0;
+    if (!FuncMix::GetRibbonDouble(*ribbon, editId, -100.0, 100.0, &value)) {
+        FuncMix::SetRibbonDouble(*ribbon, editId, 1, step);
+        return;
+    }
+    if (std::fabs(value - step) < 0.001)
+        return;
+    // The spin arrows write the whole number one above or below the present
+    // step; only such a value can be an arrow step (a typed 0 or a negative
+    // value is taken as typed).
+    const int position = static_cast<int>(std::trunc(value));
+    const double present = std::trunc(step);
+    const bool arrowShape = value == present + 1.0 || value == present - 1.0;
+    const int direction = FuncMix::SpinDirection(position, step, lastSpin);
+    lastSpin = position;
+    double newStep = value;
+    if (arrowShape && direction != 0)
+        newStep = FuncMix::SpinStep(step, direction == 1);
+    if (newStep < 0.0001)
+        newStep = 1.0;
+    WriteSettingDouble(1, settingKey, newStep);
+    FuncMix::SetRibbonDouble(*ribbon, editId, 3, newStep);
+    step = newStep;
+    if (view && view->m_gridShown)
+        view->Invalidate();
+}
+
+} // namespace
+
+void CTarnvik4Doc::ZoomFit()
+{
+    double minX = std::numeric_limits<double>::max(), minY = std::numeric_limits<double>::max();
+    double maxX = std::numeric_limits<double>::lowest(), maxY = std::numeric_limits<double>::lowest();
+    for (auto& object : m_objects) {
+        object->measurePass = 1;
+        object->Draw(nullptr);
+        object->measurePass = 0;
+        const CDoubleRect& e = object->measuredExtents;
+        minX = std::min({minX, e.left, e.right});
+        maxX = std::max({maxX, e.left, e.right});
+        minY = std::min({minY, e.top, e.bottom});
+        maxY = std::max({maxY, e.top, e.bottom});
+    }
+    if (m_objects.empty())
+        return;
+    theDisplay.ZoomToBox(minX, minY, maxX, maxY);
+    relayoutAll(m_objects);
+    if (m_view)
+        m_view->Invalidate();
+}
+
+void CTarnvik4Doc::ZoomOut()
+{
+    theDisplay.ZoomOut();
+    relayoutAll(m_objects);
+    if (m_view)
+        m_view->Invalidate();
+}
+
+void CTarnvik4Doc::OnViewSpinGridx()
+{
+    changeGridStep(m_frame, kGridEditX, "ID_VIEW_SPIN_GRIDX", theDisplay.gridX, m_lastSpinX, m_view);
+}
+
+void CTarnvik4Doc::OnViewSpinGridy()
+{
+    changeGridStep(m_frame, kGridEditY, "ID_VIEW_SPIN_GRIDY", theDisplay.gridY, m_lastSpinY, m_view);
+}
+
+void CTarnvik4Doc::OnViewChkGridsnap()
+{
+    m_gridSnap = m_gridSnap == 1 ? 0 : 1;
+    theDisplay.snap = m_gridSnap;
+    WriteSettingInt(1, "ID_VIEW_CHK_GRIDSNAP", m_gridSnap);
+}
+
+void CTarnvik4Doc::OnUpdateViewChkGridsnap(platform::CommandUI& ui) { ui.SetCheck(m_gridSnap == 1 ? 1 : 0); }
+
+void CTarnvik4Doc::OnViewChkGridshow()
+{
+    if (!m_view)
+        return;
+    m_view->m_gridShown = m_view->m_gridShown == 1 ? 0 : 1;
+    m_view->Invalidate();
+}
+
+void CTarnvik4Doc::OnUpdateViewChkGridshow(platform::CommandUI& ui)
+{
+    ui.SetCheck(m_view && m_view->m_gridShown == 1 ? 1 : 0);
+}
+
+int CTarnvik4Doc::ScaleSelection(double percent)
+{
+    if (percent == 0.0)
+        return 1;
+    if (percent < 0.0)
+        return 0;
+    const double f = percent / 100.0;
+    // The fixed point is the current text (the selected one without the
+    // co-selected flag) that lies lowest in the array. Its anchor may sit on
+    // an axis: scaling about it works the same there.
+    double offsetX = 0.0, offsetY = 0.0;
+    for (size_t i = m_objects.size(); i-- > 1;) {
+        const TextObject& o = *m_objects[i];
+        if (o.selected && !o.groupSelected) {
+            offsetX = o.X - o.X * f;
+            offsetY = o.Y - o.Y * f;
+        }
+    }
+    for (size_t i = m_objects.size(); i-- > 1;) {
+        TextObject& o = *m_objects[i];
+        if (!o.selected)
+            continue;
+        double w = 0.0, h = 0.0;
+        o.GetSize(w, h);
+        o.SetSize(w * f, h * f);
+        o.MoveToSnapped(o.X * f + offsetX, o.Y * f + offsetY);
+        if (o.onArc) {
+            const double r = o.radius * f;
+            if (r != 0.0)
+                o.radius = r;
+            o.GetSize(w, h);
+            o.SetSize(w, h);
+        }
+    }
+    return 1;
+}
