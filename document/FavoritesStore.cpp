@@ -185,3 +185,36 @@ int DeleteFavorite(int n)
     WriteSettingInt(kAllUsers, kCountKey, GetFavoriteCount() - 1);
     return 1;
 }
+
+FavoriteKeys ReadFavoriteKeys(int n)
+{
+    static const char* const kNames[] = {"Text",  "Font",  "IsStd",   "IsArc",  "X",      "Y",
+                                         "W",     "H",     "A",       "A1",     "A2",     "R",
+                                         "IsClockwise", "Method", "BoxWidth", "ToolDia", "ToolNr", "DepthZ",
+                                         "FastZ", "FeedXY", "FeedZ", "Speed"};
+    FavoriteKeys keys;
+    for (const char* name : kNames) {
+        std::string value;
+        if (ReadSettingString(kAllUsers, EntryKey(n, name), value))
+            keys.emplace_back(name, value);
+    }
+    return keys;
+}
+
+void AppendFavoriteKeys(const FavoriteKeys& keys)
+{
+    const int n = GetFavoriteCount() + 1;
+    WriteSettingInt(kAllUsers, kCountKey, n);
+    for (const auto& [name, value] : keys)
+        WriteSettingString(kAllUsers, EntryKey(n, name.c_str()), value);
+}
+
+void AddCurrentToFavorites(TextObject* object)
+{
+    if (!object || object->kind == TextObject::KindMaterial) {
+        shared::ShowMessage(GetLangText("You have to select a text first."));
+        return;
+    }
+    AddFavorite(object);
+    shared::ShowMessage(GetLangText("Have saved the selected text as a favorite."));
+}

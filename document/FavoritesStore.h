@@ -22,3 +22,20 @@ int ReadFavorite(int n, TextObject* object);
 // Removes entry n's keys (not its A1, A2, R, IsClockwise, Method, BoxWidth)
 // and lowers the count by one; later entries keep their numbers. Always 1.
 int DeleteFavorite(int n);
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The stored keys of one entry as they stand (name after "SPEEDTXT.<n>.",
+// value), for keeping entries that could not be loaded when a list is
+// written back.
+using FavoriteKeys = std::vector<std::pair<std::string, std::string>>;
+FavoriteKeys ReadFavoriteKeys(int n);
+// Appends an entry from its kept keys as the new last favourite.
+void AppendFavoriteKeys(const FavoriteKeys& keys);
+
+// "Add to favorites" of the view: "You have to select a text first." without
+// a text (none, or the workpiece); otherwise the text is added and "Have
+// saved the selected text as a favorite." is shown.
+void AddCurrentToFavorites(TextObject* object);

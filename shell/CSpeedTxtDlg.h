@@ -1,0 +1,67 @@
+#pragma once
+// The favourites dialog: the stored favourites by their texts; choose one,
+// change its text, delete favourites, insert the chosen one into the
+// document, or make an NC program straight from it. The list goes back to
+// the store on OK, after the NC road, and on Cancel after a deletion.
+
+#include "document/FavoritesStore.h"
+#include "model/TextObject.h"
+#include "platform/qt/ControlPanel.h"
+
+#include <memory>
+#include <vector>
+
+class CTarnvik4Doc;
+class QWidget;
+
+class CSpeedTxtDlg {
+public:
+    CSpeedTxtDlg(CTarnvik4Doc& document, QWidget* parent = nullptr);
+
+    // IDOK (1) or IDCANCEL (2).
+    int DoModal();
+    platform::ControlDialog& Dialog() { return m_dialog; }
+    platform::ControlPanel& Panel() { return m_dialog.panel(); }
+
+    void DoDataExchange();
+    void LoadFavorites();
+    void SaveFavorites();
+    void AddChosenToDocument();
+    void OnSelChange();
+    void OnEditChange();
+    void OnDelete();
+    void OnCreateNc();
+    void OnOK();
+    void OnCancel();
+
+    // The result of the last close: IDOK, IDCANCEL, or 0 while open.
+    int Result() const { return m_result; }
+
+    enum : int { IDC_COMBO = 1095, IDC_BTN_DELETE = 1097, IDC_BTN_CREATENC = 1007 };
+
+    std::vector<std::unique_ptr<TextObject>> m_Favorites;
+    TextObject* m_pChosen = nullptr;
+    bool m_bLoaded = false;
+    int m_nSel = 0;
+    bool m_bChanged = false;
+    bool m_bTextValid = true;
+
+private:
+    void ShowInvalidText();
+    void End(int result);
+    void FillCombo();
+
+    CTarnvik4Doc& m_document;
+    platform::ControlDialog m_dialog;
+    // Stored favourites from the first one whose font is missing onward: not
+    // shown, but written back after the list so that they are not lost.
+    std::vector<FavoriteKeys> m_kept;
+    int m_result = 0;
+    bool m_filling = false;
+};
+
+class CTarnvik4View;
+// The view's two favourites commands on the program's command route:
+// "Favorites" (32821, enabled while favourites exist) opens the dialog,
+// "Add to favorites" (32822, enabled for a current text) stores the current text.
+void RegisterFavoriteCommands(CTarnvik4View& view, QWidget* parent);

@@ -1,0 +1,228 @@
+// The favourites dialog by control id and the two ribbon commands: choosing,
+// deleting, inserting with a new text, Cancel, entries with a missing font,
+// NC straight from a favourite.
+
+#include "ShellTestEnv.h"
+
+#include "document/CTarnvik4View.h"
+#include "document/FavoritesStore.h"
+#include "model/CMMDisplay.h"
+#include "model/StdText.h"
+#include "model/TextMaterial.h"
+#include "platform/CommandDispatcher.h"
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+#include "shell/CSpeedTxtDlg.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+using shelltest::ShellEnv;
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class FavoritesDialogTest : public ShellEnv {
+protected:
+    void SetUp() override
+    {
+        ShellEnv::SetUp();
+        fs::copy_file(std::string(TARNVIK_SOURCE_DIR) + "/document/tests/data/FONTS/small.fnt",
+                      programDir + "/FONTS/small.fnt");
+        millimetres();
+        doc = std::make_unique<CTarnvik4Doc>();
+        doc->OnNewDocument();
+        ASSERT_FALSE(doc->StrokeFonts().empty());
+        keptSnap = theDisplay.snap;
+        theDisplay.snap = 0;
+    }
+    void TearDown() override
+    {
+        theDisplay.snap = keptSnap;
+        doc.reset();
+        ShellEnv::TearDown();
+    }
+    void store(std::initializer_list<const char*> texts)
+    {
+        double x = 10;
+        for (const char* t : texts) {
+            StdText text(*doc->StrokeFonts().front(), t, &doc->m_defaultParams);
+            text.MoveTo(x, 20);
+            text.SetSize(30, 10);
+            x += 50;
+            AddFavorite(&text);
+        }
+    }
+    std::string storedText(int n)
+    {
+        std::string text;
+        ReadSettingString(2, "SPEEDTXT." + std::to_string(n) + ".Text", text);
+        return text;
+    }
+    std::string allUsersFile()
+    {
+        std::string file;
+        shared::SettingsFilePath(2, file);
+        return file;
+    }
+
+    std::unique_ptr<CTarnvik4Doc> doc;
+    int keptSnap = 0;
+};
+
+TEST_F(FavoritesDialogTest, DeletingTheThirdThenTheFirstAndCancelWritesTheRest)
+{
+    store({"A", "B", "AB"});
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    auto& p = dlg.Panel();
+    ASSERT_EQ(p.GetCount(1095), 3);
+    EXPECT_EQ(p.GetItemText(1095), "A");
+    p.Choose(1095, 2);
+    EXPECT_EQ(dlg.m_nSel, 2);
+    hook.answerBoxes({platform::IDYES, platform::IDYES});
+    p.Click(1097);
+    p.Click(1097);
+    ASSERT_EQ(hook.boxes().size(), 2u);
+    EXPECT_EQ(hook.boxes()[0].text, L"Are you sure you want to delete the favorite (AB)");
+    EXPECT_EQ(hook.boxes()[0].flags, platform::MB_YESNO | platform::MB_ICONINFORMATION);
+    EXPECT_EQ(hook.boxes()[1].text, L"Are you sure you want to delete the favorite (A)");
+    ASSERT_EQ(p.GetCount(1095), 1);
+    EXPECT_EQ(p.GetItemText(1095), "B");
+    p.Click(2);
+    EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+    EXPECT_EQ(GetFavoriteCount(), 1);
+    EXPECT_EQ(storedText(1), "B");
+    EXPECT_EQ(doc->GetObjectCount(), 1); // nothing inserted
+}
+
+TEST_F(FavoritesDialogTest, DeletingTheOnlyFavouriteDisablesDeleteAndOkRefuses)
+{
+    store({"A"});
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    hook.answerBoxes({platform::IDYES});
+    dlg.Panel().Click(1097);
+    EXPECT_FALSE(dlg.Panel().IsItemEnabled(1097));
+    EXPECT_EQ(dlg.Panel().GetItemText(1095), "");
+    EXPECT_EQ(dlg.m_pChosen, nullptr);
+    hook.clear();
+    dlg.Panel().Click(1);
+    EXPECT_EQ(dlg.Result(), 0); // stays open
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"The text have been changed to an invalid text format"});
+    dlg.Panel().Click(1007);
+    EXPECT_EQ(dlg.Result(), 0);
+}
+
+TEST_F(FavoritesDialogTest, NewTextOverTheChosenFavouriteIsInsertedAndStored)
+{
+    store({"A", "B"});
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    auto& p = dlg.Panel();
+    p.Choose(1095, 1);
+    p.Type(1095, "BA");
+    p.Click(1);
+    EXPECT_EQ(dlg.Result(), platform::IDOK);
+    ASSERT_EQ(doc->GetObjectCount(), 2);
+    EXPECT_STREQ(doc->GetObjectAt(1)->GetText(), "BA");
+    EXPECT_DOUBLE_EQ(doc->GetObjectAt(1)->X, 60.0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(GetFavoriteCount(), 2);
+    EXPECT_EQ(storedText(1), "A");
+    EXPECT_EQ(storedText(2), "BA");
+}
+
+TEST_F(FavoritesDialogTest, EmptyTextIsRefusedAndCancelWithoutDeletionWritesNothing)
+{
+    store({"A"});
+    const std::string before = readBytes(allUsersFile());
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    dlg.Panel().Type(1095, "");
+    dlg.Panel().Click(1);
+    EXPECT_EQ(dlg.Result(), 0);
+    EXPECT_EQ(hook.boxes().size(), 1u);
+    dlg.Panel().Click(2);
+    EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+    EXPECT_EQ(readBytes(allUsersFile()), before);
+}
+
+TEST_F(FavoritesDialogTest, EntriesFromTheFirstMissingFontOnAreKeptWhenTheListIsWritten)
+{
+    store({"A", "B", "AB"});
+    WriteSettingString(2, "SPEEDTXT.2.Font", "gone.fnt");
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    ASSERT_EQ(dlg.Panel().GetCount(1095), 1); // the list ends before the missing font
+    EXPECT_TRUE(hook.boxes().empty());
+    dlg.Panel().Click(1);
+    ASSERT_EQ(GetFavoriteCount(), 3);
+    EXPECT_EQ(storedText(1), "A");
+    EXPECT_EQ(storedText(2), "B");
+    EXPECT_EQ(storedText(3), "AB");
+    std::string font;
+    ReadSettingString(2, "SPEEDTXT.2.Font", font);
+    EXPECT_EQ(font, "gone.fnt");
+}
+
+TEST_F(FavoritesDialogTest, CommandsEnableByCountAndCurrentText)
+{
+    CTarnvik4View view;
+    view.AttachDocument(doc.get());
+    doc->AttachView(&view);
+    RegisterFavoriteCommands(view, nullptr);
+    auto& d = platform::commands();
+    EXPECT_FALSE(d.query(32821).enabled);
+    EXPECT_FALSE(d.query(32822).enabled);
+    view.m_currentObject = doc->GetObjectAt(0); // the workpiece
+    EXPECT_FALSE(d.query(32822).enabled);
+    doc->AddObject(std::make_unique<StdText>(*doc->StrokeFonts().front(), "AB", &doc->m_defaultParams));
+    view.m_currentObject = doc->GetObjectAt(1);
+    EXPECT_TRUE(d.query(32822).enabled);
+    d.dispatch(32822);
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"Have saved the selected text as a favorite."});
+    EXPECT_EQ(view.m_favouritesCount, 1);
+    EXPECT_TRUE(d.query(32821).enabled);
+    hook.clear();
+    AddCurrentToFavorites(doc->GetObjectAt(0));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"You have to select a text first."});
+    d.removeTarget(platform::CommandTarget::View);
+}
+
+TEST_F(FavoritesDialogTest, NcStraightFromAFavourite)
+{
+    const std::string stage = TARNVIK_STAGE_DIR;
+    for (const char* file : {"libzekpp.so", "PP/Fanuc_mm.fgf"})
+        if (!fs::exists(stage + "/" + file))
+            GTEST_SKIP() << file << " is not staged";
+    fs::create_directories(programDir + "/PP");
+    for (const char* file : {"libzekpp.so", "PP/Fanuc_mm.fgf"})
+        fs::copy_file(stage + "/" + file, programDir + "/" + file);
+    doc->m_postFolder = programDir + "/PP";
+    doc->m_postFileName = "Fanuc_mm.fgf";
+    store({"AB"});
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    const std::string nc = root + "/prog.nc";
+    hook.answerFileDialogs({nc});
+    dlg.Panel().Click(1007);
+    EXPECT_EQ(dlg.Result(), platform::IDOK);
+    EXPECT_EQ(doc->GetObjectCount(), 2); // also placed in the document
+    EXPECT_FALSE(readBytes(nc).empty());
+    const std::string temp = root + "/tarnvik-" + std::to_string(::getuid());
+    const std::string script = readBytes(temp + "/cncScript.zek");
+    EXPECT_EQ(script.rfind("$LoadBuffer(\"" + nc + "\") SetPartSize(", 0), 0u) << script;
+    EXPECT_NE(script.find(", 10.000000, 1) SetOrigo("), std::string::npos) << script;
+    EXPECT_FALSE(fs::exists(temp + "/autoload.temp"));
+    EXPECT_EQ(GetFavoriteCount(), 1);
+}
+
+} // namespace
