@@ -159,7 +159,7 @@ void Convert(const Entity& e, std::vector<DrawingObject>& out)
     } else if (e.type == "ARC") {
         double x, y, r, a1, a2;
         if (e.Get(10, x) && e.Get(20, y) && e.Get(40, r) && r > 0 && e.Get(50, a1) && e.Get(51, a2))
-            AddArc(out, x, y, r, a1 * kDegree, a2 * kDegree, mirrored);
+            AddArc(out, x, y, r, std::fmod(a1, 360.0) * kDegree, std::fmod(a2, 360.0) * kDegree, mirrored);
     } else if (e.type == "LWPOLYLINE") {
         struct Vertex {
             double x = 0, y = 0, bulge = 0;
@@ -200,12 +200,12 @@ void Convert(const Entity& e, std::vector<DrawingObject>& out)
         o.majorX = mx * mxa;
         o.majorY = mya;
         o.ratio = mirrored ? -ratio : ratio; // a mirrored ellipse runs the other way round
-        o.startParam = e.Value(41, 0.0);
-        o.endParam = e.Value(42, 2 * std::numbers::pi);
-        while (o.endParam <= o.startParam)
-            o.endParam += 2 * std::numbers::pi;
-        if (o.endParam - o.startParam > 2 * std::numbers::pi)
-            o.endParam = o.startParam + 2 * std::numbers::pi;
+        // Parameters brought into one turn, the end after the start.
+        const double turn = 2 * std::numbers::pi;
+        o.startParam = std::fmod(e.Value(41, 0.0), turn);
+        o.endParam = std::fmod(e.Value(42, turn), turn);
+        if (o.endParam <= o.startParam)
+            o.endParam += turn;
         out.push_back(o);
     }
 }
