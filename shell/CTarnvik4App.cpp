@@ -19,6 +19,7 @@
 #include "shell/CViewWindow.h"
 #include "shell/EditingCommands.h"
 #include "shell/CommandIds.h"
+#include "shell/OutputCommands.h"
 #include "shell/PaneTables.h"
 
 #include <QApplication>
@@ -166,6 +167,7 @@ void CTarnvik4App::RegisterCommands()
         if (m_doc)
             m_doc->OnFileSaveAs();
     });
+    RegisterOutputCommands([this] { return m_doc.get(); }, [this] { return static_cast<QWidget*>(m_frame.get()); });
     RegisterEditingCommands(*this);
 
     // The view's print commands.
