@@ -10,6 +10,8 @@
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
 #include "shell/COutputWnd.h"
+#include "shell/CCamParamPane.h"
+#include "shell/CPropertiesPane.h"
 #include "shell/CTarnvik4App.h"
 #include "shell/CViewWindow.h"
 #include "shell/CommandIds.h"
@@ -261,11 +263,13 @@ bool CMainFrame::CreateDockingWindows()
     addDockWidget(Qt::LeftDockWidgetArea, m_newTextDock);
 
     m_camPane = new platform::ControlPanel(panes::CamParamPane());
+    m_camControls = std::make_unique<CCamParamPane>(*m_camPane);
     m_camDock = MakePane(m_camPane, "IDD_CAMPARAM_PANE", panes::IDD_CAMPARAM_PANE, QStringLiteral("CamParamPane"));
     addDockWidget(Qt::RightDockWidgetArea, m_camDock);
     TranslateCamParamPane();
 
     m_propPane = new platform::ControlPanel(panes::PropertiesPane());
+    m_propControls = std::make_unique<CPropertiesPane>(*m_propPane);
     for (int hidden : {1023, 1094, 1093, 1108, 1005, 1064, 1004})
         m_propPane->ShowItem(hidden, false);
     m_propDock = MakePane(m_propPane, "IDD_PROPERTIES_PANE", panes::IDD_PROPERTIES_PANE,
@@ -443,35 +447,6 @@ void CMainFrame::TranslateRibbon()
     m_ribbon->RecalcLayout();
 }
 
-void CMainFrame::TranslatePropertiesPane()
-{
-    if (!m_propPane)
-        return;
-    m_propPane->ApplyTexts(&GetLangText, "IDC_PROPPANE_");
-    // The workpiece's outline shapes.
-    const int selected = m_propPane->GetCurSel(1093);
-    m_propPane->ResetContent(1093);
-    m_propPane->AddString(1093, GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE1"));
-    m_propPane->AddString(1093, GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE2"));
-    m_propPane->SetCurSel(1093, selected);
-    m_propPane->SetToolTip(ids::IDC_APPLY, GetLangText("IDC_PROPPANE_BTN_APLY_CHANGES_ToolTip"));
-    m_propPane->SetToolTip(ids::IDC_CANCEL_CHANGES, GetLangText("IDC_PROPPANE_BTN_CANCEL_CHANGES_ToolTip"));
-}
-
-void CMainFrame::TranslateCamParamPane()
-{
-    if (!m_camPane)
-        return;
-    m_camPane->ApplyTexts(&GetLangText, "IDC_CAMPANE_");
-    const int selected = m_camPane->GetCurSel(1114);
-    m_camPane->ResetContent(1114);
-    m_camPane->AddString(1114, GetLangText("IDC_CAMPANE_COMBO_ROT_CWTXT"));
-    m_camPane->AddString(1114, GetLangText("IDC_CAMPANE_COMBO_ROT_CCWTXT"));
-    m_camPane->SetCurSel(1114, selected < 0 ? 0 : selected);
-    m_camPane->SetToolTip(ids::IDC_APPLY, GetLangText("IDC_PROPPANE_BTN_APLY_CHANGES_ToolTip"));
-    m_camPane->SetToolTip(ids::IDC_CANCEL_CHANGES, GetLangText("IDC_PROPPANE_BTN_CANCEL_CHANGES_ToolTip"));
-}
-
 void CMainFrame::UpdateNewTextTooltips()
 {
     if (!m_newTextPane)
@@ -497,72 +472,6 @@ void CMainFrame::UpdateLanguageTexts()
 // ---- what the document asks ------------------------------------------------------------
 
 void CMainFrame::SetFrameTitle(const std::string& title) { setWindowTitle(platform::fromAnsi(title)); }
-
-void CMainFrame::UpdateCamParamPane(TextObject* object)
-{
-    if (!object || !m_camPane)
-        return;
-    const CFrasParams& p = object->params;
-    m_camPane->SetItemText(1089, platform::cFormat("%d", p.ToolNr));
-    m_camPane->SetItemText(1005, platform::cFormat("%.3f", p.DepthZ));
-    m_camPane->SetItemText(1006, platform::cFormat("%.3f", p.FastHeightZ));
-    m_camPane->SetItemText(1007, platform::cFormat("%.3f", p.FeedXY));
-    m_camPane->SetItemText(1008, platform::cFormat("%.3f", p.FeedZ));
-    m_camPane->SetItemText(1009, platform::cFormat("%.3f", std::fabs(p.Speed)));
-    m_camPane->SetItemText(1010, platform::cFormat("%.3f", p.ToolDia));
-    m_camPane->SetCurSel(1114, p.Speed < 0 ? 1 : 0);
-    m_paneModified = 0;
-    UpdatePaneButtons();
-}
-
-void CMainFrame::UpdatePropertiesPane(TextObject* object)
-{
-    if (!object || !m_propPane)
-        return;
-    // The full fill of every kind comes with the properties pane; here the
-    // fields the workpiece shows.
-    m_filling = true;
-    const bool workpiece = object->kind == TextObject::KindMaterial;
-    m_propPane->ShowItem(1010, !workpiece);
-    m_propPane->ShowItem(1093, workpiece);
-    m_propPane->EnableItem(1021, !workpiece);
-    auto trimmed = [](double v) {
-        std::string t = platform::cFormat("%f", v);
-        while (!t.empty() && t.back() == '0')
-            t.pop_back();
-        if (!t.empty() && t.back() == '.')
-            t.pop_back();
-        return t;
-    };
-    m_propPane->SetItemText(1011, trimmed(object->X));
-    m_propPane->SetItemText(1012, trimmed(object->Y));
-    m_propPane->SetItemText(1014, trimmed(object->W));
-    m_propPane->SetItemText(1015, trimmed(object->H));
-    m_lastKind = object->kind;
-    m_lastArc = object->onArc;
-    m_lastLayoutFlags = object->layoutFlags;
-    m_filling = false;
-}
-
-void CMainFrame::FillPropertiesFontList(CTarnvik4Doc& document)
-{
-    if (!m_propPane)
-        return;
-    // The owner-drawn font list with its previews comes with the properties
-    // pane; until then the names, TrueType families first, sorted.
-    m_propPane->ResetContent(1010);
-    std::vector<std::string> names;
-    for (const auto& font : document.TrueTypeFonts())
-        names.push_back(font->faceName);
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> strokes;
-    for (const auto& font : document.StrokeFonts())
-        strokes.push_back(model::FileNameOf(font->path));
-    std::sort(strokes.begin(), strokes.end());
-    names.insert(names.end(), strokes.begin(), strokes.end());
-    for (const std::string& name : names)
-        m_propPane->AddString(1010, name);
-}
 
 void CMainFrame::SetStatusPosition(double x, double y)
 {

@@ -10,9 +10,12 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <string>
 
 class CTarnvik4App;
+class CPropertiesPane;
+class CCamParamPane;
 class CViewWindow;
 class COutputWnd;
 class QDockWidget;
@@ -57,6 +60,22 @@ public:
     shared::RibbonEdits* Ribbon() override { return m_ribbon; }
     void SetStatusPosition(double x, double y) override;
     void InvalidateView() override;
+    PaneControls* PropertiesControls() override;
+    PaneControls* CamControls() override;
+    int GetPaneModified() const override { return m_paneModified; }
+    void SetPaneModified(int modified) override { m_paneModified = modified; }
+    int GetSelectionCount() const override { return m_selectionCount; }
+    void SetSelectionCount(int count) override { m_selectionCount = count; }
+    bool IsFillingProperties() const override { return m_filling; }
+    void MarkChangedCamParams(bool toolDia, bool depth, bool feedXY, bool feedZ, bool fastHeight, bool rotation,
+                              bool speed, bool toolNr) override;
+    void EnablePropertiesControls(bool enable) override;
+    void SelectFontInList(const std::string& name) override;
+    int GetSelectedFont(std::string& name, int& kind) const override;
+    void FocusView() override;
+    // Marks (appends "*") or unmarks (removes every "*") a label's text; the
+    // text is written back only when it changes.
+    static void SetChangedMarker(platform::ControlPanel& pane, int labelId, bool on);
 
     // ---- panes ----
     void OnPaneValueChanged() { m_paneModified = 1; }
@@ -70,6 +89,8 @@ public:
     platform::ControlPanel* NewTextPane() { return m_newTextPane; }
     platform::ControlPanel* PropertiesPane() { return m_propPane; }
     platform::ControlPanel* CamParamPane() { return m_camPane; }
+    CPropertiesPane* PropertiesPaneControls() { return m_propControls.get(); }
+    CCamParamPane* CamParamPaneControls() { return m_camControls.get(); }
     QDockWidget* NewTextDock() { return m_newTextDock; }
     QDockWidget* PropertiesDock() { return m_propDock; }
     QDockWidget* CamParamDock() { return m_camDock; }
@@ -109,6 +130,8 @@ private:
     platform::ControlPanel* m_newTextPane = nullptr;
     platform::ControlPanel* m_propPane = nullptr;
     platform::ControlPanel* m_camPane = nullptr;
+    std::unique_ptr<CPropertiesPane> m_propControls;
+    std::unique_ptr<CCamParamPane> m_camControls;
     QDockWidget* m_newTextDock = nullptr;
     QDockWidget* m_propDock = nullptr;
     QDockWidget* m_camDock = nullptr;

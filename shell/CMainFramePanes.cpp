@@ -1,0 +1,345 @@
+// The main frame's two working panes: filling the CAM-parameter pane and the
+// properties pane from an object, their language texts, the font list, the
+// change marks of the CAM labels and the enabling of the properties controls.
+
+#include "shell/CMainFrame.h"
+
+#include "document/CTarnvik4Doc.h"
+#include "model/DocumentServices.h"
+#include "model/StdText.h"
+#include "model/TextMaterial.h"
+#include "model/TextObject.h"
+#include "model/TrueTypeText.h"
+#include "platform/CNumber.h"
+#include "shared/FuncMix.h"
+#include "shared/LangText.h"
+#include "shell/CCamParamPane.h"
+#include "shell/CPropertiesPane.h"
+#include "shell/CViewWindow.h"
+#include "shell/CommandIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Every control of the properties pane but the buttons, label 1094 and the
+// group box around the letter spacing.
+constexpr int kHiddenOnChange[] = {1010, 1093, 1021, 1011, 1012, 1015, 1014, 1004, 1016, 1017, 1005, 1018,
+                                   1065, 1019, 1020, 1023, 1022, 1024, 1025, 1027, 1026, 1064, 1028, 1029,
+                                   1108, 1030, 1135, 1136, 1139, 1177, 1137, 1138, 1006, 1140, 1141, 1191};
+
+// The controls that a selection of several objects disables.
+constexpr int kPropertiesControls[] = {1021, 1010, 1011, 1012, 1014, 1015, 1016, 1017, 1018, 1065, 1091, 1090,
+                                       1191, 1135, 1136, 1137, 1138, 1006, 1140, 1019, 1020, 1004, 1005};
+
+// The CAM labels that carry change marks, in the order of the flags.
+constexpr int kMarkedCamLabels[] = {1033, 1038, 1036, 1035, 1037, 1115, 1034, 1039};
+
+void setDouble(platform::ControlPanel& pane, int id, double value)
+{
+    std::string text = platform::cFormat("%f", value);
+    FuncMix::FormatNumber(text, 4);
+    pane.SetItemText(id, text);
+}
+
+void showItems(platform::ControlPanel& pane, std::initializer_list<int> ids, bool visible = true)
+{
+    for (int id : ids)
+        pane.ShowItem(id, visible);
+}
+
+void label(platform::ControlPanel& pane, int id, const char* key) { pane.SetItemText(id, GetLangText(key)); }
+
+} // namespace
+
+PaneControls* CMainFrame::PropertiesControls() { return m_propControls.get(); }
+PaneControls* CMainFrame::CamControls() { return m_camControls.get(); }
+
+void CMainFrame::FocusView()
+{
+    if (m_viewWnd)
+        m_viewWnd->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- CAM-parameter pane ------------------------------------------------------------------
+
+void CMainFrame::UpdateCamParamPane(TextObject* object)
+{
+    if (!object || !m_camPane)
+        return;
+    const CFrasParams& p = object->params;
+    m_camPane->SetItemText(1089, platform::cFormat("%d", p.ToolNr));
+    m_camPane->SetItemText(1005, platform::cFormat("%.3f", p.DepthZ));
+    m_camPane->SetItemText(1006, platform::cFormat("%.3f", p.FastHeightZ));
+    m_camPane->SetItemText(1007, platform::cFormat("%.3f", p.FeedXY));
+    m_camPane->SetItemText(1008, platform::cFormat("%.3f", p.FeedZ));
+    double speed = p.Speed;
+    if (speed < 0) {
+        m_camPane->SetCurSel(1114, 1);
+        speed = -speed;
+    } else {
+        m_camPane->SetCurSel(1114, 0);
+    }
+    m_camPane->SetItemText(1009, platform::cFormat("%.3f", speed));
+    m_camPane->SetItemText(1010, platform::cFormat("%.3f", p.ToolDia));
+    m_paneModified = 0;
+    UpdatePaneButtons();
+}
+
+void CMainFrame::TranslateCamParamPane()
+{
+    if (!m_camPane)
+        return;
+    static const std::pair<int, const char*> labels[] = {
+        {1039, "IDC_CAMPANE_STAT_TOOLNR"}, {1038, "IDC_CAMPANE_STAT_CUTDEPTH"}, {1037, "IDC_CAMPANE_STAT_FASTHEIGHT"},
+        {1036, "IDC_CAMPANE_STAT_FEEDXY"}, {1035, "IDC_CAMPANE_STAT_FEEDZ"},     {1034, "IDC_CAMPANE_STAT_SPEED"},
+        {1033, "IDC_CAMPANE_STAT_TOOLDIA"}, {1115, "IDC_CAMPANE_STAT_ROT"}};
+    for (const auto& [id, key] : labels) {
+        if (m_camPane->hasControl(id))
+            label(*m_camPane, id, key);
+    }
+    m_camControls->FillRotationCombo(GetLangText("IDC_CAMPANE_COMBO_ROT_CWTXT"),
+                                     GetLangText("IDC_CAMPANE_COMBO_ROT_CCWTXT"));
+    m_camPane->SetToolTip(ids::IDC_APPLY, GetLangText("IDC_PROPPANE_BTN_APLY_CHANGES_ToolTip"));
+    m_camPane->SetToolTip(ids::IDC_CANCEL_CHANGES, GetLangText("IDC_PROPPANE_BTN_CANCEL_CHANGES_ToolTip"));
+}
+
+void CMainFrame::SetChangedMarker(platform::ControlPanel& pane, int labelId, bool on)
+{
+    const std::string text = pane.GetItemText(labelId);
+    const bool marked = !text.empty() && text.back() == '*';
+    if (on && !marked) {
+        pane.SetItemText(labelId, text + "*");
+    } else if (!on && marked) {
+        std::string plain = text;
+        plain.erase(std::remove(plain.begin(), plain.end(), '*'), plain.end());
+        pane.SetItemText(labelId, plain);
+    }
+}
+
+void CMainFrame::MarkChangedCamParams(bool toolDia, bool depth, bool feedXY, bool feedZ, bool fastHeight,
+                                      bool rotation, bool speed, bool toolNr)
+{
+    if (!m_camPane)
+        return;
+    const bool flags[] = {toolDia, depth, feedXY, feedZ, fastHeight, rotation, speed, toolNr};
+    bool any = false;
+    for (size_t i = 0; i < std::size(flags); ++i) {
+        SetChangedMarker(*m_camPane, kMarkedCamLabels[i], flags[i]);
+        any = any || flags[i];
+    }
+    if (any)
+        m_paneModified = 1;
+}
+
+// ---- properties pane ---------------------------------------------------------------------
+
+void CMainFrame::EnablePropertiesControls(bool enable)
+{
+    if (!m_propPane)
+        return;
+    for (int id : kPropertiesControls)
+        m_propPane->EnableItem(id, enable);
+}
+
+void CMainFrame::TranslatePropertiesPane()
+{
+    if (!m_propPane)
+        return;
+    static const std::pair<int, const char*> labels[] = {
+        {1022, "IDC_PROPPANE_STAT_TEXT"},        {1023, "IDC_PROPPANE_STAT_FONT"},
+        {1024, "IDC_PROPPANE_STAT_XSTART"},      {1025, "IDC_PROPPANE_STAT_YSTART"},
+        {1027, "IDC_PROPPANE_STAT_HEIGHT"},      {1026, "IDC_PROPPANE_STAT_WIDTH"},
+        {1064, "IDC_PROPPANE_STAT_A1"},          {1028, "IDC_PROPPANE_STAT_A2"},
+        {1094, "IDC_PROPPANE_STAT_MATERIAL_TYPE"}, {1029, "IDC_PROPPANE_STAT_RADIUS"},
+        {1030, "IDC_PROPPANE_STAT_CHARSPACE"},   {1019, "IDC_PROPPANE_CHECK_MIRRX"},
+        {1020, "IDC_PROPPANE_CHECK_MIRRY"},      {1108, "IDC_PROPPANE_STAT_CHARHEIGHT"},
+        {1135, "IDC_PROPPANE_CHECK_FONTSPACE"},  {1177, "IDC_PROPPANE_STATTXT_RATIO"},
+        {1137, "IDC_PROPPANE_RADIO_TOWIDTH"},    {1138, "IDC_PROPPANE_RADIO_TOHEIGHT"},
+        {1141, "IDC_PROPPANE_STAT_BOXWIDTH"}};
+    for (const auto& [id, key] : labels) {
+        if (m_propPane->hasControl(id))
+            label(*m_propPane, id, key);
+    }
+    m_propControls->FillMaterialTypes(GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE1"),
+                                      GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE2"));
+    m_propPane->SetToolTip(ids::IDC_APPLY, GetLangText("IDC_PROPPANE_BTN_APLY_CHANGES_ToolTip"));
+    m_propPane->SetToolTip(ids::IDC_CANCEL_CHANGES, GetLangText("IDC_PROPPANE_BTN_CANCEL_CHANGES_ToolTip"));
+}
+
+void CMainFrame::FillPropertiesFontList(CTarnvik4Doc& document)
+{
+    if (!m_propPane)
+        return;
+    // The names, TrueType families first, each group sorted.
+    m_propPane->ResetContent(CPropertiesPane::kFontList);
+    std::vector<std::string> names;
+    for (const auto& font : document.TrueTypeFonts())
+        names.push_back(font->faceName);
+    std::sort(names.begin(), names.end());
+    std::vector<int> kinds(names.size(), 1);
+    std::vector<std::string> strokes;
+    for (const auto& font : document.StrokeFonts())
+        strokes.push_back(model::FileNameOf(font->path));
+    std::sort(strokes.begin(), strokes.end());
+    names.insert(names.end(), strokes.begin(), strokes.end());
+    kinds.resize(names.size(), 2);
+    for (const std::string& name : names)
+        m_propPane->AddString(CPropertiesPane::kFontList, name);
+    m_propControls->SetFontKinds(std::move(kinds));
+}
+
+void CMainFrame::SelectFontInList(const std::string& name)
+{
+    if (m_propControls)
+        m_propControls->SelectFont(name);
+}
+
+int CMainFrame::GetSelectedFont(std::string& name, int& kind) const
+{
+    if (!m_propControls) {
+        name.clear();
+        kind = -1;
+        return -1;
+    }
+    return m_propControls->GetSelectedFont(name, kind);
+}
+
+void CMainFrame::UpdatePropertiesPane(TextObject* object)
+{
+    if (!object || !m_propPane)
+        return;
+    platform::ControlPanel& p = *m_propPane;
+    m_filling = true;
+    const int32_t flags = object->layoutFlags;
+    if (object->kind != m_lastKind || object->onArc != m_lastArc || flags != m_lastLayoutFlags) {
+        for (int id : kHiddenOnChange)
+            p.ShowItem(id, false);
+        label(p, 1030, "IDC_PROPPANE_STAT_CHARSPACE");
+        label(p, 1141, "IDC_PROPPANE_STAT_BOXWIDTH");
+        label(p, 1026, "IDC_PROPPANE_STAT_WIDTH");
+    }
+    if (object->kind == TextObject::KindMaterial) {
+        const auto* material = dynamic_cast<const TextMaterial*>(object);
+        p.ShowItem(1093, true);
+        p.EnableItem(1014, true);
+        setDouble(p, 1014, object->W);
+        if (material && material->shape != TextMaterial::ShapeRectangle) {
+            showItems(p, {1014, 1026});
+            label(p, 1026, "IDC_PROPPANE_STAT_DIAMETER");
+            m_lastArc = 3;
+        } else {
+            showItems(p, {1011, 1012, 1015, 1014, 1024, 1025, 1027, 1026});
+            // The workpiece's position is never an arc's start point.
+            label(p, 1024, "IDC_PROPPANE_STAT_XSTART");
+            label(p, 1025, "IDC_PROPPANE_STAT_YSTART");
+            setDouble(p, 1011, object->X);
+            setDouble(p, 1012, object->Y);
+            setDouble(p, 1015, object->H);
+            m_lastArc = 2;
+            label(p, 1026, "IDC_PROPPANE_STAT_WIDTH");
+        }
+    } else if (object->kind == TextObject::KindTrueType || object->kind == TextObject::KindStdText) {
+        showItems(p, {1010, 1021, 1011, 1012, 1016, 1018, 1065, 1019, 1020, 1022, 1024, 1025, 1028, 1030});
+        p.EnableItem(1016, true);
+        std::string fontName;
+        if (auto* tt = dynamic_cast<TrueTypeText*>(object)) {
+            p.SetItemTextW(1021, tt->text);
+            fontName = tt->FaceName();
+        } else if (auto* st = dynamic_cast<StdText*>(object)) {
+            p.SetItemText(1021, st->text);
+            if (st->Font())
+                fontName = model::FileNameOf(st->Font()->path);
+        }
+        if (!fontName.empty())
+            m_propControls->SelectFont(fontName);
+        setDouble(p, 1011, object->X);
+        setDouble(p, 1012, object->Y);
+        setDouble(p, 1014, object->W);
+        setDouble(p, 1015, object->H);
+        setDouble(p, 1016, FuncMix::CwRadToDeg(object->angle));
+        setDouble(p, 1018, object->params.CharSpace);
+        p.CheckItem(1019, object->mirrorX == 1);
+        p.CheckItem(1020, object->mirrorY == 1);
+        p.CheckItem(1135, (flags & TextObject::LayoutTight) == 0);
+        p.CheckItem(1191, (flags & TextObject::LayoutSpaceWithTool) != 0);
+        const bool arcsFont = object->usesArcs == 1;
+        if (object->onArc == 0) {
+            showItems(p, {1015, 1027, 1014, 1026});
+            p.EnableItem(1014, !arcsFont);
+            label(p, 1024, "IDC_PROPPANE_STAT_XSTART");
+            label(p, 1025, "IDC_PROPPANE_STAT_YSTART");
+            label(p, 1028, "IDC_PROPPANE_STAT_A2");
+            const int32_t byWidth = TextObject::LayoutAspectByWidth;
+            const int32_t byHeight = TextObject::LayoutAspectByHeight;
+            if (flags & (TextObject::LayoutStretch | byWidth | byHeight)) {
+                showItems(p, {1135, 1136, 1139, 1177, 1137, 1138, 1191});
+                showItems(p, {1006, 1140, 1141}, false);
+                if (flags & byWidth) {
+                    p.EnableItem(1015, false);
+                    p.EnableItem(1014, true);
+                } else if (flags & byHeight) {
+                    p.EnableItem(1015, true);
+                    p.EnableItem(1014, false);
+                } else {
+                    p.EnableItem(1015, true);
+                    p.EnableItem(1014, true);
+                }
+            } else if (flags & TextObject::LayoutBox) {
+                showItems(p, {1135, 1136, 1139, 1177, 1137, 1138}, false);
+                showItems(p, {1018, 1065, 1030, 1006, 1140, 1141});
+                p.EnableItem(1015, true);
+                p.EnableItem(1014, false);
+            }
+            p.EnableItem(1136, !arcsFont);
+            if ((flags & (byWidth | byHeight)) == 0) {
+                p.CheckItem(1136, 0);
+                p.EnableItem(1137, false);
+                p.EnableItem(1138, false);
+            } else {
+                p.CheckItem(1136, 1);
+                p.EnableItem(1137, true);
+                p.EnableItem(1138, true);
+            }
+            if (flags & TextObject::LayoutBox)
+                setDouble(p, 1006, object->boxWidth);
+            if (flags & byWidth) {
+                p.CheckItem(1137, 1);
+                p.CheckItem(1138, 0);
+            } else if (flags & byHeight) {
+                p.CheckItem(1138, 1);
+                p.CheckItem(1137, 0);
+            }
+        } else {
+            showItems(p, {1017, 1029});
+            setDouble(p, 1017, object->radius);
+            showItems(p, {1004, 1064, 1016, 1028, 1005, 1108, 1191});
+            label(p, 1024, "IDC_PROPPANE_STAT_XSTART_ARCMODE");
+            label(p, 1025, "IDC_PROPPANE_STAT_YSTART_ARCMODE");
+            label(p, 1028, "IDC_PROPPANE_STAT_A2_ARCMODE");
+            setDouble(p, 1004, FuncMix::CwRadToDeg(object->angle));
+            double end = object->endAngle;
+            if (end > kTwoPi)
+                end -= kTwoPi;
+            setDouble(p, 1016, FuncMix::CwRadToDeg(end));
+            setDouble(p, 1005, object->H);
+            if (flags & TextObject::LayoutBox) {
+                p.EnableItem(1016, false);
+                showItems(p, {1006, 1140, 1141});
+                setDouble(p, 1006, object->boxWidth);
+                label(p, 1030, "IDC_PROPPANE_STAT_CHARSPACE_ANGLE");
+                label(p, 1141, "IDC_PROPPANE_STAT_BOXWIDTH_ANGLE");
+            } else {
+                p.EnableItem(1016, true);
+                showItems(p, {1006, 1140, 1141}, false);
+            }
+        }
+        m_lastArc = object->onArc;
+    }
+    m_lastKind = object->kind;
+    m_lastLayoutFlags = flags;
+    m_filling = false;
+}

@@ -1,0 +1,365 @@
+// The CAM-parameter and properties panes: filling them from the workpiece
+// and from texts of every layout, their labels, and the change marks.
+#include "ShellTestEnv.h"
+
+#include "model/StdText.h"
+#include "model/TextMaterial.h"
+#include "model/TrueTypeText.h"
+#include "platform/CNumber.h"
+#include "platform/TextCodec.h"
+#include "shared/FuncMix.h"
+#include "shared/LangText.h"
+#include "shared/SettingsStore.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTarnvik4App.h"
+#include "shell/CommandIds.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+using shelltest::ShellEnv;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A stroke font of two letters, "A" and "B", drawn with lines.
+std::string lineFont()
+{
+    std::string f = "35 32\n0 6 space\n";
+    for (int c = 33; c < 65; ++c)
+        f += "-1\n";
+    f += "3 8 A 0 0 0 1 4 10 1 8 0\n";
+    f += "4 6 B 0 0 0 1 0 10 1 6 10 1 6 0\n";
+    return f;
+}
+
+class Panes : public ShellEnv {
+protected:
+    void SetUp() override
+    {
+        ShellEnv::SetUp();
+        millimetres();
+        writeFile(programDir + "/FONTS/Lines.fnt", lineFont());
+        writeFile(programDir + "/FONTS/Other.fnt", lineFont());
+        app = std::make_unique<CTarnvik4App>();
+        ASSERT_TRUE(app->InitInstance({"Tarnvik5"}));
+        frame = app->MainFrame();
+        cam = frame->CamParamPane();
+        prop = frame->PropertiesPane();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ShellEnv::TearDown();
+    }
+
+    std::unique_ptr<CTarnvik4App> app;
+    CMainFrame* frame = nullptr;
+    platform::ControlPanel* cam = nullptr;
+    platform::ControlPanel* prop = nullptr;
+};
+
+std::unique_ptr<StdText> strokeText(int32_t flags, int32_t onArc = 0)
+{
+    auto t = std::make_unique<StdText>();
+    t->kind = TextObject::KindStdText;
+    t->text = "AB";
+    t->layoutFlags = flags;
+    t->onArc = onArc;
+    t->X = 10;
+    t->Y = 20.5;
+    t->W = 30;
+    t->H = 2.25;
+    t->boxWidth = 4;
+    t->params.CharSpace = 0.75;
+    return t;
+}
+
+std::set<int> visibleIds(const platform::ControlPanel& pane)
+{
+    std::set<int> shown;
+    for (int id : pane.ids())
+        if (pane.IsItemVisible(id))
+            shown.insert(id);
+    return shown;
+}
+
+} // namespace
+
+TEST_F(Panes, CamPaneShowsParameters)
+{
+    struct Case {
+        double speed;
+        const char* shown;
+        int rotation;
+    };
+    const Case cases[] = {{-1500, "1500.000", 1}, {0, "0.000", 0}, {2000, "2000.000", 0}};
+    for (const Case& c : cases) {
+        StdText t;
+        t.params.Speed = c.speed;
+        t.params.ToolNr = 7;
+        t.params.DepthZ = -0.25;
+        t.params.FeedXY = 2000;
+        frame->UpdateCamParamPane(&t);
+        EXPECT_EQ(cam->GetItemText(1009), c.shown);
+        EXPECT_EQ(cam->GetCurSel(1114), c.rotation);
+        EXPECT_EQ(cam->GetItemText(1089), "7");
+        EXPECT_EQ(cam->GetItemText(1005), "-0.250");
+        EXPECT_EQ(cam->GetItemText(1007), "2000.000");
+        EXPECT_EQ(cam->GetItemText(1010), "0.500");
+        // Writing the fields raised their changes, yet Apply and Cancel are off.
+        EXPECT_EQ(frame->m_paneModified, 0);
+        EXPECT_FALSE(cam->IsItemEnabled(ids::IDC_APPLY));
+        EXPECT_FALSE(prop->IsItemEnabled(ids::IDC_CANCEL_CHANGES));
+    }
+    // The workpiece shows its own parameters.
+    TextObject* material = app->Document()->GetObjectAt(0);
+    material->params.FeedZ = 123.5;
+    frame->UpdateCamParamPane(material);
+    EXPECT_EQ(cam->GetItemText(1008), "123.500");
+}
+
+TEST_F(Panes, RotationListKeepsItsOrderAndTranslationResetsIt)
+{
+    // A translation whose clockwise text sorts last.
+    const std::string languageFile = programDir + "/language.ini";
+    std::string bytes = readFile(languageFile);
+    const std::string section = "[IDC_CAMPANE_COMBO_ROT_CWTXT]\r\nENG=";
+    const size_t at = bytes.find(section);
+    ASSERT_NE(at, std::string::npos);
+    bytes.insert(at + section.size(), "zz ");
+    writeFile(languageFile, bytes);
+    ASSERT_EQ(GetLangText("IDC_CAMPANE_COMBO_ROT_CWTXT").substr(0, 3), "zz ");
+    StdText t;
+    t.params.Speed = -10;
+    frame->UpdateCamParamPane(&t);
+    ASSERT_EQ(cam->GetCurSel(1114), 1);
+    frame->TranslateCamParamPane();
+    ASSERT_EQ(cam->GetCount(1114), 2);
+    EXPECT_EQ(cam->GetLBText(1114, 0), GetLangText("IDC_CAMPANE_COMBO_ROT_CWTXT"));
+    EXPECT_EQ(cam->GetLBText(1114, 1), GetLangText("IDC_CAMPANE_COMBO_ROT_CCWTXT"));
+    EXPECT_EQ(cam->GetCurSel(1114), 0);
+    EXPECT_EQ(cam->GetItemText(1039), GetLangText("IDC_CAMPANE_STAT_TOOLNR"));
+    EXPECT_EQ(cam->GetItemText(1115), GetLangText("IDC_CAMPANE_STAT_ROT"));
+}
+
+TEST_F(Panes, ChangeMarksOnCamLabels)
+{
+    const int labels[] = {1033, 1038, 1036, 1035, 1037, 1115, 1034, 1039};
+    std::vector<std::string> plain;
+    for (int id : labels)
+        plain.push_back(cam->GetItemText(id));
+    frame->m_paneModified = 0;
+    frame->MarkChangedCamParams(true, false, true, false, false, true, false, true);
+    for (size_t i = 0; i < 8; ++i) {
+        const bool marked = i == 0 || i == 2 || i == 5 || i == 7;
+        EXPECT_EQ(cam->GetItemText(labels[i]), marked ? plain[i] + "*" : plain[i]) << labels[i];
+    }
+    EXPECT_EQ(frame->m_paneModified, 1);
+    // Marking again adds no second star; clearing takes every star away but
+    // leaves the flag as it was.
+    frame->MarkChangedCamParams(true, false, false, false, false, false, false, false);
+    EXPECT_EQ(cam->GetItemText(1033), plain[0] + "*");
+    EXPECT_EQ(cam->GetItemText(1036), plain[2]);
+    cam->SetItemText(1038, "Depth**x*");
+    frame->MarkChangedCamParams(false, false, false, false, false, false, false, false);
+    EXPECT_EQ(cam->GetItemText(1033), plain[0]);
+    EXPECT_EQ(cam->GetItemText(1038), "Depthx"); // every star goes
+    EXPECT_EQ(frame->m_paneModified, 1);
+    cam->SetItemText(1038, "");
+    CMainFrame::SetChangedMarker(*cam, 1038, false);
+    EXPECT_EQ(cam->GetItemText(1038), "");
+}
+
+TEST_F(Panes, EnablePropertiesControlsLeavesLabelsAndShapeList)
+{
+    frame->EnablePropertiesControls(false);
+    for (int id : {1021, 1010, 1011, 1012, 1014, 1015, 1016, 1017, 1018, 1065, 1091, 1090, 1191, 1135, 1136, 1137,
+                   1138, 1006, 1140, 1019, 1020, 1004, 1005})
+        EXPECT_FALSE(prop->IsItemEnabled(id)) << id;
+    for (int id : {1093, 1024, 1022})
+        EXPECT_TRUE(prop->IsItemEnabled(id)) << id;
+    frame->EnablePropertiesControls(true);
+    EXPECT_TRUE(prop->IsItemEnabled(1016));
+}
+
+TEST_F(Panes, MaterialTypeListTakesTheStoredShape)
+{
+    WriteSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", 1);
+    frame->TranslatePropertiesPane();
+    ASSERT_EQ(prop->GetCount(1093), 2);
+    EXPECT_EQ(prop->GetLBText(1093, 0), GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE1"));
+    EXPECT_EQ(prop->GetCurSel(1093), 1);
+}
+
+TEST_F(Panes, WorkpieceFill)
+{
+    TextMaterial m;
+    m.X = -5;
+    m.Y = 2.5;
+    m.W = 300;
+    m.H = 200.123456;
+    frame->UpdatePropertiesPane(&m);
+    EXPECT_EQ(visibleIds(*prop), (std::set<int>{1093, 1011, 1012, 1015, 1014, 1024, 1025, 1027, 1026, 1090, 1091}));
+    EXPECT_EQ(prop->GetItemText(1011), "-5");
+    EXPECT_EQ(prop->GetItemText(1012), "2.5");
+    EXPECT_EQ(prop->GetItemText(1014), "300");
+    EXPECT_EQ(prop->GetItemText(1015), "200.1234");
+    EXPECT_EQ(prop->GetItemText(1026), GetLangText("IDC_PROPPANE_STAT_WIDTH"));
+    EXPECT_EQ(frame->m_lastArc, 2);
+    m.SetShape(TextMaterial::ShapeCircle);
+    frame->UpdatePropertiesPane(&m);
+    EXPECT_EQ(visibleIds(*prop), (std::set<int>{1093, 1014, 1026, 1090, 1091}));
+    EXPECT_EQ(prop->GetItemText(1026), GetLangText("IDC_PROPPANE_STAT_DIAMETER"));
+    EXPECT_EQ(frame->m_lastArc, 3);
+    EXPECT_FALSE(frame->m_filling);
+}
+
+TEST_F(Panes, StraightTextFillByLayout)
+{
+    struct Case {
+        int32_t flags;
+        int32_t usesArcs;
+        bool widthOn, heightOn, lockShown, lockChecked, lockOn, radiosOn, boxShown;
+        int toWidth, toHeight;
+    };
+    const Case cases[] = {
+        // stretched: both edits, lock unchecked, radios off
+        {1, 0, true, true, true, false, true, false, false, -1, -1},
+        // aspect by width
+        {4, 0, true, false, true, true, true, true, false, 1, 0},
+        // a font with arcs, stretched and kept by height
+        {1 | 8, 1, false, true, true, true, false, true, false, 0, 1},
+        // box text
+        {2, 0, false, true, false, false, true, false, true, -1, -1},
+    };
+    for (const Case& c : cases) {
+        auto t = strokeText(c.flags);
+        t->usesArcs = c.usesArcs;
+        frame->UpdatePropertiesPane(t.get());
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(prop->IsItemEnabled(1014), c.widthOn);
+        EXPECT_EQ(prop->IsItemEnabled(1015), c.heightOn);
+        EXPECT_EQ(prop->IsItemVisible(1136), c.lockShown);
+        EXPECT_EQ(prop->IsChecked(1136), c.lockChecked ? 1 : 0);
+        EXPECT_EQ(prop->IsItemEnabled(1136), c.lockOn);
+        EXPECT_EQ(prop->IsItemEnabled(1137), c.radiosOn);
+        EXPECT_EQ(prop->IsItemVisible(1006), c.boxShown);
+        EXPECT_EQ(prop->IsItemVisible(1015), true);
+        EXPECT_FALSE(prop->IsItemVisible(1017));
+        EXPECT_FALSE(prop->IsItemVisible(1093));
+        if (c.toWidth >= 0) {
+            EXPECT_EQ(prop->IsChecked(1137), c.toWidth);
+            EXPECT_EQ(prop->IsChecked(1138), c.toHeight);
+        }
+        if (c.boxShown) {
+            EXPECT_EQ(prop->GetItemText(1006), "4");
+        }
+        EXPECT_EQ(prop->GetItemText(1021), "AB");
+        EXPECT_EQ(prop->GetItemText(1018), "0.75");
+        EXPECT_EQ(prop->GetItemText(1024), GetLangText("IDC_PROPPANE_STAT_XSTART"));
+    }
+    // No layout flag 1, 2, 4 or 8: neither the lock group nor the box width.
+    auto plain = strokeText(0x10);
+    frame->UpdatePropertiesPane(plain.get());
+    EXPECT_FALSE(prop->IsItemVisible(1136));
+    EXPECT_FALSE(prop->IsItemVisible(1006));
+    EXPECT_EQ(prop->IsChecked(1136), 0);
+    EXPECT_FALSE(prop->IsItemEnabled(1137));
+    EXPECT_FALSE(prop->IsItemEnabled(1138));
+    EXPECT_EQ(prop->IsChecked(1135), 0); // flag 0x10: the font's spacing is off
+}
+
+TEST_F(Panes, AnglesAndCheckBoxes)
+{
+    struct Case {
+        double angle;
+        const char* shown;
+    };
+    const Case cases[] = {{M_PI / 2, "270"}, {-M_PI / 2, "90"}, {0.0, "0"}};
+    for (const Case& c : cases) {
+        auto t = strokeText(1 | 0x40);
+        t->angle = c.angle;
+        t->mirrorX = 1;
+        frame->UpdatePropertiesPane(t.get());
+        EXPECT_EQ(prop->GetItemText(1016), c.shown);
+        EXPECT_EQ(prop->IsChecked(1019), 1);
+        EXPECT_EQ(prop->IsChecked(1020), 0);
+        EXPECT_EQ(prop->IsChecked(1135), 1);
+        EXPECT_EQ(prop->IsChecked(1191), 1);
+    }
+}
+
+TEST_F(Panes, ArcTextFill)
+{
+    auto t = strokeText(1 | 8, 1);
+    t->usesArcs = 1;
+    t->angle = M_PI / 2;
+    t->endAngle = 7.0;
+    t->radius = 50;
+    frame->UpdatePropertiesPane(t.get());
+    EXPECT_TRUE(prop->IsItemVisible(1017));
+    EXPECT_EQ(prop->GetItemText(1017), "50");
+    EXPECT_TRUE(prop->IsItemVisible(1004));
+    EXPECT_TRUE(prop->IsItemVisible(1005));
+    EXPECT_FALSE(prop->IsItemVisible(1015));
+    EXPECT_FALSE(prop->IsItemVisible(1014));
+    EXPECT_EQ(prop->GetItemText(1004), "270");
+    std::string expected = platform::cFormat("%f", -(7.0 - 2 * M_PI) * 57.29577951308232 + 360.0);
+    FuncMix::FormatNumber(expected, 4);
+    EXPECT_EQ(prop->GetItemText(1016), expected);
+    EXPECT_EQ(prop->GetItemText(1005), "2.25");
+    EXPECT_TRUE(prop->IsItemEnabled(1016));
+    EXPECT_EQ(prop->GetItemText(1024), GetLangText("IDC_PROPPANE_STAT_XSTART_ARCMODE"));
+    EXPECT_EQ(prop->GetItemText(1028), GetLangText("IDC_PROPPANE_STAT_A2_ARCMODE"));
+    EXPECT_FALSE(prop->IsItemVisible(1006));
+    // Box text on an arc: the end angle is fixed, the labels take their box keys.
+    auto box = strokeText(2, 1);
+    frame->UpdatePropertiesPane(box.get());
+    EXPECT_FALSE(prop->IsItemEnabled(1016));
+    EXPECT_TRUE(prop->IsItemVisible(1006));
+    EXPECT_EQ(prop->GetItemText(1030), GetLangText("IDC_PROPPANE_STAT_CHARSPACE_ANGLE"));
+    EXPECT_EQ(prop->GetItemText(1141), GetLangText("IDC_PROPPANE_STAT_BOXWIDTH_ANGLE"));
+    // The next straight text puts the plain keys back.
+    auto straight = strokeText(2);
+    frame->UpdatePropertiesPane(straight.get());
+    EXPECT_EQ(prop->GetItemText(1030), GetLangText("IDC_PROPPANE_STAT_CHARSPACE"));
+    EXPECT_EQ(prop->GetItemText(1024), GetLangText("IDC_PROPPANE_STAT_XSTART"));
+}
+
+TEST_F(Panes, SameObjectTwiceKeepsVisibilityAndMissingFontKeepsTheList)
+{
+    auto t = strokeText(1);
+    frame->UpdatePropertiesPane(t.get());
+    // A control shown by hand stays shown: the hiding step is spared.
+    prop->ShowItem(1017, true);
+    frame->UpdatePropertiesPane(t.get());
+    EXPECT_TRUE(prop->IsItemVisible(1017));
+    // A single-line text without its font leaves the font list as it was.
+    prop->AddString(1010, "kept");
+    prop->SetCurSel(1010, prop->GetCount(1010) - 1);
+    frame->UpdatePropertiesPane(t.get());
+    EXPECT_EQ(prop->GetLBText(1010, prop->GetCurSel(1010)), "kept");
+    // A TrueType text shows its wide text.
+    TrueTypeText tt;
+    tt.kind = TextObject::KindTrueType;
+    tt.text = L"\x20ac\x0141x";
+    tt.layoutFlags = 1;
+    frame->UpdatePropertiesPane(&tt);
+    EXPECT_EQ(prop->GetItemTextW(1021), L"\x20ac\x0141x");
+    EXPECT_FALSE(frame->m_filling);
+}
+
