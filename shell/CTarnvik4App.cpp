@@ -1,4 +1,5 @@
 #include "shell/CTarnvik4App.h"
+#include "shell/NewTextPaneCommands.h"
 
 #include "document/AppProfile.h"
 #include "document/CTarnvik4Doc.h"
@@ -98,6 +99,7 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     m_view->AttachDocument(m_doc.get());
     m_view->AttachFrame(m_frame.get());
     m_doc->AttachView(m_view.get());
+    RegisterNewTextCommands(*m_view);
     m_doc->AttachFrame(m_frame.get());
     m_doc->SetRecentFileSink([this](const std::string& path) { AddToRecentFileList(path); });
     m_startLog.push_back("view");

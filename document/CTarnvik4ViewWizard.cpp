@@ -1,0 +1,150 @@
+// The view's creation of the texts that the new-text wizard describes.
+
+#include "document/CTarnvik4Doc.h"
+#include "document/CTarnvik4View.h"
+#include "model/StdText.h"
+#include "model/TrueTypeText.h"
+#include "platform/TextCodec.h"
+#include "shared/FuncMix.h"
+#include "shared/SettingsStore.h"
+
+#if __has_include("platform/Beep.h")
+#include "platform/Beep.h"
+#define TARNVIK_HAVE_BEEP 1
+#endif
+
+namespace {
+
+// The refusal of a font that cannot be found: the short warning sound.
+void refuseFont()
+{
+#ifdef TARNVIK_HAVE_BEEP
+    platform::beep();
+#endif
+}
+
+// Appends the text and makes it the view's current text.
+void takeNewText(CTarnvik4View& view, CTarnvik4Doc& doc, std::unique_ptr<TextObject> object)
+{
+    TextObject* text = object.get();
+    doc.AddObject(std::move(object));
+    if (view.m_currentObject && view.m_currentObject != text) {
+        view.m_currentObject->selected = 0;
+        view.m_currentObject->frame.rotated = 0;
+    }
+    text->selected = 1;
+    view.m_currentObject = text;
+    doc.SetModifiedFlag(true);
+    view.m_mode = 0;
+    for (auto& each : doc.Objects())
+        each->Relayout();
+    view.Invalidate();
+}
+
+} // namespace
+
+void CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType,
+                                     int layoutFlags, bool bold, bool italic, double x, double y, double height,
+                                     double width, double angle)
+{
+    CTarnvik4Doc* doc = GetDocument();
+    if (!doc)
+        return;
+    int considerTool = 1;
+    if (!ReadSettingInt(1, "Param.CharSpace.ConsiderToolDiam", &considerTool))
+        considerTool = 1;
+    const std::string narrow = platform::wideToCp1252(text);
+    std::unique_ptr<TextObject> object;
+    CFontList* entry = nullptr;
+    int32_t savedWeight = 0;
+    int32_t savedItalic = 0;
+    if (fontType == 1) {
+        entry = doc->FindFontByName(fontName);
+        if (!entry) {
+            refuseFont();
+            return;
+        }
+        savedWeight = entry->metrics.tmWeight;
+        savedItalic = entry->metrics.tmItalic;
+        if (bold)
+            entry->metrics.tmWeight = 700;
+        if (italic)
+            entry->metrics.tmItalic = 1;
+        object = std::make_unique<TrueTypeText>(entry, text, doc->m_linesBezier, &doc->m_defaultParams, layoutFlags, 0.0);
+    } else {
+        const CTextFont* font = doc->FindFontByFile(fontName);
+        if (!font) {
+            refuseFont();
+            return;
+        }
+        object = std::make_unique<StdText>(*font, narrow.c_str(), layoutFlags, &doc->m_defaultParams, 0.0);
+    }
+    if (considerTool != 0)
+        object->layoutFlags |= TextObject::LayoutSpaceWithTool;
+    if (object->layoutFlags & 8)
+        width = object->GetAspectForHeight(height) * height;
+    else if (object->layoutFlags & 4)
+        height = object->GetAspectForWidth(width) * width;
+    if (entry) {
+        entry->metrics.tmWeight = savedWeight;
+        entry->metrics.tmItalic = static_cast<uint8_t>(savedItalic);
+    }
+    object->MoveToSnapped(x, y);
+    object->SetSize(width, height);
+    object->SetAngle(angle);
+    takeNewText(*this, *doc, std::move(object));
+}
+
+void CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::string& fontName, int fontType,
+                                        bool clockwise, int layoutFlags, bool bold, bool italic, double centreX,
+                                        double centreY, double radius, double letterHeight, double startAngle,
+                                        double endAngle)
+{
+    CTarnvik4Doc* doc = GetDocument();
+    if (!doc)
+        return;
+    std::string narrow;
+    FuncMix::ToNarrow(text, '?', narrow);
+    std::unique_ptr<TextObject> object;
+    if (fontType == 1) {
+        CFontList* entry = doc->FindFontByName(fontName);
+        if (!entry) {
+            refuseFont();
+            return;
+        }
+        const int32_t savedWeight = entry->metrics.tmWeight;
+        const auto savedItalic = entry->metrics.tmItalic;
+        if (bold)
+            entry->metrics.tmWeight = 700;
+        if (italic)
+            entry->metrics.tmItalic = 1;
+        object = std::make_unique<TrueTypeText>(entry, text, doc->m_linesBezier, &doc->m_defaultParams, layoutFlags, 0.0);
+        entry->metrics.tmWeight = savedWeight;
+        entry->metrics.tmItalic = savedItalic;
+    } else {
+        const CTextFont* font = doc->FindFontByFile(fontName);
+        if (!font) {
+            refuseFont();
+            return;
+        }
+        object = std::make_unique<StdText>(*font, narrow.c_str(), layoutFlags, &doc->m_defaultParams, 0.0);
+    }
+    object->X = centreX;
+    object->Y = centreY;
+    object->onArc = 1;
+    object->frame.isArc = 1;
+    object->angle = startAngle;
+    object->endAngle = endAngle;
+    if (radius != 0.0)
+        object->radius = radius;
+    object->SetSize(1.0, letterHeight);
+    if (!clockwise) {
+        object->angle = endAngle;
+        object->SetSize(object->W, object->H);
+        object->endAngle = startAngle;
+        object->SetSize(object->W, object->H);
+        object->mirrorX = 1;
+        object->mirrorY = 1;
+    }
+    takeNewText(*this, *doc, std::move(object));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The layout page of a horizontal text: start point and size of normal text,
+// or start point, cell width and letter height of box text, the aspect lock
+// and the milling-parameter button. The vertical and angled pages are
+// variants of it with their own controls.
+
+#include "shell/CWizardPage.h"
+#include "shell/WizardTables.h"
+
+#include <functional>
+
+class CWizPageHorizTxt : public CWizardPage {
+public:
+    CWizPageHorizTxt();
+
+    void SetValues(int flags, double x, double y, double w, double h, double x2, double y2, double boxW, double boxH);
+
+    intptr_t OnPageActivated(uintptr_t wParam, intptr_t lParam) override;
+    void DoDataExchange() override;
+    void OnNotify(int id, int code) override;
+    void OnKillFocus(int id) override;
+
+    void OnRadioModeNormal();
+    void OnRadioModeBox();
+    void OnCheckAspect();
+    void OnRadioAspectW();
+    void OnRadioAspectH();
+    void OnButtonMillParam();
+
+    // The milling-parameter dialog: 1 after OK (it has stored the defaults), else 0.
+    static std::function<int()>& CamParamDialog();
+
+    double m_EditX = 0, m_EditY = 0, m_EditW = 0, m_EditH = 0;
+    double m_EditA = 0; // angle page only (clockwise degrees)
+    bool m_bValuesSet = false;
+    double m_MinW = 0.001, m_MinH = 0.001;
+    int m_MillParamChanged = 0;
+    double m_EditX2 = 0, m_EditY2 = 0, m_EditBoxW = 0, m_EditBoxH = 0;
+    int m_Flags = 0;
+    int m_CheckAspect = 0;
+    double m_EditA2 = 0; // angle page only
+
+    const wizard::LayoutIds& Ids() const { return m_ids; }
+
+protected:
+    explicit CWizPageHorizTxt(const wizard::LayoutIds& ids);
+    bool IsAnglePage() const { return m_ids.a != 0; }
+
+private:
+    void EnableNormal(bool on);
+    void EnableBox(bool on);
+    bool CheckField(int edit, int label, double min, double max, double& member, bool refocus);
+    const wizard::LayoutIds& m_ids;
+};

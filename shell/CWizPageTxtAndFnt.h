@@ -1,0 +1,63 @@
+#pragma once
+// The first page of the new-text wizard: the text, its font from the
+// TrueType list or the single-line list (each with the recently used fonts on
+// top), bold, italic, the vertical-font switch, a preview and the character
+// map. The choice is remembered in the per-user settings as soon as it changes.
+
+#include "shell/CFontCombo.h"
+#include "shell/CWizardPage.h"
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+class CWizPageTxtAndFnt : public CWizardPage {
+public:
+    CWizPageTxtAndFnt();
+
+    // The recently used fonts of horizontal texts (newest first, five at most).
+    static void SaveLastUsedFontTT(const std::string& fontName);
+    static void SaveLastUsedFontStd(const std::string& fontName);
+    static void LoadLastUsedFontsTT(std::vector<std::string>& names);
+    static void LoadLastUsedFontsStd(std::vector<std::string>& names);
+
+    intptr_t OnPageActivated(uintptr_t wParam, intptr_t lParam) override;
+    void DoDataExchange() override;
+    void OnNotify(int id, int code) override;
+    void OnKillFocus(int id) override;
+
+    void OnChangeEditText();
+    void OnKillfocusEditText();
+    void OnSelchangeComboTrueType();
+    void OnSelchangeComboSpecial();
+    void OnButtonCharmap();
+    void OnCheckVertFont();
+    void OnCheckBold();
+    void OnCheckItalic();
+    void ApplyLanguageTexts();
+    // The preview area as it is painted now.
+    const QImage& PreviewImage() const { return m_previewImage; }
+
+    CFontCombo* m_ComboTrueType = nullptr;
+    CFontCombo* m_ComboSpecial = nullptr;
+    const CFontCombo::TrueTypeList* m_pTrueTypeFonts = nullptr;
+    const CFontCombo::StrokeList* m_pSingleLineFonts = nullptr;
+    std::wstring m_Text;
+    std::string m_FontName;
+    int m_nActivations = 0;
+    int m_FontType = -1;
+    bool m_bFontUsesArcs = false;
+    bool m_bShowVerticalFonts = false;
+    bool m_bBold = false;
+    bool m_bItalic = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void UpdateCharmapButton();
+    static void SaveLastUsed(const char* keyFormat, const std::string& fontName);
+    static void LoadLastUsed(const char* keyFormat, std::vector<std::string>& names);
+    QImage m_previewImage;
+};

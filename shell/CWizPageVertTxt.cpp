@@ -1,0 +1,6 @@
+#include "shell/CWizPageVertTxt.h"
+
+CWizPageVertTxt::CWizPageVertTxt()
+    : CWizPageHorizTxt(wizard::VertIds())
+{
+}

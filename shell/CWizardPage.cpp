@@ -1,0 +1,91 @@
+#include "shell/CWizardPage.h"
+
+#include "platform/qt/QtText.h"
+#include "shell/CWizardSheet.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+CWizardPage::CWizardPage()
+    : CWizardPage({}, 2)
+{
+}
+
+CWizardPage::CWizardPage(const std::vector<platform::ControlSpec>& table, int position)
+    : m_nPagePosition(position)
+{
+    m_panel = new platform::ControlPanel(table, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_panel);
+    m_panel->setMinimumSize(m_panel->preferredSize() + QSize(8, 8));
+    m_panel->setNotify([this](int id, int code, int) { OnNotify(id, code); });
+    for (int id : m_panel->ids())
+        if (qobject_cast<QLineEdit*>(m_panel->control(id)))
+            m_panel->control(id)->installEventFilter(this);
+}
+
+CWizardPage::~CWizardPage() = default;
+
+int CWizardPage::ButtonsOfPosition(int position)
+{
+    switch (position) {
+    case 0: return CWizardSheet::PSWIZB_FINISH;
+    case 1: return CWizardSheet::PSWIZB_NEXT;
+    case 2: return CWizardSheet::PSWIZB_BACK | CWizardSheet::PSWIZB_NEXT;
+    case 3: return CWizardSheet::PSWIZB_BACK | CWizardSheet::PSWIZB_FINISH;
+    default: return -1;
+    }
+}
+
+CWizardSheet* CWizardPage::Sheet() const { return dynamic_cast<CWizardSheet*>(wizard()); }
+
+int CWizardPage::OnSetActive()
+{
+    CWizardSheet* sheet = Sheet();
+    const int buttons = ButtonsOfPosition(m_nPagePosition);
+    if (sheet && buttons >= 0)
+        sheet->PostWizardButtons(buttons);
+    QMetaObject::invokeMethod(this, [this] { OnDeferredActivate(0, 0); }, Qt::QueuedConnection);
+    return 1;
+}
+
+int CWizardPage::OnWizardFinish()
+{
+    if (OnKillActive() != 1)
+        return 0;
+    return 1;
+}
+
+intptr_t CWizardPage::OnPageActivated(uintptr_t, intptr_t) { return 0; }
+
+void CWizardPage::OnNotify(int, int) {}
+
+void CWizardPage::OnKillFocus(int) {}
+
+void CWizardPage::SetPageTitle(const std::string& text)
+{
+    m_title = text;
+    setTitle(platform::fromAnsi(text));
+}
+
+bool CWizardPage::validatePage()
+{
+    if (!wizard() || wizard()->nextId() != -1)
+        return OnKillActive() == 1;
+    return OnWizardFinish() != 0;
+}
+
+bool CWizardPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && m_panel) {
+        for (int id : m_panel->ids()) {
+            if (m_panel->control(id) == watched) {
+                OnKillFocus(id);
+                break;
+            }
+        }
+    }
+    return QWizardPage::eventFilter(watched, event);
+}

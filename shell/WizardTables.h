@@ -1,0 +1,39 @@
+#pragma once
+// The control tables of the new-text wizard's pages and their pictures.
+
+#include "platform/qt/ControlPanel.h"
+
+#include <QPixmap>
+
+#include <vector>
+
+namespace wizard {
+
+// Control ids of a straight-text layout page (horizontal, vertical, angled);
+// 0 where the page has no such control.
+struct LayoutIds {
+    const char* prefix; // "IDC_HORZTXT_"
+    const char* titleKey;
+    int x, lx, y, ly, w, lw, h, lh;
+    int a, la, a2, la2; // angle page only
+    int x2, lx2, y2, ly2, bw, lbw, bh, lbh;
+    int radioNormal, groupNormal, radioBox, groupBox;
+    int check, groupAspect, radioW, radioH;
+    int picNormal, bmpNormal, picBox, bmpBox;
+    int button;
+};
+
+const LayoutIds& HorizIds();
+const LayoutIds& VertIds();
+const LayoutIds& AngleIds();
+
+const std::vector<platform::ControlSpec>& TxtAndFntPage();
+std::vector<platform::ControlSpec> LayoutPage(const LayoutIds& ids);
+const std::vector<platform::ControlSpec>& ArcPage();
+
+// The picture of a bitmap resource of the wizard.
+QPixmap Picture(int bitmap);
+// Shows the bitmap in a picture control of the panel (greyed with the control).
+void ShowPicture(platform::ControlPanel& panel, int id, int bitmap);
+
+} // namespace wizard

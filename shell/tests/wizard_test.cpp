@@ -1,0 +1,436 @@
+// The new-text wizard on the offscreen platform: scripted runs of the four
+// kinds, the checks of the layout pages, the recently used fonts and the font list.
+
+#include "ShellTestEnv.h"
+
+#include "document/CTarnvik4View.h"
+#include "model/CMMDisplay.h"
+#include "model/StdText.h"
+#include "model/TrueTypeText.h"
+#include "platform/CommandDispatcher.h"
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+#include "shell/CFontCombo.h"
+#include "shell/CWizPageArcTxt.h"
+#include "shell/CWizPageHorizTxt.h"
+#include "shell/CWizPageTxtAndFnt.h"
+#include "shell/CWizardPageAngTxt.h"
+#include "shell/CWizardSheet.h"
+#include "shell/NewTextPaneCommands.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using shelltest::ShellEnv;
+
+void pump()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class WizardEnv : public ShellEnv {
+protected:
+    void SetUp() override
+    {
+        ShellEnv::SetUp();
+        std::filesystem::copy_file(std::string(TARNVIK_SOURCE_DIR) + "/document/tests/data/FONTS/small.fnt",
+                                   programDir + "/FONTS/small.fnt");
+        millimetres();
+        doc = std::make_unique<CTarnvik4Doc>();
+        theDisplay.snap = 0;
+        view.AttachDocument(doc.get());
+        doc->AttachView(&view);
+    }
+    void TearDown() override
+    {
+        CWizardSheet::Script() = nullptr;
+        view.m_currentObject = nullptr;
+        doc.reset();
+        ShellEnv::TearDown();
+    }
+
+    // Types the text, picks the font, goes on, lets the caller set the layout
+    // page and finishes.
+    void script(const std::string& text, const std::string& font, bool singleLine,
+                std::function<void(CWizardPage&)> layout = {})
+    {
+        CWizardSheet::Script() = [=](CWizardSheet& sheet) {
+            pump();
+            auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage());
+            ASSERT_NE(page, nullptr);
+            page->Panel().Type(1088, text);
+            CFontCombo* combo = singleLine ? page->m_ComboSpecial : page->m_ComboTrueType;
+            combo->SelectFont(font);
+            if (singleLine)
+                page->OnSelchangeComboSpecial();
+            else
+                page->OnSelchangeComboTrueType();
+            pump();
+            sheet.PressNext();
+            pump();
+            auto* second = dynamic_cast<CWizardPage*>(sheet.currentPage());
+            if (layout)
+                layout(*second);
+            pump();
+            sheet.PressFinish();
+        };
+    }
+
+    TextObject* last() { return doc->GetObjectAt(doc->GetObjectCount() - 1); }
+
+    std::string anyTrueType() const { return doc->TrueTypeFonts().empty() ? "" : doc->TrueTypeFonts().back()->faceName; }
+
+    std::unique_ptr<CTarnvik4Doc> doc;
+    CTarnvik4View view;
+};
+
+double setting(const std::string& key)
+{
+    double v = -1;
+    ReadSettingDouble(1, key, &v);
+    return v;
+}
+
+TEST_F(WizardEnv, HorizontalTextInTrueTypeFromTheStoredValues)
+{
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    WriteSettingDouble(1, "IDC_HORZTXT_EDIT_X", 5.0);
+    WriteSettingDouble(1, "IDC_HORZTXT_EDIT_W", 80.0);
+    WriteSettingInt(1, "IDC_HORZTXT_RADIO_MODE", 1);
+    WriteSettingInt(1, "IDC_HORZTXT_CHECK_ASPECT", 0);
+    script("Hej", font, false);
+    const int before = doc->GetObjectCount();
+    platform::commands().clear();
+    RegisterNewTextCommands(view);
+    EXPECT_TRUE(platform::commands().notify(1007, platform::kNotifyClicked));
+    ASSERT_EQ(doc->GetObjectCount(), before + 1);
+    auto* text = dynamic_cast<TrueTypeText*>(last());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetTextW(), L"Hej");
+    EXPECT_DOUBLE_EQ(text->X, 5.0);
+    EXPECT_NEAR(text->W, 80.0, 1e-9);
+    EXPECT_DOUBLE_EQ(text->angle, 0.0);
+    EXPECT_EQ(text->layoutFlags & 0x0F, 1);
+    EXPECT_TRUE(text->layoutFlags & 0x40); // spacing with the tool when the setting is missing
+    EXPECT_EQ(view.m_currentObject, text);
+    EXPECT_EQ(text->selected, 1);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->m_undoRecording);
+    std::vector<std::string> recent;
+    CWizPageTxtAndFnt::LoadLastUsedFontsTT(recent);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0], font);
+    EXPECT_DOUBLE_EQ(setting("IDC_HORZTXT_EDIT_W"), 80.0);
+    platform::commands().clear();
+}
+
+TEST_F(WizardEnv, VerticalTextIsTurnedAndLeavesTheRecentListAlone)
+{
+    script("AB", "small.fnt", true);
+    view.NewTextWizard(2);
+    auto* text = dynamic_cast<StdText*>(last());
+    ASSERT_NE(text, nullptr);
+    EXPECT_NEAR(text->angle, 3 * M_PI / 2, 1e-12);
+    std::vector<std::string> recent;
+    CWizPageTxtAndFnt::LoadLastUsedFontsStd(recent);
+    EXPECT_TRUE(recent.empty());
+}
+
+TEST_F(WizardEnv, AngledTextTakesTheTypedAngle)
+{
+    script("AB", "small.fnt", true, [](CWizardPage& page) {
+        page.Panel().Type(1008, "-90");
+        page.OnKillFocus(1008);
+    });
+    view.NewTextWizard(4);
+    auto* text = dynamic_cast<StdText*>(last());
+    ASSERT_NE(text, nullptr);
+    EXPECT_NEAR(text->angle, M_PI / 2, 1e-12);
+    EXPECT_DOUBLE_EQ(setting("IDC_ANGTXT_EDIT_A"), -90.0);
+}
+
+TEST_F(WizardEnv, ArcTextCounterClockwiseSwapsTheAnglesAndMirrors)
+{
+    WriteSettingDouble(1, "IDC_ARCTXT_EDIT_A1", 135.0);
+    WriteSettingDouble(1, "IDC_ARCTXT_EDIT_A2", 45.0);
+    WriteSettingDouble(1, "IDC_ARCTXT_EDIT_R", 40.0);
+    WriteSettingInt(1, "IDC_ARCTXT_RADIO_MODE", 1);
+    script("ABC", "small.fnt", true, [](CWizardPage& page) { page.Panel().Click(1052); });
+    view.NewTextWizard(3);
+    auto* text = dynamic_cast<StdText*>(last());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->onArc, 1);
+    EXPECT_NEAR(text->angle, 7 * M_PI / 4, 1e-12);
+    EXPECT_EQ(text->mirrorX, 1);
+    EXPECT_EQ(text->mirrorY, 1);
+    EXPECT_EQ(text->layoutFlags & 0x40, 0);
+}
+
+TEST_F(WizardEnv, CancelCreatesNothingAndWritesNoKey)
+{
+    WriteSettingDouble(1, "IDC_HORZTXT_EDIT_X", 7.0);
+    CWizardSheet::Script() = [](CWizardSheet& sheet) {
+        pump();
+        auto* page = dynamic_cast<CWizardPage*>(sheet.currentPage());
+        page->Panel().Type(1088, "Hej");
+        pump();
+        sheet.PressNext();
+        pump();
+        dynamic_cast<CWizardPage*>(sheet.currentPage())->Panel().Type(1091, "30");
+        sheet.PressCancel();
+    };
+    const int before = doc->GetObjectCount();
+    view.NewTextWizard(1);
+    EXPECT_EQ(doc->GetObjectCount(), before);
+    EXPECT_EQ(setting("IDC_HORZTXT_EDIT_X"), 7.0);
+}
+
+// The checks of the layout fields: (field, text, accepted).
+TEST_F(WizardEnv, LayoutFieldChecks)
+{
+    struct Case {
+        int kind;
+        int field;
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {1, 1094, "0", false},      {1, 1094, "0.001", true},      {1, 1102, "0", false},
+        {1, 1091, "100000", false}, {1, 1091, "-99999.9999", true}, {1, 1091, "99999.9999", true},
+        {4, 1008, "360", true},     {4, 1008, "-180", true},        {4, 1008, "360.5", false},
+        {4, 1159, "-181", false},   {3, 1053, "360", true},         {3, 1055, "360.5", false},
+    };
+    for (const Case& c : cases) {
+        hook.clear();
+        std::unique_ptr<CWizardPage> page;
+        if (c.kind == 1)
+            page = std::make_unique<CWizPageHorizTxt>();
+        else if (c.kind == 4)
+            page = std::make_unique<CWizardPageAngTxt>();
+        else
+            page = std::make_unique<CWizPageArcTxt>();
+        page->OnPageActivated(0, 0);
+        page->Panel().Type(c.field, c.text);
+        page->OnKillFocus(c.field);
+        EXPECT_EQ(hook.boxes().empty(), c.accepted) << c.field << " " << c.text;
+    }
+}
+
+TEST_F(WizardEnv, ModeSwitchesOfTheHorizontalPage)
+{
+    CWizPageHorizTxt page;
+    page.SetValues(4, 1, 2, 3, 4, 5, 6, 7, 8);
+    page.OnPageActivated(0, 0);
+    EXPECT_EQ(page.m_Flags, 4);
+    EXPECT_FALSE(page.Panel().IsItemEnabled(1095));
+    page.Panel().Click(1132);
+    EXPECT_EQ(page.m_Flags, 2);
+    EXPECT_FALSE(page.Panel().IsItemEnabled(1126));
+    page.Panel().Click(1128);
+    EXPECT_EQ(page.m_Flags, 4);
+    page.Panel().Click(1126); // clears the lock
+    EXPECT_EQ(page.m_Flags, 1);
+    EXPECT_TRUE(page.Panel().IsItemEnabled(1094));
+    EXPECT_TRUE(page.Panel().IsItemEnabled(1095));
+    // A single-line font with arcs locks the aspect by height.
+    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontUseArcs", 1);
+    page.OnRadioModeNormal();
+    EXPECT_EQ(page.m_Flags, 8);
+    EXPECT_FALSE(page.Panel().IsItemEnabled(1126));
+    EXPECT_FALSE(page.Panel().IsItemEnabled(1094));
+}
+
+TEST(WizardDecodeMode, Table)
+{
+    struct Case {
+        int flags, mode, locked, byWidth;
+    } cases[] = {{1, 1, 0, 0}, {4, 1, 1, 1}, {8, 1, 1, 0}, {2, 2, 0, 0}, {16, 7, 7, 7}};
+    for (const Case& c : cases) {
+        int m = 7, l = 7, w = 7;
+        CWizardPageAngTxt::DecodeMode(c.flags, m, l, w);
+        EXPECT_EQ(m, c.mode);
+        EXPECT_EQ(l, c.locked);
+        EXPECT_EQ(w, c.byWidth);
+    }
+}
+
+TEST_F(WizardEnv, RecentlyUsedFonts)
+{
+    for (const char* f : {"E", "D", "C", "B", "A"})
+        CWizPageTxtAndFnt::SaveLastUsedFontTT(f);
+    std::vector<std::string> names;
+    CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    CWizPageTxtAndFnt::SaveLastUsedFontTT("C");
+    names.clear();
+    CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B", "D", "E"}));
+    CWizPageTxtAndFnt::SaveLastUsedFontTT("F");
+    CWizPageTxtAndFnt::SaveLastUsedFontTT("F");
+    names.clear();
+    CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"F", "C", "A", "B", "D"}));
+    // An empty key ends the list; a letter outside ASCII comes back unchanged.
+    WriteSettingString(1, "WizPageTxtAndFnt.LastUsedFontSTD_0", "Sv\xE4nsk.fnt");
+    WriteSettingString(1, "WizPageTxtAndFnt.LastUsedFontSTD_2", "Later.fnt");
+    names.clear();
+    CWizPageTxtAndFnt::LoadLastUsedFontsStd(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Sv\xE4nsk.fnt"}));
+}
+
+TEST_F(WizardEnv, FontListSortsAndPutsRecentOnTop)
+{
+    std::vector<std::unique_ptr<CFontList>> list;
+    for (const char* name : {"beta", "@Vert", "Alpha", "Gamma"})
+        list.push_back(std::make_unique<CFontList>(name, platform::FontMetrics{}, platform::kTrueTypeFontType));
+    list.push_back(std::make_unique<CFontList>("Odd", platform::FontMetrics{}, platform::kRasterFontType));
+    CFontCombo combo;
+    combo.m_ownerDraw = true;
+    combo.m_showVerticalFonts = 0;
+    combo.Fill(&list, nullptr);
+    EXPECT_EQ(combo.m_names, (std::vector<std::string>{"Alpha", "beta", "Gamma", "Odd"}));
+    EXPECT_EQ(combo.GetItemType(3), CFontCombo::TypeTrueType); // neither TrueType nor device: drawn as TrueType
+    combo.m_showVerticalFonts = 1;
+    combo.SetRecentFonts("Recent", "All", {"Gamma", "alpha", "Alpha"});
+    combo.Fill(&list, nullptr);
+    EXPECT_EQ(combo.m_names, (std::vector<std::string>{"Recent", "Gamma", "Alpha", "All", "@Vert", "Alpha", "beta",
+                                                       "Gamma", "Odd"}));
+    EXPECT_EQ(combo.GetItemType(0), CFontCombo::TypeHeader);
+    EXPECT_EQ(combo.GetItemType(4), CFontCombo::TypeVertTrueType);
+    combo.SelectIndex(1); // the recent Gamma is the sorted Gamma
+    EXPECT_EQ(combo.GetFontSel(), 7);
+    EXPECT_EQ(combo.FindFont("gamma"), -1);
+    combo.SetRecentFonts("Recent", "All", {"Nothing"});
+    combo.Fill(&list, nullptr);
+    EXPECT_EQ(combo.m_names.front(), "All");
+    EXPECT_EQ(combo.GetItemType(0), CFontCombo::TypeHeader);
+    combo.SelectIndex(-1);
+    EXPECT_EQ(combo.FieldText(), "");
+    EXPECT_EQ(combo.GetItemType(99), -1);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of both pages of each kind, for looking at the wizard
+// (WIZARD_SCREENSHOT_DIR names the folder; without it nothing is written).
+TEST_F(WizardEnv, PicturesOfThePages)
+{
+    const char* dir = std::getenv("WIZARD_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP();
+    const std::string font = anyTrueType();
+    for (int kind = 1; kind <= 4; ++kind) {
+        CWizardSheet::Script() = [=](CWizardSheet& sheet) {
+            pump();
+            auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage());
+            page->Panel().Type(1088, "Tarnvik");
+            page->m_ComboTrueType->SelectFont(font);
+            page->OnSelchangeComboTrueType();
+            pump();
+            if (kind == 1)
+                sheet.grab().save(QString::fromStdString(std::string(dir) + "/wizard_text.png"));
+            sheet.PressNext();
+            pump();
+            sheet.grab().save(QString::fromStdString(std::string(dir) + "/wizard_layout" + std::to_string(kind) + ".png"));
+            sheet.PressCancel();
+        };
+        view.NewTextWizard(kind);
+    }
+}
+
+} // namespace
+
+#include "shell/CComboEdit.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+void key(QWidget* w, int code, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, code, mods, text);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+void typeText(QWidget* w, const std::string& text)
+{
+    for (char c : text)
+        key(w, 0, QString(QChar(c)));
+}
+
+TEST_F(WizardEnv, NumberEditTakesOnlyNumberCharacters)
+{
+    CNumEdit edit;
+    typeText(&edit, "1,5a");
+    EXPECT_EQ(edit.text().toStdString(), "1.5");
+    key(&edit, Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
+    key(&edit, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(edit.text().toStdString(), "1.5");
+    key(&edit, Qt::Key_Backspace, QString(QChar(8)));
+    typeText(&edit, "-2");
+    EXPECT_EQ(edit.text().toStdString(), "1.-2");
+    CComboEdit combo;
+    typeText(combo.NumEdit(), "3,25x");
+    EXPECT_EQ(combo.currentText().toStdString(), "3.25");
+}
+
+TEST_F(WizardEnv, TextPageButtonsFollowTheText)
+{
+    CWizardSheet sheet;
+    auto* page = new CWizPageTxtAndFnt;
+    page->m_pTrueTypeFonts = &doc->TrueTypeFonts();
+    page->m_pSingleLineFonts = &doc->StrokeFonts();
+    sheet.AddPage(page);
+    sheet.AddPage(new CWizPageHorizTxt);
+    sheet.show();
+    pump();
+    // First start: the TrueType list with its first item.
+    EXPECT_EQ(page->m_FontType, 1);
+    EXPECT_EQ(page->m_ComboTrueType->currentIndex(), 0);
+    EXPECT_EQ(sheet.WizardButtons(), CWizardSheet::PSWIZB_DISABLEDFINISH);
+    EXPECT_FALSE(page->m_ComboTrueType->isEnabled());
+    page->Panel().Type(1088, "A");
+    pump();
+    EXPECT_EQ(sheet.WizardButtons(), CWizardSheet::PSWIZB_NEXT);
+    EXPECT_TRUE(page->m_ComboSpecial->isEnabled());
+    page->Panel().Type(1088, "");
+    pump();
+    EXPECT_EQ(sheet.WizardButtons(), CWizardSheet::PSWIZB_DISABLEDFINISH);
+    // Choosing a single-line font empties the TrueType list's choice and remembers it.
+    page->Panel().Type(1088, "AB");
+    page->m_ComboSpecial->SelectFont("small.fnt");
+    page->OnSelchangeComboSpecial();
+    EXPECT_EQ(page->m_FontType, 0);
+    EXPECT_EQ(page->m_ComboTrueType->currentIndex(), -1);
+    EXPECT_FALSE(page->Panel().IsItemEnabled(1192));
+    std::string name;
+    EXPECT_TRUE(ReadSettingString(1, "WizPageTxtAndFnt.SelectedFontStdName", name));
+    EXPECT_EQ(name, "small.fnt");
+    sheet.PressNext();
+    pump();
+    EXPECT_EQ(sheet.WizardButtons(), CWizardSheet::PSWIZB_BACK | CWizardSheet::PSWIZB_FINISH);
+    sheet.PressBack();
+    pump();
+    EXPECT_EQ(sheet.WizardButtons(), CWizardSheet::PSWIZB_NEXT);
+    EXPECT_EQ(page->m_nActivations, 2);
+    EXPECT_EQ(page->m_FontType, 0); // not refilled
+}
+
+TEST(WizardPagePositions, Buttons)
+{
+    EXPECT_EQ(CWizardPage::ButtonsOfPosition(0), 4);
+    EXPECT_EQ(CWizardPage::ButtonsOfPosition(1), 2);
+    EXPECT_EQ(CWizardPage::ButtonsOfPosition(2), 3);
+    EXPECT_EQ(CWizardPage::ButtonsOfPosition(3), 5);
+    EXPECT_EQ(CWizardPage::ButtonsOfPosition(7), -1);
+}
+
+} // namespace
