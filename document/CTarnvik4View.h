@@ -57,17 +57,31 @@ public:
     // Repaint request to the window.
     void Invalidate();
 
-    // ---- new-text wizard ----
-    // Runs the wizard of a text kind (1 horizontal, 2 vertical, 3 on an arc,
-    // 4 at an angle) and creates the text after Finish (the program's window side).
-    void NewTextWizard(int kind);
-    // A new text with the document's default milling parameters, appended to
-    // the document and made the current text; angles in counter-clockwise radians.
-    void CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType, int layoutFlags,
-                          bool bold, bool italic, double x, double y, double height, double width, double angle);
-    void CreateWizardArcText(const std::wstring& text, const std::string& fontName, int fontType, bool clockwise,
-                             int layoutFlags, bool bold, bool italic, double centreX, double centreY, double radius,
-                             double letterHeight, double startAngle, double endAngle);
+    // ---- the properties and CAM-parameter panes (CTarnvik4ViewPanes.cpp) ----
+    // Registers the handlers of the panes' controls on the command route.
+    void RegisterPaneHandlers();
+    // The workpiece becomes the current object and both panes show it.
+    void RefreshPanes();
+    // Apply (1090) and Cancel (1091) of either pane.
+    void OnApplyParams();
+    void OnRevertParams();
+    // Copies the current text's milling parameters to the whole selection
+    // and takes the change marks away.
+    void ClearChangeMarks();
+    void OnConsiderToolDiam();
+    void OnChangeLetterSpacing();
+    void OnCopyDiameterToSpacing();
+    void OnChangeTextEdit();
+    void ApplyText();
+    void OnSelchangeFontCombo();
+    void OnDeltaposLetterSpacing(int delta);
+    void OnDeltaposBoxWidth(int delta);
+    void OnMirrorX();
+    void OnMirrorY();
+    void OnFontSpacing();
+    void OnLockAspect();
+    void OnSizeMode();
+    void OnSelchangeMaterialType();
 
     // ---- zoom in and the scale controls (CTarnvik4ViewScale.cpp) ----
     void OnViewBtnZoomin() { ZoomIn(); }
@@ -121,6 +135,32 @@ public:
 
 private:
     void DrawBackgroundDrawing(platform::DrawSurface& dc);
+
+    // One field each; the CAM fields tell whether they changed the object.
+    void ApplyFieldX();
+    void ApplyFieldY();
+    void ApplyFieldWidth();
+    void ApplyFieldHeight();
+    void ApplyFieldAngle();
+    void ApplyFieldStartAngle();
+    void ApplyFieldRadius();
+    void ApplyFieldCharHeight();
+    void ApplyFieldLetterSpacing();
+    void ApplyFieldBoxWidth();
+    bool ApplyFieldToolNr();
+    bool ApplyFieldDepthZ();
+    bool ApplyFieldFastHeightZ();
+    bool ApplyFieldFeedXY();
+    bool ApplyFieldFeedZ();
+    bool ApplyFieldSpeed();
+    bool ApplyFieldToolDia();
+    void ShowFieldAngle();
+    void ShowFieldStartAngle();
+    void ShowFieldRadius();
+    // The shown angle of the angle field: the end angle of an arc text.
+    double ShownAngleDegrees() const;
+    void SetSizeModeEnabling();
+    void StepSpin(int editId, int labelId, int delta);
 
     CTarnvik4Doc* m_document = nullptr;
     DocumentFrame* m_frame = nullptr;

@@ -1,10 +1,10 @@
 #include "shell/CTarnvik4App.h"
-#include "shell/NewTextPaneCommands.h"
 
 #include "document/AppProfile.h"
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
 #include "model/DocumentServices.h"
+#include "platform/Beep.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
@@ -99,7 +99,8 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     m_view->AttachDocument(m_doc.get());
     m_view->AttachFrame(m_frame.get());
     m_doc->AttachView(m_view.get());
-    RegisterNewTextCommands(*m_view);
+    m_view->RegisterPaneHandlers();
+    platform::setBeepHandler([] { QApplication::beep(); });
     m_doc->AttachFrame(m_frame.get());
     m_doc->SetRecentFileSink([this](const std::string& path) { AddToRecentFileList(path); });
     m_startLog.push_back("view");

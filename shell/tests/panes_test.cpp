@@ -7,6 +7,7 @@
 #include "model/TrueTypeText.h"
 #include "platform/CNumber.h"
 #include "platform/TextCodec.h"
+#include "document/CTarnvik4View.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
@@ -64,6 +65,41 @@ protected:
     {
         app.reset();
         ShellEnv::TearDown();
+    }
+
+    // A single-line text in "Lines.fnt", placed, current and shown in both panes.
+    StdText* addText(int32_t flags, const char* text = "AB")
+    {
+        CTarnvik4Doc& doc = *app->Document();
+        const CTextFont* font = doc.FindFontByFile("Lines.fnt");
+        EXPECT_NE(font, nullptr);
+        CFrasParams params;
+        auto t = std::make_unique<StdText>(*font, text, flags, &params, 2.0);
+        t->MoveTo(10, 20);
+        t->SetSize(30, 10);
+        StdText* made = t.get();
+        doc.AddObject(std::move(t));
+        makeCurrent(made);
+        return made;
+    }
+    void makeCurrent(TextObject* o)
+    {
+        CTarnvik4View& view = *app->View();
+        if (view.m_currentObject)
+            view.m_currentObject->selected = 0;
+        o->selected = 1;
+        o->groupSelected = 0;
+        view.m_currentObject = o;
+        frame->m_selectionCount = 1;
+        frame->UpdatePropertiesPane(o);
+        frame->UpdateCamParamPane(o);
+        hook.clear();
+    }
+    // The user's click: the button is enabled by the pane-modified flag.
+    void apply()
+    {
+        frame->UpdatePaneButtons();
+        prop->Click(ids::IDC_APPLY);
     }
 
     std::unique_ptr<CTarnvik4App> app;
@@ -363,3 +399,319 @@ TEST_F(Panes, SameObjectTwiceKeepsVisibilityAndMissingFontKeepsTheList)
     EXPECT_FALSE(frame->m_filling);
 }
 
+// ---- editing ---------------------------------------------------------------------------------
+
+TEST_F(Panes, RefusedFieldsAreRestoredWithTheirMessage)
+{
+    StdText* t = addText(TextObject::LayoutStretch);
+    t->params.ToolNr = 7;
+    frame->UpdateCamParamPane(t);
+    const std::wstring illegal = GetLangTextW(L"Edit box designed for numeric value contains illegal characters.");
+    const std::wstring empty = GetLangTextW(L"Edit box designed for numeric value is empty");
+    const std::wstring outside = GetLangTextW(L"The value is outside the limits of min - max");
+    struct Case {
+        bool camPane;
+        int edit;
+        const char* typed;
+        std::wstring message; // the start of the message
+        std::string restored;
+    };
+    const std::string width = prop->GetItemText(1014);
+    const Case cases[] = {
+        {false, 1014, "0", outside, width},
+        {false, 1011, "", empty, "10"},
+        {false, 1016, "400", outside, "0"},
+        {true, 1089, "1.5", illegal, "7"},
+        {true, 1007, "12a", illegal, "300"},
+        {true, 1009, "100000", outside, "2000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        platform::ControlPanel* pane = c.camPane ? cam : prop;
+        frame->UpdatePropertiesPane(t);
+        frame->UpdateCamParamPane(t);
+        const double keptX = t->X, keptW = t->W;
+        const CFrasParams keptParams = t->params;
+        pane->Type(c.edit, c.typed);
+        hook.clear();
+        apply();
+        ASSERT_GE(hook.boxes().size(), 1u);
+        EXPECT_EQ(hook.boxes().front().text.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(pane->GetItemText(c.edit), c.restored);
+        EXPECT_EQ(t->X, keptX);
+        EXPECT_EQ(t->W, keptW);
+        EXPECT_EQ(t->params, keptParams);
+        EXPECT_EQ(frame->m_paneModified, 0);
+    }
+    // The illegal-characters message names the field's label.
+    cam->Type(1089, "x");
+    hook.clear();
+    apply();
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_NE(hook.boxes()[0].text.find(L"--> \" " + platform::cp1252ToWide(cam->GetItemText(1039)) + L" \" "),
+              std::wstring::npos);
+}
+
+TEST_F(Panes, ApplyMovesTheSelectionAndStoresDefaults)
+{
+    StdText* a = addText(TextObject::LayoutStretch);
+    StdText* b = addText(TextObject::LayoutStretch);
+    StdText* c = addText(TextObject::LayoutStretch);
+    TextObject* material = app->Document()->GetObjectAt(0);
+    const double materialX = material->X;
+    // c is current; a and b are co-selected.
+    for (StdText* other : {a, b}) {
+        other->selected = 1;
+        other->groupSelected = 1;
+        other->MoveTo(other == a ? 50 : 70, 5);
+    }
+    frame->m_selectionCount = 3;
+    prop->Type(1011, "25");
+    cam->Type(1007, "450");
+    hook.answerBoxes({platform::IDNO});
+    apply();
+    EXPECT_EQ(c->X, 25);
+    EXPECT_EQ(a->X, 65);
+    EXPECT_EQ(b->X, 85);
+    EXPECT_EQ(material->X, materialX);
+    // A CAM field changed with several texts selected: the question comes.
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].text, GetLangTextW(L"Do you want to change parameters for all selected texts"));
+    EXPECT_EQ(a->params.FeedXY, 300); // answered No
+    EXPECT_EQ(c->params.FeedXY, 450);
+    double stored = 0;
+    ASSERT_TRUE(ReadSettingDouble(1, "Param.FeedXY", &stored));
+    EXPECT_EQ(stored, 450);
+    EXPECT_EQ(app->Document()->m_defaultParams.FeedXY, 450);
+    EXPECT_TRUE(app->Document()->IsModified());
+    EXPECT_EQ(frame->m_paneModified, 0);
+    // Yes copies the format to the whole selection and takes the marks away.
+    frame->MarkChangedCamParams(false, false, true, false, false, false, false, false);
+    app->Document()->m_selectionDiffers = true;
+    hook.answerBoxes({platform::IDYES});
+    apply();
+    EXPECT_EQ(a->params.FeedXY, 450);
+    EXPECT_EQ(b->params.FeedXY, 450);
+    EXPECT_EQ(cam->GetItemText(1036).back() == '*', false);
+}
+
+TEST_F(Panes, WidthOfATextIsTheRememberedWorkpieceWidthAndAspectByWidthIgnoresHeight)
+{
+    StdText* t = addText(TextObject::LayoutAspectByWidth);
+    prop->Type(1014, "60");
+    prop->Type(1015, "99");
+    apply();
+    EXPECT_EQ(t->W, 60);
+    EXPECT_NE(t->H, 99);
+    EXPECT_EQ(prop->GetItemText(1015), [&] {
+        std::string h = platform::cFormat("%f", t->H);
+        FuncMix::FormatNumber(h, 4);
+        return h;
+    }());
+    EXPECT_EQ(app->Document()->m_materialWidth, 60);
+    double stored = 0;
+    ASSERT_TRUE(ReadSettingDouble(1, "Material.Width", &stored));
+    EXPECT_EQ(stored, 60);
+}
+
+TEST_F(Panes, AngleZeroIsAppliedAgainAndThreeSixtyIsZero)
+{
+    StdText* t = addText(TextObject::LayoutStretch);
+    prop->Type(1016, "90");
+    apply();
+    EXPECT_NEAR(t->angle, 3 * M_PI / 2, 1e-12);
+    prop->Type(1016, "360");
+    apply();
+    EXPECT_NEAR(std::fmod(t->angle, 2 * M_PI), 0.0, 1e-12);
+    prop->Type(1016, "0");
+    apply();
+    EXPECT_EQ(t->angle, 0.0);
+}
+
+TEST_F(Panes, SpeedAndItsDirection)
+{
+    StdText* t = addText(TextObject::LayoutStretch);
+    struct Case {
+        double stored;
+        const char* typed;
+        int rotation;
+        double expected;
+        bool changed;
+    };
+    const Case cases[] = {
+        {-2000, "2000", 1, -2000, false}, // nothing changed
+        {-2000, "2000", 0, 2000, true},   // the first direction
+        {2000, "-5", 0, -5, true},        // a typed minus with the first direction stays negative
+        {2000, "-5", 1, 5, true},         // and turns positive with the second
+    };
+    for (const Case& c : cases) {
+        t->params.Speed = c.stored;
+        app->Document()->m_defaultParams.Speed = 0;
+        frame->UpdateCamParamPane(t);
+        cam->Type(1009, c.typed);
+        cam->Choose(1114, c.rotation);
+        apply();
+        EXPECT_EQ(t->params.Speed, c.expected) << c.typed << " " << c.rotation;
+        EXPECT_EQ(app->Document()->m_defaultParams.Speed, c.changed ? c.expected : 0);
+    }
+}
+
+TEST_F(Panes, WorkpieceApplyIgnoresCamFieldsAndCircleIgnoresHeight)
+{
+    TextMaterial* material = static_cast<TextMaterial*>(app->Document()->GetObjectAt(0));
+    app->View()->m_currentObject = nullptr;
+    // Without a current object Apply first makes the workpiece current.
+    app->View()->RefreshPanes();
+    EXPECT_EQ(app->View()->m_currentObject, material);
+    const CFrasParams kept = material->params;
+    cam->Type(1007, "999");
+    prop->Type(1014, "120");
+    apply();
+    EXPECT_EQ(material->params, kept);
+    EXPECT_EQ(cam->GetItemText(1007), "999"); // stays until the next fill
+    EXPECT_EQ(material->W, 120);
+    material->SetShape(TextMaterial::ShapeCircle);
+    makeCurrent(material);
+    prop->Type(1015, "40");
+    prop->ShowItem(1015, true);
+    apply();
+    EXPECT_EQ(material->H, 120);
+}
+
+TEST_F(Panes, RevertShowsTheObjectsOwnValues)
+{
+    StdText* t = addText(TextObject::LayoutStretch);
+    t->params.FeedXY = 300;
+    t->params.Speed = -1200;
+    frame->UpdateCamParamPane(t);
+    cam->Type(1007, "5");
+    cam->Type(1009, "7");
+    cam->Choose(1114, 0);
+    prop->Type(1011, "77");
+    EXPECT_EQ(frame->m_paneModified, 1);
+    frame->MarkChangedCamParams(true, false, false, false, false, false, false, false);
+    frame->UpdatePaneButtons();
+    prop->Click(ids::IDC_CANCEL_CHANGES);
+    EXPECT_EQ(cam->GetItemText(1007), "300");
+    EXPECT_EQ(cam->GetItemText(1009), "1200");
+    EXPECT_EQ(cam->GetCurSel(1114), 1);
+    EXPECT_EQ(prop->GetItemText(1011), "10");
+    EXPECT_EQ(frame->m_paneModified, 0);
+    EXPECT_EQ(cam->GetItemText(1033).back(), '*'); // the marks stay
+}
+
+TEST_F(Panes, LetterSpacingLiveAndThroughApply)
+{
+    StdText* t = addText(TextObject::LayoutStretch);
+    // The live handler takes 150 ...
+    prop->Type(1018, "150");
+    EXPECT_EQ(t->params.CharSpace, 150);
+    double stored = 0;
+    ASSERT_TRUE(ReadSettingDouble(1, "Param.CharSpace", &stored));
+    EXPECT_EQ(stored, 150);
+    // ... and ignores what lies outside 0 to 1000.
+    prop->Type(1018, "2000");
+    EXPECT_EQ(t->params.CharSpace, 150);
+    EXPECT_TRUE(hook.boxes().empty());
+    // Apply (enabled by another edit) refuses it (0 to 100) and writes it back.
+    prop->Type(1018, "150");
+    frame->m_paneModified = 1;
+    apply();
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(prop->GetItemText(1018), "150");
+    // The spin goes down to 0 and stays there.
+    prop->Type(1018, "0.001");
+    prop->Spin(1065, 1);
+    EXPECT_EQ(prop->GetItemText(1018), "0");
+    prop->Spin(1065, 5);
+    EXPECT_EQ(prop->GetItemText(1018), "0");
+    EXPECT_EQ(t->params.CharSpace, 0);
+    prop->Spin(1065, -1);
+    EXPECT_EQ(prop->GetItemText(1018), "0.001");
+}
+
+TEST_F(Panes, TextEditKeepsHeightAndClearsTheFlag)
+{
+    StdText* t = addText(TextObject::LayoutAspectByHeight);
+    const double h = t->H;
+    const double w = t->W;
+    cam->Type(1007, "1"); // an unapplied edit
+    EXPECT_EQ(frame->m_paneModified, 1);
+    prop->Type(1021, "ABAB");
+    EXPECT_EQ(t->text, "ABAB");
+    EXPECT_DOUBLE_EQ(t->H, h);
+    EXPECT_GT(t->W, w);
+    std::string shown = platform::cFormat("%f", t->W);
+    FuncMix::FormatNumber(shown, 4);
+    EXPECT_EQ(prop->GetItemText(1014), shown);
+    EXPECT_EQ(frame->m_paneModified, 0);
+    EXPECT_TRUE(app->View()->m_scalingEnabled);
+}
+
+TEST_F(Panes, CheckBoxesAndSizeMode)
+{
+    StdText* t = addText(TextObject::LayoutStretch);
+    prop->Click(1019);
+    EXPECT_EQ(t->mirrorX, 1);
+    prop->Click(1135); // ticked by the fill: now empty, the tight spacing
+    EXPECT_TRUE(t->layoutFlags & TextObject::LayoutTight);
+    // Locking the aspect with no radio chosen follows the height.
+    prop->Click(1136);
+    EXPECT_EQ(t->layoutFlags & 0xF, TextObject::LayoutAspectByHeight);
+    EXPECT_FALSE(prop->IsItemEnabled(1014));
+    EXPECT_TRUE(prop->IsItemEnabled(1137));
+    prop->Click(1137);
+    EXPECT_EQ(t->layoutFlags & 0xF, TextObject::LayoutAspectByWidth);
+    EXPECT_FALSE(prop->IsItemEnabled(1015));
+    // Unticking the lock also clears a box text.
+    t->layoutFlags |= TextObject::LayoutBox;
+    prop->Click(1136);
+    EXPECT_EQ(t->layoutFlags & 0xF, TextObject::LayoutStretch);
+    EXPECT_FALSE(prop->IsItemEnabled(1138));
+    // The tool diameter in the spacing, kept by height: the width grows by
+    // (characters - 1) x diameter.
+    t->layoutFlags = TextObject::LayoutAspectByHeight;
+    t->params.ToolDia = 0.5;
+    frame->UpdatePropertiesPane(t);
+    const double w = t->W;
+    prop->Click(1191);
+    EXPECT_TRUE(t->layoutFlags & TextObject::LayoutSpaceWithTool);
+    EXPECT_NEAR(t->W, w + 0.5, 1e-9);
+}
+
+TEST_F(Panes, WorkpieceShapeAndFontChange)
+{
+    TextMaterial* material = static_cast<TextMaterial*>(app->Document()->GetObjectAt(0));
+    makeCurrent(material);
+    const double w = material->W;
+    prop->Choose(1093, 1);
+    EXPECT_EQ(material->shape, TextMaterial::ShapeCircle);
+    EXPECT_EQ(material->X, -w / 2);
+    EXPECT_EQ(material->H, w);
+    int stored = -1;
+    ASSERT_TRUE(ReadSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", &stored));
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(prop->GetItemText(1026), GetLangText("IDC_PROPPANE_STAT_DIAMETER"));
+    prop->Choose(1093, 0);
+    EXPECT_EQ(material->shape, TextMaterial::ShapeRectangle);
+    EXPECT_EQ(material->W, w);
+
+    // A single-line font from the list replaces the text at its place.
+    StdText* t = addText(TextObject::LayoutStretch);
+    addText(TextObject::LayoutStretch);
+    makeCurrent(t);
+    const int index = 1;
+    ASSERT_EQ(app->Document()->GetObjectAt(index), t);
+    int row = -1;
+    for (int i = 0; i < prop->GetCount(1010); ++i)
+        if (prop->GetLBText(1010, i) == "Other.fnt")
+            row = i;
+    ASSERT_GE(row, 0);
+    prop->Choose(1010, row);
+    TextObject* replaced = app->Document()->GetObjectAt(index);
+    ASSERT_NE(replaced, nullptr);
+    ASSERT_NE(dynamic_cast<StdText*>(replaced), nullptr);
+    EXPECT_EQ(static_cast<StdText*>(replaced)->FontFileName(), "Other.fnt");
+    EXPECT_EQ(app->View()->m_currentObject, replaced);
+    EXPECT_EQ(replaced->X, 10);
+}
