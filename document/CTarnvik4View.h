@@ -83,6 +83,18 @@ public:
     void OnSizeMode();
     void OnSelchangeMaterialType();
 
+    // ---- new-text wizard ----
+    // Runs the wizard of a text kind (1 horizontal, 2 vertical, 3 on an arc,
+    // 4 at an angle) and creates the text after Finish (the program's window side).
+    void NewTextWizard(int kind);
+    // A new text with the document's default milling parameters, appended to
+    // the document and made the current text; angles in counter-clockwise radians.
+    void CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType, int layoutFlags,
+                          bool bold, bool italic, double x, double y, double height, double width, double angle);
+    void CreateWizardArcText(const std::wstring& text, const std::string& fontName, int fontType, bool clockwise,
+                             int layoutFlags, bool bold, bool italic, double centreX, double centreY, double radius,
+                             double letterHeight, double startAngle, double endAngle);
+
     // ---- zoom in and the scale controls (CTarnvik4ViewScale.cpp) ----
     void OnViewBtnZoomin() { ZoomIn(); }
     void ZoomIn();

@@ -1,4 +1,5 @@
 #include "shell/CTarnvik4App.h"
+#include "shell/NewTextPaneCommands.h"
 
 #include "document/AppProfile.h"
 #include "document/CTarnvik4Doc.h"
@@ -101,6 +102,7 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     m_doc->AttachView(m_view.get());
     m_view->RegisterPaneHandlers();
     platform::setBeepHandler([] { QApplication::beep(); });
+    RegisterNewTextCommands(*m_view);
     m_doc->AttachFrame(m_frame.get());
     m_doc->SetRecentFileSink([this](const std::string& path) { AddToRecentFileList(path); });
     m_startLog.push_back("view");
