@@ -4,9 +4,12 @@
 #include "document/CTarnvik4View.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/qt/RibbonBar.h"
+#include "shell/CAlignInfoDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTarnvik4App.h"
 #include "shell/CommandIds.h"
+
+#include <QApplication>
 
 #include <utility>
 
@@ -84,4 +87,8 @@ void RegisterEditingCommands(CTarnvik4App& app)
         });
     }
     onDoc(ID_EDIT_BTN_ALIGNINFO, &CTarnvik4Doc::OnEditBtnAligninfo);
+    CTarnvik4Doc::SetAlignInfoDialogRunner([] {
+        CAlignInfoDlg dialog(QApplication::activeWindow());
+        dialog.DoModal();
+    });
 }

@@ -1,0 +1,153 @@
+// The CAM-parameter dialog: filled from the stored defaults, checked and
+// stored on OK; and the align help's texts.
+#include "shell/tests/ShellTestEnv.h"
+
+#include "shared/SettingsStore.h"
+#include "shell/CAlignInfoDlg.h"
+#include "shell/CCamParamDlg2.h"
+
+#include <QDialog>
+
+using shelltest::ShellEnv;
+
+namespace {
+
+struct Stored {
+    int toolNr = 0;
+    double toolDia = 0, depthZ = 0, fastZ = 0, feedXY = 0, feedZ = 0, speed = 0;
+};
+
+Stored readStored()
+{
+    Stored s;
+    ReadDefaultCamParams(&s.toolNr, &s.toolDia, &s.depthZ, &s.fastZ, &s.feedXY, &s.feedZ, &s.speed);
+    return s;
+}
+
+void open(CCamParamDlg2& dialog)
+{
+    dialog.m_valuesPending = true;
+    dialog.DoDataExchange();
+}
+
+} // namespace
+
+using CamParamDialog = ShellEnv;
+
+TEST_F(CamParamDialog, FilledFromTheStoreDefaults)
+{
+    CCamParamDlg2 dialog;
+    open(dialog);
+    platform::ControlPanel& p = dialog.Dialog().panel();
+    EXPECT_EQ(p.GetItemText(1073), "1");
+    EXPECT_EQ(p.GetItemText(1074), "0.5");
+    EXPECT_EQ(p.GetItemText(1075), "2");
+    EXPECT_EQ(p.GetItemText(1076), "-1");
+    EXPECT_EQ(p.GetItemText(1077), "200");
+    EXPECT_EQ(p.GetItemText(1078), "100");
+    EXPECT_EQ(p.GetItemText(1079), "2000");
+    EXPECT_EQ(p.GetCurSel(1117), 0);
+    ASSERT_EQ(p.GetCount(1117), 2);
+    EXPECT_EQ(p.GetLBText(1117, 0), "Clockwise");
+    EXPECT_EQ(p.GetLBText(1117, 1), "Counter-clockwise");
+    EXPECT_EQ(p.GetItemText(1080), "Tool number");
+    EXPECT_EQ(p.GetItemText(1118), "Spindle rotation");
+    EXPECT_EQ(dialog.Dialog().windowTitle(), QStringLiteral("CAM parameters"));
+    EXPECT_FALSE(dialog.m_valuesPending);
+}
+
+TEST_F(CamParamDialog, CounterClockwiseSpeedRoundTrips)
+{
+    WriteDefaultCamParams(4, 3.175, 5, -0.25, 600, 150, -3000);
+    CCamParamDlg2 dialog;
+    open(dialog);
+    platform::ControlPanel& p = dialog.Dialog().panel();
+    EXPECT_EQ(p.GetItemText(1079), "3000");
+    EXPECT_EQ(p.GetCurSel(1117), 1);
+    EXPECT_EQ(p.GetItemText(1074), "3.175");
+    p.Click(1);
+    EXPECT_EQ(dialog.Dialog().result(), QDialog::Accepted);
+    const Stored s = readStored();
+    EXPECT_EQ(s.toolNr, 4);
+    EXPECT_DOUBLE_EQ(s.toolDia, 3.175);
+    EXPECT_DOUBLE_EQ(s.fastZ, 5);
+    EXPECT_DOUBLE_EQ(s.depthZ, -0.25);
+    EXPECT_DOUBLE_EQ(s.feedXY, 600);
+    EXPECT_DOUBLE_EQ(s.feedZ, 150);
+    EXPECT_DOUBLE_EQ(s.speed, -3000);
+}
+
+TEST_F(CamParamDialog, FieldChecksOnOk)
+{
+    struct Case {
+        const char* name;
+        int field;
+        const char* typed;
+        int rotation;
+        bool accepted;
+        double speed;   // stored speed when accepted
+        double feedXY;  // stored feed XY when accepted
+        int toolNr;     // stored tool number when accepted
+    };
+    const Case cases[] = {
+        {"comma decimal", 1077, "12,5", 0, true, 2000, 12.5, 1},
+        {"letter", 1077, "12a", 0, false, 0, 0, 0},
+        {"tool number too large", 1073, "1000000", 0, false, 0, 0, 0},
+        {"largest tool number", 1073, "999999", 0, true, 2000, 200, 999999},
+        {"speed zero shows counter-clockwise", 1079, "0", 1, true, 0, 200, 1},
+        {"negative speed counter-clockwise", 1079, "-500", 1, true, 500, 200, 1},
+        {"negative speed clockwise", 1079, "-500", 0, true, -500, 200, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDefaultCamParams(1, 0.5, 2, -1, 200, 100, 2000);
+        hook.clear();
+        CCamParamDlg2 dialog;
+        open(dialog);
+        platform::ControlPanel& p = dialog.Dialog().panel();
+        p.Type(c.field, c.typed);
+        p.SetCurSel(1117, c.rotation);
+        dialog.Dialog().setResult(0);
+        p.Click(1);
+        const Stored s = readStored();
+        if (c.accepted) {
+            EXPECT_EQ(dialog.Dialog().result(), QDialog::Accepted);
+            EXPECT_TRUE(hook.boxes().empty());
+            EXPECT_DOUBLE_EQ(s.speed, c.speed);
+            EXPECT_DOUBLE_EQ(s.feedXY, c.feedXY);
+            EXPECT_EQ(s.toolNr, c.toolNr);
+        } else {
+            EXPECT_NE(dialog.Dialog().result(), QDialog::Accepted);
+            EXPECT_EQ(hook.boxes().size(), 1u);
+            EXPECT_DOUBLE_EQ(s.feedXY, 200);
+            EXPECT_EQ(s.toolNr, 1);
+        }
+    }
+}
+
+TEST_F(CamParamDialog, RangeMessageForTheToolNumberAndCancelStoresNothing)
+{
+    CCamParamDlg2 dialog;
+    open(dialog);
+    platform::ControlPanel& p = dialog.Dialog().panel();
+    p.Type(1073, "1000000");
+    p.Click(1);
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].text, L"The value is outside the limits of min - max");
+    p.Type(1073, "7");
+    p.Click(2);
+    EXPECT_EQ(dialog.Dialog().result(), QDialog::Rejected);
+    int toolNr = 0;
+    EXPECT_FALSE(ReadSettingInt(1, "Param.ToolNr", &toolNr));
+}
+
+TEST_F(CamParamDialog, AlignHelpTexts)
+{
+    CAlignInfoDlg dialog;
+    platform::ControlPanel& p = dialog.Dialog().panel();
+    EXPECT_EQ(p.GetItemText(1187), "Click the text to be used as the reference text for align operation.");
+    EXPECT_EQ(p.GetItemText(1188), "Hold down the Ctrl key.");
+    EXPECT_EQ(p.GetItemText(1189), "Click on the texts that you want to mark as a target for an Align operation.");
+    EXPECT_EQ(p.GetItemText(1190), "Click the Align operation you want to perform");
+    EXPECT_EQ(dialog.Dialog().windowTitle(), QStringLiteral("How to align texts"));
+}
