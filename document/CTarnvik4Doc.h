@@ -4,6 +4,7 @@
 // and workpiece box, the Create-NC values, the file and its title.
 // The same object serves the whole run: New and Open reinitialise it.
 
+#include "document/CCopyList.h"
 #include "document/CRitFile.h"
 #include "document/CreateNcDialogData.h"
 #include "model/CFontList.h"
@@ -11,6 +12,7 @@
 #include "model/CTextFont.h"
 #include "model/DocumentServices.h"
 #include "model/TextObject.h"
+#include "platform/PixelGeometry.h"
 #include "shared/CTarnvInOut.h"
 
 #include <functional>
@@ -100,6 +102,35 @@ public:
     // "_Tarnvik_Undo" in the temporary folder ("" when there is none).
     std::string UndoFolder() const;
     static std::string UndoFilePath(const std::string& folder, int serial);
+
+    // ---- selection, hit tests and the drag loop (CTarnvik4DocSelection.cpp) ----
+    // Lays every object out again (after a change of the display mapping).
+    void UpdateAllObjects();
+    // From the topmost object down: the first whose frame tracked a drag
+    // under the point; null when no frame lies under it.
+    TextObject* HitTest(CTarnvik4View& view, platform::Point point);
+    // The topmost object with any part of its frame under the point, or null.
+    TextObject* HitTestBox(platform::Point point);
+    // The drag of several selected texts at once; the clicked text when it
+    // ran, null when the press is one for a single object.
+    TextObject* TrackMoveSelection(CTarnvik4View& view, platform::Point point, unsigned flags);
+    // Deselects every object but keep (null: every object) and repaints.
+    void RedrawView(CTarnvik4View* view, TextObject* keep);
+
+    // ---- clipboard (CTarnvik4DocClipboard.cpp) ----
+    void OnEditCopy() { CopySelection(); }
+    void OnEditCut();
+    void OnEditPaste() { PasteSelection(); }
+    void OnEditBtnDelete() { DeleteSelected(); }
+    // The selected texts into the clipboard, topmost first.
+    void CopySelection();
+    // Deletes the selected texts, one undo snapshot each.
+    void DeleteSelected();
+    // Removes the selected texts without panes or snapshots (Undo).
+    void RemoveSelected();
+    // New copies of the clipboard, carried by the mouse until a click.
+    void PasteSelection();
+    CCopyList m_copyList;
 
     // ---- objects ----
     TextObject* GetObjectAt(int index);

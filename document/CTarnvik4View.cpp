@@ -99,7 +99,7 @@ void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
     for (size_t i = 1; i < objects.size(); ++i)
         objects[i]->Draw(&dc);
     dc.selectPen(old);
-    m_crossShown = false;
+    m_crossHair.shown = false;
     restore();
     m_pendingZoomFit = false;
 }
@@ -140,9 +140,9 @@ void CTarnvik4View::OnSize(int cx, int cy)
         for (auto& object : m_document->Objects())
             object->Relayout();
     }
-    m_crossW = cx;
-    m_crossH = cy;
-    m_crossShown = false;
+    m_crossHair.width = cx;
+    m_crossHair.height = cy;
+    m_crossHair.shown = false;
 }
 
 void CTarnvik4View::OnBeginPrinting(int horzRes, int horzSize, int vertRes, int vertSize)

@@ -8,6 +8,9 @@
 #include "document/CRitFile.h"
 #include "platform/Archive.h"
 #include "platform/DrawSurface.h"
+#include "document/CCrossHair.h"
+#include "model/ObjectView.h"
+#include "platform/RecordingSurface.h"
 
 #include <memory>
 #include <string>
@@ -15,16 +18,17 @@
 class CTarnvik4Doc;
 class DocumentFrame;
 class TextObject;
+class ViewWindowHost;
 namespace platform {
 struct CommandUI;
 }
 
-class CTarnvik4View {
+class CTarnvik4View : public model::ObjectView {
 public:
     // Reads the grid values of the profile section "Version 4.0" into the
     // display and the favourites count from the all-users settings.
     CTarnvik4View();
-    ~CTarnvik4View();
+    ~CTarnvik4View() override;
 
     void AttachDocument(CTarnvik4Doc* document) { m_document = document; }
     CTarnvik4Doc* GetDocument() const { return m_document; }
@@ -109,11 +113,55 @@ public:
     // The ten align commands and the format transfer: a text is current.
     void OnUpdateAlign(platform::CommandUI& ui);
 
+    // ---- mouse, wheel and keys (CTarnvik4ViewInput.cpp) ----
+    // The window around the view (null without one: loops end at once,
+    // drawing goes nowhere, repaints go to the frame).
+    void AttachWindow(ViewWindowHost* window) { m_window = window; }
+    ViewWindowHost* Window() const { return m_window; }
+    // Flags of a mouse message: the left button and the Ctrl key are down.
+    static constexpr unsigned kMkLButton = 0x0001;
+    static constexpr unsigned kMkControl = 0x0008;
+    // Flags of a key message: the key was already down (auto-repeat).
+    static constexpr unsigned kKeyRepeated = 0x4000;
+    // Key codes of the key messages.
+    static constexpr unsigned kVkEscape = 0x1B;
+    static constexpr unsigned kVkSpace = 0x20;
+    static constexpr unsigned kVkDelete = 0x2E;
+    void OnLButtonDown(unsigned flags, platform::Point point);
+    void OnMouseMove(unsigned flags, platform::Point point);
+    void OnLButtonUp(unsigned flags, platform::Point point);
+    // False when the wheel was left unhandled.
+    bool OnMouseWheel(unsigned flags, int delta, platform::Point screenPoint);
+    // False when the key goes on to the default handling.
+    bool OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags);
+    bool OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags);
+    void OnEditBtnSetorigin();
+    void OnUpdateEditBtnSetorigin(platform::CommandUI& ui);
+    void OnEditBtnRotate();
+    void OnUpdateEditBtnRotate(platform::CommandUI& ui);
+    // The object becomes the current one, selected; the former one is deselected.
+    void SetCurrentText(TextObject* object);
+    // Registers the view's commands (set origin, rotate) on the command route.
+    void RegisterInputCommands();
+    // Marks an object's device rectangle for repainting.
+    void InvalidateObject(const TextObject& object);
+    // Paints what was invalidated, at once.
+    void UpdateWindow();
+
+    // ---- model::ObjectView: what the frames' and the document's loops use ----
+    platform::EventSource& events() override;
+    platform::DrawSurface& acquireSurface() override;
+    void releaseSurface(platform::DrawSurface& surface) override;
+    platform::Rect windowRect() const override;
+    platform::Point cursorPosition() const override;
+    void setCursor(model::FrameCursor cursor) override;
+    void InvalidateRect(const platform::Rect& rect, bool erase) override;
+
+    CCrossHair m_crossHair;
+
     // ---- state ----
     TextObject* m_currentObject = nullptr;
     int32_t m_gridShown = 1;
-    bool m_crossShown = false;
-    int32_t m_crossX = 0, m_crossY = 0, m_crossW = 0, m_crossH = 0;
     std::unique_ptr<CRitFile> m_background;
     double m_backgroundOffsetX = 0.0;
     double m_backgroundOffsetY = 0.0;
@@ -174,8 +222,15 @@ private:
     void SetSizeModeEnabling();
     void StepSpin(int editId, int labelId, int delta);
 
+    void BeginPan();
+    bool SelectAt(unsigned flags, platform::Point point);
+    void LeaveWheelAndPanModes();
+
     CTarnvik4Doc* m_document = nullptr;
     DocumentFrame* m_frame = nullptr;
+    ViewWindowHost* m_window = nullptr;
+    // Stand-ins while the view has no window.
+    platform::RecordingSurface m_noWindowSurface;
 };
 
 // A grid step of the profile text: its leading number, or the default when

@@ -104,6 +104,8 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     platform::setBeepHandler([] { QApplication::beep(); });
     RegisterNewTextCommands(*m_view);
     m_doc->AttachFrame(m_frame.get());
+    m_doc->RegisterEditCommands();
+    m_view->RegisterInputCommands();
     m_doc->SetRecentFileSink([this](const std::string& path) { AddToRecentFileList(path); });
     m_startLog.push_back("view");
     m_frame->RibbonBar()->SetRecentFileOpener([this](const std::string& path) { OpenRecentFile(path); });

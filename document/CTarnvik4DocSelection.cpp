@@ -1,0 +1,206 @@
+// Selecting and dragging placed objects: the hit tests over the object
+// array, clearing the selection, the relayout after a change of the display
+// mapping, and the modal loop that drags several selected texts at once.
+
+#include "document/CTarnvik4Doc.h"
+#include "document/CTarnvik4View.h"
+#include "document/DocumentFrame.h"
+#include "document/PaneControls.h"
+#include "model/CMMDisplay.h"
+#include "model/TextObject.h"
+#include "platform/EventSource.h"
+
+#include <array>
+
+using platform::LoopEventKind;
+using platform::Point;
+
+void CTarnvik4Doc::UpdateAllObjects()
+{
+    for (auto& object : m_objects)
+        object->Relayout();
+}
+
+TextObject* CTarnvik4Doc::HitTest(CTarnvik4View& view, Point point)
+{
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        int32_t changed = 0;
+        if (TextObject* hit = m_objects[i]->Track(point, view, changed))
+            return hit;
+    }
+    return nullptr;
+}
+
+TextObject* CTarnvik4Doc::HitTestBox(Point point)
+{
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        if (m_objects[i]->frame.HitTest(point) > 0)
+            return m_objects[i].get();
+    }
+    return nullptr;
+}
+
+void CTarnvik4Doc::RedrawView(CTarnvik4View* view, TextObject* keep)
+{
+    for (auto& object : m_objects) {
+        if (object.get() == keep || !object->selected)
+            continue;
+        object->selected = 0;
+        object->frame.mode = 0;
+        object->groupSelected = 0;
+        if (view)
+            view->InvalidateObject(*object);
+    }
+    if (view)
+        view->UpdateWindow();
+    m_selectionDiffers = false;
+}
+
+namespace {
+
+// The frame of a dragged object as it was before the drag.
+struct SavedFrame {
+    Point centre{};
+    CDoublePoint centreWorld{};
+};
+
+} // namespace
+
+TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, unsigned flags)
+{
+    const bool ctrl = (flags & CTarnvik4View::kMkControl) != 0;
+
+    // Collect the selected texts; find the text under the press.
+    std::vector<TextObject*> listed;
+    TextObject* hit = nullptr;
+    TextObject* hitSelected = nullptr;
+    for (size_t i = 1; i < m_objects.size(); ++i) {
+        TextObject* object = m_objects[i].get();
+        const bool onBody = object->frame.HitTest(point) == CRotateBox::HitBody;
+        if (ctrl) {
+            if (!hit && onBody) {
+                if (!object->selected) {
+                    object->selected = 1;
+                    hit = object;
+                } else {
+                    hitSelected = object;
+                }
+            }
+        } else if (onBody && object->selected) {
+            hit = object;
+        }
+        if (object->selected)
+            listed.push_back(object);
+    }
+    TextObject* clicked = hit ? hit : hitSelected;
+
+    // The change marks of the CAM pane.
+    if (listed.size() == 1) {
+        if (m_frame)
+            m_frame->MarkChangedCamParams(false, false, false, false, false, false, false, false);
+        m_selectionDiffers = false;
+    } else {
+        std::array<bool, 8> f{};
+        m_selectionDiffers = CompareSelectionFormat(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+        if (m_frame)
+            m_frame->MarkChangedCamParams(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+    }
+    if (listed.size() < 2 || !clicked)
+        return nullptr;
+
+    // Track.
+    platform::EventSource& events = view.events();
+    events.captureMouse();
+    Point last = point;
+    bool moved = false;
+    platform::DrawSurface& dc = view.acquireSurface();
+    std::vector<SavedFrame> saved;
+    for (TextObject* object : listed) {
+        object->frame.Backup();
+        saved.push_back(SavedFrame{object->frame.centre, object->frame.centreWorld});
+        object->frame.windowRect = view.windowRect();
+    }
+    bool released = false;
+    for (bool running = true; running;) {
+        const platform::LoopEvent e = events.nextEvent();
+        switch (e.kind) {
+        case LoopEventKind::MouseMove: {
+            int32_t x = e.x, y = e.y;
+            theDisplay.SnapDevicePoint(x, y);
+            if (x != last.x || y != last.y) {
+                for (TextObject* object : listed)
+                    object->BeginDragFeedback(dc, Point{x, y}, last);
+                moved = true;
+                last = Point{x, y};
+            }
+            events.dispatch(e);
+            break;
+        }
+        case LoopEventKind::Escape:
+        case LoopEventKind::CaptureLost:
+        case LoopEventKind::Quit:
+            moved = false;
+            running = false;
+            break;
+        case LoopEventKind::LeftButtonUp:
+            released = true;
+            running = false;
+            break;
+        case LoopEventKind::LeftButtonDown:
+        case LoopEventKind::RightButtonDown:
+        case LoopEventKind::RightButtonUp:
+            break;
+        default:
+            events.dispatch(e);
+            break;
+        }
+    }
+
+    // A click without movement chooses among the selection.
+    int count = static_cast<int>(listed.size());
+    if (released && !moved) {
+        if (!ctrl) {
+            RedrawView(&view, clicked);
+            count = 1;
+        } else if (hit) {
+            view.InvalidateObject(*clicked);
+        }
+    }
+
+    // Finish: outlines away, the objects moved or their frames put back.
+    for (size_t i = 0; i < listed.size(); ++i) {
+        TextObject* object = listed[i];
+        object->frame.DrawTrackingFrame(dc, 0);
+        if (moved) {
+            view.InvalidateObject(*object);
+            object->ApplyTrackedFrameInGroup();
+            view.InvalidateObject(*object);
+        } else {
+            object->frame.Restore();
+            object->frame.centre = saved[i].centre;
+            object->frame.centreWorld = saved[i].centreWorld;
+        }
+    }
+
+    // The panes.
+    if (m_frame) {
+        m_frame->SetSelectionCount(count);
+        if (count > 1) {
+            m_frame->EnablePropertiesControls(false);
+            if (PaneControls* pane = m_frame->PropertiesControls()) {
+                pane->EnableItem(1011, true);
+                pane->EnableItem(1012, true);
+            }
+        } else {
+            m_frame->EnablePropertiesControls(true);
+            m_frame->UpdatePropertiesPane(clicked);
+            m_frame->SetPaneModified(0);
+        }
+    }
+    if (moved)
+        SetModifiedFlag(true);
+
+    view.releaseSurface(dc);
+    events.releaseCapture();
+    return clicked;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The window around the view, as the view's mouse handling and the
+// document's drag and paste loops use it: the events of a modal mouse loop,
+// a drawing surface on the client area, repaints and the pointer. The view
+// window of the program implements it; tests script it.
+
+#include "model/ObjectView.h"
+
+class ViewWindowHost : public model::ObjectView {
+public:
+    // Paints what was invalidated, at once.
+    virtual void UpdateWindow() = 0;
+    // The pointer of the view's cursor kind: 0 the arrow, 1 none (the
+    // crosshair stands in for it), 3 the pan pointer.
+    virtual void ShowCursorKind(int kind) = 0;
+};

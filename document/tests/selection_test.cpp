@@ -1,0 +1,161 @@
+// Hit tests, clearing the selection and the drag of several selected texts.
+
+#include "InteractionFixture.h"
+
+using platform::Point;
+
+namespace {
+
+class SelectionTest : public doctest::InteractionTest {
+protected:
+    void SetUp() override
+    {
+        InteractionTest::SetUp();
+        a = addText("A", 0, 0, true);
+        b = addText("B", 100, 0, true);
+        c = addText("C", 200, 0, true);
+        doc->m_undoRecording = true;
+        doc->SaveUndoSnapshot();
+        frame.selectionCount = 3;
+        view.m_currentObject = a;
+        b->groupSelected = c->groupSelected = 1;
+    }
+    TextObject* a = nullptr;
+    TextObject* b = nullptr;
+    TextObject* c = nullptr;
+};
+
+TEST_F(SelectionTest, HitTestsReportTheTopmostFrameAndTheWorkpieceBelowAll)
+{
+    EXPECT_EQ(doc->HitTestBox(bodyOf(*b)), b);
+    EXPECT_EQ(doc->HitTestBox(Point{5, 5}), nullptr);
+    const TextObject* top = addText("D", 100, 0);
+    EXPECT_EQ(doc->HitTestBox(bodyOf(*b)), top);
+    // Inside the workpiece, away from the texts.
+    TextObject* workpiece = doc->GetObjectAt(0);
+    const Point inside{static_cast<int32_t>(theDisplay.ToDeviceX(150)), static_cast<int32_t>(theDisplay.ToDeviceY(150))};
+    EXPECT_EQ(doc->HitTestBox(inside), workpiece);
+    // The tracking hit test runs the frame's loop (here ending at once, unchanged).
+    EXPECT_EQ(doc->HitTest(view, inside), workpiece);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(SelectionTest, RedrawViewKeepsOneOrNone)
+{
+    b->frame.mode = 1;
+    doc->m_selectionDiffers = true;
+    doc->RedrawView(&view, c);
+    EXPECT_EQ(a->selected + b->selected, 0);
+    EXPECT_EQ(b->frame.mode, 0);
+    EXPECT_EQ(b->groupSelected, 0);
+    EXPECT_EQ(c->selected, 1);
+    EXPECT_EQ(c->groupSelected, 1); // the kept object is left as it was
+    EXPECT_FALSE(doc->m_selectionDiffers);
+    EXPECT_EQ(host.updates, 1);
+    doc->RedrawView(&view, nullptr);
+    for (int i = 0; i < doc->GetObjectCount(); ++i)
+        EXPECT_EQ(doc->GetObjectAt(i)->selected, 0);
+}
+
+TEST_F(SelectionTest, DragMovesTheWholeSelectionWithOneSnapshot)
+{
+    const Point press = bodyOf(*b);
+    const double ax = a->X, bx = b->X, cx = c->X, by = b->Y;
+    host.script.move(press.x + 4, press.y).move(press.x + 10, press.y).leftUp(press.x + 10, press.y);
+    EXPECT_EQ(doc->TrackMoveSelection(view, press, 0), b);
+    const double dx = 10 / theDisplay.scale;
+    EXPECT_NEAR(a->X, ax + dx, 1e-9);
+    EXPECT_NEAR(b->X, bx + dx, 1e-9);
+    EXPECT_NEAR(c->X, cx + dx, 1e-9);
+    EXPECT_NEAR(b->Y, by, 1e-9);
+    EXPECT_EQ(doc->m_undoCount, 2);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(host.script.captured());
+    EXPECT_EQ(host.surfaces, 0);
+    // The view saw the moves; every outline drawn was taken away again.
+    EXPECT_EQ(host.script.dispatched().size(), 2u);
+    EXPECT_EQ(a->frame.feedbackShown, 0);
+    EXPECT_EQ(frame.selectionCount, 3);
+    EXPECT_FALSE(frame.propertiesEnabled);
+}
+
+TEST_F(SelectionTest, ClickWithoutMovingKeepsOnlyTheClickedText)
+{
+    frame.paneModified = 1;
+    host.script.move(bodyOf(*b).x, bodyOf(*b).y).leftUp(bodyOf(*b).x, bodyOf(*b).y);
+    EXPECT_EQ(doc->TrackMoveSelection(view, bodyOf(*b), 0), b);
+    EXPECT_EQ(a->selected, 0);
+    EXPECT_EQ(c->selected, 0);
+    EXPECT_EQ(b->selected, 1);
+    EXPECT_EQ(frame.selectionCount, 1);
+    EXPECT_EQ(frame.propertiesShown, b);
+    EXPECT_EQ(frame.paneModified, 0);
+    EXPECT_TRUE(frame.propertiesEnabled);
+    EXPECT_EQ(doc->m_undoCount, 1);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(SelectionTest, EscapeOrALostGrabPutsEveryFrameBack)
+{
+    for (const bool escape : {true, false}) {
+        const auto corners = c->frame.corners;
+        const double x = c->X;
+        host.script = platform::ScriptedEventSource();
+        host.script.move(bodyOf(*b).x + 30, bodyOf(*b).y + 7);
+        if (escape)
+            host.script.escape(); // else the script ends: the grab is lost
+        EXPECT_EQ(doc->TrackMoveSelection(view, bodyOf(*b), 0), b);
+        EXPECT_EQ(c->frame.corners, corners);
+        EXPECT_EQ(c->X, x);
+        EXPECT_EQ(c->selected, 1);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(doc->m_undoCount, 1);
+    }
+}
+
+TEST_F(SelectionTest, CtrlPressAddsAnUnselectedTextThatThenMovesWithTheOthers)
+{
+    c->selected = 0;
+    const double cx = c->X;
+    host.script.move(bodyOf(*c).x + 8, bodyOf(*c).y).leftUp(bodyOf(*c).x + 8, bodyOf(*c).y);
+    EXPECT_EQ(doc->TrackMoveSelection(view, bodyOf(*c), CTarnvik4View::kMkControl), c);
+    EXPECT_EQ(c->selected, 1);
+    EXPECT_NEAR(c->X, cx + 8 / theDisplay.scale, 1e-9);
+    EXPECT_EQ(frame.selectionCount, 3);
+}
+
+TEST_F(SelectionTest, CtrlClickOnASelectedTextChangesNothing)
+{
+    host.script.leftUp(bodyOf(*b).x, bodyOf(*b).y);
+    EXPECT_EQ(doc->TrackMoveSelection(view, bodyOf(*b), CTarnvik4View::kMkControl), b);
+    EXPECT_EQ(a->selected + b->selected + c->selected, 3);
+}
+
+TEST_F(SelectionTest, OneSelectedTextRunsNoLoopAndLosesTheMarks)
+{
+    doc->RedrawView(&view, b);
+    frame.marks.fill(true);
+    doc->m_selectionDiffers = true;
+    EXPECT_EQ(doc->TrackMoveSelection(view, bodyOf(*b), 0), nullptr);
+    EXPECT_EQ(host.script.captureCount(), 0);
+    EXPECT_EQ(frame.marks, (std::array<bool, 8>{}));
+    EXPECT_FALSE(doc->m_selectionDiffers);
+}
+
+TEST_F(SelectionTest, DifferingParametersAreMarkedForTheSelection)
+{
+    c->params.FeedXY += 1.0;
+    c->params.Speed = -c->params.Speed;
+    host.script.leftUp(bodyOf(*b).x, bodyOf(*b).y);
+    doc->TrackMoveSelection(view, bodyOf(*b), CTarnvik4View::kMkControl);
+    EXPECT_TRUE(doc->m_selectionDiffers);
+    EXPECT_EQ(frame.marks, (std::array<bool, 8>{false, false, true, false, false, true, false, false}));
+}
+
+TEST_F(SelectionTest, PressBesideEveryTextRunsNoLoop)
+{
+    EXPECT_EQ(doc->TrackMoveSelection(view, Point{2, 2}, 0), nullptr);
+    EXPECT_EQ(host.script.captureCount(), 0);
+}
+
+} // namespace
