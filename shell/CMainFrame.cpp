@@ -269,7 +269,8 @@ bool CMainFrame::CreateDockingWindows()
     TranslateCamParamPane();
 
     m_propPane = new platform::ControlPanel(panes::PropertiesPane());
-    m_propControls = std::make_unique<CPropertiesPane>(*m_propPane);
+    m_propControls = std::make_unique<CPropertiesPane>(
+        *m_propPane, [](int id, int code, int detail) { platform::commands().notify(id, code, detail); });
     for (int hidden : {1023, 1094, 1093, 1108, 1005, 1064, 1004})
         m_propPane->ShowItem(hidden, false);
     m_propDock = MakePane(m_propPane, "IDD_PROPERTIES_PANE", panes::IDD_PROPERTIES_PANE,

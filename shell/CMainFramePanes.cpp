@@ -38,20 +38,20 @@ constexpr int kPropertiesControls[] = {1021, 1010, 1011, 1012, 1014, 1015, 1016,
 // The CAM labels that carry change marks, in the order of the flags.
 constexpr int kMarkedCamLabels[] = {1033, 1038, 1036, 1035, 1037, 1115, 1034, 1039};
 
-void setDouble(platform::ControlPanel& pane, int id, double value)
+void setDouble(PaneControls& pane, int id, double value)
 {
     std::string text = platform::cFormat("%f", value);
     FuncMix::FormatNumber(text, 4);
     pane.SetItemText(id, text);
 }
 
-void showItems(platform::ControlPanel& pane, std::initializer_list<int> ids, bool visible = true)
+void showItems(PaneControls& pane, std::initializer_list<int> ids, bool visible = true)
 {
     for (int id : ids)
         pane.ShowItem(id, visible);
 }
 
-void label(platform::ControlPanel& pane, int id, const char* key) { pane.SetItemText(id, GetLangText(key)); }
+void label(PaneControls& pane, int id, const char* key) { pane.SetItemText(id, GetLangText(key)); }
 
 } // namespace
 
@@ -99,7 +99,7 @@ void CMainFrame::TranslateCamParamPane()
         {1033, "IDC_CAMPANE_STAT_TOOLDIA"}, {1115, "IDC_CAMPANE_STAT_ROT"}};
     for (const auto& [id, key] : labels) {
         if (m_camPane->hasControl(id))
-            label(*m_camPane, id, key);
+            label(*m_camControls, id, key);
     }
     m_camControls->FillRotationCombo(GetLangText("IDC_CAMPANE_COMBO_ROT_CWTXT"),
                                      GetLangText("IDC_CAMPANE_COMBO_ROT_CCWTXT"));
@@ -142,7 +142,7 @@ void CMainFrame::EnablePropertiesControls(bool enable)
     if (!m_propPane)
         return;
     for (int id : kPropertiesControls)
-        m_propPane->EnableItem(id, enable);
+        m_propControls->EnableItem(id, enable);
 }
 
 void CMainFrame::TranslatePropertiesPane()
@@ -162,7 +162,7 @@ void CMainFrame::TranslatePropertiesPane()
         {1141, "IDC_PROPPANE_STAT_BOXWIDTH"}};
     for (const auto& [id, key] : labels) {
         if (m_propPane->hasControl(id))
-            label(*m_propPane, id, key);
+            label(*m_propControls, id, key);
     }
     m_propControls->FillMaterialTypes(GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE1"),
                                       GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE2"));
@@ -172,24 +172,8 @@ void CMainFrame::TranslatePropertiesPane()
 
 void CMainFrame::FillPropertiesFontList(CTarnvik4Doc& document)
 {
-    if (!m_propPane)
-        return;
-    // The names, TrueType families first, each group sorted.
-    m_propPane->ResetContent(CPropertiesPane::kFontList);
-    std::vector<std::string> names;
-    for (const auto& font : document.TrueTypeFonts())
-        names.push_back(font->faceName);
-    std::sort(names.begin(), names.end());
-    std::vector<int> kinds(names.size(), 1);
-    std::vector<std::string> strokes;
-    for (const auto& font : document.StrokeFonts())
-        strokes.push_back(model::FileNameOf(font->path));
-    std::sort(strokes.begin(), strokes.end());
-    names.insert(names.end(), strokes.begin(), strokes.end());
-    kinds.resize(names.size(), 2);
-    for (const std::string& name : names)
-        m_propPane->AddString(CPropertiesPane::kFontList, name);
-    m_propControls->SetFontKinds(std::move(kinds));
+    if (m_propControls)
+        m_propControls->FillFonts(document);
 }
 
 void CMainFrame::SelectFontInList(const std::string& name)
@@ -212,7 +196,7 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
 {
     if (!object || !m_propPane)
         return;
-    platform::ControlPanel& p = *m_propPane;
+    CPropertiesPane& p = *m_propControls;
     m_filling = true;
     const int32_t flags = object->layoutFlags;
     if (object->kind != m_lastKind || object->onArc != m_lastArc || flags != m_lastLayoutFlags) {

@@ -1,6 +1,50 @@
 #include "shell/CPropertiesPane.h"
 
+#include "document/CTarnvik4Doc.h"
+#include "platform/CommandDispatcher.h"
 #include "shared/SettingsStore.h"
+#include "shell/CFontCombo.h"
+
+CPropertiesPane::CPropertiesPane(platform::ControlPanel& panel, std::function<void(int, int, int)> notify)
+    : PanelControls(panel)
+{
+    m_fontCombo = new CFontCombo(&panel);
+    m_fontCombo->setObjectName(QStringLiteral("PropertiesFontCombo"));
+    if (QWidget* plain = panel.control(kFontList)) {
+        m_fontCombo->setGeometry(plain->geometry());
+        plain->hide();
+    }
+    m_fontCombo->m_onSelChange = [notify] {
+        if (notify)
+            notify(kFontList, platform::kNotifySelChange, 0);
+    };
+}
+
+void CPropertiesPane::ShowItem(int id, bool visible)
+{
+    if (id == kFontList)
+        m_fontCombo->setVisible(visible);
+    else
+        PanelControls::ShowItem(id, visible);
+}
+
+bool CPropertiesPane::IsItemVisible(int id) const
+{
+    return id == kFontList ? !m_fontCombo->isHidden() : PanelControls::IsItemVisible(id);
+}
+
+void CPropertiesPane::EnableItem(int id, bool enabled)
+{
+    if (id == kFontList)
+        m_fontCombo->setEnabled(enabled);
+    else
+        PanelControls::EnableItem(id, enabled);
+}
+
+bool CPropertiesPane::IsItemEnabled(int id) const
+{
+    return id == kFontList ? m_fontCombo->isEnabled() : PanelControls::IsItemEnabled(id);
+}
 
 void CPropertiesPane::FillMaterialTypes(const std::string& entry0, const std::string& entry1)
 {
@@ -14,29 +58,19 @@ void CPropertiesPane::FillMaterialTypes(const std::string& entry0, const std::st
     panel.SetCurSel(kMaterialList, stored == 1 ? 1 : 0);
 }
 
-void CPropertiesPane::SelectFont(const std::string& name)
+void CPropertiesPane::FillFonts(const CTarnvik4Doc& document)
 {
-    platform::ControlPanel& panel = Panel();
-    const int count = panel.GetCount(kFontList);
-    for (int i = 0; i < count; ++i) {
-        if (panel.GetLBText(kFontList, i) == name) {
-            panel.SetCurSel(kFontList, i);
-            return;
-        }
-    }
-    panel.SetCurSel(kFontList, -1);
+    m_fontCombo->Fill(&document.TrueTypeFonts(), &document.StrokeFonts());
 }
+
+void CPropertiesPane::SelectFont(const std::string& name) { m_fontCombo->SelectFont(name); }
 
 int CPropertiesPane::GetSelectedFont(std::string& name, int& kind) const
 {
-    const platform::ControlPanel& panel = Panel();
-    const int index = panel.GetCurSel(kFontList);
     name.clear();
-    kind = -1;
-    if (index < 0)
-        return index;
-    name = panel.GetLBText(kFontList, index);
-    if (index < static_cast<int>(m_fontKinds.size()))
-        kind = m_fontKinds[static_cast<size_t>(index)];
-    return index;
+    const int row = m_fontCombo->GetFontSel();
+    kind = m_fontCombo->GetItemType(row);
+    if (row >= 0)
+        m_fontCombo->GetItemText(row, name);
+    return row;
 }

@@ -11,7 +11,9 @@
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
+#include "shell/CFontCombo.h"
 #include "shell/CMainFrame.h"
+#include "shell/CPropertiesPane.h"
 #include "shell/CTarnvik4App.h"
 #include "shell/CommandIds.h"
 
@@ -223,13 +225,14 @@ TEST_F(Panes, ChangeMarksOnCamLabels)
 TEST_F(Panes, EnablePropertiesControlsLeavesLabelsAndShapeList)
 {
     frame->EnablePropertiesControls(false);
+    CPropertiesPane& pane = *frame->PropertiesPaneControls();
     for (int id : {1021, 1010, 1011, 1012, 1014, 1015, 1016, 1017, 1018, 1065, 1091, 1090, 1191, 1135, 1136, 1137,
                    1138, 1006, 1140, 1019, 1020, 1004, 1005})
-        EXPECT_FALSE(prop->IsItemEnabled(id)) << id;
+        EXPECT_FALSE(pane.IsItemEnabled(id)) << id;
     for (int id : {1093, 1024, 1022})
-        EXPECT_TRUE(prop->IsItemEnabled(id)) << id;
+        EXPECT_TRUE(pane.IsItemEnabled(id)) << id;
     frame->EnablePropertiesControls(true);
-    EXPECT_TRUE(prop->IsItemEnabled(1016));
+    EXPECT_TRUE(pane.IsItemEnabled(1016));
 }
 
 TEST_F(Panes, MaterialTypeListTakesTheStoredShape)
@@ -385,10 +388,11 @@ TEST_F(Panes, SameObjectTwiceKeepsVisibilityAndMissingFontKeepsTheList)
     frame->UpdatePropertiesPane(t.get());
     EXPECT_TRUE(prop->IsItemVisible(1017));
     // A single-line text without its font leaves the font list as it was.
-    prop->AddString(1010, "kept");
-    prop->SetCurSel(1010, prop->GetCount(1010) - 1);
+    CFontCombo& fonts = frame->PropertiesPaneControls()->FontCombo();
+    fonts.SelectFont("Other.fnt");
+    ASSERT_EQ(fonts.FieldText(), "Other.fnt");
     frame->UpdatePropertiesPane(t.get());
-    EXPECT_EQ(prop->GetLBText(1010, prop->GetCurSel(1010)), "kept");
+    EXPECT_EQ(fonts.FieldText(), "Other.fnt");
     // A TrueType text shows its wide text.
     TrueTypeText tt;
     tt.kind = TextObject::KindTrueType;
@@ -702,12 +706,13 @@ TEST_F(Panes, WorkpieceShapeAndFontChange)
     makeCurrent(t);
     const int index = 1;
     ASSERT_EQ(app->Document()->GetObjectAt(index), t);
-    int row = -1;
-    for (int i = 0; i < prop->GetCount(1010); ++i)
-        if (prop->GetLBText(1010, i) == "Other.fnt")
-            row = i;
+    // The list shows the text's own font.
+    CFontCombo& fonts = frame->PropertiesPaneControls()->FontCombo();
+    EXPECT_EQ(fonts.FieldText(), "Lines.fnt");
+    const int row = fonts.FindFont("Other.fnt");
     ASSERT_GE(row, 0);
-    prop->Choose(1010, row);
+    fonts.SelectIndex(row);
+    fonts.m_onSelChange();
     TextObject* replaced = app->Document()->GetObjectAt(index);
     ASSERT_NE(replaced, nullptr);
     ASSERT_NE(dynamic_cast<StdText*>(replaced), nullptr);
