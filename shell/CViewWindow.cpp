@@ -9,6 +9,10 @@
 #include "shell/CommandIds.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
@@ -22,6 +26,15 @@ CViewWindow::CViewWindow(CTarnvik4View& view, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 150);
+    m_events = new ViewEventSource(*this);
+    // What a loop hands back: moves and wheel steps take their usual course.
+    m_events->SetDispatcher([this](const platform::LoopEvent& e) {
+        if (e.kind == platform::LoopEventKind::MouseMove)
+            handleMove(QPointF(e.x, e.y), QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+        else if (e.kind == platform::LoopEventKind::Wheel)
+            view_.OnMouseWheel(CTarnvik4View::kMkLButton, e.wheelDelta, platform::Point{e.x, e.y});
+    });
+    view_.AttachWindow(this);
 }
 
 void CViewWindow::InvalidateAll()
@@ -44,7 +57,7 @@ void CViewWindow::redraw()
 
 const QImage& CViewWindow::Picture()
 {
-    if (dirty_ || image_.size() != size())
+    if (m_surfaceUsers == 0 && (dirty_ || image_.size() != size()))
         redraw();
     return image_;
 }
@@ -61,20 +74,187 @@ void CViewWindow::resizeEvent(QResizeEvent* event)
     InvalidateAll();
 }
 
-void CViewWindow::mouseMoveEvent(QMouseEvent* event)
+namespace {
+
+unsigned mouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
-    const QPointF p = event->position();
-    view_.m_lastPointer = platform::Point{static_cast<int32_t>(p.x()), static_cast<int32_t>(p.y())};
-    // The pointer of the view's cursor kind: none while the crosshair stands
-    // in for it, the pan pointer while panning, else the arrow.
+    unsigned flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= CTarnvik4View::kMkLButton;
+    if (modifiers & Qt::ControlModifier)
+        flags |= CTarnvik4View::kMkControl;
+    return flags;
+}
+
+platform::Point pixelOf(QPointF p) { return platform::Point{static_cast<int32_t>(p.x()), static_cast<int32_t>(p.y())}; }
+
+// The key codes of the view's key handling.
+unsigned keyCodeOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Escape:
+        return CTarnvik4View::kVkEscape;
+    case Qt::Key_Space:
+        return CTarnvik4View::kVkSpace;
+    case Qt::Key_Delete:
+        return CTarnvik4View::kVkDelete;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void CViewWindow::applyCursorKind()
+{
+    // None while the crosshair stands in for the pointer, the pan pointer
+    // while panning, else the arrow.
     const Qt::CursorShape shape = view_.m_cursorKind == 1   ? Qt::BlankCursor
                                   : view_.m_cursorKind == 3 ? Qt::ClosedHandCursor
                                                             : Qt::ArrowCursor;
     if (cursor().shape() != shape)
-        setCursor(shape);
-    if (positionSink_ && theDisplay.scale != 0)
+        QWidget::setCursor(shape);
+}
+
+void CViewWindow::handleMove(QPointF p, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    view_.OnMouseMove(mouseFlags(buttons, modifiers), pixelOf(p));
+    applyCursorKind();
+    if (positionSink_ && !view_.GetDocument() && theDisplay.scale != 0)
         positionSink_(theDisplay.ToWorldX(p.x()), theDisplay.ToWorldY(p.y()));
 }
+
+void CViewWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    handleMove(event->position(), event->buttons(), event->modifiers());
+}
+
+void CViewWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    view_.OnLButtonDown(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position()));
+    applyCursorKind();
+}
+
+void CViewWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    view_.OnLButtonUp(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position()));
+    applyCursorKind();
+}
+
+void CViewWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click is a second press, as far as the view is concerned.
+    mousePressEvent(event);
+}
+
+void CViewWindow::wheelEvent(QWheelEvent* event)
+{
+    const unsigned flags = mouseFlags(event->buttons(), event->modifiers());
+    const QPoint global = event->globalPosition().toPoint();
+    if (!view_.OnMouseWheel(flags, event->angleDelta().y(), platform::Point{global.x(), global.y()}))
+        event->ignore();
+}
+
+void CViewWindow::keyPressEvent(QKeyEvent* event)
+{
+    const unsigned key = keyCodeOf(event->key());
+    const unsigned flags = event->isAutoRepeat() ? CTarnvik4View::kKeyRepeated : 0;
+    if (key == 0 || !view_.OnKeyDown(key, 1, flags))
+        QWidget::keyPressEvent(event);
+    applyCursorKind();
+}
+
+void CViewWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat() || keyCodeOf(event->key()) == 0
+        || !view_.OnKeyUp(keyCodeOf(event->key()), 1, 0))
+        QWidget::keyReleaseEvent(event);
+}
+
+// ---- the window as the view's loops use it ----
+
+platform::DrawSurface& CViewWindow::acquireSurface()
+{
+    if (m_surfaceUsers++ == 0) {
+        Picture();
+        m_surface = std::make_unique<platform::PainterSurface>(image_);
+    }
+    return *m_surface;
+}
+
+void CViewWindow::releaseSurface(platform::DrawSurface&)
+{
+    if (m_surfaceUsers > 0 && --m_surfaceUsers == 0)
+        m_surface.reset();
+    update();
+}
+
+platform::Rect CViewWindow::windowRect() const
+{
+    const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    return platform::Rect{topLeft.x(), topLeft.y(), topLeft.x() + width(), topLeft.y() + height()};
+}
+
+platform::Point CViewWindow::cursorPosition() const
+{
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    return platform::Point{p.x(), p.y()};
+}
+
+void CViewWindow::setCursor(model::FrameCursor cursor)
+{
+    using model::FrameCursor;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (cursor) {
+    case FrameCursor::SizeNS:
+        shape = Qt::SizeVerCursor;
+        break;
+    case FrameCursor::SizeWE:
+        shape = Qt::SizeHorCursor;
+        break;
+    case FrameCursor::SizeNESW:
+        shape = Qt::SizeBDiagCursor;
+        break;
+    case FrameCursor::SizeNWSE:
+        shape = Qt::SizeFDiagCursor;
+        break;
+    case FrameCursor::SizeAll:
+        shape = Qt::SizeAllCursor;
+        break;
+    case FrameCursor::Rotate:
+        shape = Qt::CrossCursor;
+        break;
+    case FrameCursor::Arrow:
+        break;
+    }
+    QWidget::setCursor(shape);
+}
+
+void CViewWindow::InvalidateRect(const platform::Rect&, bool)
+{
+    // The picture is drawn whole; the next paint draws it anew. While a
+    // loop draws its feedback into it, the redraw waits for the loop's end.
+    dirty_ = true;
+    update();
+}
+
+void CViewWindow::UpdateWindow()
+{
+    if (m_surfaceUsers == 0 && dirty_)
+        redraw();
+    repaint();
+}
+
+void CViewWindow::ShowCursorKind(int) { applyCursorKind(); }
 
 void CViewWindow::contextMenuEvent(QContextMenuEvent* event)
 {

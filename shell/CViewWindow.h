@@ -2,16 +2,20 @@
 // The window of the view: a backing image that the view draws into, the
 // mouse position for the status bar, the context menu, printing.
 
+#include "document/ViewWindowHost.h"
+#include "platform/qt/PainterSurface.h"
 #include "platform/qt/PrintSupport.h"
+#include "shell/ViewEventSource.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CTarnvik4View;
 
-class CViewWindow : public QWidget {
+class CViewWindow : public QWidget, public ViewWindowHost {
 public:
     CViewWindow(CTarnvik4View& view, QWidget* parent = nullptr);
 
@@ -25,17 +29,42 @@ public:
     // The print routine of the view: callbacks for one A4 landscape page.
     platform::PrintCallbacks PrintCallbacks();
 
+    // ---- ViewWindowHost: what the view's mouse handling and loops use ----
+    platform::EventSource& events() override { return *m_events; }
+    platform::DrawSurface& acquireSurface() override;
+    void releaseSurface(platform::DrawSurface& surface) override;
+    platform::Rect windowRect() const override;
+    platform::Point cursorPosition() const override;
+    void setCursor(model::FrameCursor cursor) override;
+    using QWidget::setCursor;
+    void InvalidateRect(const platform::Rect& rect, bool erase) override;
+    void UpdateWindow() override;
+    void ShowCursorKind(int kind) override;
+    ViewEventSource& EventSource() { return *m_events; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void redraw();
+    // The pointer shape of the view's cursor kind.
+    void applyCursorKind();
+    void handleMove(QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
     CTarnvik4View& view_;
     QImage image_;
     bool dirty_ = true;
     std::function<void(double, double)> positionSink_;
+    ViewEventSource* m_events = nullptr;
+    std::unique_ptr<platform::PainterSurface> m_surface;
+    int m_surfaceUsers = 0;
 };

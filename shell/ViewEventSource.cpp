@@ -1,0 +1,175 @@
+#include "shell/ViewEventSource.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+using platform::LoopEvent;
+using platform::LoopEventKind;
+
+ViewEventSource::ViewEventSource(QWidget& view)
+    : QObject(&view)
+    , m_view(&view)
+{
+}
+
+ViewEventSource::~ViewEventSource()
+{
+    if (m_captured)
+        qApp->removeEventFilter(this);
+}
+
+void ViewEventSource::captureMouse()
+{
+    if (!m_view)
+        return;
+    m_lost = false;
+    m_quit = false;
+    m_queue.clear();
+    if (!m_captured)
+        qApp->installEventFilter(this);
+    m_captured = true;
+    m_view->grabMouse();
+    m_view->grabKeyboard();
+}
+
+void ViewEventSource::releaseCapture()
+{
+    if (!m_captured)
+        return;
+    m_captured = false;
+    qApp->removeEventFilter(this);
+    if (m_view) {
+        if (QWidget::mouseGrabber() == m_view)
+            m_view->releaseMouse();
+        if (QWidget::keyboardGrabber() == m_view)
+            m_view->releaseKeyboard();
+    }
+    m_queue.clear();
+}
+
+LoopEvent ViewEventSource::nextEvent()
+{
+    for (;;) {
+        if (!m_queue.empty()) {
+            const LoopEvent e = m_queue.front();
+            m_queue.pop_front();
+            return e;
+        }
+        checkGrab();
+        if (m_quit)
+            return LoopEvent{LoopEventKind::Quit};
+        if (m_lost || !m_captured)
+            return LoopEvent{LoopEventKind::CaptureLost};
+        QEventLoop loop;
+        m_loop = &loop;
+        m_woken = false;
+        // A grab taken by another window sends the view nothing: look now and then.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, this, [this] { checkGrab(); });
+        poll.start(50);
+        loop.exec();
+        m_loop = nullptr;
+        // Not woken by us: the application was asked to end, which tells
+        // every event loop of the thread to exit; the request stays pending
+        // for the program's own loop.
+        if (!m_woken)
+            m_quit = true;
+    }
+}
+
+void ViewEventSource::dispatch(const LoopEvent& event)
+{
+    if (m_dispatcher)
+        m_dispatcher(event);
+}
+
+void ViewEventSource::push(const LoopEvent& event)
+{
+    m_queue.push_back(event);
+    wake();
+}
+
+void ViewEventSource::wake()
+{
+    m_woken = true;
+    if (m_loop)
+        m_loop->exit(0);
+}
+
+void ViewEventSource::loseCapture()
+{
+    m_lost = true;
+    wake();
+}
+
+void ViewEventSource::checkGrab()
+{
+    if (!m_captured || m_lost)
+        return;
+    if (!m_view || QWidget::mouseGrabber() != m_view.data() || !m_view->isVisible())
+        loseCapture();
+}
+
+bool ViewEventSource::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_captured)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            push(LoopEvent{LoopEventKind::Escape});
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        if (watched != m_view.data())
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint p = mouse->position().toPoint();
+        LoopEvent e{LoopEventKind::MouseMove, p.x(), p.y()};
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+            const bool down = event->type() == QEvent::MouseButtonPress;
+            if (mouse->button() == Qt::LeftButton)
+                e.kind = down ? LoopEventKind::LeftButtonDown : LoopEventKind::LeftButtonUp;
+            else if (mouse->button() == Qt::RightButton)
+                e.kind = down ? LoopEventKind::RightButtonDown : LoopEventKind::RightButtonUp;
+            else
+                return false; // the middle button goes on as usual
+        }
+        push(e);
+        return true;
+    }
+    case QEvent::Wheel: {
+        if (watched != m_view.data())
+            return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint p = wheel->position().toPoint();
+        LoopEvent e{LoopEventKind::Wheel, p.x(), p.y()};
+        e.wheelDelta = wheel->angleDelta().y();
+        push(e);
+        return true;
+    }
+    case QEvent::WindowDeactivate:
+        if (m_view && watched == m_view->window())
+            loseCapture();
+        return false;
+    case QEvent::ApplicationStateChange:
+        if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+            loseCapture();
+        return false;
+    case QEvent::UngrabMouse:
+    case QEvent::Hide:
+        checkGrab();
+        return false;
+    default:
+        return false;
+    }
+}
