@@ -125,14 +125,7 @@ void CTarnvik4View::RefreshPanes()
     if (!material)
         return;
     // Every other object leaves the selection.
-    for (auto& o : m_document->Objects()) {
-        if (o.get() != material && o->selected) {
-            o->selected = 0;
-            o->frame.rotated = 0;
-            o->groupSelected = 0;
-        }
-    }
-    m_document->m_selectionDiffers = false;
+    m_document->RedrawView(this, material);
     material->selected = 1;
     material->groupSelected = 1;
     m_currentObject = material;
@@ -799,14 +792,7 @@ void CTarnvik4View::OnSelchangeFontCombo()
     const auto& objects = m_document->Objects();
     if (std::none_of(objects.begin(), objects.end(), [made](const auto& p) { return p.get() == made; }))
         return;
-    // The new text becomes the current text.
-    if (m_currentObject && m_currentObject != made) {
-        m_currentObject->selected = 0;
-        m_currentObject->frame.rotated = 0;
-        m_currentObject->groupSelected = 0;
-    }
-    made->selected = 1;
-    m_currentObject = made;
+    SetCurrentText(made);
     if (made->kind == TextObject::KindStdText)
         made->Relayout();
     Invalidate();
