@@ -145,7 +145,8 @@ void CTarnvik4View::OnLButtonDown(unsigned flags, Point point)
     // Any other mode, and a pan begun on empty space: the press holds the mouse.
     int32_t x = point.x, y = point.y;
     theDisplay.SnapDevicePoint(x, y);
-    events().captureMouse();
+    if (m_window)
+        m_window->SetCapture();
     if (m_crossHair.shown) {
         platform::DrawSurface& dc = acquireSurface();
         m_crossHair.Erase(dc);
@@ -271,7 +272,8 @@ void CTarnvik4View::OnLButtonUp(unsigned, Point)
         Invalidate();
     }
     LeaveWheelAndPanModes();
-    events().releaseCapture();
+    if (m_window)
+        m_window->ReleaseCapture();
 }
 
 bool CTarnvik4View::OnMouseWheel(unsigned flags, int delta, Point)
@@ -312,8 +314,10 @@ bool CTarnvik4View::OnKeyDown(unsigned key, unsigned, unsigned flags)
             m_cursorKind = 0;
             m_mode = 0;
             if (m_window)
+            if (m_window) {
                 m_window->ShowCursorKind(0);
-            events().releaseCapture();
+                m_window->ReleaseCapture();
+            }
             return true;
         }
         if (m_currentObject) {

@@ -13,4 +13,8 @@ public:
     // The pointer of the view's cursor kind: 0 the arrow, 1 none (the
     // crosshair stands in for it), 3 the pan pointer.
     virtual void ShowCursorKind(int kind) = 0;
+    // The press of a pan or an origin click holds the mouse until the release
+    // (apart from the modal loops, which take their events themselves).
+    virtual void SetCapture() = 0;
+    virtual void ReleaseCapture() = 0;
 };

@@ -152,8 +152,9 @@ void CViewWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void CViewWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // A double click is a second press, as far as the view is concerned.
-    mousePressEvent(event);
+    // The view has no double-click handling: the second press of a double
+    // click does nothing (its release still arrives).
+    event->accept();
 }
 
 void CViewWindow::wheelEvent(QWheelEvent* event)
@@ -255,6 +256,14 @@ void CViewWindow::UpdateWindow()
 }
 
 void CViewWindow::ShowCursorKind(int) { applyCursorKind(); }
+
+void CViewWindow::SetCapture() { grabMouse(); }
+
+void CViewWindow::ReleaseCapture()
+{
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+}
 
 void CViewWindow::contextMenuEvent(QContextMenuEvent* event)
 {

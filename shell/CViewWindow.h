@@ -40,6 +40,8 @@ public:
     void InvalidateRect(const platform::Rect& rect, bool erase) override;
     void UpdateWindow() override;
     void ShowCursorKind(int kind) override;
+    void SetCapture() override;
+    void ReleaseCapture() override;
     ViewEventSource& EventSource() { return *m_events; }
 
 protected:

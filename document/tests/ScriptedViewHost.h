@@ -29,6 +29,12 @@ public:
     void InvalidateRect(const platform::Rect&, bool) override { ++invalidations; }
     void UpdateWindow() override { ++updates; }
     void ShowCursorKind(int kind) override { cursorKind = kind; }
+    void SetCapture() override
+    {
+        captured = true;
+        ++captures;
+    }
+    void ReleaseCapture() override { captured = false; }
 
     platform::ScriptedEventSource script;
     platform::RecordingSurface surface;
@@ -37,6 +43,8 @@ public:
     int invalidations = 0;
     int updates = 0;
     int cursorKind = 0;
+    bool captured = false;
+    int captures = 0;
 };
 
 // A frame that keeps what the selection code tells the panes.

@@ -80,7 +80,7 @@ TEST_F(ViewInputTest, PressOnEmptySpacePansUntilTheRelease)
     EXPECT_EQ(view.m_mode, 12);
     EXPECT_EQ(view.m_cursorKind, 3);
     EXPECT_EQ(host.cursorKind, 3);
-    EXPECT_TRUE(host.script.captured());
+    EXPECT_TRUE(host.captured);
     view.m_lastPointer = emptySpot();
     const double x0 = theDisplay.x0, y0 = theDisplay.y0;
     view.OnMouseMove(CTarnvik4View::kMkLButton, Point{emptySpot().x - 16, emptySpot().y + 8});
@@ -90,7 +90,7 @@ TEST_F(ViewInputTest, PressOnEmptySpacePansUntilTheRelease)
     view.OnLButtonUp(0, emptySpot());
     EXPECT_EQ(view.m_mode, 0);
     EXPECT_EQ(view.m_cursorKind, 0);
-    EXPECT_FALSE(host.script.captured());
+    EXPECT_FALSE(host.captured);
 }
 
 TEST_F(ViewInputTest, PressOnTheWorkpieceSelectsItAndPansWithoutCapture)
@@ -98,7 +98,7 @@ TEST_F(ViewInputTest, PressOnTheWorkpieceSelectsItAndPansWithoutCapture)
     view.OnLButtonDown(0, onWorkpiece());
     EXPECT_EQ(view.m_currentObject, doc->GetObjectAt(0));
     EXPECT_EQ(view.m_mode, 12);
-    EXPECT_EQ(host.script.captureCount(), 0);
+    EXPECT_EQ(host.captures, 0);
 }
 
 TEST_F(ViewInputTest, WheelStepsKeepTheModeBeforeTheFirstAndZoomAroundThePointer)
@@ -173,6 +173,16 @@ TEST_F(ViewInputTest, HeldEscCancelsAPendingOriginClick)
     EXPECT_EQ(view.m_mode, 0);
     EXPECT_EQ(view.m_cursorKind, 0);
     EXPECT_EQ(view.m_previousMode, 0);
+}
+
+TEST_F(ViewInputTest, HeldEscReleasesTheMouseOfAPan)
+{
+    view.OnLButtonDown(0, emptySpot());
+    ASSERT_TRUE(host.captured);
+    view.OnKeyDown(CTarnvik4View::kVkEscape, 1, CTarnvik4View::kKeyRepeated);
+    EXPECT_FALSE(host.captured);
+    EXPECT_EQ(view.m_mode, 0);
+    EXPECT_EQ(host.cursorKind, 0);
 }
 
 TEST_F(ViewInputTest, DeleteKeyDeletesTheSelection)
