@@ -98,9 +98,11 @@ public:
     // Names of the rows, in row order.
     std::vector<std::string> m_names;
 
-protected:
+    // The list opens and closes (the framework's drop-down and close-up).
     void showPopup() override;
     void hidePopup() override;
+
+protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:

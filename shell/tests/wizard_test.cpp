@@ -19,6 +19,8 @@
 #include "shell/NewTextPaneCommands.h"
 
 #include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
@@ -335,8 +337,19 @@ TEST_F(WizardEnv, PicturesOfThePages)
             page->m_ComboTrueType->SelectFont(font);
             page->OnSelchangeComboTrueType();
             pump();
-            if (kind == 1)
+            if (kind == 1) {
                 sheet.grab().save(QString::fromStdString(std::string(dir) + "/wizard_text.png"));
+                CFontCombo* combo = page->m_ComboTrueType;
+                CWizPageTxtAndFnt::SaveLastUsedFontTT(font);
+                combo->showPopup();
+                pump();
+                combo->OnHighlight(3);
+                pump();
+                combo->view()->window()->grab().save(QString::fromStdString(std::string(dir) + "/fontlist.png"));
+                combo->PreviewWindow()->grab().save(QString::fromStdString(std::string(dir) + "/fontpreview.png"));
+                combo->hidePopup();
+                pump();
+            }
             sheet.PressNext();
             pump();
             sheet.grab().save(QString::fromStdString(std::string(dir) + "/wizard_layout" + std::to_string(kind) + ".png"));
