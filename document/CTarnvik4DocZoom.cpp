@@ -19,13 +19,6 @@ namespace {
 constexpr int kGridEditX = 32796; // ID_VIEW_SPIN_GRIDX
 constexpr int kGridEditY = 32798; // ID_VIEW_SPIN_GRIDY
 
-// Every object lays itself out again after the display mapping changed.
-void relayoutAll(std::vector<std::unique_ptr<TextObject>>& objects)
-{
-    for (auto& object : objects)
-        object->Relayout();
-}
-
 // One grid step edit: the typed or stepped value becomes the grid step.
 void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, double& step, int32_t& lastSpin,
                     CTarnvik4View* view)
@@ -79,7 +72,7 @@ void CTarnvik4Doc::ZoomFit()
     if (m_objects.empty())
         return;
     theDisplay.ZoomToBox(minX, minY, maxX, maxY);
-    relayoutAll(m_objects);
+    UpdateAllObjects();
     if (m_view)
         m_view->Invalidate();
 }
@@ -87,7 +80,7 @@ void CTarnvik4Doc::ZoomFit()
 void CTarnvik4Doc::ZoomOut()
 {
     theDisplay.ZoomOut();
-    relayoutAll(m_objects);
+    UpdateAllObjects();
     if (m_view)
         m_view->Invalidate();
 }

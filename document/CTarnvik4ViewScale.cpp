@@ -21,8 +21,7 @@ void CTarnvik4View::ZoomIn()
 {
     theDisplay.ZoomPercent(20);
     if (m_document)
-        for (auto& object : m_document->Objects())
-            object->Relayout();
+        m_document->UpdateAllObjects();
     Invalidate();
 }
 
