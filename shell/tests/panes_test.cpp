@@ -6,6 +6,7 @@
 #include "model/TextMaterial.h"
 #include "model/TrueTypeText.h"
 #include "platform/CNumber.h"
+#include "platform/CommandDispatcher.h"
 #include "platform/TextCodec.h"
 #include "document/CTarnvik4View.h"
 #include "shared/FuncMix.h"
@@ -719,4 +720,30 @@ TEST_F(Panes, WorkpieceShapeAndFontChange)
     EXPECT_EQ(static_cast<StdText*>(replaced)->FontFileName(), "Other.fnt");
     EXPECT_EQ(app->View()->m_currentObject, replaced);
     EXPECT_EQ(replaced->X, 10);
+}
+
+TEST_F(Panes, ArcFieldsAndCopyDiameterToSpacing)
+{
+    StdText* t = addText(TextObject::LayoutStretch);
+    t->onArc = 1;
+    t->SetArcGeometry(0, 0, 30, 5, 0.0, M_PI, 40);
+    makeCurrent(t);
+    prop->Type(1017, "55");
+    prop->Type(1004, "90");
+    prop->Type(1005, "6");
+    apply();
+    EXPECT_EQ(t->radius, 55);
+    EXPECT_NEAR(t->angle, 3 * M_PI / 2, 1e-12);
+    EXPECT_EQ(t->H, 6);
+    EXPECT_TRUE(hook.boxes().empty());
+    // A refused radius comes back as the object's own.
+    prop->Type(1017, "0");
+    apply();
+    EXPECT_EQ(prop->GetItemText(1017), "55");
+
+    // The tool diameter of the CAM pane, one and a half times, becomes the letter spacing.
+    cam->Type(1010, "2");
+    ASSERT_TRUE(platform::commands().dispatch(32813));
+    EXPECT_EQ(t->params.CharSpace, 3);
+    EXPECT_EQ(prop->GetItemText(1018), "3");
 }
