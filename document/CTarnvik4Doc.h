@@ -47,6 +47,17 @@ public:
     static void SetCreateNcDialogRunner(CreateNcDialogRunner runner);
     static bool HasCreateNcDialogRunner();
 
+    // The settings dialog of the settings command: IDOK (1) with the data's
+    // results filled, or IDCANCEL (2). Without one the command does nothing.
+    struct SettingsDialogData {
+        int lines = 0;                  // in: lines per spline segment; out: the user's value
+        std::string language;           // in: the current language code
+        std::string chosenLanguage;     // out: the chosen language code
+        bool reset = false;             // out: the user asked for the default settings
+    };
+    using SettingsDialogRunner = std::function<int(SettingsDialogData& data)>;
+    static void SetSettingsDialogRunner(SettingsDialogRunner runner);
+
     // The version text of the program.
     static constexpr const char* kVersion = "5.45.0.0";
 
@@ -206,6 +217,9 @@ public:
     // Settings command: the language switch (the dialog is the settings
     // dialog's business; this is what its OK does with the language).
     void ApplyLanguage(const std::string& newCode, const std::string& oldCode);
+    // The settings command: runs the settings dialog and applies its lines,
+    // language and reset request.
+    void OnSettingsBtn();
 
     // ---- outputs: DXF, RIT drawing, machining file, NC (CTarnvik4DocOutputs.cpp) ----
     void OnExportBtnSavedxf() { ExportDxf(); }

@@ -1,0 +1,49 @@
+// The settings command of the document: the settings dialog's lines per
+// spline segment, language and reset request.
+#include "document/CTarnvik4Doc.h"
+
+#include "platform/MessageHook.h"
+#include "shared/LangText.h"
+#include "shared/Messages.h"
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+
+namespace {
+
+CTarnvik4Doc::SettingsDialogRunner& settingsRunner()
+{
+    static CTarnvik4Doc::SettingsDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void CTarnvik4Doc::SetSettingsDialogRunner(SettingsDialogRunner runner)
+{
+    settingsRunner() = std::move(runner);
+}
+
+void CTarnvik4Doc::OnSettingsBtn()
+{
+    std::string language;
+    if (!ReadSettingString(1, "Language", language) || language.empty())
+        language = "ENG";
+
+    SettingsDialogData data;
+    data.lines = m_linesBezier;
+    data.language = language;
+    data.chosenLanguage = language;
+    if (!settingsRunner() || settingsRunner()(data) != platform::IDOK)
+        return;
+
+    if (data.reset) {
+        // The next start takes every per-user key from its default and asks
+        // the unit question again.
+        DeleteSettingsFile(1);
+        shared::ShowMessage(GetLangText("Settings have bean reseted to default Pleas restart Tarnvik"));
+        return;
+    }
+    m_linesBezier = data.lines;
+    WriteSettingInt(1, "Settings.LinesBezier", m_linesBezier);
+    ApplyLanguage(data.chosenLanguage, language);
+}

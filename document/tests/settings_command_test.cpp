@@ -1,0 +1,108 @@
+// The settings command: what the document takes from the settings dialog.
+#include "document/tests/DocTestEnv.h"
+
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+
+#include <filesystem>
+
+namespace doctest {
+
+class SettingsCommand : public DocEnv {
+protected:
+    void SetUp() override
+    {
+        DocEnv::SetUp();
+        answerUnits(platform::IDOK, 1);
+        program = start();
+    }
+    void TearDown() override
+    {
+        CTarnvik4Doc::SetSettingsDialogRunner(nullptr);
+        program.reset();
+        DocEnv::TearDown();
+    }
+
+    // Answers the dialog with a result after letting the test edit the data.
+    void answer(int result, std::function<void(CTarnvik4Doc::SettingsDialogData&)> edit)
+    {
+        CTarnvik4Doc::SetSettingsDialogRunner([this, result, edit](CTarnvik4Doc::SettingsDialogData& data) {
+            seen = data;
+            if (edit)
+                edit(data);
+            return result;
+        });
+    }
+
+    std::unique_ptr<Program> program;
+    CTarnvik4Doc::SettingsDialogData seen;
+};
+
+TEST_F(SettingsCommand, HandsTheDialogTheLinesAndTheLanguageEngWhenNoneIsStored)
+{
+    answer(platform::IDCANCEL, nullptr);
+    program->doc->OnSettingsBtn();
+    EXPECT_EQ(seen.language, "ENG");
+    EXPECT_EQ(seen.lines, program->doc->m_linesBezier);
+}
+
+TEST_F(SettingsCommand, CancelChangesNothing)
+{
+    const int lines = program->doc->m_linesBezier;
+    answer(platform::IDCANCEL, [](auto& data) {
+        data.lines = 42;
+        data.chosenLanguage = "SVE";
+    });
+    program->doc->OnSettingsBtn();
+    EXPECT_EQ(program->doc->m_linesBezier, lines);
+    EXPECT_EQ(program->frame.languageRefreshes, 0);
+    std::string language;
+    EXPECT_FALSE(ReadSettingString(1, "Language", language) && language == "SVE");
+}
+
+TEST_F(SettingsCommand, OkStoresTheLinesAndRelabelsOnALanguageChange)
+{
+    answer(platform::IDOK, [](auto& data) {
+        data.lines = 7;
+        data.chosenLanguage = "SVE";
+    });
+    program->doc->OnSettingsBtn();
+    EXPECT_EQ(program->doc->m_linesBezier, 7);
+    int stored = 0;
+    ASSERT_TRUE(ReadSettingInt(1, "Settings.LinesBezier", &stored));
+    EXPECT_EQ(stored, 7);
+    std::string language;
+    ASSERT_TRUE(ReadSettingString(1, "Language", language));
+    EXPECT_EQ(language, "SVE");
+    EXPECT_EQ(program->frame.languageRefreshes, 1);
+    int reset = 0;
+    ASSERT_TRUE(ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", &reset));
+    EXPECT_EQ(reset, 1);
+}
+
+TEST_F(SettingsCommand, OkWithTheSameLanguageLeavesTheLayoutKeyAlone)
+{
+    answer(platform::IDOK, [](auto& data) { data.lines = 5; });
+    program->doc->OnSettingsBtn();
+    EXPECT_EQ(program->frame.languageRefreshes, 0);
+    int reset = 0;
+    EXPECT_FALSE(ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", &reset) && reset == 1);
+}
+
+TEST_F(SettingsCommand, ResetDeletesThePerUserSettingsAndTellsTheUser)
+{
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    answer(platform::IDOK, [](auto& data) {
+        data.reset = true;
+        data.lines = 9;
+    });
+    program->doc->OnSettingsBtn();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxTexts().front(), L"Settings have bean reseted to default Pleas restart Tarnvik");
+    EXPECT_NE(program->doc->m_linesBezier, 9);
+}
+
+} // namespace doctest
