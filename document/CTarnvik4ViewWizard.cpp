@@ -4,24 +4,12 @@
 #include "document/CTarnvik4View.h"
 #include "model/StdText.h"
 #include "model/TrueTypeText.h"
+#include "platform/Beep.h"
 #include "platform/TextCodec.h"
 #include "shared/FuncMix.h"
 #include "shared/SettingsStore.h"
 
-#if __has_include("platform/Beep.h")
-#include "platform/Beep.h"
-#define TARNVIK_HAVE_BEEP 1
-#endif
-
 namespace {
-
-// The refusal of a font that cannot be found: the short warning sound.
-void refuseFont()
-{
-#ifdef TARNVIK_HAVE_BEEP
-    platform::beep();
-#endif
-}
 
 // Appends the text and makes it the view's current text.
 void takeNewText(CTarnvik4View& view, CTarnvik4Doc& doc, std::unique_ptr<TextObject> object)
@@ -61,7 +49,7 @@ void CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string
     if (fontType == 1) {
         entry = doc->FindFontByName(fontName);
         if (!entry) {
-            refuseFont();
+            platform::beep();
             return;
         }
         savedWeight = entry->metrics.tmWeight;
@@ -74,7 +62,7 @@ void CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string
     } else {
         const CTextFont* font = doc->FindFontByFile(fontName);
         if (!font) {
-            refuseFont();
+            platform::beep();
             return;
         }
         object = std::make_unique<StdText>(*font, narrow.c_str(), layoutFlags, &doc->m_defaultParams, 0.0);
@@ -109,7 +97,7 @@ void CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::str
     if (fontType == 1) {
         CFontList* entry = doc->FindFontByName(fontName);
         if (!entry) {
-            refuseFont();
+            platform::beep();
             return;
         }
         const int32_t savedWeight = entry->metrics.tmWeight;
@@ -124,7 +112,7 @@ void CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::str
     } else {
         const CTextFont* font = doc->FindFontByFile(fontName);
         if (!font) {
-            refuseFont();
+            platform::beep();
             return;
         }
         object = std::make_unique<StdText>(*font, narrow.c_str(), layoutFlags, &doc->m_defaultParams, 0.0);

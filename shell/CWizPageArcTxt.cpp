@@ -2,6 +2,7 @@
 
 #include "platform/CommandDispatcher.h"
 #include "shared/FuncMix.h"
+#include "shell/CCamParamDlg2.h"
 #include "shared/LangText.h"
 #include "shell/CWizPageHorizTxt.h"
 #include "shell/WizardTables.h"
@@ -126,7 +127,7 @@ void CWizPageArcTxt::OnRadioModeBox()
 void CWizPageArcTxt::OnButtonMillParam()
 {
     auto& dialog = CWizPageHorizTxt::CamParamDialog();
-    m_MillParamChanged = dialog ? dialog() : 0;
+    m_MillParamChanged = dialog ? dialog() : RunCamParamDialog();
 }
 
 void CWizPageArcTxt::OnNotify(int id, int code)

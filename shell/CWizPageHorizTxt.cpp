@@ -2,6 +2,7 @@
 
 #include "platform/CommandDispatcher.h"
 #include "shared/FuncMix.h"
+#include "shell/CCamParamDlg2.h"
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
 
@@ -218,7 +219,7 @@ void CWizPageHorizTxt::OnRadioAspectH()
 
 void CWizPageHorizTxt::OnButtonMillParam()
 {
-    m_MillParamChanged = CamParamDialog() ? CamParamDialog()() : 0;
+    m_MillParamChanged = CamParamDialog() ? CamParamDialog()() : RunCamParamDialog();
 }
 
 void CWizPageHorizTxt::OnNotify(int id, int code)

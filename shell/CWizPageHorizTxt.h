@@ -27,7 +27,8 @@ public:
     void OnRadioAspectH();
     void OnButtonMillParam();
 
-    // The milling-parameter dialog: 1 after OK (it has stored the defaults), else 0.
+    // Tests put a stand-in for the milling-parameter dialog here; empty runs
+    // the dialog itself (1 after OK, when it has stored the defaults, else 0).
     static std::function<int()>& CamParamDialog();
 
     double m_EditX = 0, m_EditY = 0, m_EditW = 0, m_EditH = 0;

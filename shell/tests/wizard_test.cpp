@@ -447,3 +447,23 @@ TEST(WizardPagePositions, Buttons)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WizardEnv, MillingParameterButtonKeepsTheLastAnswer)
+{
+    int answer = 1;
+    CWizPageHorizTxt::CamParamDialog() = [&answer] { return answer; };
+    CWizPageArcTxt arc;
+    CWizPageHorizTxt page;
+    page.Panel().Click(1096);
+    EXPECT_EQ(page.m_MillParamChanged, 1);
+    answer = 0;
+    page.Panel().Click(1096);
+    EXPECT_EQ(page.m_MillParamChanged, 0);
+    arc.Panel().Click(1042);
+    EXPECT_EQ(arc.m_MillParamChanged, 0);
+    CWizPageHorizTxt::CamParamDialog() = nullptr;
+}
+
+} // namespace
