@@ -104,16 +104,16 @@ TEST_F(StagedProgramFolder, LoadsLibraryByItsWindowsName)
 
 TEST_F(StagedProgramFolder, MissingLibraryIsReported)
 {
-    DynamicLibrary korsbeld;
-    EXPECT_FALSE(korsbeld.load("Korsbeld.dll"));
-    EXPECT_FALSE(korsbeld.isLoaded());
-    EXPECT_NE(korsbeld.errorText().find(std::string(TARNVIK_STAGE_DIR) + "/libKorsbeld.so"), std::string::npos)
-        << korsbeld.errorText();
-    EXPECT_EQ(korsbeld.symbol("Anything"), nullptr);
+    DynamicLibrary missing;
+    EXPECT_FALSE(missing.load("NotInstalled.dll"));
+    EXPECT_FALSE(missing.isLoaded());
+    EXPECT_NE(missing.errorText().find(std::string(TARNVIK_STAGE_DIR) + "/NotInstalled.dll"), std::string::npos)
+        << missing.errorText();
+    EXPECT_EQ(missing.symbol("Anything"), nullptr);
 
     std::string error;
-    EXPECT_EQ(DynamicLibrary::loadOnce("Korsbeld.dll", &error), nullptr);
-    EXPECT_NE(error.find("libKorsbeld.so"), std::string::npos) << error;
+    EXPECT_EQ(DynamicLibrary::loadOnce("NotInstalled.dll", &error), nullptr);
+    EXPECT_NE(error.find("NotInstalled.dll"), std::string::npos) << error;
 }
 
 TEST(DynamicLibraryTest, NeverSearchesOutsideTheProgramFolder)
