@@ -22,6 +22,9 @@
 #include "shell/EditingCommands.h"
 #include "shell/CommandIds.h"
 #include "shell/OutputCommands.h"
+#include "shell/SettingsCommand.h"
+#include "shell/CSpeedTxtDlg.h"
+#include "document/BackgroundDrawing.h"
 #include "shell/PaneTables.h"
 
 #include <QApplication>
@@ -103,6 +106,8 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     m_view->RegisterPaneHandlers();
     platform::setBeepHandler([] { QApplication::beep(); });
     RegisterNewTextCommands(*m_view);
+    background::RegisterCommands(*m_view);
+    RegisterFavoriteCommands(*m_view, m_frame.get());
     m_doc->AttachFrame(m_frame.get());
     m_doc->RegisterEditCommands();
     m_view->RegisterInputCommands();
@@ -176,6 +181,7 @@ void CTarnvik4App::RegisterCommands()
     });
     RegisterOutputCommands([this] { return m_doc.get(); }, [this] { return static_cast<QWidget*>(m_frame.get()); });
     RegisterEditingCommands(*this);
+    RegisterSettingsCommand([this] { return m_doc.get(); }, [this] { return static_cast<QWidget*>(m_frame.get()); });
 
     // The view's print commands.
     auto printCallbacks = [this] { return m_frame->ViewWindow()->PrintCallbacks(); };
