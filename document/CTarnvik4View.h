@@ -82,6 +82,7 @@ public:
     void OnDeltaposBoxWidth(int delta);
     void OnMirrorX();
     void OnMirrorY();
+    void ApplyMirrorCheck(int checkId, int32_t TextObject::*flag);
     void OnFontSpacing();
     void OnLockAspect();
     void OnSizeMode();

@@ -821,35 +821,26 @@ void CTarnvik4View::OnDeltaposBoxWidth(int delta)
         m_document->SetModifiedFlag(true);
 }
 
-void CTarnvik4View::OnMirrorX()
+// A mirror check box of the properties pane: takes its state into the current
+// object's flag when it changed.
+void CTarnvik4View::ApplyMirrorCheck(int checkId, int32_t TextObject::*flag)
 {
     PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
     TextObject* o = m_currentObject;
     if (!p || !o)
         return;
-    const int state = p->IsChecked(kCheckMirrorX);
-    if (state == o->mirrorX)
+    const int state = p->IsChecked(checkId);
+    if (state == o->*flag)
         return;
-    o->mirrorX = state;
+    o->*flag = state;
     if (m_document)
         m_document->SetModifiedFlag(true);
     Invalidate();
 }
 
-void CTarnvik4View::OnMirrorY()
-{
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o)
-        return;
-    const int state = p->IsChecked(kCheckMirrorY);
-    if (state == o->mirrorY)
-        return;
-    o->mirrorY = state;
-    if (m_document)
-        m_document->SetModifiedFlag(true);
-    Invalidate();
-}
+void CTarnvik4View::OnMirrorX() { ApplyMirrorCheck(kCheckMirrorX, &TextObject::mirrorX); }
+
+void CTarnvik4View::OnMirrorY() { ApplyMirrorCheck(kCheckMirrorY, &TextObject::mirrorY); }
 
 void CTarnvik4View::OnFontSpacing()
 {
