@@ -4,7 +4,7 @@
 
 #include "update/UpdateRun.h"
 #include "update/UpdateSystem.h"
-#include "update/qt/QtMessageBoxHook.h"
+#include "platform/qt/QtMessageHook.h"
 #include "update/qt/TfrmProgress.h"
 
 #include "platform/MessageHook.h"
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("update"));
 
-    update::QtMessageBoxHook hook;
+    platform::QtMessageHook hook;
     platform::setMessageHook(&hook);
     QtUpdateSystem system;
 

@@ -51,7 +51,11 @@ int QtMessageHook::messageBox(const MessageBoxRequest& request)
     QWidget* parent = parent_ ? parent_ : QApplication::activeWindow();
     QMessageBox box(parent);
     box.setWindowTitle(request.caption.empty() ? caption_ : fromWide(request.caption));
-    box.setText(fromWide(request.text));
+    // Texts written for Windows break their lines with CR LF.
+    QString text = fromWide(request.text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
     box.setIcon(iconOf(request.flags));
     const std::vector<int> answers = buttonsOf(request.flags);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
