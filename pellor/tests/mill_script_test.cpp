@@ -182,11 +182,8 @@ TEST_F(PellorMillScriptTest, ByteOrderMarkAndCrlfWithoutDoubledCarriageReturns)
 TEST_F(PellorMillScriptTest, NumbersStayCLocaleUnderASwedishLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    ::setenv("LOCPATH", PELLOR_LOCALE_DIR, 1);
+    // The test set-up makes the Swedish locale; elsewhere the test is skipped.
     const char* swedish = std::setlocale(LC_ALL, "sv_SE.UTF-8");
-    ::unsetenv("LOCPATH");
-    if (!swedish)
-        swedish = std::setlocale(LC_ALL, "sv_SE.UTF-8");
     if (!swedish)
         swedish = std::setlocale(LC_ALL, "sv_SE");
     if (!swedish)
