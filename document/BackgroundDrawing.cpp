@@ -151,7 +151,7 @@ namespace background {
 
 void ForgetLibraryForTests() { LoadedLibrary().reset(); }
 
-CTextRitFile* Drawing(CTarnvik4View& view) { return dynamic_cast<CTextRitFile*>(view.m_background.get()); }
+CTextRitFile* Drawing(CTarnvik4View& view) { return view.m_background.get(); }
 
 void LoadBackgroundDrawing(CTarnvik4View& view)
 {
@@ -183,7 +183,6 @@ bool LoadBackgroundFile(CTarnvik4View& view, const std::string& path)
     auto drawing = std::make_unique<CTextRitFile>();
     const bool added = ReadObjects(k, *drawing);
     view.m_background = std::move(drawing);
-    view.m_backgroundOffsetX = view.m_backgroundOffsetY = 0.0;
     if (added)
         view.m_backgroundShown = 1;
     view.Invalidate();
@@ -218,14 +217,7 @@ void SetOriginAt(CTarnvik4View& view, double x, double y)
 {
     if (!view.m_background)
         return;
-    // The view keeps the offset it draws and stores with; the drawing's own
-    // follows it.
-    view.m_backgroundOffsetX -= x;
-    view.m_backgroundOffsetY -= y;
-    if (CTextRitFile* drawing = Drawing(view)) {
-        drawing->m_offsetX = view.m_backgroundOffsetX;
-        drawing->m_offsetY = view.m_backgroundOffsetY;
-    }
+    view.m_background->MoveOriginTo(x, y);
     view.Invalidate();
 }
 

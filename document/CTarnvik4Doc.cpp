@@ -223,12 +223,7 @@ void CTarnvik4Doc::Serialize(platform::Archive& ar)
         if (m_view) {
             m_view->SerializeBackground(ar);
         } else {
-            CTarnvik4View::LoadedBackground none;
-            ar << none.shown;
-            CRitFile placeholder;
-            placeholder.AddLine(CDoublePoint(0, 0), CDoublePoint(0, 0));
-            placeholder.SerializeElements(ar);
-            ar << none.offsetX << none.offsetY;
+            CTarnvik4View::StoreBackground(ar, 0, nullptr);
         }
         return;
     }

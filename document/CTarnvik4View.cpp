@@ -87,7 +87,7 @@ void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
     }
     dc.selectPen(old);
     if (m_background && m_backgroundShown)
-        DrawBackgroundDrawing(dc);
+        m_background->Draw(dc);
     if (m_mode != 12 && m_gridShown) {
         old = dc.selectPen(platform::Pen{platform::PenStyle::Dot, 1, kGridColour});
         theDisplay.DrawGrid(dc);
@@ -102,28 +102,6 @@ void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
     m_crossHair.shown = false;
     restore();
     m_pendingZoomFit = false;
-}
-
-void CTarnvik4View::DrawBackgroundDrawing(platform::DrawSurface& dc)
-{
-    const platform::Pen old = dc.selectPen(platform::Pen{platform::PenStyle::Solid, 1, kDrawingColour});
-    const double ox = m_backgroundOffsetX, oy = m_backgroundOffsetY;
-    for (size_t i = 0; i < m_background->GetCount(); ++i) {
-        const CRitData& e = m_background->GetAt(i);
-        if (e.type & 0x10)
-            continue;
-        if (e.type & CRitData::kArc) {
-            const double start = e.startAngle;
-            const double end = e.sweep >= 0 ? start + e.sweep : start;
-            const double from = e.sweep >= 0 ? start : start + e.sweep;
-            const double r = e.lengthOrRadius;
-            theDisplay.DrawArc(dc, e.centreX + ox + r * std::cos(from), e.centreY + oy + r * std::sin(from),
-                               e.centreX + ox, e.centreY + oy, from, e.sweep >= 0 ? end : start);
-        } else if (e.type & CRitData::kLine) {
-            theDisplay.DrawLine(dc, e.startX + ox, e.startY + oy, e.endX + ox, e.endY + oy);
-        }
-    }
-    dc.selectPen(old);
 }
 
 void CTarnvik4View::OnSize(int cx, int cy)
@@ -158,18 +136,7 @@ void CTarnvik4View::OnBeginPrinting(int horzRes, int horzSize, int vertRes, int 
 void CTarnvik4View::SerializeBackground(platform::Archive& ar)
 {
     if (ar.isStoring()) {
-        ar << m_backgroundShown;
-        if (m_background) {
-            m_background->SerializeElements(ar);
-        } else {
-            // A view without a drawing stores one line of no length at the origin.
-            CRitFile placeholder;
-            placeholder.AddLine(CDoublePoint(0, 0), CDoublePoint(0, 0));
-            placeholder.SerializeElements(ar);
-        }
-        const double ox = m_background ? m_backgroundOffsetX : 0.0;
-        const double oy = m_background ? m_backgroundOffsetY : 0.0;
-        ar << ox << oy;
+        StoreBackground(ar, m_backgroundShown, m_background.get());
         return;
     }
     LoadedBackground loaded;
@@ -177,12 +144,27 @@ void CTarnvik4View::SerializeBackground(platform::Archive& ar)
     TakeBackground(loaded);
 }
 
+void CTarnvik4View::StoreBackground(platform::Archive& ar, int32_t shown, CTextRitFile* drawing)
+{
+    ar << shown;
+    if (drawing) {
+        drawing->SerializeElements(ar);
+        ar << drawing->m_offsetX << drawing->m_offsetY;
+        return;
+    }
+    // No drawing: one line of no length at the origin, no offset.
+    CRitFile placeholder;
+    placeholder.AddLine(CDoublePoint(0, 0), CDoublePoint(0, 0));
+    placeholder.SerializeElements(ar);
+    ar << 0.0 << 0.0;
+}
+
 void CTarnvik4View::LoadBackground(platform::Archive& ar, LoadedBackground& loaded)
 {
     ar >> loaded.shown;
-    loaded.drawing = std::make_unique<CRitFile>();
+    loaded.drawing = std::make_unique<CTextRitFile>();
     loaded.drawing->SerializeElements(ar);
-    ar >> loaded.offsetX >> loaded.offsetY;
+    ar >> loaded.drawing->m_offsetX >> loaded.drawing->m_offsetY;
     if (loaded.drawing->GetCount() == 1) {
         const CRitData& e = loaded.drawing->GetAt(0);
         if ((e.type & CRitData::kLine) && e.startX == 0.0 && e.startY == 0.0 && e.endX == 0.0 && e.endY == 0.0)
@@ -196,12 +178,9 @@ void CTarnvik4View::TakeBackground(LoadedBackground& loaded)
 {
     m_backgroundShown = loaded.shown;
     m_background = std::move(loaded.drawing);
-    m_backgroundOffsetX = loaded.offsetX;
-    m_backgroundOffsetY = loaded.offsetY;
 }
 
 void CTarnvik4View::DeleteBackground()
 {
     m_background.reset();
-    m_backgroundOffsetX = m_backgroundOffsetY = 0.0;
 }

@@ -5,7 +5,7 @@
 // handling and the commands read. The window around it (shell) feeds it
 // sizes and surfaces.
 
-#include "document/CRitFile.h"
+#include "document/CTextRitFile.h"
 #include "platform/Archive.h"
 #include "platform/DrawSurface.h"
 #include "document/CCrossHair.h"
@@ -49,11 +49,11 @@ public:
     // Loading into a drawing that is taken only when the whole file was read.
     struct LoadedBackground {
         int32_t shown = 0;
-        std::unique_ptr<CRitFile> drawing;
-        double offsetX = 0.0;
-        double offsetY = 0.0;
+        std::unique_ptr<CTextRitFile> drawing;
     };
     static void LoadBackground(platform::Archive& ar, LoadedBackground& loaded);
+    // Stores the background block; without a drawing, the placeholder line.
+    static void StoreBackground(platform::Archive& ar, int32_t shown, CTextRitFile* drawing);
     void TakeBackground(LoadedBackground& loaded);
     void DeleteBackground();
     bool HasBackground() const { return m_background != nullptr; }
@@ -163,9 +163,7 @@ public:
     // ---- state ----
     TextObject* m_currentObject = nullptr;
     int32_t m_gridShown = 1;
-    std::unique_ptr<CRitFile> m_background;
-    double m_backgroundOffsetX = 0.0;
-    double m_backgroundOffsetY = 0.0;
+    std::unique_ptr<CTextRitFile> m_background;
     int32_t m_cursorKind = 0;
     int32_t m_mode = 0;
     int32_t m_previousMode = 0;
@@ -192,10 +190,8 @@ public:
     static constexpr platform::ColorRef kBackgroundColour = platform::Rgb(230, 230, 230);
     static constexpr platform::ColorRef kGridColour = platform::Rgb(210, 210, 210);
     static constexpr platform::ColorRef kTextColour = platform::Rgb(0, 0, 128);
-    static constexpr platform::ColorRef kDrawingColour = platform::Rgb(238, 128, 128);
 
 private:
-    void DrawBackgroundDrawing(platform::DrawSurface& dc);
 
     // One field each; the CAM fields tell whether they changed the object.
     void ApplyFieldX();

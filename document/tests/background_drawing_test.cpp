@@ -222,7 +222,7 @@ TEST_F(BackgroundDrawingTest, SetOriginPutsTheClickedCornerOnTheWorldOrigin)
     CTextRitFile* d = background::Drawing(view());
     EXPECT_EQ(d->m_offsetX, -10);
     EXPECT_EQ(d->m_offsetY, -20);
-    EXPECT_EQ(view().m_backgroundOffsetX, -10);
+    EXPECT_EQ(view().m_background->m_offsetX, -10);
     // The elements keep the file's coordinates; the drawing starts at the origin.
     EXPECT_NE(findLine(*d, 10, 20, 30, 20), nullptr);
     platform::RecordingSurface surface;
