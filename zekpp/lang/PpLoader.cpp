@@ -83,21 +83,20 @@ void SkipToColon(TextReader& in)
     }
 }
 
-// The member list of a flag line: every integer up to the line end.
-// False when a member lies outside 1..255.
-bool ReadMembers(TextReader& in, std::vector<std::uint8_t>& members)
+// The member list of a flag line: every integer up to the line end, each
+// kept as one byte. A member whose byte is 0 (0 itself, or a multiple of 256)
+// ends the list; the rest of the line is still read.
+void ReadMembers(TextReader& in, std::vector<std::uint8_t>& members)
 {
-    bool valid = true;
+    bool ended = false;
     for (int c = in.Get(); c != kEnd && c != '\n'; c = in.Get()) {
         if (!IsDigit(c))
             continue;
-        const std::int64_t member = ReadDigits(in, c);
-        if (member < 1 || member > 255)
-            valid = false;
-        else
-            members.push_back(static_cast<std::uint8_t>(member));
+        const auto member = static_cast<std::uint8_t>(ReadDigits(in, c) & 0xFF);
+        ended = ended || member == 0;
+        if (!ended)
+            members.push_back(member);
     }
-    return valid;
 }
 
 // A macro text: the rest of the line; a backslash drops the rest of its line
@@ -166,7 +165,6 @@ std::optional<std::string> CPPTolk::ParseDefinition(std::string_view bytes)
         std::size_t flagCount = 0;
         std::size_t variableCount = 0;
         std::size_t macroCount = 0;
-        bool membersValid = true;
         for (int c = in.Get(); c != kEnd; c = in.Get()) {
             if (c == '\n')
                 continue;
@@ -185,8 +183,7 @@ std::optional<std::string> CPPTolk::ParseDefinition(std::string_view bytes)
             }
             SkipToColon(in);
             if (kind == 'F') {
-                std::vector<std::uint8_t> members;
-                membersValid = ReadMembers(in, members) && membersValid;
+                SkipLine(in);
                 ++flagCount;
             } else if (kind == 'I') {
                 std::string text;
@@ -197,9 +194,6 @@ std::optional<std::string> CPPTolk::ParseDefinition(std::string_view bytes)
                 ++macroCount;
             }
         }
-        if (!membersValid)
-            return std::string(MessageText(kMsgCannotOpenDefinition));
-
         m_flags.reserve(flagCount);
         m_variables.reserve(variableCount);
         m_macros.reserve(macroCount);

@@ -139,17 +139,29 @@ TEST(LoaderTest, RepeatedIdsFindTheFirst)
     EXPECT_EQ(engine.output, "a");
 }
 
-TEST(LoaderTest, FlagMembersOutsideOneTo255AreRejected)
+// Members are kept as bytes; a member whose byte is 0 ends the list, and the
+// definition still loads.
+TEST(LoaderTest, FlagMemberZeroOrAMultipleOf256EndsTheList)
 {
-    const std::string refused(MessageText(kMsgCannotOpenDefinition));
-    for (const char* text : {"F1: 2 256\n", "F1: 0 3\n", "F1: 257\n", "F1: 99999999999\n"}) {
+    struct Case {
+        const char* text;
+        std::vector<std::uint8_t> members;
+    };
+    const Case cases[] = {
+        {"F1: 2 256 3\nM1: \"a\"\n", {2}},
+        {"F1: 0 3\nM1: \"a\"\n", {}},
+        {"F1: 4 512\nM1: \"a\"\n", {4}},
+        {"F1: 257 7\nM1: \"a\"\n", {1, 7}},
+        {"F1: 1 255\nM1: \"a\"\n", {1, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         TestEngine engine;
-        EXPECT_EQ(engine.LoadText(text), refused) << text;
-        EXPECT_TRUE(engine.Flags().empty()) << text;
+        ASSERT_EQ(engine.LoadText(c.text), std::nullopt);
+        ASSERT_EQ(engine.Flags().size(), 1u);
+        EXPECT_EQ(engine.Flags()[0].members, c.members);
+        EXPECT_TRUE(engine.HasMacro(1));
     }
-    TestEngine engine;
-    ASSERT_EQ(engine.LoadText("F1: 1 255\n"), std::nullopt);
-    EXPECT_EQ(engine.Flags()[0].members, (std::vector<std::uint8_t>{1, 255}));
 }
 
 TEST(LoaderTest, FilesThatCannotBeReadGiveTheBareEntry0)
