@@ -89,9 +89,9 @@ bool CPostProc::LinearizeArc(const SegmentGeometry& arc, double tolerance)
     else if (!ccw && a1 > a0)
         a1 -= kTwoPi;
     const double span = std::fabs(a1 - a0);
-    // A step that does not advance, or an arc of more than a full turn, would never end.
-    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(a0) || !std::isfinite(span) ||
-        span > kTwoPi + 1e-6) {
+    // A step that does not advance would never end. An arc of more than a full
+    // turn goes on round; the line count guard below bounds it.
+    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(a0) || !std::isfinite(span)) {
         Stop(kArcText);
         return false;
     }

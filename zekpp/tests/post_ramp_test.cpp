@@ -62,6 +62,27 @@ TEST(post_ramp, LinearisedArcSpreadsItsZChange)
     EXPECT_EQ(lines.back().substr(0, 2), "2 ");
 }
 
+// An arc of one and a half turns is cut round past the full turn: 540 degrees
+// in steps of 5.1226 are 105 whole steps and a remainder.
+TEST(post_ramp, LinearisedArcOverOneFullTurnGoesOn)
+{
+    CapturePostProc engine;
+    ASSERT_FALSE(engine.LoadText("I10: 0.01\nM5: [cyclnum]\"#X/\"[cyclend]\"#X \"[xstopa]\"#D4#X,\"[ystopa]\"#D4#X#B\"\n",
+                                 "lin.fgf"));
+    engine.ResetTables();
+    engine.Num(kXStartA) = 10;
+    BeaRecord arc = Arc(10, 0, -10, 0, 0, 0, true);
+    SegmentGeometry& g = arc.move.geometry;
+    g.zOrSweep = 3.0 * kPi;
+    g.endAngle = g.startAngle + g.zOrSweep;
+    ASSERT_TRUE(engine.ArcMove(arc)) << engine.GetErrorText();
+    const Strings lines = Lines(engine.output);
+    ASSERT_EQ(lines.size(), 106u);
+    // Line 71 ends at 363.70 degrees, just past the full turn.
+    EXPECT_EQ(lines[70], "71/106 9.9791,0.6456");
+    EXPECT_EQ(lines.back(), "106/106 -10,0");
+}
+
 TEST(post_ramp, ArcThatCannotBeLinearisedEndsTheRun)
 {
     CapturePostProc engine;
