@@ -3,6 +3,7 @@
 // before its strokes), posted with the shipped Fanuc definitions.
 
 #include <fstream>
+#include "bea_test_bytes.h"
 #include "post_TestSupport.h"
 
 #include "zekpp/exports/BeaExports.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
@@ -85,6 +87,42 @@ protected:
         ASSERT_EQ(CloseBeaFile(), 0);
     }
 
+    // Three texts cut with tool 3: "A" at 15000 rpm clockwise, "B" at 8000
+    // counter-clockwise, "C" a drill point at 8000 clockwise. Written byte by
+    // byte (version 600, minor 40), since the writer exports make no drill points.
+    static void WriteSpeedChanges(const std::string& path)
+    {
+        beatest::Bytes b;
+        b.u8(0xFF).i32(600).i32(40).u8(0).i32(0).fixed("1234", 15).fixed("TARNVIK", 80);
+        for (double v : {100.0, 50.0, 10.0, 0.0, 0.0, 50.0})
+            b.f64(v);
+        b.i16(1).i16(1);
+        auto tool = [&b](const std::string& name, float speed, int direction) {
+            b.i32(0).f64(0.5).f64(0).i16(3).f64(3).f64(-0.3);
+            b.f32(400).f32(80).f32(speed).i16(0).i16(direction).i16(0);
+            b.i16(0).f64(0).f64(0).i16(3).counted(name);
+            b.f64(0).f64(0).f32(4000).i16(0).f32(0).counted("TOOL 3");
+            b.i16(0).f64(0).f64(0).i16(0).f64(0);
+        };
+        auto rapid = [&b](int kind, double x, double y) {
+            b.i32(kind).i16(0).i16(4).i16(0).f64(x).f64(y).f64(-0.3).f64(0).i32(0);
+        };
+        auto line = [&b](double x0, double y0, double x1, double y1) {
+            const double angle = std::atan2(y1 - y0, x1 - x0);
+            b.i32(0x12).i16(0).i16(4).i16(0).f64(x0).f64(y0).f64(x1).f64(y1).f64(0).f64(0);
+            b.f64(angle).f64(angle + kPi).f64(-0.3).f64(std::hypot(x1 - x0, y1 - y0)).f64(0).i32(0);
+        };
+        tool("A", 15000, 0);
+        rapid(0x11, 10, 10);
+        line(10, 10, 20.1234, 10);
+        tool("B", 8000, 1);
+        rapid(0x11, 30, 10);
+        line(30, 10, 30, 20);
+        tool("C", 8000, 0);
+        rapid(0x19, 40, 15);
+        beatest::WriteFile(path, b.str());
+    }
+
     std::string oldTz_;
     bool hadTz_ = false;
 };
@@ -155,6 +193,29 @@ TEST_F(post_fanuc, InchProgramUsesG20AndFourDecimals)
     EXPECT_EQ(got[3], "(T3 D1. TOOL 3)");
     EXPECT_EQ(got[12], "G01 Z-0.3 F80");
     EXPECT_EQ(got[18], "G03 X25. Y20. I-5. J0. F400");
+}
+
+// One tool number, three speeds and directions: each change is written before
+// the rapid that leads to the next text, and the drill point follows the rules
+// of the drill macro. Both goldens were written by hand from the definitions.
+TEST_F(post_fanuc, SpeedAndDirectionAreWrittenAgainWhenEitherChanges)
+{
+    TempFolder folder;
+    const std::string bea = folder / "speeds.zek";
+    WriteSpeedChanges(bea);
+    for (const char* units : {"mm", "inch"}) {
+        SCOPED_TRACE(units);
+        const std::string nc = folder / "ABC.nc";
+        const std::string definition = std::string(TARNVIK_STAGE_DIR "/PP/Fanuc_") + units + ".fgf";
+        char error[256] = {};
+        char second[512] = {};
+        ASSERT_EQ(Post(bea.c_str(), definition.c_str(), nc.c_str(), EnglishMessageTable(), 0, 0, error, 255, second), 1)
+            << error;
+        const std::string golden = ReadFile(std::string(TARNVIK_TEST_DATA "/post_fanuc_speed_") + units + ".nc");
+        const std::string program = ReadFile(nc);
+        EXPECT_EQ(Lines(program), Lines(golden));
+        EXPECT_EQ(program, golden);
+    }
 }
 
 // The definitions are installed readable, so that a user can copy and adapt one.
