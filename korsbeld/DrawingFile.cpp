@@ -23,7 +23,8 @@ bool LooksLikeDwg(std::string_view bytes) { return bytes.size() >= 6 && bytes.su
 
 } // namespace
 
-bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& objects, std::string& error)
+bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& objects, std::string& error,
+                     int splineLinesPerSpan)
 {
     objects.clear();
     const std::string ext = LowerExtension(path);
@@ -59,7 +60,7 @@ bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& object
     }
     if (ext == "rit" || (ext != "dxf" && bytes.rfind("ZEK.Hovmarke.RIT", 0) == 0))
         return ReadRit(bytes, objects, error);
-    return ReadDxf(bytes, objects, error);
+    return ReadDxf(bytes, objects, error, splineLinesPerSpan);
 }
 
 std::vector<Segment> EllipseSegments(const DrawingObject& e, double tolerance)

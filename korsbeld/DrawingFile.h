@@ -1,6 +1,6 @@
 #pragma once
 // The drawing of one file as the library hands it out: lines, circles, arcs,
-// points and ellipses, in file order. Readers for the RIT drawings the main
+// points and ellipses, in file order (inserted blocks expanded in place). Readers for the RIT drawings the main
 // program writes and for DXF; DWG is refused.
 
 #include <string>
@@ -35,11 +35,14 @@ inline constexpr size_t kMaxFileSize = 256u * 1024u * 1024u;
 // Readers of a whole file's bytes. False with a reason in error for a file
 // that is not of the kind or is damaged; objects then holds nothing.
 bool ReadRit(std::string_view bytes, std::vector<DrawingObject>& objects, std::string& error);
-bool ReadDxf(std::string_view bytes, std::vector<DrawingObject>& objects, std::string& error);
+// Splines are drawn as splineLinesPerSpan lines to each span.
+bool ReadDxf(std::string_view bytes, std::vector<DrawingObject>& objects, std::string& error,
+             int splineLinesPerSpan = 8);
 
 // Reads the file at the path (UTF-8), choosing the reader by extension (".rit",
 // ".dxf"; ".dwg" is refused) or, for another extension, by the contents.
-bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& objects, std::string& error);
+bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& objects, std::string& error,
+                     int splineLinesPerSpan = 8);
 
 // The ellipse as chords that stay within tolerance of the curve (at least 4,
 // at most 4096 of them).

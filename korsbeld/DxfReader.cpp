@@ -1,18 +1,32 @@
-// DXF drawings in text form: pairs of lines, a group code and its value. The
-// entities of the ENTITIES section are read: LINE, CIRCLE, ARC, POINT,
-// LWPOLYLINE (straight and bulged segments) and ELLIPSE; every other entity is
-// passed over. Numbers are read in the C locale.
+// DXF drawings in text form, read through dxflib. The file's group pairs are
+// checked and cleaned before the library sees them: only the entities drawn
+// here pass, every number must be one, names are cut short, and the vertex,
+// knot and point counts by which the library sizes its arrays are counted
+// anew from the pairs that follow. The library then hands out the entities of
+// the ENTITIES section and of the blocks; inserts are expanded with their
+// placement, scale, rotation and arrays, nested up to a fixed depth.
+// TEXT, MTEXT, HATCH, DIMENSION and the rest are passed over.
 
 #include "korsbeld/DrawingFile.h"
+#include "korsbeld/DxfGeometry.h"
 
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <numbers>
+#include <sstream>
 
 namespace korsbeld {
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr int kMaxInsertDepth = 16;
+constexpr size_t kMaxNameLength = 255;
 
 struct Pair {
     int code;
@@ -46,177 +60,446 @@ bool ParseInt(std::string_view s, int& v)
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-// One entity: its type and its group pairs in file order.
-struct Entity {
-    std::string_view type;
-    std::vector<Pair> pairs;
+// ---------------------------------------------------------------------------
+// Cleaning the pairs for the library
 
-    bool Get(int code, double& v) const
-    {
-        for (const Pair& p : pairs)
-            if (p.code == code)
-                return ParseDouble(p.value, v);
-        return false;
-    }
-    double Value(int code, double missing = 0.0) const
-    {
-        double v = missing;
-        return Get(code, v) ? v : missing;
-    }
+// The entities drawn, with the codes each must have to be drawn at all.
+struct EntityRule {
+    std::string_view type;
+    std::initializer_list<int> required;
+};
+const EntityRule kEntityRules[] = {
+    {"LINE", {10, 20, 11, 21}},  {"POINT", {10, 20}},    {"CIRCLE", {10, 20, 40}},
+    {"ARC", {10, 20, 40, 50, 51}}, {"ELLIPSE", {10, 20, 11, 21, 40}},
+    {"LWPOLYLINE", {}},          {"POLYLINE", {}},       {"VERTEX", {10, 20}},
+    {"SEQEND", {}},              {"SPLINE", {}},         {"INSERT", {2}},
 };
 
-// Extrusion (0, 0, -1) mirrors the object coordinate system in X.
-bool Mirrored(const Entity& e) { return e.Value(230, 1.0) < 0.0; }
-
-void AddLine(std::vector<DrawingObject>& out, double x1, double y1, double x2, double y2)
+const EntityRule* RuleOf(std::string_view type)
 {
-    DrawingObject o;
-    o.kind = KindLine;
-    o.x1 = x1;
-    o.y1 = y1;
-    o.x2 = x2;
-    o.y2 = y2;
-    out.push_back(o);
+    for (const EntityRule& r : kEntityRules)
+        if (r.type == type)
+            return &r;
+    return nullptr;
 }
 
-// A counter-clockwise arc of the object coordinate system; mirrored it runs
-// the other way round from the mirrored angles.
-void AddArc(std::vector<DrawingObject>& out, double cx, double cy, double r, double a1, double a2, bool mirrored)
+bool NumericCode(int code)
 {
-    DrawingObject o;
-    o.kind = KindArc;
-    o.cx = mirrored ? -cx : cx;
-    o.cy = cy;
-    o.radius = r;
-    o.startAngle = mirrored ? std::numbers::pi - a1 : a1;
-    o.endAngle = mirrored ? std::numbers::pi - a2 : a2;
-    o.clockwise = mirrored;
-    out.push_back(o);
+    return (code >= 10 && code <= 59) || (code >= 70 && code <= 79) || (code >= 90 && code <= 99) ||
+           (code >= 210 && code <= 239);
+}
+bool KeptCode(int code) { return code == 2 || NumericCode(code); }
+
+// Codes holding counts the library allocates by; they are written anew.
+bool CountCode(std::string_view type, int code)
+{
+    return (type == "LWPOLYLINE" && code == 90) || (type == "SPLINE" && (code == 72 || code == 73 || code == 74));
 }
 
-// A polyline segment with a bulge (tan of a quarter of the included angle,
-// positive counter-clockwise) becomes an arc, without one a line.
-void AddPolylineSegment(std::vector<DrawingObject>& out, double x1, double y1, double x2, double y2, double bulge,
-                        bool mirrored)
+int IntValue(const std::vector<Pair>& pairs, int code)
 {
-    const double mx = mirrored ? -1.0 : 1.0;
-    const double chord = std::hypot(x2 - x1, y2 - y1);
-    if (std::fabs(bulge) < 1e-12 || chord < 1e-12) {
-        AddLine(out, mx * x1, y1, mx * x2, y2);
-        return;
+    int v = 0;
+    for (const Pair& p : pairs)
+        if (p.code == code && ParseInt(p.value, v))
+            return v;
+    return 0;
+}
+
+// A name as the library may take it: short, one line of printable bytes.
+std::string CleanName(std::string_view value)
+{
+    std::string name;
+    for (const char c : value.substr(0, kMaxNameLength))
+        if (static_cast<unsigned char>(c) >= 0x20)
+            name += c;
+    return name;
+}
+
+class Cleaner {
+public:
+    // The pairs of one record (from a code 0 to the next) in clean form, or
+    // nothing when the record is not drawn or is damaged.
+    void Record(std::string_view type, const std::vector<Pair>& pairs)
+    {
+        if (type == "SECTION") {
+            const std::string_view name = pairs.empty() || pairs.front().code != 2 ? "" : pairs.front().value;
+            section_ = name;
+            if (InDrawnSection()) {
+                Emit(0, "SECTION");
+                Emit(2, std::string(name));
+            }
+            return;
+        }
+        if (type == "ENDSEC") {
+            if (InDrawnSection())
+                Emit(0, "ENDSEC");
+            section_.clear();
+            polylineOpen_ = skippingPolyline_ = false;
+            return;
+        }
+        if (!InDrawnSection())
+            return;
+        if (section_ == "BLOCKS" && (type == "BLOCK" || type == "ENDBLK")) {
+            polylineOpen_ = skippingPolyline_ = false;
+            Emit(0, std::string(type));
+            if (type == "BLOCK")
+                EmitKept(pairs, {2, 10, 20, 30, 70});
+            return;
+        }
+        const EntityRule* rule = RuleOf(type);
+        const bool vertexLike = type == "VERTEX" || type == "SEQEND";
+        if (!vertexLike)
+            polylineOpen_ = skippingPolyline_ = false;
+        if (!rule || !Valid(*rule, pairs))
+            return;
+        if (type == "POLYLINE") {
+            // Polygon and polyface meshes are surfaces, not outlines.
+            skippingPolyline_ = (IntValue(pairs, 70) & (16 | 64)) != 0;
+            polylineOpen_ = !skippingPolyline_;
+            if (skippingPolyline_)
+                return;
+        } else if (vertexLike) {
+            if (!polylineOpen_)
+                return;
+            // Spline frame points lie off the curve that the fitted vertices draw.
+            if (type == "VERTEX" && (IntValue(pairs, 70) & 16))
+                return;
+            if (type == "SEQEND")
+                polylineOpen_ = false;
+        }
+        Emit(0, std::string(type));
+        if (type == "LWPOLYLINE")
+            Emit(90, std::to_string(Count(pairs, 10)));
+        if (type == "SPLINE") {
+            Emit(72, std::to_string(Count(pairs, 40)));
+            Emit(73, std::to_string(Count(pairs, 10)));
+            Emit(74, std::to_string(Count(pairs, 11)));
+        }
+        for (const Pair& p : pairs)
+            if (KeptCode(p.code) && !CountCode(type, p.code))
+                Emit(p.code, p.code == 2 ? CleanName(p.value) : Number(p.value));
     }
-    // Included angle (signed, counter-clockwise positive); the centre lies left
-    // of the chord for a counter-clockwise arc of less than half a circle, and
-    // the signs of r and of the cosine put it on the proper side otherwise.
-    const double theta = 4.0 * std::atan(bulge);
-    const double r = chord / (2.0 * std::sin(theta / 2.0));
-    const double d = r * std::cos(theta / 2.0);
-    const double ux = (x2 - x1) / chord, uy = (y2 - y1) / chord;
-    const double cx = (x1 + x2) / 2.0 - uy * d;
-    const double cy = (y1 + y2) / 2.0 + ux * d;
-    const double a1 = std::atan2(y1 - cy, x1 - cx);
-    const double a2 = std::atan2(y2 - cy, x2 - cx);
-    DrawingObject o;
-    o.kind = KindArc;
-    o.cx = mx * cx;
-    o.cy = cy;
-    o.radius = std::fabs(r);
-    const bool ccw = (bulge > 0) != mirrored;
-    o.startAngle = mirrored ? std::numbers::pi - a1 : a1;
-    o.endAngle = mirrored ? std::numbers::pi - a2 : a2;
-    o.clockwise = !ccw;
-    out.push_back(o);
+
+    std::string Finish()
+    {
+        Emit(0, "EOF");
+        return std::move(text_);
+    }
+    size_t Values() const { return values_; }
+
+private:
+    bool InDrawnSection() const { return section_ == "ENTITIES" || section_ == "BLOCKS"; }
+
+    static size_t Count(const std::vector<Pair>& pairs, int code)
+    {
+        return static_cast<size_t>(std::count_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.code == code; }));
+    }
+
+    // Every number a number, every required code present.
+    static bool Valid(const EntityRule& rule, const std::vector<Pair>& pairs)
+    {
+        for (const Pair& p : pairs) {
+            double v = 0;
+            if (NumericCode(p.code) && !ParseDouble(p.value, v))
+                return false;
+        }
+        for (const int code : rule.required)
+            if (std::none_of(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.code == code; }))
+                return false;
+        return true;
+    }
+
+    void EmitKept(const std::vector<Pair>& pairs, std::initializer_list<int> codes)
+    {
+        for (const Pair& p : pairs) {
+            double v = 0;
+            if (std::find(codes.begin(), codes.end(), p.code) == codes.end())
+                continue;
+            if (p.code == 2)
+                Emit(2, CleanName(p.value));
+            else if (ParseDouble(p.value, v))
+                Emit(p.code, Number(p.value));
+        }
+    }
+
+    // A checked number written anew, short whatever the file wrote.
+    static std::string Number(std::string_view value)
+    {
+        double v = 0;
+        ParseDouble(value, v);
+        char buffer[32];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+        return std::string(buffer, r.ptr);
+    }
+
+    void Emit(int code, const std::string& value)
+    {
+        text_ += std::to_string(code);
+        text_ += '\n';
+        text_ += value;
+        text_ += '\n';
+        ++values_;
+    }
+
+    std::string section_;
+    bool polylineOpen_ = false;
+    bool skippingPolyline_ = false;
+    std::string text_;
+    size_t values_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// What the library hands out, kept until the inserts are expanded
+
+struct Entity {
+    enum Kind { Line, Point, Circle, Arc, Ellipse, Polyline, Spline, Insert } kind = Line;
+    bool mirrored = false; // extrusion (0, 0, -1): the object coordinate system is mirrored in X
+    double v[9] = {};      // the kind's numbers, see Collector
+    int flags = 0;
+    std::vector<Vertex> vertices;     // polyline vertices; spline control points (x, y, weight)
+    std::vector<Vertex> fitPoints;    // spline fit points
+    std::vector<double> knots;        // spline knots
+    std::string block;                // insert
+};
+
+struct Block {
+    double baseX = 0, baseY = 0;
+    std::vector<Entity> entities;
+};
+
+std::string BlockKey(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
 }
 
-void Convert(const Entity& e, std::vector<DrawingObject>& out)
-{
-    const bool mirrored = Mirrored(e);
-    const double mx = mirrored ? -1.0 : 1.0;
-    if (e.type == "LINE") {
-        // LINE coordinates are world coordinates whatever the extrusion.
-        double x1, y1, x2, y2;
-        if (e.Get(10, x1) && e.Get(20, y1) && e.Get(11, x2) && e.Get(21, y2))
-            AddLine(out, x1, y1, x2, y2);
-    } else if (e.type == "POINT") {
-        double x, y;
-        if (e.Get(10, x) && e.Get(20, y)) {
+class Collector : public DL_CreationAdapter {
+public:
+    std::vector<Entity> model;
+    std::map<std::string, Block> blocks;
+
+    void addBlock(const DL_BlockData& d) override
+    {
+        Block& b = blocks[BlockKey(d.name)];
+        b = Block{d.bpx, d.bpy, {}};
+        target_ = &b.entities;
+    }
+    void endBlock() override { target_ = &model; }
+
+    void addLine(const DL_LineData& d) override { Add(Entity::Line, {d.x1, d.y1, d.x2, d.y2}); }
+    void addPoint(const DL_PointData& d) override { Add(Entity::Point, {d.x, d.y}); }
+    void addCircle(const DL_CircleData& d) override { Add(Entity::Circle, {d.cx, d.cy, d.radius}); }
+    void addArc(const DL_ArcData& d) override { Add(Entity::Arc, {d.cx, d.cy, d.radius, d.angle1, d.angle2}); }
+    void addEllipse(const DL_EllipseData& d) override
+    {
+        Add(Entity::Ellipse, {d.cx, d.cy, d.mx, d.my, d.ratio, d.angle1, d.angle2});
+    }
+    void addPolyline(const DL_PolylineData& d) override
+    {
+        Add(Entity::Polyline, {});
+        target_->back().flags = d.flags;
+        open_ = target_->size();
+    }
+    void addVertex(const DL_VertexData& d) override
+    {
+        if (Entity* e = Open(Entity::Polyline))
+            e->vertices.push_back(Vertex{d.x, d.y, d.bulge});
+    }
+    void addSpline(const DL_SplineData& d) override
+    {
+        Add(Entity::Spline, {static_cast<double>(d.degree)});
+        target_->back().flags = d.flags;
+        open_ = target_->size();
+    }
+    void addControlPoint(const DL_ControlPointData& d) override
+    {
+        if (Entity* e = Open(Entity::Spline))
+            e->vertices.push_back(Vertex{d.x, d.y, d.w});
+    }
+    void addFitPoint(const DL_FitPointData& d) override
+    {
+        if (Entity* e = Open(Entity::Spline))
+            e->fitPoints.push_back(Vertex{d.x, d.y, 1.0});
+    }
+    void addKnot(const DL_KnotData& d) override
+    {
+        if (Entity* e = Open(Entity::Spline))
+            e->knots.push_back(d.k);
+    }
+    void addInsert(const DL_InsertData& d) override
+    {
+        Add(Entity::Insert, {d.ipx, d.ipy, d.sx, d.sy, d.angle, static_cast<double>(d.cols),
+                             static_cast<double>(d.rows), d.colSp, d.rowSp});
+        target_->back().block = BlockKey(d.name);
+    }
+    void endEntity() override { open_ = 0; }
+    void endSequence() override { open_ = 0; }
+
+private:
+    void Add(Entity::Kind kind, std::initializer_list<double> values)
+    {
+        Entity e;
+        e.kind = kind;
+        std::copy(values.begin(), values.end(), e.v);
+        e.mirrored = getExtrusion()->getDirection()[2] < 0.0;
+        target_->push_back(std::move(e));
+        open_ = 0;
+    }
+    Entity* Open(Entity::Kind kind)
+    {
+        if (open_ == 0 || open_ > target_->size() || (*target_)[open_ - 1].kind != kind)
+            return nullptr;
+        return &(*target_)[open_ - 1];
+    }
+
+    std::vector<Entity>* target_ = &model;
+    size_t open_ = 0; // 1 + index of the polyline or spline taking vertices, 0 for none
+};
+
+// ---------------------------------------------------------------------------
+// Expanding the drawing into objects
+
+class Expander {
+public:
+    Expander(const std::map<std::string, Block>& blocks, int splineLines, std::vector<DrawingObject>& out)
+        : blocks_(blocks), splineLines_(splineLines), out_(out)
+    {
+    }
+
+    // False when the drawing gives more objects than allowed.
+    bool Entities(const std::vector<Entity>& entities, const Affine& m, int depth)
+    {
+        for (const Entity& e : entities) {
+            if (!One(e, m, depth))
+                return false;
+            if (out_.size() > kMaxObjects)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool One(const Entity& e, const Affine& m, int depth)
+    {
+        // Entities of the object coordinate system take its mirror; lines,
+        // points, ellipses and splines are stored in world coordinates.
+        const Affine ocs = e.mirrored ? m * Affine::MirrorX() : m;
+        const double* v = e.v;
+        switch (e.kind) {
+        case Entity::Line:
+            EmitObject(LineObject(v[0], v[1], v[2], v[3]), m, out_);
+            break;
+        case Entity::Point: {
             DrawingObject o;
             o.kind = KindPoint;
-            o.x1 = x;
-            o.y1 = y;
-            out.push_back(o);
+            o.x1 = v[0];
+            o.y1 = v[1];
+            EmitObject(o, m, out_);
+            break;
         }
-    } else if (e.type == "CIRCLE") {
-        double x, y, r;
-        if (e.Get(10, x) && e.Get(20, y) && e.Get(40, r) && r > 0) {
-            DrawingObject o;
-            o.kind = KindCircle;
-            o.cx = mx * x;
-            o.cy = y;
-            o.radius = r;
-            out.push_back(o);
-        }
-    } else if (e.type == "ARC") {
-        double x, y, r, a1, a2;
-        if (e.Get(10, x) && e.Get(20, y) && e.Get(40, r) && r > 0 && e.Get(50, a1) && e.Get(51, a2))
-            AddArc(out, x, y, r, std::fmod(a1, 360.0) * kDegree, std::fmod(a2, 360.0) * kDegree, mirrored);
-    } else if (e.type == "LWPOLYLINE") {
-        struct Vertex {
-            double x = 0, y = 0, bulge = 0;
-        };
-        std::vector<Vertex> vertices;
-        int flags = 0;
-        for (const Pair& p : e.pairs) {
-            double v = 0;
-            if (p.code == 70) {
-                ParseInt(p.value, flags);
-            } else if (p.code == 10) {
-                if (!ParseDouble(p.value, v))
-                    return;
-                vertices.push_back(Vertex{v, 0, 0});
-            } else if (!vertices.empty() && (p.code == 20 || p.code == 42)) {
-                if (!ParseDouble(p.value, v))
-                    return;
-                (p.code == 20 ? vertices.back().y : vertices.back().bulge) = v;
+        case Entity::Circle:
+            if (v[2] > 0) {
+                DrawingObject o;
+                o.kind = KindCircle;
+                o.cx = v[0];
+                o.cy = v[1];
+                o.radius = v[2];
+                EmitObject(o, ocs, out_);
             }
+            break;
+        case Entity::Arc:
+            if (v[2] > 0) {
+                DrawingObject o;
+                o.kind = KindArc;
+                o.cx = v[0];
+                o.cy = v[1];
+                o.radius = v[2];
+                o.startAngle = std::fmod(v[3], 360.0) * kDegree;
+                o.endAngle = std::fmod(v[4], 360.0) * kDegree;
+                EmitObject(o, ocs, out_);
+            }
+            break;
+        case Entity::Ellipse:
+            Ellipse(e, m);
+            break;
+        case Entity::Polyline:
+            // A 3D polyline is stored in world coordinates and drawn projected.
+            PolylineObjects(e.vertices, (e.flags & 1) != 0, (e.flags & 8) ? m : ocs, out_);
+            break;
+        case Entity::Spline:
+            Spline(e, m);
+            break;
+        case Entity::Insert:
+            return Insert(e, ocs, depth);
         }
-        const size_t n = vertices.size();
-        const size_t segments = (flags & 1) && n > 2 ? n : (n > 0 ? n - 1 : 0);
-        for (size_t i = 0; i < segments; ++i) {
-            const Vertex& a = vertices[i];
-            const Vertex& b = vertices[(i + 1) % n];
-            AddPolylineSegment(out, a.x, a.y, b.x, b.y, a.bulge, mirrored);
-        }
-    } else if (e.type == "ELLIPSE") {
-        double x, y, mxa, mya, ratio;
-        if (!(e.Get(10, x) && e.Get(20, y) && e.Get(11, mxa) && e.Get(21, mya) && e.Get(40, ratio)))
-            return;
-        if (ratio <= 0 || ratio > 1 || std::hypot(mxa, mya) <= 0)
+        return true;
+    }
+
+    void Ellipse(const Entity& e, const Affine& m)
+    {
+        const double* v = e.v;
+        const double ratio = v[4];
+        if (!(ratio > 0 && ratio <= 1) || std::hypot(v[2], v[3]) <= 0)
             return;
         DrawingObject o;
         o.kind = KindEllipse;
-        o.cx = mx * x;
-        o.cy = y;
-        o.majorX = mx * mxa;
-        o.majorY = mya;
-        o.ratio = mirrored ? -ratio : ratio; // a mirrored ellipse runs the other way round
-        // Parameters brought into one turn, the end after the start.
+        o.cx = v[0];
+        o.cy = v[1];
+        o.majorX = v[2];
+        o.majorY = v[3];
+        // Seen from the other side of the plane the ellipse runs the other way round.
+        o.ratio = e.mirrored ? -ratio : ratio;
         const double turn = 2 * std::numbers::pi;
-        o.startParam = std::fmod(e.Value(41, 0.0), turn);
-        o.endParam = std::fmod(e.Value(42, turn), turn);
+        o.startParam = std::fmod(v[5], turn);
+        o.endParam = std::fmod(v[6], turn);
         if (o.endParam <= o.startParam)
             o.endParam += turn;
-        out.push_back(o);
+        EmitObject(o, m, out_);
     }
-}
 
-} // namespace
+    void Spline(const Entity& e, const Affine& m)
+    {
+        const std::vector<Vertex> points =
+            e.vertices.size() >= 2 ? SplineFromControlPoints(static_cast<int>(e.v[0]), e.vertices, e.knots, splineLines_)
+                                   : SplineThroughFitPoints(e.fitPoints, splineLines_);
+        for (size_t i = 1; i < points.size() && out_.size() <= kMaxObjects; ++i)
+            EmitObject(LineObject(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y), m, out_);
+    }
 
-bool ReadDxf(std::string_view bytes, std::vector<DrawingObject>& objects, std::string& error)
+    bool Insert(const Entity& e, const Affine& ocs, int depth)
+    {
+        const auto found = blocks_.find(e.block);
+        if (found == blocks_.end() || depth >= kMaxInsertDepth)
+            return true;
+        const Block& block = found->second;
+        const double* v = e.v;
+        const double sx = v[2] == 0 ? 1.0 : v[2], sy = v[3] == 0 ? 1.0 : v[3];
+        const Affine rotation = Affine::Rotation(v[4] * kDegree);
+        const Affine placement = Affine::Scale(sx, sy) * Affine::Translation(-block.baseX, -block.baseY);
+        const int cols = std::clamp(static_cast<int>(v[5]), 1, 1000);
+        const int rows = std::clamp(static_cast<int>(v[6]), 1, 1000);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                // Blocks that insert themselves or each other many times end here too.
+                if (++expansions_ > kMaxObjects)
+                    return false;
+                // Array copies step along the insert's own turned axes.
+                const Affine at = Affine::Translation(v[0], v[1]) * rotation * Affine::Translation(c * v[7], r * v[8]);
+                if (!Entities(block.entities, ocs * at * placement, depth + 1))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    const std::map<std::string, Block>& blocks_;
+    int splineLines_;
+    std::vector<DrawingObject>& out_;
+    size_t expansions_ = 0;
+};
+
+std::vector<Pair> SplitPairs(std::string_view bytes, std::string& error)
 {
-    objects.clear();
-    if (bytes.size() >= 22 && bytes.substr(0, 22) == "AutoCAD Binary DXF\r\n\x1a")
-        bytes = {}; // falls through to the message below
     std::vector<Pair> pairs;
     size_t pos = 0;
     auto nextLine = [&](std::string_view& line) {
@@ -234,48 +517,62 @@ bool ReadDxf(std::string_view bytes, std::vector<DrawingObject>& objects, std::s
         int code = 0;
         if (!ParseInt(codeLine, code) || !nextLine(valueLine)) {
             error = "The file is no DXF drawing in text form (a group code is missing or not a number).";
-            return false;
+            return {};
         }
         pairs.push_back(Pair{code, Trim(valueLine)});
     }
-    bool inEntities = false;
+    return pairs;
+}
+
+} // namespace
+
+bool ReadDxf(std::string_view bytes, std::vector<DrawingObject>& objects, std::string& error, int splineLinesPerSpan)
+{
+    objects.clear();
+    error.clear();
+    if (bytes.size() >= 22 && bytes.substr(0, 22) == "AutoCAD Binary DXF\r\n\x1a")
+        bytes = {}; // falls through to the message below
+    const std::vector<Pair> pairs = SplitPairs(bytes, error);
+    if (!error.empty())
+        return false;
+
+    Cleaner cleaner;
     bool sawSection = false;
-    Entity entity;
-    bool haveEntity = false;
-    auto flush = [&] {
-        if (haveEntity && objects.size() <= kMaxObjects)
-            Convert(entity, objects);
-        haveEntity = false;
-        entity.pairs.clear();
-    };
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const Pair& p = pairs[i];
-        if (p.code == 0) {
-            flush();
-            if (p.value == "SECTION") {
-                sawSection = true;
-                inEntities = i + 1 < pairs.size() && pairs[i + 1].code == 2 && pairs[i + 1].value == "ENTITIES";
-            } else if (p.value == "ENDSEC") {
-                inEntities = false;
-            } else if (p.value == "EOF") {
-                break;
-            } else if (inEntities) {
-                entity.type = p.value;
-                haveEntity = true;
-            }
-        } else if (haveEntity) {
-            entity.pairs.push_back(p);
+    for (size_t i = 0; i < pairs.size();) {
+        if (pairs[i].code != 0) {
+            ++i;
+            continue;
         }
-        if (objects.size() > kMaxObjects) {
-            objects.clear();
-            error = "The DXF drawing holds too many objects.";
-            return false;
-        }
+        const std::string_view type = pairs[i].value;
+        if (type == "EOF")
+            break;
+        size_t end = i + 1;
+        while (end < pairs.size() && pairs[end].code != 0)
+            ++end;
+        sawSection = sawSection || type == "SECTION";
+        cleaner.Record(type, std::vector<Pair>(pairs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                               pairs.begin() + static_cast<std::ptrdiff_t>(end)));
+        i = end;
     }
-    flush();
     if (!sawSection) {
-        objects.clear();
         error = "The file is no DXF drawing (it has no section).";
+        return false;
+    }
+    if (cleaner.Values() > 4 * kMaxObjects) {
+        error = "The DXF drawing holds too many objects.";
+        return false;
+    }
+
+    Collector collector;
+    {
+        std::istringstream stream(cleaner.Finish());
+        DL_Dxf dxf;
+        dxf.in(stream, &collector);
+    }
+    Expander expander(collector.blocks, std::clamp(splineLinesPerSpan, 1, 1000), objects);
+    if (!expander.Entities(collector.model, Affine{}, 0)) {
+        objects.clear();
+        error = "The DXF drawing holds too many objects.";
         return false;
     }
     return true;

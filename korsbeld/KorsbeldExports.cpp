@@ -59,7 +59,7 @@ KORSBELD_EXPORT int AllDrawOpenFile(const char* path)
             s.error = "No drawing file was named.";
             return 0;
         }
-        return korsbeld::ReadDrawingFile(path, s.objects, s.error) ? 1 : 0;
+        return korsbeld::ReadDrawingFile(path, s.objects, s.error, s.splineLines) ? 1 : 0;
     } catch (const std::exception&) {
         state().objects.clear();
         state().error = "The drawing file is too large to be read.";
@@ -189,8 +189,7 @@ KORSBELD_EXPORT int AllDrawGetEllipseLineSegment(int index, double* x1, double* 
     return 1;
 }
 
-// Lines per spline span, kept for spline curves (which this reader does not
-// read yet). 1 when taken.
+// Lines per spline span for the drawings opened after this call. 1 when taken.
 KORSBELD_EXPORT int AllDrawSetSplineSettings(int linesPerSpan)
 {
     if (linesPerSpan < 1 || linesPerSpan > 1000)

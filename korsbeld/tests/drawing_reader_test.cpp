@@ -5,13 +5,16 @@
 
 #include "korsbeld/DrawingFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <iterator>
 #include <string>
+#include <vector>
 
 extern "C" {
 int AllDrawOpenFile(const char* path);
@@ -24,6 +27,7 @@ int AllDrawGetPointObj(double*, double*, double*);
 int AllDrawGetEllipseObj(double*, double*, double*, double*, double*, double*, double*, int*, double);
 int AllDrawGetEllipseLineSegment(int, double*, double*, double*, double*);
 int AllDrawGetLastError(char*, int);
+int AllDrawSetSplineSettings(int);
 }
 
 namespace {
@@ -291,6 +295,215 @@ TEST_F(ExportsTest, WalkHandsOutEachObjectByKind)
     EXPECT_EQ(AllDrawGetNextObj(), -1);
     EXPECT_EQ(AllDrawGetObjType(), 0);
     EXPECT_EQ(AllDrawGetNextObj(), -1);
+}
+
+// What the exports hand out of one drawing: the objects by kind and the
+// extents of everything drawn (arcs and ellipses along their curve).
+struct Walked {
+    int lines = 0, circles = 0, arcs = 0, points = 0, ellipses = 0;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    std::vector<DrawingObject> objects;
+
+    void Extend(double x, double y)
+    {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+};
+
+Walked WalkExports(const std::string& path, int splineLines = 8)
+{
+    Walked w;
+    EXPECT_EQ(AllDrawSetSplineSettings(splineLines), 1);
+    if (AllDrawOpenFile(path.c_str()) != 1) {
+        ADD_FAILURE() << path << " did not open";
+        return w;
+    }
+    double z, sweep;
+    int cw, count;
+    for (int more = AllDrawGetObjType() ? 1 : -1; more == 1; more = AllDrawGetNextObj()) {
+        DrawingObject o;
+        o.kind = AllDrawGetObjType();
+        switch (o.kind) {
+        case KindLine:
+            AllDrawGetLineObj(&o.x1, &o.y1, &z, &o.x2, &o.y2, &z);
+            ++w.lines;
+            w.Extend(o.x1, o.y1);
+            w.Extend(o.x2, o.y2);
+            break;
+        case KindPoint:
+            AllDrawGetPointObj(&o.x1, &o.y1, &z);
+            ++w.points;
+            w.Extend(o.x1, o.y1);
+            break;
+        case KindCircle:
+            AllDrawGetCircleObj(&o.cx, &o.cy, &z, &o.radius, &cw);
+            ++w.circles;
+            w.Extend(o.cx - o.radius, o.cy - o.radius);
+            w.Extend(o.cx + o.radius, o.cy + o.radius);
+            break;
+        case KindArc: {
+            AllDrawGetArcObj(&o.cx, &o.cy, &z, &o.startAngle, &o.endAngle, &o.radius, &cw);
+            o.clockwise = cw != 0;
+            ++w.arcs;
+            double sweepArc = o.clockwise ? o.startAngle - o.endAngle : o.endAngle - o.startAngle;
+            while (sweepArc <= 0)
+                sweepArc += 2 * kPi;
+            for (int i = 0; i <= 360; ++i) {
+                const double a = o.startAngle + (o.clockwise ? -1 : 1) * sweepArc * i / 360;
+                w.Extend(o.cx + o.radius * std::cos(a), o.cy + o.radius * std::sin(a));
+            }
+            break;
+        }
+        case KindEllipse:
+            AllDrawGetEllipseObj(&o.cx, &o.cy, &z, &o.majorX, &o.majorY, &o.ratio, &sweep, &count, 0.001);
+            ++w.ellipses;
+            for (int i = 0; i < count; ++i) {
+                double x1, y1, x2, y2;
+                AllDrawGetEllipseLineSegment(i, &x1, &y1, &x2, &y2);
+                w.Extend(x1, y1);
+            }
+            break;
+        default:
+            ADD_FAILURE() << "unknown kind " << o.kind;
+        }
+        w.objects.push_back(o);
+    }
+    return w;
+}
+
+bool HasLine(const Walked& w, double x1, double y1, double x2, double y2)
+{
+    for (const DrawingObject& o : w.objects)
+        if (o.kind == KindLine && std::hypot(o.x1 - x1, o.y1 - y1) < 1e-9 && std::hypot(o.x2 - x2, o.y2 - y2) < 1e-9)
+            return true;
+    return false;
+}
+
+const DrawingObject* Find(const Walked& w, int kind, double cx, double cy)
+{
+    for (const DrawingObject& o : w.objects)
+        if (o.kind == kind && std::hypot(o.cx - cx, o.cy - cy) < 1e-9)
+            return &o;
+    return nullptr;
+}
+
+// Drawings written by an independent DXF writer as CAD programs write them:
+// old-style and light polylines with bulges, a 3D polyline, a block inserted
+// moved, turned, scaled evenly and unevenly, nested blocks, splines from
+// control points and through fit points, and text, hatch and mtext passed over.
+TEST_F(ExportsTest, DrawingsFromCadProgramsReadAsDrawn)
+{
+    struct Case {
+        const char* file;
+        int lines, circles, arcs, points, ellipses;
+        double minX, minY, maxX, maxY;
+    } const cases[] = {
+        {"r12_entities.dxf", 6, 1, 2, 1, 0, 0, -5, 60, 25},
+        {"r2010_entities.dxf", 10, 1, 3, 1, 1, -4, -5, 90, 30},
+        {"r12_blocks.dxf", 8, 2, 0, 0, 2, 10, 0, 62, 18},
+        {"r2010_blocks.dxf", 8, 2, 0, 0, 2, 10, 0, 62, 18},
+        {"r2010_splines.dxf", 24, 0, 0, 0, 0, 0, 0, 30, 30},
+    };
+    for (const Case& c : cases) {
+        std::ifstream in(std::string(TARNVIK_TEST_DATA) + "/" + c.file, std::ios::binary);
+        const std::string lf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(lf.empty()) << c.file;
+        std::string crlf;
+        for (const char ch : lf)
+            crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        for (const std::string* bytes : std::initializer_list<const std::string*>{&lf, &crlf}) {
+            SCOPED_TRACE(std::string(c.file) + (bytes == &crlf ? " (CR LF)" : " (LF)"));
+            const Walked w = WalkExports(write("drawing.dxf", *bytes));
+            EXPECT_EQ(w.lines, c.lines);
+            EXPECT_EQ(w.circles, c.circles);
+            EXPECT_EQ(w.arcs, c.arcs);
+            EXPECT_EQ(w.points, c.points);
+            EXPECT_EQ(w.ellipses, c.ellipses);
+            EXPECT_NEAR(w.minX, c.minX, 1e-6);
+            EXPECT_NEAR(w.minY, c.minY, 1e-6);
+            EXPECT_NEAR(w.maxX, c.maxX, 1e-6);
+            EXPECT_NEAR(w.maxY, c.maxY, 1e-6);
+        }
+    }
+}
+
+TEST_F(ExportsTest, InsertsPlaceTurnAndScaleTheirBlocks)
+{
+    const Walked w = WalkExports(std::string(TARNVIK_TEST_DATA) + "/r2010_blocks.dxf");
+    // PLATE (a 4 x 2 corner and a circle r 0.5 at (2, 1)) at (10, 10) as drawn ...
+    EXPECT_TRUE(HasLine(w, 10, 10, 14, 10));
+    ASSERT_NE(Find(w, KindCircle, 12, 11), nullptr);
+    // ... at (30, 10) twice the size and turned a quarter ...
+    EXPECT_TRUE(HasLine(w, 30, 10, 30, 18));
+    EXPECT_TRUE(HasLine(w, 30, 18, 26, 18));
+    const DrawingObject* turned = Find(w, KindCircle, 28, 14);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NEAR(turned->radius, 1, 1e-9);
+    // ... and twice through PAIR at (50, 0), stretched three times in X: the circles become ellipses.
+    EXPECT_TRUE(HasLine(w, 50, 5, 62, 5));
+    for (const double cy : {1.0, 6.0}) {
+        const DrawingObject* e = Find(w, KindEllipse, 56, cy);
+        ASSERT_NE(e, nullptr) << cy;
+        EXPECT_NEAR(std::fabs(e->majorX), 1.5, 1e-9);
+        EXPECT_NEAR(e->majorY, 0, 1e-9);
+        EXPECT_NEAR(std::fabs(e->ratio), 1.0 / 3, 1e-9);
+    }
+}
+
+TEST_F(ExportsTest, SplinesFollowTheirControlAndFitPoints)
+{
+    const Walked w = WalkExports(std::string(TARNVIK_TEST_DATA) + "/r2010_splines.dxf");
+    ASSERT_EQ(w.lines, 24);
+    // The cubic from (0,0), (10,10), (20,0), (30,10) in 8 lines: x = 30 t, its middle at (15, 5).
+    EXPECT_NEAR(w.objects[0].x1, 0, 1e-9);
+    EXPECT_NEAR(w.objects[3].x2, 15, 1e-9);
+    EXPECT_NEAR(w.objects[3].y2, 5, 1e-9);
+    EXPECT_NEAR(w.objects[7].x2, 30, 1e-9);
+    EXPECT_NEAR(w.objects[7].y2, 10, 1e-9);
+    // Through (0, 20), (10, 30), (20, 20): 8 lines a span, the middle point on the curve.
+    EXPECT_NEAR(w.objects[8].x1, 0, 1e-9);
+    EXPECT_NEAR(w.objects[15].x2, 10, 1e-9);
+    EXPECT_NEAR(w.objects[15].y2, 30, 1e-9);
+    EXPECT_NEAR(w.objects[23].x2, 20, 1e-9);
+    // The library's setting: 2 lines a span.
+    EXPECT_EQ(WalkExports(std::string(TARNVIK_TEST_DATA) + "/r2010_splines.dxf", 2).lines, 6);
+}
+
+// Files made to hurt the reader: counts far above what follows, a block that
+// inserts itself many times, an endless number, a huge array, a polyline left open.
+TEST(DxfReader, HostileFilesEndWithoutHarm)
+{
+    const std::string selfInsert = "  0\nINSERT\n  2\nLOOP\n";
+    std::string loops;
+    for (int i = 0; i < 10; ++i)
+        loops += selfInsert;
+    struct Case {
+        const char* what;
+        std::string blocks, entities;
+        bool reads;
+    } const cases[] = {
+        {"vertex count", "", "  0\nLWPOLYLINE\n 90\n1073741825\n 10\n0\n 20\n0\n 10\n1\n 20\n1\n", true},
+        {"spline counts", "", "  0\nSPLINE\n 72\n2000000000\n 73\n-5\n 74\n7\n 10\n0\n 20\n0\n 10\n1\n 20\n1\n", true},
+        {"self insert", "  0\nBLOCK\n  2\nLOOP\n 10\n0\n 20\n0\n" + loops + "  0\nENDBLK\n", selfInsert, false},
+        {"long number", "", "  0\nLINE\n 10\n0." + std::string(5000, '0') + "1\n 20\n0\n 11\n1\n 21\n1\n", true},
+        {"huge array",
+         "  0\nBLOCK\n  2\nB\n 10\n0\n 20\n0\n  0\nLINE\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n  0\nENDBLK\n",
+         "  0\nINSERT\n  2\nB\n 70\n2000000000\n 71\n2000000000\n 44\n1\n 45\n1\n", true},
+        {"open polyline", "", "  0\nPOLYLINE\n 70\n0\n  0\nVERTEX\n 10\n0\n 20\n0\n  0\nVERTEX\n 10\n1\n 20\n1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "  0\nSECTION\n  2\nBLOCKS\n" + c.blocks + "  0\nENDSEC\n" +
+                                 "  0\nSECTION\n  2\nENTITIES\n" + c.entities + "  0\nENDSEC\n  0\nEOF\n";
+        std::vector<DrawingObject> o;
+        std::string error;
+        EXPECT_EQ(ReadDxf(text, o, error), c.reads) << error;
+        EXPECT_LE(o.size(), kMaxObjects);
+        EXPECT_EQ(c.reads, error.empty());
+    }
 }
 
 TEST_F(ExportsTest, DwgMissingAndDamagedFilesDoNotOpen)
