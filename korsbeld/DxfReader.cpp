@@ -26,6 +26,8 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr int kMaxInsertDepth = 16;
+// The most copies of blocks one drawing places, arrays included.
+constexpr int kMaxInsertCopies = 200'000;
 constexpr size_t kMaxNameLength = 255;
 
 struct Pair {
@@ -476,12 +478,12 @@ private:
         const double sx = v[2] == 0 ? 1.0 : v[2], sy = v[3] == 0 ? 1.0 : v[3];
         const Affine rotation = Affine::Rotation(v[4] * kDegree);
         const Affine placement = Affine::Scale(sx, sy) * Affine::Translation(-block.baseX, -block.baseY);
-        const int cols = std::clamp(static_cast<int>(v[5]), 1, 1000);
-        const int rows = std::clamp(static_cast<int>(v[6]), 1, 1000);
+        const int cols = std::clamp(static_cast<int>(v[5]), 1, kMaxInsertCopies);
+        const int rows = std::clamp(static_cast<int>(v[6]), 1, kMaxInsertCopies / cols);
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
                 // Blocks that insert themselves or each other many times end here too.
-                if (++expansions_ > kMaxObjects)
+                if (++expansions_ > kMaxInsertCopies)
                     return false;
                 // Array copies step along the insert's own turned axes.
                 const Affine at = Affine::Translation(v[0], v[1]) * rotation * Affine::Translation(c * v[7], r * v[8]);
@@ -495,7 +497,7 @@ private:
     const std::map<std::string, Block>& blocks_;
     int splineLines_;
     std::vector<DrawingObject>& out_;
-    size_t expansions_ = 0;
+    int expansions_ = 0;
 };
 
 std::vector<Pair> SplitPairs(std::string_view bytes, std::string& error)

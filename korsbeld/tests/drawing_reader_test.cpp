@@ -501,7 +501,7 @@ TEST(DxfReader, HostileFilesEndWithoutHarm)
         std::vector<DrawingObject> o;
         std::string error;
         EXPECT_EQ(ReadDxf(text, o, error), c.reads) << error;
-        EXPECT_LE(o.size(), kMaxObjects);
+        EXPECT_LE(o.size(), 200'000u);
         EXPECT_EQ(c.reads, error.empty());
     }
 }
