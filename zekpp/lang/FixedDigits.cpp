@@ -12,15 +12,21 @@ namespace {
 
 using u128 = unsigned __int128;
 
-std::string ToDecimal(u128 n)
+// Digits of n, most significant first, into out; returns their count.
+int WriteDecimal(u128 n, char* out)
 {
-    std::string digits;
-    while (n != 0) {
-        digits += static_cast<char>('0' + static_cast<int>(n % 10));
+    char reversed[40];
+    int count = 0;
+    // Above 2^64 a slow 128-bit division; the rest in 64 bits.
+    while (n > std::numeric_limits<std::uint64_t>::max()) {
+        reversed[count++] = static_cast<char>('0' + static_cast<int>(n % 10));
         n /= 10;
     }
-    std::reverse(digits.begin(), digits.end());
-    return digits;
+    for (auto m = static_cast<std::uint64_t>(n); m != 0; m /= 10)
+        reversed[count++] = static_cast<char>('0' + static_cast<int>(m % 10));
+    for (int i = 0; i < count; ++i)
+        out[i] = reversed[count - 1 - i];
+    return count;
 }
 
 // mantissa * 2^exponent (exponent >= 0) in decimal, exactly.
@@ -45,42 +51,77 @@ std::string ShiftedDecimal(std::uint64_t mantissa, int exponent)
     return digits;
 }
 
+// |value| * 10^places rounded half away from zero, for a magnitude below 2^52
+// (the binary exponent of the mantissa is then negative).
+u128 ScaledRounded(double magnitude, int places)
+{
+    if (magnitude == 0.0)
+        return 0;
+    int binaryExponent = 0;
+    const double fraction = std::frexp(magnitude, &binaryExponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - binaryExponent;
+    // Mostly the scaled mantissa fits 64 bits (always for 3 places or fewer).
+    std::uint64_t power = 1;
+    for (int i = 0; i < places; ++i)
+        power *= 10;
+    std::uint64_t narrow = 0;
+    if (places <= 19 && !__builtin_mul_overflow(mantissa, power, &narrow)) {
+        if (shift >= 64)
+            return shift == 64 ? narrow >> 63 : 0; // only the rounding bit can be left
+        std::uint64_t rounded = narrow >> shift;
+        if (((narrow >> (shift - 1)) & 1) != 0)
+            ++rounded;
+        return rounded;
+    }
+    u128 scaled = mantissa;
+    for (int i = 0; i < places; ++i)
+        scaled *= 10; // below 2^53 * 10^17 < 2^110
+    if (shift >= 120)
+        return 0;
+    u128 rounded = scaled >> shift;
+    if (((scaled >> (shift - 1)) & 1) != 0)
+        ++rounded; // the dropped part is at least one half
+    return rounded;
+}
+
+constexpr double kSmallLimit = 4503599627370496.0; // 2^52
+
 } // namespace
+
+bool ToSmallFixedDigits(double value, int places, SmallFixedDigits& out)
+{
+    places = std::clamp(places, 0, kFixedDigitsMaxPlaces);
+    if (std::isnan(value))
+        value = 0.0;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < kSmallLimit))
+        return false;
+    out.negative = std::signbit(value);
+    out.count = WriteDecimal(ScaledRounded(magnitude, places), out.digits);
+    out.pointPosition = out.count - places;
+    return true;
+}
 
 FixedDigits ToFixedDigits(double value, int places)
 {
     places = std::clamp(places, 0, kFixedDigitsMaxPlaces);
     FixedDigits result;
-    if (std::isnan(value))
-        value = 0.0;
+    SmallFixedDigits small;
+    if (ToSmallFixedDigits(value, places, small)) {
+        result.digits.assign(small.digits, static_cast<std::size_t>(small.count));
+        result.pointPosition = small.pointPosition;
+        result.negative = small.negative;
+        return result;
+    }
     if (std::isinf(value))
         value = std::copysign(std::numeric_limits<double>::max(), value);
     result.negative = std::signbit(value);
-    const double magnitude = std::fabs(value);
-
-    if (magnitude != 0.0) {
-        // magnitude = mantissa * 2^exponent exactly, mantissa below 2^53.
-        int binaryExponent = 0;
-        const double fraction = std::frexp(magnitude, &binaryExponent);
-        const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-        const int exponent = binaryExponent - 53;
-
-        if (exponent >= 0) {
-            result.digits = ShiftedDecimal(mantissa, exponent) + std::string(static_cast<std::size_t>(places), '0');
-        } else {
-            u128 scaled = mantissa;
-            for (int i = 0; i < places; ++i)
-                scaled *= 10; // below 2^53 * 10^17 < 2^110
-            const int shift = -exponent;
-            u128 rounded = 0;
-            if (shift < 120) {
-                rounded = scaled >> shift;
-                if (((scaled >> (shift - 1)) & 1) != 0)
-                    ++rounded; // the dropped part is at least one half
-            }
-            result.digits = ToDecimal(rounded);
-        }
-    }
+    // magnitude = mantissa * 2^exponent exactly, mantissa below 2^53, exponent >= 0.
+    int binaryExponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &binaryExponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    result.digits = ShiftedDecimal(mantissa, binaryExponent - 53) + std::string(static_cast<std::size_t>(places), '0');
     result.pointPosition = static_cast<int>(result.digits.size()) - places;
     return result;
 }

@@ -19,10 +19,22 @@ struct FixedDigits {
     bool negative = false;
 };
 
+// The same in a fixed buffer, for values below 2^52 (every number the NC
+// format writes); no allocation.
+struct SmallFixedDigits {
+    static constexpr int kCapacity = 40;
+    char digits[kCapacity];
+    int count = 0;
+    int pointPosition = 0;
+    bool negative = false;
+};
+
 inline constexpr int kFixedDigitsMaxPlaces = 17;
 
 // places is taken as 0..kFixedDigitsMaxPlaces; NaN counts as 0 and an infinity
 // as the largest double.
 FixedDigits ToFixedDigits(double value, int places);
+// False (out unchanged) when |value| is 2^52 or more or not finite.
+bool ToSmallFixedDigits(double value, int places, SmallFixedDigits& out);
 
 } // namespace zekpp

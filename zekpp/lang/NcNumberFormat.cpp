@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zekpp {
 
@@ -17,14 +18,21 @@ double PowerOfTen(int exponent)
     return p;
 }
 
-bool AllZeros(const std::string& digits)
+bool AllZeros(const SmallFixedDigits& fixed)
 {
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
+    return std::all_of(fixed.digits, fixed.digits + fixed.count, [](char c) { return c == '0'; });
+}
+
+void Convert(double value, int places, SmallFixedDigits& fixed)
+{
+    // The clamp to at most 15 integer digits keeps every value below 2^52.
+    if (!ToSmallFixedDigits(value, places, fixed))
+        ToSmallFixedDigits(0.0, places, fixed);
 }
 
 } // namespace
 
-std::string FormatNcNumber(double value, const NcNumberFormat& format)
+std::size_t FormatNcNumber(double value, const NcNumberFormat& format, char* out)
 {
     const int places = std::max(format.decimals, 0);
     const int maxDigits = std::clamp(format.maxIntegerDigits, 0, 15);
@@ -34,66 +42,78 @@ std::string FormatNcNumber(double value, const NcNumberFormat& format)
     // rounds up to 10^H must not lose its leading digit.
     if (std::fabs(value) > limit)
         value = std::copysign(limit - 1.0, value);
-    FixedDigits fixed = ToFixedDigits(value, places);
+    SmallFixedDigits fixed;
+    Convert(value, places, fixed);
     if (fixed.pointPosition > maxDigits)
-        fixed = ToFixedDigits(std::copysign(limit - 1.0, value), places);
+        Convert(std::copysign(limit - 1.0, value), places, fixed);
 
-    std::string out;
-    const bool negative = fixed.negative && !AllZeros(fixed.digits);
+    std::size_t n = 0;
+    auto repeat = [&](char c, int count) {
+        for (int i = 0; i < count; ++i)
+            out[n++] = c;
+    };
+    const bool negative = fixed.negative && !AllZeros(fixed);
     const std::optional<char> sign = negative ? format.minusSign : format.plusSign;
     if (sign)
-        out += *sign;
+        out[n++] = *sign;
 
     int integerDigits = fixed.pointPosition;
-    std::size_t next = 0; // next digit of fixed.digits to write
+    int next = 0; // next digit of fixed.digits to write
     if (integerDigits > maxDigits) {
-        next = static_cast<std::size_t>(integerDigits - maxDigits);
+        next = integerDigits - maxDigits;
         integerDigits = maxDigits;
     }
-    if (format.lead) {
-        const int fills = maxDigits - std::max(format.minIntegerDigits, integerDigits);
-        if (fills > 0)
-            out.append(static_cast<std::size_t>(fills), *format.lead);
-    }
-    if (integerDigits < format.minIntegerDigits) {
-        const int zeros = integerDigits > 0 ? format.minIntegerDigits - integerDigits : format.minIntegerDigits;
-        out.append(static_cast<std::size_t>(zeros), '0');
-    }
+    if (format.lead)
+        repeat(*format.lead, maxDigits - std::max(format.minIntegerDigits, integerDigits));
+    if (integerDigits < format.minIntegerDigits)
+        repeat('0', integerDigits > 0 ? format.minIntegerDigits - integerDigits : format.minIntegerDigits);
     if (integerDigits > 0) {
-        out.append(fixed.digits, next, static_cast<std::size_t>(integerDigits));
-        next += static_cast<std::size_t>(integerDigits);
+        std::memcpy(out + n, fixed.digits + next, static_cast<std::size_t>(integerDigits));
+        n += static_cast<std::size_t>(integerDigits);
+        next += integerDigits;
     }
 
     if (places > 0) {
-        const std::size_t pointAt = out.size();
+        const std::size_t pointAt = n;
         if (format.point)
-            out += *format.point;
-        std::string decimals;
+            out[n++] = *format.point;
+        char decimals[SmallFixedDigits::kCapacity];
+        int count = 0;
         if (fixed.pointPosition < 0)
-            decimals.append(static_cast<std::size_t>(std::min(-fixed.pointPosition, places)), '0');
-        while (decimals.size() < static_cast<std::size_t>(places) && next < fixed.digits.size())
-            decimals += fixed.digits[next++];
-        decimals.resize(static_cast<std::size_t>(places), '0');
+            for (int i = std::min(-fixed.pointPosition, places); i > 0; --i)
+                decimals[count++] = '0';
+        while (count < places && next < fixed.count)
+            decimals[count++] = fixed.digits[next++];
+        while (count < places)
+            decimals[count++] = '0';
 
         // Trailing zeros beyond d become R (or go).
-        std::size_t kept = decimals.size();
-        while (kept > 0 && decimals[kept - 1] == '0' && static_cast<int>(kept) > format.keptDecimals)
+        int kept = count;
+        while (kept > 0 && decimals[kept - 1] == '0' && kept > format.keptDecimals)
             --kept;
-        const std::size_t removed = decimals.size() - kept;
-        out.append(decimals, 0, kept);
+        std::memcpy(out + n, decimals, static_cast<std::size_t>(kept));
+        n += static_cast<std::size_t>(kept);
         if (format.fill)
-            out.append(removed, *format.fill);
+            repeat(*format.fill, count - kept);
         if (kept == 0 && format.keptDecimals < 0 && format.point) {
-            if (format.fill)
+            if (format.fill) {
                 out[pointAt] = *format.fill;
-            else
-                out.erase(pointAt, 1);
+            } else {
+                std::memmove(out + pointAt, out + pointAt + 1, n - pointAt - 1);
+                --n;
+            }
         }
     }
 
-    if (format.width > 0 && format.fill && static_cast<int>(out.size()) < format.width)
-        out.append(static_cast<std::size_t>(format.width) - out.size(), *format.fill);
-    return out;
+    if (format.width > 0 && format.fill && static_cast<int>(n) < format.width)
+        repeat(*format.fill, format.width - static_cast<int>(n));
+    return n;
+}
+
+std::string FormatNcNumber(double value, const NcNumberFormat& format)
+{
+    char buffer[kNcNumberMax];
+    return std::string(buffer, FormatNcNumber(value, format, buffer));
 }
 
 } // namespace zekpp

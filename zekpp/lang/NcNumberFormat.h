@@ -4,6 +4,7 @@
 // field width. Each output literal starts from the defaults below and changes
 // them with its option directives.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,13 @@ struct NcNumberFormat {
     int width = 0;                     // F: field width (0: none)
 };
 
+// Room for any number the format writes.
+inline constexpr std::size_t kNcNumberMax = 96;
+
 // The value in the format. A magnitude above 10^H, or one that rounds to
 // 10^H or more, is written as 10^H - 1 with the value's own sign.
 std::string FormatNcNumber(double value, const NcNumberFormat& format);
+// The same into out (kNcNumberMax bytes); returns the length.
+std::size_t FormatNcNumber(double value, const NcNumberFormat& format, char* out);
 
 } // namespace zekpp
