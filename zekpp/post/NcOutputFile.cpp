@@ -11,7 +11,8 @@ namespace zekpp {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
+// The program goes to the disk in blocks of this size.
+constexpr std::size_t kBufferSize = 1 << 20;
 
 // Mode of the finished program: that of the program it replaces, else the
 // usual mode of a new file under the process's umask.
@@ -58,7 +59,9 @@ bool NcOutputFile::Open(const std::string& target)
         m_temporary.clear();
         return false;
     }
-    std::setvbuf(m_file, nullptr, _IOFBF, kBufferSize);
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    m_buffer.clear();
+    m_buffer.reserve(kBufferSize);
     return true;
 }
 
@@ -66,18 +69,27 @@ bool NcOutputFile::Write(std::string_view text)
 {
     if (m_file == nullptr || m_failed)
         return false;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n')
-            continue;
-        if (i > from && std::fwrite(text.data() + from, 1, i - from, m_file) != i - from)
-            m_failed = true;
-        if (std::fwrite("\r\n", 1, 2, m_file) != 2)
-            m_failed = true;
-        from = i + 1;
+    while (!text.empty()) {
+        // The text up to its next line end, then CR LF for the line end.
+        const std::size_t lineEnd = text.find('\n');
+        const std::size_t piece = lineEnd == std::string_view::npos ? text.size() : lineEnd;
+        if (m_buffer.size() + piece + 2 > kBufferSize && !Flush())
+            return false;
+        m_buffer.insert(m_buffer.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(piece));
+        if (lineEnd == std::string_view::npos)
+            break;
+        m_buffer.push_back('\r');
+        m_buffer.push_back('\n');
+        text.remove_prefix(piece + 1);
     }
-    if (from < text.size() && std::fwrite(text.data() + from, 1, text.size() - from, m_file) != text.size() - from)
+    return !m_failed;
+}
+
+bool NcOutputFile::Flush()
+{
+    if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
         m_failed = true;
+    m_buffer.clear();
     return !m_failed;
 }
 
@@ -85,7 +97,7 @@ bool NcOutputFile::Commit()
 {
     if (m_file == nullptr)
         return false;
-    bool ok = !m_failed && std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
+    bool ok = Flush() && std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
     if (std::fclose(m_file) != 0)
         ok = false;
     m_file = nullptr;
@@ -99,6 +111,7 @@ bool NcOutputFile::Commit()
 
 void NcOutputFile::Discard()
 {
+    m_buffer.clear();
     if (m_file != nullptr) {
         std::fclose(m_file);
         m_file = nullptr;

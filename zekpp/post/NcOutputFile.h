@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zekpp {
 
@@ -33,7 +34,11 @@ public:
     const std::string& TemporaryPath() const { return m_temporary; }
 
 private:
+    // Writes the collected text to the file.
+    bool Flush();
+
     std::FILE* m_file = nullptr;
+    std::vector<char> m_buffer;
     std::string m_target;
     std::string m_temporary;
     bool m_failed = false;
