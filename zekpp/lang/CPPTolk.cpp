@@ -199,21 +199,5 @@ int CPPTolk::TextNameIndex(std::string_view name) const
     return IndexOf(m_textNames, name);
 }
 
-// Counts one macro character; every 101 characters the subclass is asked
-// whether the run is cancelled. False once it is.
-bool CPPTolk::CountCharacter()
-{
-    if (m_cancelled)
-        return false;
-    if (++m_charsSinceCheck >= 101) {
-        m_charsSinceCheck = 0;
-        if (IsCancelled()) {
-            m_cancelled = true;
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace zekpp
 

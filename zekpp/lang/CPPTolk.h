@@ -14,6 +14,7 @@
 //   PpInterpreter.cpp  Interpret / CallMacro: statements, tests, loops, calls
 //   PpEvaluator.cpp    Evaluate: the bracketed expressions
 //   PpFormatter.cpp    FormatOutput: output literals and the number format
+//   PpCode.h           the compiled form of a macro, made once at load
 //
 // How a subclass (the post run) plugs in:
 //   - it hands over its numeric and text variable names at construction; the
@@ -34,12 +35,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zekpp {
+
+struct PpExpression;
+struct PpLiteral;
+struct PpMacroCode;
 
 class CPPTolk {
 public:
@@ -70,6 +76,8 @@ public:
     struct Macro {
         std::int32_t id = 0;
         std::string text;
+        // The compiled form of the text.
+        std::shared_ptr<PpMacroCode> code;
     };
 
     // The names are arrays of lower-case names ended by an empty entry (or a
@@ -180,17 +188,27 @@ private:
     struct Activation;
 
     std::optional<std::string> ParseDefinition(std::string_view bytes);
-    void RunMacroText(const std::string& code, Activation& act);
-    // The output literal walk; with emit false nothing is produced and no
-    // error is reported (used to step over literals).
-    std::string WalkLiteral(std::string_view code, std::size_t& pos, double value,
-                            const std::optional<std::string>& text, bool emit);
-    // Position of the closing quote of the literal that begins at pos.
-    std::size_t SkipLiteral(std::string_view code, std::size_t pos);
+    void RunMacroText(PpMacroCode& code, Activation& act);
     // Steps over the next parenthesised group from pos (output literals do not
     // count) and the blanks after it; with elseBranch, a comma there is
     // stepped over too. The end of the text when there is no group.
-    std::size_t SkipBlock(std::string_view code, std::size_t pos, bool elseBranch);
+    std::size_t SkipBlock(PpMacroCode& code, std::size_t pos, bool elseBranch);
+
+    // The compiled form of a macro text, with everything a reading from left
+    // to right meets already compiled.
+    std::shared_ptr<PpMacroCode> Compile(const std::string& text);
+    // The literal whose opening quote is at quote, compiled the first time.
+    const PpLiteral& LiteralAt(PpMacroCode& code, std::size_t quote);
+    // The expression evaluated from pos, compiled the first time.
+    const PpExpression& ExpressionAt(PpMacroCode& code, std::size_t pos);
+    // The literal that begins at pos (just after its opening quote).
+    static PpLiteral CompileLiteral(std::string_view code, std::size_t pos);
+    // The expression at or after pos.
+    PpExpression CompileExpression(std::string_view code, std::size_t pos) const;
+    // Appends the literal's output (at most kOutputLineMax in all) to out.
+    void RunLiteral(const PpLiteral& literal, double value, const std::optional<std::string>& text,
+                    std::string& out);
+    void RunExpression(const PpExpression& expression, double& value, std::optional<std::string>& text);
     bool CountCharacter();
     void ClearTables();
 
@@ -209,6 +227,9 @@ private:
     bool m_error = false;
     std::int32_t m_runningMacro = 0;
     std::string m_errorText;
+
+    // The output of the literal being written, kept for its capacity.
+    std::string m_line;
 
     std::uint32_t m_charsSinceCheck = 0;
     bool m_cancelled = false;

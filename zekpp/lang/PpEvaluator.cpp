@@ -5,8 +5,13 @@
 // variables ($tooltxt, which set the current text and add no term). Terms are
 // combined strictly left to right with the pending operator; there is no
 // precedence and plain parentheses do not group: [2+3*4] is 20.
+//
+// An expression is compiled once into its terms (PpExpression), with the
+// names already looked up; running it only combines the values.
 
 #include "zekpp/lang/CPPTolk.h"
+
+#include "zekpp/lang/PpCode.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,7 +23,7 @@ namespace zekpp {
 
 namespace {
 
-enum class Function { None, Sin, Cos, Tan, Asin, Acos, Atan, Sqrt, Abs };
+using Function = PpFunction;
 
 bool IsDigit(char c)
 {
@@ -134,24 +139,108 @@ std::size_t ParseNumber(std::string_view code, std::size_t p, double& value)
 
 } // namespace
 
-std::size_t CPPTolk::Evaluate(std::string_view code, std::size_t pos, double& value,
-                              std::optional<std::string>& text)
+PpExpression CPPTolk::CompileExpression(std::string_view code, std::size_t pos) const
 {
+    using Op = PpExpression::Op;
     const std::size_t size = code.size();
-    const long long self = m_runningMacro;
+    PpExpression expression;
     std::size_t p = pos;
     while (p < size && code[p] != '[' && code[p] != '<')
         ++p;
     if (p >= size) {
-        ReportError(kMsgExpressionMissing, {self});
-        return size;
+        expression.missing = true;
+        expression.end = size;
+        return expression;
     }
     ++p;
 
+    Function function = Function::None;
+    auto step = [&](Op op) -> PpExpression::Step& {
+        PpExpression::Step& s = expression.steps.emplace_back();
+        s.op = op;
+        return s;
+    };
+    auto unknown = [&](std::string name) {
+        step(Op::UnknownName).index = static_cast<int>(expression.names.size());
+        expression.names.push_back(std::move(name));
+    };
+
+    while (p < size && code[p] != ']' && code[p] != '>') {
+        const char c = code[p];
+        if (c == '+' || c == '-' || c == '*' || c == '/') {
+            step(Op::Operator).symbol = c;
+            ++p;
+        } else if (IsLetter(c)) {
+            std::size_t letters = p;
+            while (letters < size && IsLetter(code[letters]))
+                ++letters;
+            const Function named = function == Function::None && letters < size && code[letters] == '('
+                                       ? FunctionNamed(code.substr(p, letters - p))
+                                       : Function::None;
+            if (named != Function::None) {
+                function = named;
+                step(Op::Function).function = named;
+                p = letters + 1;
+                continue;
+            }
+            const std::size_t end = IdentifierEnd(code, p);
+            if (c == 'V' && p + 1 < size && IsDigit(code[p + 1])) {
+                std::int64_t n = 0;
+                for (std::size_t q = p + 1; q < size && IsDigit(code[q]); ++q)
+                    if (n < std::numeric_limits<std::int32_t>::max())
+                        n = n * 10 + (code[q] - '0');
+                n = std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max());
+                step(Op::Variable).index = static_cast<int>(n);
+            } else {
+                std::string name(code.substr(p, end - p));
+                const int index = NumericNameIndex(name);
+                if (index < 0)
+                    unknown(std::move(name));
+                else
+                    step(Op::Name).index = index;
+            }
+            p = end;
+        } else if (c == '$') {
+            const std::size_t end = IdentifierEnd(code, p + 1);
+            std::string name(code.substr(p + 1, end - p - 1));
+            const int index = TextNameIndex(name);
+            if (index < 0)
+                unknown(std::move(name));
+            else
+                step(Op::TextName).index = index;
+            p = end;
+        } else if (IsDigit(c) || c == '.') {
+            double number = 0.0;
+            const std::size_t used = ParseNumber(code, p, number);
+            if (used == 0) {
+                ++p;
+                continue;
+            }
+            step(Op::Number).number = number;
+            p = IdentifierEnd(code, p + used);
+        } else if (c == ')' && function != Function::None) {
+            step(Op::FunctionEnd).function = function;
+            function = Function::None;
+            ++p;
+        } else {
+            ++p;
+        }
+    }
+    expression.end = p;
+    return expression;
+}
+
+void CPPTolk::RunExpression(const PpExpression& expression, double& value, std::optional<std::string>& text)
+{
+    using Op = PpExpression::Op;
+    const long long self = m_runningMacro;
+    if (expression.missing) {
+        ReportError(kMsgExpressionMissing, {self});
+        return;
+    }
     double acc = 0.0;
     char op = '+';
     bool combined = false;
-    Function function = Function::None;
     double outerAcc = 0.0;
     char outerOp = '+';
 
@@ -176,77 +265,52 @@ std::size_t CPPTolk::Evaluate(std::string_view code, std::size_t pos, double& va
         }
     };
 
-    while (p < size && code[p] != ']' && code[p] != '>') {
-        const char c = code[p];
-        if (c == '+' || c == '-' || c == '*' || c == '/') {
-            op = c;
-            ++p;
-        } else if (IsLetter(c)) {
-            std::size_t letters = p;
-            while (letters < size && IsLetter(code[letters]))
-                ++letters;
-            const Function named = function == Function::None && letters < size && code[letters] == '('
-                                       ? FunctionNamed(code.substr(p, letters - p))
-                                       : Function::None;
-            if (named != Function::None) {
-                function = named;
-                outerAcc = acc;
-                outerOp = op;
-                acc = 0.0;
-                op = '+';
-                p = letters + 1;
-                continue;
-            }
-            const std::size_t end = IdentifierEnd(code, p);
-            if (c == 'V' && p + 1 < size && IsDigit(code[p + 1])) {
-                std::int64_t n = 0;
-                for (std::size_t q = p + 1; q < size && IsDigit(code[q]); ++q)
-                    if (n < std::numeric_limits<std::int32_t>::max())
-                        n = n * 10 + (code[q] - '0');
-                n = std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max());
-                if (const Variable* variable = FindVariable(static_cast<std::int32_t>(n)))
-                    combine(variable->value);
-            } else {
-                const std::string name(code.substr(p, end - p));
-                const int index = NumericNameIndex(name);
-                if (index < 0)
-                    ReportError(kMsgUnknownVariableName, {self, name});
-                else
-                    combine(GetNumber(index));
-            }
-            p = end;
-        } else if (c == '$') {
-            const std::size_t end = IdentifierEnd(code, p + 1);
-            const std::string name(code.substr(p + 1, end - p - 1));
-            const int index = TextNameIndex(name);
-            if (index < 0)
-                ReportError(kMsgUnknownVariableName, {self, name});
-            else
-                text = GetText(index);
-            p = end;
-        } else if (IsDigit(c) || c == '.') {
-            double number = 0.0;
-            const std::size_t used = ParseNumber(code, p, number);
-            if (used == 0) {
-                ++p;
-                continue;
-            }
-            combine(number);
-            p = IdentifierEnd(code, p + used);
-        } else if (c == ')' && function != Function::None) {
-            const double result = Apply(function, acc);
-            function = Function::None;
+    for (const PpExpression::Step& step : expression.steps) {
+        switch (step.op) {
+        case Op::Operator:
+            op = step.symbol;
+            break;
+        case Op::Function:
+            outerAcc = acc;
+            outerOp = op;
+            acc = 0.0;
+            op = '+';
+            break;
+        case Op::FunctionEnd: {
+            const double result = Apply(step.function, acc);
             acc = outerAcc;
             op = outerOp;
             combine(result);
-            ++p;
-        } else {
-            ++p;
+            break;
+        }
+        case Op::Number:
+            combine(step.number);
+            break;
+        case Op::Variable:
+            if (const Variable* variable = FindVariable(step.index))
+                combine(variable->value);
+            break;
+        case Op::Name:
+            combine(GetNumber(step.index));
+            break;
+        case Op::TextName:
+            text = GetText(step.index);
+            break;
+        case Op::UnknownName:
+            ReportError(kMsgUnknownVariableName, {self, expression.names[static_cast<std::size_t>(step.index)]});
+            break;
         }
     }
     if (combined)
         value = acc;
-    return p;
+}
+
+std::size_t CPPTolk::Evaluate(std::string_view code, std::size_t pos, double& value,
+                              std::optional<std::string>& text)
+{
+    const PpExpression expression = CompileExpression(code, pos);
+    RunExpression(expression, value, text);
+    return expression.end;
 }
 
 } // namespace zekpp

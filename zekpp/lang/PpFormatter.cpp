@@ -9,11 +9,17 @@
 //   #<o><v>  option o set to the character v: D d H h (exact case),
 //            R L P T N F (either case); v = 0x84 means "none" for R L P T N
 // The options hold until the end of the literal.
+//
+// A literal is compiled once into its pieces (PpLiteral); running it only
+// formats the numbers and copies the pieces.
 
 #include "zekpp/lang/CPPTolk.h"
 
 #include "zekpp/lang/NcNumberFormat.h"
+#include "zekpp/lang/PpCode.h"
 #include "zekpp/util/DosCase.h"
+
+#include <algorithm>
 
 namespace zekpp {
 
@@ -39,43 +45,41 @@ std::optional<char> OptionCharacter(char c)
 
 } // namespace
 
-std::string CPPTolk::FormatOutput(std::string_view code, std::size_t& pos, double value,
-                                  const std::optional<std::string>& text)
-{
-    return WalkLiteral(code, pos, value, text, true);
-}
-
-std::size_t CPPTolk::SkipLiteral(std::string_view code, std::size_t pos)
-{
-    std::size_t p = pos;
-    WalkLiteral(code, p, 0.0, std::nullopt, false);
-    return p;
-}
-
-std::string CPPTolk::WalkLiteral(std::string_view code, std::size_t& pos, double value,
-                                 const std::optional<std::string>& text, bool emit)
+PpLiteral CPPTolk::CompileLiteral(std::string_view code, std::size_t pos)
 {
     const std::size_t size = code.size();
+    PpLiteral literal;
     NcNumberFormat format;
-    std::string out;
-    bool full = false;
+    bool formatUsed = false;
     std::size_t p = pos;
 
-    auto put = [&](std::string_view piece) {
-        if (full || !emit)
-            return;
-        const std::size_t room = kOutputLineMax - out.size();
-        out.append(piece.substr(0, room));
-        full = out.size() >= kOutputLineMax;
+    auto text = [&](char c) {
+        if (literal.steps.empty() || literal.steps.back().op != PpLiteral::Op::Text) {
+            PpLiteral::Step step;
+            step.begin = static_cast<std::uint32_t>(literal.text.size());
+            literal.steps.push_back(step);
+        }
+        literal.text += c;
+        ++literal.steps.back().length;
+    };
+    auto step = [&](PpLiteral::Op op, char letter = 0) {
+        PpLiteral::Step s;
+        s.op = op;
+        s.letter = letter;
+        if (op == PpLiteral::Op::Number) {
+            if (!formatUsed) {
+                literal.formats.push_back(format);
+                formatUsed = true;
+            }
+            s.format = static_cast<std::uint32_t>(literal.formats.size() - 1);
+        }
+        literal.steps.push_back(s);
     };
 
     while (p < size && code[p] != '"') {
-        // A full line ends the output; the rest of the literal is stepped over.
-        if (full)
-            emit = false;
         const char c = code[p];
         if (c != '#') {
-            put(std::string_view(&code[p], 1));
+            text(c);
             ++p;
             continue;
         }
@@ -85,24 +89,21 @@ std::string CPPTolk::WalkLiteral(std::string_view code, std::size_t& pos, double
         const char directive = code[p];
         const int upper = ToUpperDos(static_cast<unsigned char>(directive));
         if (upper == 'X') {
-            if (emit)
-                put(FormatNcNumber(value, format));
+            step(PpLiteral::Op::Number);
             ++p;
         } else if (upper == 'B') {
-            put("\n");
+            text('\n');
             ++p;
         } else if (IsDigit(directive)) {
             int code3 = 0;
             for (int i = 0; i < 3 && p < size && IsDigit(code[p]); ++i, ++p)
                 code3 = code3 * 10 + (code[p] - '0');
-            const char ch = static_cast<char>(code3 % 256);
-            put(std::string_view(&ch, 1));
+            text(static_cast<char>(code3 % 256));
         } else if (directive == '#' || directive == '"') {
-            put(std::string_view(&code[p], 1));
+            text(directive);
             ++p;
         } else if (directive == '$') {
-            if (text)
-                put(*text);
+            step(PpLiteral::Op::CurrentText);
             ++p;
         } else {
             ++p;
@@ -110,6 +111,8 @@ std::string CPPTolk::WalkLiteral(std::string_view code, std::size_t& pos, double
                 break;
             const char v = code[p];
             ++p;
+            const bool unchanged = formatUsed;
+            formatUsed = false;
             if (directive == 'D') {
                 format.decimals = v == '-' ? -1 : LowBits(v);
             } else if (directive == 'd') {
@@ -130,12 +133,53 @@ std::string CPPTolk::WalkLiteral(std::string_view code, std::size_t& pos, double
                 format.minusSign = OptionCharacter(v);
             } else if (upper == 'F') {
                 format.width = LowBits(v);
-            } else if (emit) {
-                ReportError(kMsgUnknownOption, {static_cast<long long>(m_runningMacro), directive});
+            } else {
+                formatUsed = unchanged;
+                step(PpLiteral::Op::BadOption, directive);
             }
         }
     }
-    pos = p < size ? p : size;
+    literal.end = p < size ? p : size;
+    return literal;
+}
+
+void CPPTolk::RunLiteral(const PpLiteral& literal, double value, const std::optional<std::string>& text,
+                         std::string& out)
+{
+    auto put = [&](const char* piece, std::size_t length) {
+        out.append(piece, std::min(length, kOutputLineMax - out.size()));
+    };
+    for (const PpLiteral::Step& step : literal.steps) {
+        // A full line ends the output; the rest of the literal is passed over.
+        if (out.size() >= kOutputLineMax)
+            break;
+        switch (step.op) {
+        case PpLiteral::Op::Text:
+            put(literal.text.data() + step.begin, step.length);
+            break;
+        case PpLiteral::Op::Number: {
+            char number[kNcNumberMax];
+            put(number, FormatNcNumber(value, literal.formats[step.format], number));
+            break;
+        }
+        case PpLiteral::Op::CurrentText:
+            if (text)
+                put(text->data(), text->size());
+            break;
+        case PpLiteral::Op::BadOption:
+            ReportError(kMsgUnknownOption, {static_cast<long long>(m_runningMacro), step.letter});
+            break;
+        }
+    }
+}
+
+std::string CPPTolk::FormatOutput(std::string_view code, std::size_t& pos, double value,
+                                  const std::optional<std::string>& text)
+{
+    const PpLiteral literal = CompileLiteral(code, pos);
+    std::string out;
+    RunLiteral(literal, value, text, out);
+    pos = literal.end;
     return out;
 }
 

@@ -10,8 +10,13 @@
 //                comma and the else group
 //   *( )  *Fn( ) counted loop and flag loop
 //   ,            ends the branch that ran: the following group is skipped
+//
+// The walk goes over the macro's text; its literals, expressions and skips
+// come ready from the macro's compiled form (PpCode.h).
 
 #include "zekpp/lang/CPPTolk.h"
+
+#include "zekpp/lang/PpCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +65,22 @@ double Rounded(double value)
 
 } // namespace
 
+// Counts one macro character; every 101 characters the subclass is asked
+// whether the run is cancelled. False once it is.
+inline bool CPPTolk::CountCharacter()
+{
+    if (m_cancelled)
+        return false;
+    if (++m_charsSinceCheck >= 101) {
+        m_charsSinceCheck = 0;
+        if (IsCancelled()) {
+            m_cancelled = true;
+            return false;
+        }
+    }
+    return true;
+}
+
 void CPPTolk::Interpret(std::int32_t id, double value, std::optional<std::string> text, bool optional)
 {
     if (m_cancelled)
@@ -80,47 +101,56 @@ void CPPTolk::Interpret(std::int32_t id, double value, std::optional<std::string
     Activation act;
     act.value = value;
     act.text = std::move(text);
-    // The activation walks its own copy, so nothing a hook does to the tables
-    // can move the text under it.
-    const std::string code = macro->text;
-    RunMacroText(code, act);
+    // The activation holds its own reference to the compiled macro, so nothing
+    // a hook does to the tables can take it away under the walk.
+    const std::shared_ptr<PpMacroCode> code = macro->code;
+    RunMacroText(*code, act);
     m_runningMacro = 0;
 }
 
-std::size_t CPPTolk::SkipBlock(std::string_view code, std::size_t pos, bool elseBranch)
+std::size_t CPPTolk::SkipBlock(PpMacroCode& code, std::size_t pos, bool elseBranch)
 {
+    std::vector<std::int32_t>& memo = code.skipTo[elseBranch ? 1 : 0];
+    if (pos < memo.size() && memo[pos] >= 0)
+        return static_cast<std::size_t>(memo[pos]);
+    const std::string_view text = code.text;
     std::size_t p = pos;
-    while (p < code.size() && code[p] != '(') {
-        if (code[p] == '"')
-            p = SkipLiteral(code, p + 1);
-        if (p < code.size())
+    std::size_t result = text.size();
+    while (p < text.size() && text[p] != '(') {
+        if (text[p] == '"')
+            p = LiteralAt(code, p).end;
+        if (p < text.size())
             ++p;
     }
-    if (p >= code.size())
-        return code.size();
-    int level = 0;
-    for (; p < code.size(); ++p) {
-        if (code[p] == '"') {
-            p = SkipLiteral(code, p + 1);
-            if (p >= code.size())
-                return code.size();
-        } else if (code[p] == '(') {
-            ++level;
-        } else if (code[p] == ')' && --level == 0) {
-            ++p;
-            break;
+    if (p < text.size()) {
+        int level = 0;
+        for (; p < text.size(); ++p) {
+            if (text[p] == '"') {
+                p = LiteralAt(code, p).end;
+                if (p >= text.size())
+                    break;
+            } else if (text[p] == '(') {
+                ++level;
+            } else if (text[p] == ')' && --level == 0) {
+                ++p;
+                break;
+            }
+        }
+        if (level == 0) {
+            p = SkipBlanks(text, p);
+            if (elseBranch && p < text.size() && text[p] == ',')
+                ++p;
+            result = p;
         }
     }
-    if (level != 0)
-        return code.size();
-    p = SkipBlanks(code, p);
-    if (elseBranch && p < code.size() && code[p] == ',')
-        ++p;
-    return p;
+    if (pos < memo.size())
+        memo[pos] = static_cast<std::int32_t>(result);
+    return result;
 }
 
-void CPPTolk::RunMacroText(const std::string& code, Activation& act)
+void CPPTolk::RunMacroText(PpMacroCode& compiled, Activation& act)
 {
+    const std::string_view code = compiled.text;
     const std::size_t size = code.size();
     const long long self = m_runningMacro;
     std::vector<Loop> loops;
@@ -128,7 +158,14 @@ void CPPTolk::RunMacroText(const std::string& code, Activation& act)
     std::size_t p = 0;
 
     // A number written directly after a command; error 11 and 0 without one.
+    // A number written directly after a command; error 11 and 0 without one.
+    // Numbers found are remembered by their place in the text.
     auto readNumber = [&](const char* letters, bool signedAllowed) -> std::int64_t {
+        if (compiled.numberEnd[p] >= 0) {
+            const std::int64_t n = compiled.numberValue[p];
+            p = static_cast<std::size_t>(compiled.numberEnd[p]);
+            return n;
+        }
         bool negative = false;
         std::size_t q = p;
         if (signedAllowed && q < size && code[q] == '-') {
@@ -144,16 +181,22 @@ void CPPTolk::RunMacroText(const std::string& code, Activation& act)
             if (n < std::numeric_limits<std::int32_t>::max())
                 n = n * 10 + (code[q] - '0');
         n = std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max());
+        if (negative)
+            n = -n;
+        compiled.numberValue[p] = n;
+        compiled.numberEnd[p] = static_cast<std::int32_t>(q);
         p = q;
-        return negative ? -n : n;
+        return n;
     };
     // A failed test steps over its group (into the else group after a comma).
     auto branch = [&](bool holds) {
         if (!holds)
-            p = SkipBlock(code, p, true);
+            p = SkipBlock(compiled, p, true);
     };
     auto evaluate = [&]() {
-        const std::size_t close = Evaluate(code, p, act.value, act.text);
+        const PpExpression& expression = ExpressionAt(compiled, p);
+        const std::size_t close = expression.end;
+        RunExpression(expression, act.value, act.text);
         p = close < size ? close + 1 : size;
     };
 
@@ -200,10 +243,12 @@ void CPPTolk::RunMacroText(const std::string& code, Activation& act)
             break;
         }
         case '"': {
-            std::size_t q = p + 1;
-            const std::string out = FormatOutput(code, q, act.value, act.text);
-            WriteOutput(out);
-            p = q < size ? q + 1 : size;
+            const PpLiteral& literal = LiteralAt(compiled, p);
+            const std::size_t close = literal.end;
+            m_line.clear();
+            RunLiteral(literal, act.value, act.text, m_line);
+            WriteOutput(m_line);
+            p = close < size ? close + 1 : size;
             break;
         }
         case 'M':
@@ -328,7 +373,7 @@ void CPPTolk::RunMacroText(const std::string& code, Activation& act)
                 }
             }
             if (!run) {
-                p = SkipBlock(code, p, true);
+                p = SkipBlock(compiled, p, true);
                 break;
             }
             ++depth;
@@ -339,7 +384,7 @@ void CPPTolk::RunMacroText(const std::string& code, Activation& act)
             break;
         }
         case ',':
-            p = SkipBlock(code, p + 1, false);
+            p = SkipBlock(compiled, p + 1, false);
             break;
         default:
             ReportError(kMsgUnknownCharacter, {self, c});
@@ -347,6 +392,56 @@ void CPPTolk::RunMacroText(const std::string& code, Activation& act)
             break;
         }
     }
+}
+
+// ---- the compiled form -------------------------------------------------------
+
+PpMacroCode::PpMacroCode(std::string macroText)
+    : text(std::move(macroText))
+    , literalAt(text.size(), -1)
+    , expressionAt(text.size() + 1, -1)
+    , skipTo{std::vector<std::int32_t>(text.size() + 1, -1), std::vector<std::int32_t>(text.size() + 1, -1)}
+    , numberEnd(text.size() + 1, -1)
+    , numberValue(text.size() + 1, 0)
+{
+}
+
+const PpLiteral& CPPTolk::LiteralAt(PpMacroCode& code, std::size_t quote)
+{
+    std::int32_t& index = code.literalAt[quote];
+    if (index < 0) {
+        code.literals.push_back(CompileLiteral(code.text, quote + 1));
+        index = static_cast<std::int32_t>(code.literals.size() - 1);
+    }
+    return code.literals[static_cast<std::size_t>(index)];
+}
+
+const PpExpression& CPPTolk::ExpressionAt(PpMacroCode& code, std::size_t pos)
+{
+    std::int32_t& index = code.expressionAt[pos];
+    if (index < 0) {
+        code.expressions.push_back(CompileExpression(code.text, pos));
+        index = static_cast<std::int32_t>(code.expressions.size() - 1);
+    }
+    return code.expressions[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<PpMacroCode> CPPTolk::Compile(const std::string& text)
+{
+    auto code = std::make_shared<PpMacroCode>(text);
+    // Everything a reading from left to right meets: literals, and the
+    // expressions opened by "[" or a single "<".
+    const std::size_t size = text.size();
+    for (std::size_t p = 0; p < size; ++p) {
+        if (text[p] == '"') {
+            p = LiteralAt(*code, p).end;
+        } else if (text[p] == '[' || (text[p] == '<' && (p + 1 >= size || text[p + 1] != '<'))) {
+            p = ExpressionAt(*code, p).end;
+        } else if (text[p] == '<') {
+            ++p;
+        }
+    }
+    return code;
 }
 
 } // namespace zekpp

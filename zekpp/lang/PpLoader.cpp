@@ -223,9 +223,11 @@ std::optional<std::string> CPPTolk::ParseDefinition(std::string_view bytes)
                 ReadMembers(in, flag.members);
                 m_flags.push_back(std::move(flag));
             } else {
-                m_macros.push_back(Macro{id, ReadMacroText(in)});
+                m_macros.push_back(Macro{id, ReadMacroText(in), nullptr});
             }
         }
+        for (Macro& macro : m_macros)
+            macro.code = Compile(macro.text);
         return std::nullopt;
     } catch (const std::bad_alloc&) {
         ClearTables();
