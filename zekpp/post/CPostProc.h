@@ -26,7 +26,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zekpp {
@@ -183,7 +182,7 @@ private:
     void AnnounceTools(CBeaInterface& list);
     void SetCurrentToolVariables(const BeaRecord& tool);
     void SetNextToolVariables(const BeaRecord& tool);
-    const BeaRecord* FindNextTool(const BeaRecord* current) const;
+    const BeaRecord* FindNextTool(const BeaRecord* current);
     bool IsFilteredTool(const BeaRecord& r) const;
     void PrepareCompensation(CBeaInterface::Iterator& position, bool cutting);
     // Compensated start and end of the move at the position.
@@ -254,7 +253,7 @@ private:
     // Tool records of the list in order, with the next one of another tool number.
     std::vector<const BeaRecord*> m_tools;
     std::vector<int> m_nextOther;
-    std::unordered_map<const BeaRecord*, int> m_toolPos;
+    std::size_t m_toolCursor = 0;
     const BeaRecord* m_lastObject = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "zekpp/geometry/PlaneGeometry.h"
 #include "zekpp/util/TextHelpers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -212,15 +213,13 @@ void CPostProc::Prepare(CBeaInterface& list)
 
     // The tool records in order, each with the next one of another tool number.
     m_tools.clear();
-    m_toolPos.clear();
+    m_toolCursor = 0;
     m_lastObject = nullptr;
     CBeaInterface::Iterator* it = list.CreateIterator();
     for (const BeaRecord* r = it->First(); r != nullptr; r = it->Next()) {
         m_lastObject = r;
-        if (r->IsTool() && !IsFilteredTool(*r)) {
-            m_toolPos.emplace(r, static_cast<int>(m_tools.size()));
+        if (r->IsTool() && !IsFilteredTool(*r))
             m_tools.push_back(r);
-        }
         if (it->IsLast())
             break;
     }
@@ -353,11 +352,21 @@ void CPostProc::AnnounceTools(CBeaInterface& list)
     list.ReleaseIterator(it);
 }
 
-const BeaRecord* CPostProc::FindNextTool(const BeaRecord* current) const
+const BeaRecord* CPostProc::FindNextTool(const BeaRecord* current)
 {
-    const auto found = m_toolPos.find(current);
-    if (found != m_toolPos.end()) {
-        const int next = m_nextOther[static_cast<std::size_t>(found->second)];
+    // The walk meets the tool records in their order, so the record is
+    // nearly always the one found last or the one after it.
+    const std::size_t count = m_tools.size();
+    std::size_t at = count;
+    if (m_toolCursor < count && m_tools[m_toolCursor] == current)
+        at = m_toolCursor;
+    else if (m_toolCursor + 1 < count && m_tools[m_toolCursor + 1] == current)
+        at = m_toolCursor + 1;
+    else
+        at = static_cast<std::size_t>(std::find(m_tools.begin(), m_tools.end(), current) - m_tools.begin());
+    if (at < count) {
+        m_toolCursor = at;
+        const int next = m_nextOther[at];
         if (next >= 0)
             return m_tools[static_cast<std::size_t>(next)];
     }
