@@ -1,7 +1,7 @@
 // Posting a machining file of one million moves with the shipped Fanuc
 // definition, against a plain C loop that writes the same number of
-// formatted NC lines. The ratio of the two line rates is the figure to keep
-// small.
+// formatted NC lines. Both are timed in the same iteration; the counter
+// "ratio" (post time / loop time) is the figure to keep at or below 2.
 //
 // The post-processing exports hold at most 100000 records in their list, so
 // the run here reads the file into a list of its own and drives CPostProc
@@ -13,6 +13,8 @@
 #include "zekpp/post/CPostProc.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +33,14 @@ std::string TempPath(const char* suffix)
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/post_bench_" + std::to_string(::getpid()) + suffix;
 }
 
+// The shipped definition in the stage folder beside the benchmark's folder.
 std::string DefinitionPath()
 {
-    std::string source = __FILE__;
-    return source.substr(0, source.rfind("/zekpp/")) + "/data/PP/Fanuc_mm.fgf";
+    char exe[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path(exe, n > 0 ? static_cast<std::size_t>(n) : 0);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/stage/PP/Fanuc_mm.fgf";
 }
 
 // A list without the exports' limit of records.
@@ -126,21 +132,44 @@ long CountLines(const std::string& path)
 {
     long lines = 0;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            lines += c == '\n';
+        std::vector<char> block(1 << 16);
+        std::size_t n;
+        while ((n = std::fread(block.data(), 1, block.size(), f)) > 0)
+            for (std::size_t i = 0; i < n; ++i)
+                lines += block[i] == '\n';
         std::fclose(f);
     }
     return lines;
 }
 
-long g_postLines = 0;
+using Clock = std::chrono::steady_clock;
 
-void BM_PostMillionMoves(benchmark::State& state)
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The same number of NC lines, formatted and written by a plain C loop.
+void PlainCLoop(const std::string& path, long lines)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return;
+    for (long i = 0; i < lines; ++i)
+        std::fprintf(f, "X%.3f Y%.3f\r\n", static_cast<double>(i % 1000) * 0.5, static_cast<double>(i / 1000) * 0.5);
+    std::fclose(f);
+}
+
+void BM_PostAgainstPlainCLoop(benchmark::State& state)
 {
     VectorList& list = List();
     const std::string nc = TempPath(".nc");
+    const std::string plain = TempPath(".txt");
+    long lines = 0;
+    double post = 0.0;
+    double loop = 0.0;
     for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
         zekpp::CPostProc engine(false);
         if (engine.Load(DefinitionPath())) {
             state.SkipWithError("definition not found");
@@ -151,31 +180,23 @@ void BM_PostMillionMoves(benchmark::State& state)
             return;
         }
         engine.CloseNcFile();
-    }
-    g_postLines = CountLines(nc);
-    std::remove(nc.c_str());
-    state.counters["nc_lines"] = static_cast<double>(g_postLines);
-    state.counters["lines_per_second"] =
-        benchmark::Counter(static_cast<double>(g_postLines) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_PostMillionMoves)->Unit(benchmark::kMillisecond);
-
-// The same number of NC lines, formatted and written by a plain C loop.
-void BM_PlainCLoop(benchmark::State& state)
-{
-    const long lines = g_postLines > 0 ? g_postLines : kMoves;
-    const std::string nc = TempPath(".txt");
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(nc.c_str(), "wb");
-        for (long i = 0; i < lines; ++i)
-            std::fprintf(f, "X%.3f Y%.3f\r\n", (i % 1000) * 0.5, (i / 1000) * 0.5);
-        std::fclose(f);
+        const Clock::time_point t1 = Clock::now();
+        if (lines == 0)
+            lines = CountLines(nc);
+        const Clock::time_point t2 = Clock::now();
+        PlainCLoop(plain, lines);
+        const Clock::time_point t3 = Clock::now();
+        post += Seconds(t0, t1);
+        loop += Seconds(t2, t3);
     }
     std::remove(nc.c_str());
-    state.counters["lines_per_second"] = benchmark::Counter(
-        static_cast<double>(lines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    std::remove(plain.c_str());
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["nc_lines"] = static_cast<double>(lines);
+    state.counters["post_lines_per_s"] = static_cast<double>(lines) * runs / post;
+    state.counters["plain_lines_per_s"] = static_cast<double>(lines) * runs / loop;
+    state.counters["ratio"] = post / loop;
 }
-BENCHMARK(BM_PlainCLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostAgainstPlainCLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
