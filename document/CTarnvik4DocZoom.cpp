@@ -6,7 +6,7 @@
 #include "document/DocumentFrame.h"
 #include "model/CMMDisplay.h"
 #include "platform/CommandDispatcher.h"
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 #include "shared/FuncMix.h"
 #include "shared/SettingsStore.h"
 
@@ -23,7 +23,7 @@ constexpr int kGridEditY = 32798; // ID_VIEW_SPIN_GRIDY
 void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, double& step, int32_t& lastSpin,
                     CTarnvik4View* view)
 {
-    shared::RibbonEdits* ribbon = frame ? frame->Ribbon() : nullptr;
+    platform::RibbonEdits* ribbon = frame ? frame->Ribbon() : nullptr;
     if (!ribbon)
         return;
     double value = 0.0;

@@ -8,7 +8,7 @@
 #include "model/TextObject.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/CNumber.h"
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 #include "shared/FuncMix.h"
 
 namespace {
@@ -32,7 +32,7 @@ void writeScaleValue(DocumentFrame* frame, std::string& shown, double value)
 {
     shown = platform::cFormatFixed(value);
     FuncMix::FormatNumber(shown, 3);
-    if (shared::RibbonEdits* ribbon = frame ? frame->Ribbon() : nullptr)
+    if (platform::RibbonEdits* ribbon = frame ? frame->Ribbon() : nullptr)
         FuncMix::SetRibbonDouble(*ribbon, kScaleValueEdit, 3, value);
 }
 
@@ -96,7 +96,7 @@ void CTarnvik4View::ApplyScaleLabel()
 
 void CTarnvik4View::OnEditBtnScale()
 {
-    shared::RibbonEdits* ribbon = m_frame ? m_frame->Ribbon() : nullptr;
+    platform::RibbonEdits* ribbon = m_frame ? m_frame->Ribbon() : nullptr;
     if (!ribbon || !m_document)
         return;
     double value = 0.0;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace shared {
+namespace platform {
 class RibbonEdits;
 }
 class TextObject;
@@ -24,7 +24,7 @@ public:
     // Fills the properties pane's font list from the document's fonts.
     virtual void FillPropertiesFontList(CTarnvik4Doc& document) = 0;
     // The ribbon (null before it exists).
-    virtual shared::RibbonEdits* Ribbon() = 0;
+    virtual platform::RibbonEdits* Ribbon() = 0;
     // Re-applies every language text of ribbon and panes.
     virtual void UpdateLanguageTexts() = 0;
     // Shows a world position in the status bar.

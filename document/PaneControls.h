@@ -4,11 +4,11 @@
 // checked, and the selection of a list. The panes of the main window
 // implement it; tests may use a plain stand-in.
 
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 
 #include <string>
 
-class PaneControls : public shared::DialogItems {
+class PaneControls : public platform::DialogItems {
 public:
     virtual bool HasItem(int id) const = 0;
     virtual void SetItemTextW(int id, const std::wstring& text) = 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace shared {
+namespace platform {
 class DialogItems;
 class RibbonEdits;
 }
@@ -27,10 +27,10 @@ bool CheckNumberStr(const std::string& text, double* value);
 bool CheckNumberStr(const std::string& text, int* value);
 
 // Field checks: the text of the edit, messages naming the text of the label.
-bool CheckDlgNumberStr(const shared::DialogItems& dialog, int editId, int labelId, double* value);
-bool CheckDlgNumberStrNotEmpty(const shared::DialogItems& dialog, int editId, int labelId, double* value);
-bool CheckDlgIntStrNotEmpty(const shared::DialogItems& dialog, int editId, int labelId, int* value);
-bool CheckRibbonNumberStr(const shared::RibbonEdits& ribbon, int commandId, double* value);
+bool CheckDlgNumberStr(const platform::DialogItems& dialog, int editId, int labelId, double* value);
+bool CheckDlgNumberStrNotEmpty(const platform::DialogItems& dialog, int editId, int labelId, double* value);
+bool CheckDlgIntStrNotEmpty(const platform::DialogItems& dialog, int editId, int labelId, int* value);
+bool CheckRibbonNumberStr(const platform::RibbonEdits& ribbon, int commandId, double* value);
 
 // min <= value <= max. Limits that mean "none" are replaced: the smallest
 // positive normal double by -99999.9999 and the largest double by 99999.9999;
@@ -39,21 +39,21 @@ bool InRange(double value, double min, double max);
 bool InRange(int value, double min, double max);
 
 // Field readers within a range; out value 0 and false on every failure.
-bool GetDlgDouble(const shared::DialogItems& dialog, int editId, int labelId, double* value);
-bool GetDlgDoubleInRange(const shared::DialogItems& dialog, int editId, int labelId, double min,
+bool GetDlgDouble(const platform::DialogItems& dialog, int editId, int labelId, double* value);
+bool GetDlgDoubleInRange(const platform::DialogItems& dialog, int editId, int labelId, double min,
                          double max, double* value);
-bool GetWndDoubleInRange(const shared::DialogItems& dialog, int editId, int labelId, double min,
+bool GetWndDoubleInRange(const platform::DialogItems& dialog, int editId, int labelId, double min,
                          double max, double* value);
-bool GetDlgInt(const shared::DialogItems& dialog, int editId, int labelId, int* value);
-bool GetRibbonDouble(const shared::RibbonEdits& ribbon, int commandId, double min, double max,
+bool GetDlgInt(const platform::DialogItems& dialog, int editId, int labelId, int* value);
+bool GetRibbonDouble(const platform::RibbonEdits& ribbon, int commandId, double min, double max,
                      double* value);
 
 // Trims a number text in place: trailing zeros and a trailing separator go,
 // at most maxDecimals decimals stay (cut, not rounded).
 void FormatNumber(std::string& text, int maxDecimals);
-void SetDlgDouble(shared::DialogItems& dialog, int id, double value);
-void SetDlgInt(shared::DialogItems& dialog, int id, int value);
-void SetRibbonDouble(shared::RibbonEdits& ribbon, int commandId, int maxDecimals, double value);
+void SetDlgDouble(platform::DialogItems& dialog, int id, double value);
+void SetDlgInt(platform::DialogItems& dialog, int id, int value);
+void SetRibbonDouble(platform::RibbonEdits& ribbon, int commandId, int maxDecimals, double value);
 
 // Clockwise degrees of the user interface <-> counter-clockwise radians of the
 // model; a negative result is lifted once by a full turn.
@@ -69,7 +69,7 @@ double SpinStep(double value, bool down);
 
 // Replaces the create-NC dialog's post-processor list (1352) with an editable
 // drop-down combo box (id 0x9867A1).
-void ReplaceWithComboBox(shared::DialogItems& dialog);
+void ReplaceWithComboBox(platform::DialogItems& dialog);
 
 // ---- folders and texts ----
 
@@ -81,7 +81,7 @@ bool GetExeFolderW(std::wstring& folder);
 bool ToNarrow(const std::wstring& text, char replacement, std::string& out);
 
 // The control's text, at most 1999 characters.
-void GetWindowTextW(const shared::DialogItems& dialog, int id, std::wstring& text);
+void GetWindowTextW(const platform::DialogItems& dialog, int id, std::wstring& text);
 
 // Our private temporary folder, ending in '/'. When there is none: the
 // message "Can not find windows temp directory." (translated) and false,

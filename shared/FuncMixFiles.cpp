@@ -5,7 +5,7 @@
 #include "platform/PathUtil.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
@@ -53,7 +53,7 @@ bool ToNarrow(const std::wstring& text, char replacement, std::string& out)
     return true;
 }
 
-void GetWindowTextW(const shared::DialogItems& dialog, int id, std::wstring& text)
+void GetWindowTextW(const platform::DialogItems& dialog, int id, std::wstring& text)
 {
     text = dialog.GetItemTextW(id);
     if (text.size() > 1999)

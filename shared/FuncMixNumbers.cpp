@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/CNumber.h"
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
@@ -149,7 +149,7 @@ bool CheckNumberStr(const std::string& text, int* value)
     return true;
 }
 
-bool CheckDlgNumberStr(const shared::DialogItems& dialog, int editId, int labelId, double* value)
+bool CheckDlgNumberStr(const platform::DialogItems& dialog, int editId, int labelId, double* value)
 {
     std::string text = dialog.GetItemText(editId);
     char offending = 0;
@@ -162,7 +162,7 @@ bool CheckDlgNumberStr(const shared::DialogItems& dialog, int editId, int labelI
     return true;
 }
 
-bool CheckDlgNumberStrNotEmpty(const shared::DialogItems& dialog, int editId, int labelId, double* value)
+bool CheckDlgNumberStrNotEmpty(const platform::DialogItems& dialog, int editId, int labelId, double* value)
 {
     std::string text = dialog.GetItemText(editId);
     char offending = 0;
@@ -174,7 +174,7 @@ bool CheckDlgNumberStrNotEmpty(const shared::DialogItems& dialog, int editId, in
     return true;
 }
 
-bool CheckDlgIntStrNotEmpty(const shared::DialogItems& dialog, int editId, int labelId, int* value)
+bool CheckDlgIntStrNotEmpty(const platform::DialogItems& dialog, int editId, int labelId, int* value)
 {
     const std::string text = dialog.GetItemText(editId);
     char offending = 0;
@@ -186,7 +186,7 @@ bool CheckDlgIntStrNotEmpty(const shared::DialogItems& dialog, int editId, int l
     return true;
 }
 
-bool CheckRibbonNumberStr(const shared::RibbonEdits& ribbon, int commandId, double* value)
+bool CheckRibbonNumberStr(const platform::RibbonEdits& ribbon, int commandId, double* value)
 {
     if (!ribbon.HasElement(commandId)) {
         shared::ShowMessage(GetLangText(kNoElement));
@@ -237,14 +237,14 @@ bool withinRange(bool read, double number, double min, double max, double* value
 
 } // namespace
 
-bool GetDlgDouble(const shared::DialogItems& dialog, int editId, int labelId, double* value)
+bool GetDlgDouble(const platform::DialogItems& dialog, int editId, int labelId, double* value)
 {
     double number = 0.0;
     const bool read = CheckDlgNumberStr(dialog, editId, labelId, &number);
     return withinRange(read, number, DBL_MIN, DBL_MAX, value);
 }
 
-bool GetDlgDoubleInRange(const shared::DialogItems& dialog, int editId, int labelId, double min,
+bool GetDlgDoubleInRange(const platform::DialogItems& dialog, int editId, int labelId, double min,
                          double max, double* value)
 {
     double number = 0.0;
@@ -252,7 +252,7 @@ bool GetDlgDoubleInRange(const shared::DialogItems& dialog, int editId, int labe
     return withinRange(read, number, min, max, value);
 }
 
-bool GetWndDoubleInRange(const shared::DialogItems& dialog, int editId, int labelId, double min,
+bool GetWndDoubleInRange(const platform::DialogItems& dialog, int editId, int labelId, double min,
                          double max, double* value)
 {
     double number = 0.0;
@@ -260,7 +260,7 @@ bool GetWndDoubleInRange(const shared::DialogItems& dialog, int editId, int labe
     return withinRange(read, number, min, max, value);
 }
 
-bool GetDlgInt(const shared::DialogItems& dialog, int editId, int labelId, int* value)
+bool GetDlgInt(const platform::DialogItems& dialog, int editId, int labelId, int* value)
 {
     int number = 0;
     if (CheckDlgIntStrNotEmpty(dialog, editId, labelId, &number)) {
@@ -274,7 +274,7 @@ bool GetDlgInt(const shared::DialogItems& dialog, int editId, int labelId, int* 
     return false;
 }
 
-bool GetRibbonDouble(const shared::RibbonEdits& ribbon, int commandId, double min, double max,
+bool GetRibbonDouble(const platform::RibbonEdits& ribbon, int commandId, double min, double max,
                      double* value)
 {
     double number = 0.0;
@@ -331,19 +331,19 @@ void FormatNumber(std::string& text, int maxDecimals)
     text = out;
 }
 
-void SetDlgDouble(shared::DialogItems& dialog, int id, double value)
+void SetDlgDouble(platform::DialogItems& dialog, int id, double value)
 {
     std::string text = platform::cFormatFixed(value);
     FormatNumber(text, 4);
     dialog.SetItemText(id, text);
 }
 
-void SetDlgInt(shared::DialogItems& dialog, int id, int value)
+void SetDlgInt(platform::DialogItems& dialog, int id, int value)
 {
     dialog.SetItemText(id, platform::cFormatInt(value));
 }
 
-void SetRibbonDouble(shared::RibbonEdits& ribbon, int commandId, int maxDecimals, double value)
+void SetRibbonDouble(platform::RibbonEdits& ribbon, int commandId, int maxDecimals, double value)
 {
     if (!ribbon.HasElement(commandId)) {
         shared::ShowMessage(GetLangText(kNoElement));
@@ -403,7 +403,7 @@ double SpinStep(double value, bool down)
     return down ? value - step : value + step;
 }
 
-void ReplaceWithComboBox(shared::DialogItems& dialog)
+void ReplaceWithComboBox(platform::DialogItems& dialog)
 {
     dialog.ReplaceWithEditableCombo(1352, 0x9867A1);
 }

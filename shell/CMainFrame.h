@@ -57,7 +57,7 @@ public:
     void UpdateCamParamPane(TextObject* object) override;
     void UpdatePropertiesPane(TextObject* object) override;
     void FillPropertiesFontList(CTarnvik4Doc& document) override;
-    shared::RibbonEdits* Ribbon() override { return m_ribbon; }
+    platform::RibbonEdits* Ribbon() override { return m_ribbon; }
     void SetStatusPosition(double x, double y) override;
     void InvalidateView() override;
     PaneControls* PropertiesControls() override;

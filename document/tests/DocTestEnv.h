@@ -40,7 +40,7 @@ public:
     void UpdateCamParamPane(TextObject*) override { ++camFills; }
     void UpdatePropertiesPane(TextObject*) override { ++propFills; }
     void FillPropertiesFontList(CTarnvik4Doc&) override { ++fontFills; }
-    shared::RibbonEdits* Ribbon() override { return nullptr; }
+    platform::RibbonEdits* Ribbon() override { return nullptr; }
     void UpdateLanguageTexts() override { ++languageRefreshes; }
     void SetStatusPosition(double, double) override {}
     void InvalidateView() override { ++invalidations; }

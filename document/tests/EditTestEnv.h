@@ -7,7 +7,7 @@
 
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 
 #include <cstdlib>
 #include <map>
@@ -15,7 +15,7 @@
 namespace doctest {
 
 // The ribbon's edits as plain texts.
-class FakeRibbon : public shared::RibbonEdits {
+class FakeRibbon : public platform::RibbonEdits {
 public:
     bool HasElement(int id) const override { return edits.count(id) != 0; }
     std::string GetEditText(int id) const override
@@ -36,7 +36,7 @@ class RibbonFrame : public RecordingFrame {
 public:
     // The grid step edits and the scale value edit.
     RibbonFrame() { ribbon.edits = {{32796, ""}, {32798, ""}, {32808, "100"}}; }
-    shared::RibbonEdits* Ribbon() override { return &ribbon; }
+    platform::RibbonEdits* Ribbon() override { return &ribbon; }
     void UpdatePropertiesPane(TextObject* object) override
     {
         RecordingFrame::UpdatePropertiesPane(object);

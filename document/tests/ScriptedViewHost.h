@@ -54,7 +54,7 @@ public:
     void UpdateCamParamPane(TextObject* object) override { camShown = object; }
     void UpdatePropertiesPane(TextObject* object) override { propertiesShown = object; }
     void FillPropertiesFontList(CTarnvik4Doc&) override {}
-    shared::RibbonEdits* Ribbon() override { return nullptr; }
+    platform::RibbonEdits* Ribbon() override { return nullptr; }
     void UpdateLanguageTexts() override {}
     void SetStatusPosition(double x, double y) override
     {

@@ -6,7 +6,7 @@
 // selection changed, spin step) go to one handler with the id and the code,
 // also when code changes an edit's text, as the Windows controls do.
 
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -44,7 +44,7 @@ struct ControlSpec {
     bool groupStart = false; // a radio button that starts a new group
 };
 
-class ControlPanel : public QWidget, public shared::DialogItems {
+class ControlPanel : public QWidget, public platform::DialogItems {
 public:
     using Notify = std::function<void(int id, int code, int detail)>;
 

@@ -7,7 +7,7 @@
 // checked states. Elements are found by command id, several per id.
 
 #include "platform/CommandDispatcher.h"
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -40,7 +40,7 @@ struct RibbonElement {
     std::string tooltip; // Windows-1252
 };
 
-class RibbonBar : public QWidget, public shared::RibbonEdits {
+class RibbonBar : public QWidget, public platform::RibbonEdits {
 public:
     explicit RibbonBar(CommandDispatcher& dispatcher, QWidget* parent = nullptr);
     ~RibbonBar() override;
@@ -86,7 +86,7 @@ public:
     int ComboCurSel(int id);
     void ComboSelectItem(int id, int index);
 
-    // shared::RibbonEdits
+    // platform::RibbonEdits
     bool HasElement(int commandId) const override;
     std::string GetEditText(int commandId) const override;
     void SetEditText(int commandId, const std::string& text) override;

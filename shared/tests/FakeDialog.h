@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 
 namespace sharedtest {
 
-class FakeDialog : public shared::DialogItems {
+class FakeDialog : public platform::DialogItems {
 public:
     std::string GetItemText(int id) const override
     {
@@ -23,7 +23,7 @@ public:
     std::pair<int, int> replaced{0, 0};
 };
 
-class FakeRibbon : public shared::RibbonEdits {
+class FakeRibbon : public platform::RibbonEdits {
 public:
     bool HasElement(int id) const override { return edits.count(id) != 0; }
     std::string GetEditText(int id) const override { return edits.at(id); }

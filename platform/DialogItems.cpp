@@ -1,12 +1,12 @@
-#include "shared/DialogItems.h"
+#include "platform/DialogItems.h"
 
 #include "platform/TextCodec.h"
 
-namespace shared {
+namespace platform {
 
 std::wstring DialogItems::GetItemTextW(int id) const
 {
     return platform::cp1252ToWide(GetItemText(id));
 }
 
-} // namespace shared
+} // namespace platform

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace shared {
+namespace platform {
 
 // A dialog or pane whose controls are addressed by their numeric ids.
 class DialogItems {
@@ -34,4 +34,4 @@ public:
     virtual std::string GetLabel(int commandId) const = 0;
 };
 
-} // namespace shared
+} // namespace platform
