@@ -17,6 +17,7 @@
 
 class CTarnvik4Doc;
 class DocumentFrame;
+class PaneControls;
 class TextObject;
 class ViewWindowHost;
 namespace platform {
@@ -192,6 +193,23 @@ public:
     static constexpr platform::ColorRef kTextColour = platform::Rgb(0, 0, 128);
 
 private:
+
+    // The numeric fields of the two panes, rows of kPaneFields.
+    struct PaneField;
+    enum PaneFieldId {
+        FieldX, FieldY, FieldWidth, FieldHeight, FieldAngle, FieldStartAngle, FieldRadius, FieldCharHeight,
+        FieldLetterSpacing, FieldBoxWidth, FieldToolNr, FieldDepthZ, FieldFastHeightZ, FieldFeedXY, FieldFeedZ,
+        FieldSpeed, FieldToolDia, PaneFieldCount
+    };
+    static const PaneField kPaneFields[];
+    PaneControls* PaneOf(const PaneField& field) const;
+    // The object's value as the field shows it.
+    double ShownValue(PaneFieldId id, const TextObject& o) const;
+    // Writes the current object's value into the field.
+    void ShowPaneField(PaneFieldId id);
+    // Checks the field: a rejected entry is replaced by the object's value, an
+    // accepted changed one is applied. True when it changed the object.
+    bool ApplyPaneField(PaneFieldId id);
 
     // One field each; the CAM fields tell whether they changed the object.
     void ApplyFieldX();

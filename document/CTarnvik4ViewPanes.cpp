@@ -26,6 +26,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -145,105 +146,202 @@ void CTarnvik4View::ClearChangeMarks()
         m_frame->MarkChangedCamParams(false, false, false, false, false, false, false, false);
 }
 
-// ---- Apply -------------------------------------------------------------------------------------
+// ---- the numeric fields ------------------------------------------------------------------------
 
-void CTarnvik4View::ApplyFieldX()
+namespace {
+
+// Moves the current object (and with it the other selected texts) to (x, y).
+void moveCurrentTo(CTarnvik4Doc& doc, DocumentFrame& frame, TextObject& o, double x, double y)
 {
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o || !m_document)
-        return;
-    double x = 0.0;
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditX, kLabelX, kOpenMin, kOpenMax, &x)) {
-        FuncMix::SetDlgDouble(*p, kEditX, o->X);
-        return;
-    }
-    if (x == o->X)
-        return;
-    if (m_frame->GetSelectionCount() > 1)
-        m_document->MoveSelection(x - o->X, 0.0);
-    o->MoveTo(x, o->Y);
-    m_document->SetModifiedFlag(true);
-    if (o->kind == TextObject::KindMaterial)
-        m_document->m_materialX = x;
-    Invalidate();
+    if (frame.GetSelectionCount() > 1)
+        doc.MoveSelection(x - o.X, y - o.Y);
+    o.MoveTo(x, y);
+    doc.SetModifiedFlag(true);
 }
 
-void CTarnvik4View::ApplyFieldY()
+} // namespace
+
+// One numeric field of the panes. A field that names a milling parameter shows
+// and stores it (and makes it the document's default for new texts); the
+// others say what they show and how an accepted new value is applied.
+struct CTarnvik4View::PaneField {
+    bool cam = false; // in the CAM-parameter pane, else in the properties pane
+    int edit = 0;
+    int label = 0;
+    double min = kOpenMin;
+    double max = kOpenMax;
+    double CFrasParams::*param = nullptr;
+    int CFrasParams::*wholeParam = nullptr; // a whole number, any value
+    double (*shown)(const CTarnvik4View&, const TextObject&) = nullptr;
+    // An accepted value that counts as no change (default: equal to the shown one).
+    bool (*unchanged)(const TextObject&, const PaneControls&, double entered, double shown) = nullptr;
+    void (*apply)(CTarnvik4View&, TextObject&, PaneControls&, double) = nullptr;
+    bool relayoutAlways = false; // the object is laid out again also when rejected or equal
+};
+
+const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
+    {.edit = kEditX, .label = kLabelX, .shown = [](const CTarnvik4View&, const TextObject& o) { return o.X; },
+     .apply =
+         [](CTarnvik4View& v, TextObject& o, PaneControls&, double x) {
+             moveCurrentTo(*v.m_document, *v.m_frame, o, x, o.Y);
+             if (o.kind == TextObject::KindMaterial)
+                 v.m_document->m_materialX = x;
+         }},
+    {.edit = kEditY, .label = kLabelY, .shown = [](const CTarnvik4View&, const TextObject& o) { return o.Y; },
+     .apply =
+         [](CTarnvik4View& v, TextObject& o, PaneControls&, double y) {
+             moveCurrentTo(*v.m_document, *v.m_frame, o, o.X, y);
+             if (o.kind == TextObject::KindMaterial)
+                 v.m_document->m_materialY = y;
+         }},
+    {.edit = kEditW, .label = kLabelW, .min = kSmallest,
+     .shown = [](const CTarnvik4View&, const TextObject& o) { return o.W; },
+     .apply =
+         [](CTarnvik4View& v, TextObject& o, PaneControls& p, double w) {
+             const bool byWidth = isText(&o) && (o.layoutFlags & TextObject::LayoutAspectByWidth);
+             const double h = byWidth ? o.GetAspectForWidth(w) * w : o.H;
+             if (isCircle(&o)) {
+                 o.SetSize(w, w);
+                 static_cast<TextMaterial&>(o).SetShape(TextMaterial::ShapeCircle);
+             } else {
+                 o.SetSize(w, h);
+             }
+             v.m_document->m_materialWidth = w;
+             v.m_document->SetModifiedFlag(true);
+             if (byWidth)
+                 FuncMix::SetDlgDouble(p, kEditH, o.H);
+         }},
+    {.edit = kEditH, .label = kLabelH, .min = kSmallest,
+     .shown = [](const CTarnvik4View&, const TextObject& o) { return o.H; },
+     .apply =
+         [](CTarnvik4View& v, TextObject& o, PaneControls& p, double h) {
+             const bool byHeight = isText(&o) && (o.layoutFlags & TextObject::LayoutAspectByHeight);
+             o.SetSize(byHeight ? o.GetAspectForHeight(h) * h : o.W, h);
+             v.m_document->m_materialHeight = h;
+             v.m_document->SetModifiedFlag(true);
+             if (byHeight)
+                 FuncMix::SetDlgDouble(p, kEditW, o.W);
+         }},
+    // An entered 0 is always applied; it turns the text the way 360 does.
+    {.edit = kEditAngle, .label = kLabelAngle, .min = -180.0, .max = 360.0,
+     .shown = [](const CTarnvik4View& v, const TextObject&) { return v.ShownAngleDegrees(); },
+     .unchanged = [](const TextObject&, const PaneControls&, double d,
+                     double shown) { return (d == 0.0 ? 360.0 : d) == shown; },
+     .apply =
+         [](CTarnvik4View&, TextObject& o, PaneControls&, double d) {
+             const double r = FuncMix::CwDegToRad(d);
+             if (o.onArc) {
+                 o.endAngle = r;
+                 o.SetSize(o.W, o.H);
+             } else {
+                 o.ApplyAngle(r);
+             }
+         }},
+    {.edit = kEditStart, .label = kLabelStart, .min = -180.0, .max = 360.0,
+     .shown = [](const CTarnvik4View&, const TextObject& o) { return degreesOf(o.angle); },
+     .apply = [](CTarnvik4View&, TextObject& o, PaneControls&,
+                 double d) { o.SetStartAngle(FuncMix::CwDegToRad(d)); }},
+    {.edit = kEditRadius, .label = kLabelRadius, .min = kSmallest,
+     .shown = [](const CTarnvik4View&, const TextObject& o) { return o.radius; },
+     .apply = [](CTarnvik4View&, TextObject& o, PaneControls&, double r) { o.SetRadius(r); }},
+    {.edit = kEditCharHeight, .label = kLabelCharHeight, .min = kSmallest,
+     .shown = [](const CTarnvik4View&, const TextObject& o) { return o.H; },
+     .apply = [](CTarnvik4View&, TextObject& o, PaneControls&, double h) { o.SetSize(o.W, h); }},
+    {.edit = kEditSpacing, .label = kLabelSpacing, .min = 0.0, .max = 100.0, .param = &CFrasParams::CharSpace,
+     .relayoutAlways = true},
+    {.edit = kEditBox, .label = kLabelBox, .min = 0.0, .max = 100.0,
+     .shown = [](const CTarnvik4View&, const TextObject& o) { return o.boxWidth; },
+     .apply = [](CTarnvik4View&, TextObject& o, PaneControls&, double w) { o.boxWidth = w; },
+     .relayoutAlways = true},
+    {.cam = true, .edit = kCamToolNr, .label = kCamLabelToolNr, .wholeParam = &CFrasParams::ToolNr},
+    {.cam = true, .edit = kCamDepth, .label = kCamLabelDepth, .param = &CFrasParams::DepthZ},
+    {.cam = true, .edit = kCamFastHeight, .label = kCamLabelFastHeight, .param = &CFrasParams::FastHeightZ},
+    {.cam = true, .edit = kCamFeedXY, .label = kCamLabelFeedXY, .param = &CFrasParams::FeedXY},
+    {.cam = true, .edit = kCamFeedZ, .label = kCamLabelFeedZ, .param = &CFrasParams::FeedZ},
+    // The field shows the speed without its sign; the rotation combo gives
+    // the direction (index 0 clockwise, a positive speed).
+    {.cam = true, .edit = kCamSpeed, .label = kCamLabelSpeed,
+     .shown = [](const CTarnvik4View&, const TextObject& o) { return std::fabs(o.params.Speed); },
+     .unchanged =
+         [](const TextObject& o, const PaneControls& c, double v, double) {
+             const double s = o.params.Speed;
+             return (v == s || v == -s) && (c.GetCurSel(kCamRotation) == 0) == (s >= 0);
+         },
+     .apply =
+         [](CTarnvik4View& view, TextObject& o, PaneControls& c, double v) {
+             if (c.GetCurSel(kCamRotation) == 1)
+                 v = -v;
+             o.params.Speed = v;
+             view.m_document->m_defaultParams.Speed = v;
+         }},
+    {.cam = true, .edit = kCamToolDia, .label = kCamLabelToolDia, .param = &CFrasParams::ToolDia},
+};
+
+PaneControls* CTarnvik4View::PaneOf(const PaneField& field) const
 {
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o || !m_document)
-        return;
-    double y = 0.0;
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditY, kLabelY, kOpenMin, kOpenMax, &y)) {
-        FuncMix::SetDlgDouble(*p, kEditY, o->Y);
-        return;
-    }
-    if (y == o->Y)
-        return;
-    if (m_frame->GetSelectionCount() > 1)
-        m_document->MoveSelection(0.0, y - o->Y);
-    o->MoveTo(o->X, y);
-    m_document->SetModifiedFlag(true);
-    if (o->kind == TextObject::KindMaterial)
-        m_document->m_materialY = y;
-    Invalidate();
+    if (!m_frame)
+        return nullptr;
+    return field.cam ? m_frame->CamControls() : m_frame->PropertiesControls();
 }
 
-void CTarnvik4View::ApplyFieldWidth()
+double CTarnvik4View::ShownValue(PaneFieldId id, const TextObject& o) const
 {
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
+    static_assert(std::size(kPaneFields) == PaneFieldCount);
+    const PaneField& f = kPaneFields[id];
+    if (f.shown)
+        return f.shown(*this, o);
+    return f.param ? o.params.*f.param : o.params.*f.wholeParam;
+}
+
+void CTarnvik4View::ShowPaneField(PaneFieldId id)
+{
+    const PaneField& f = kPaneFields[id];
+    PaneControls* p = PaneOf(f);
+    if (!p || !m_currentObject)
+        return;
+    const double value = ShownValue(id, *m_currentObject);
+    if (f.wholeParam)
+        FuncMix::SetDlgInt(*p, f.edit, static_cast<int>(value));
+    else
+        FuncMix::SetDlgDouble(*p, f.edit, value);
+}
+
+bool CTarnvik4View::ApplyPaneField(PaneFieldId id)
+{
+    const PaneField& f = kPaneFields[id];
+    PaneControls* p = PaneOf(f);
     TextObject* o = m_currentObject;
-    if (!p || !o)
-        return;
-    double w = 0.0;
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditW, kLabelW, kSmallest, kOpenMax, &w)) {
-        FuncMix::SetDlgDouble(*p, kEditW, o->W);
-        return;
-    }
-    if (w == o->W)
-        return;
-    const bool byWidth = isText(o) && (o->layoutFlags & TextObject::LayoutAspectByWidth);
-    const double h = byWidth ? o->GetAspectForWidth(w) * w : o->H;
-    if (isCircle(o)) {
-        o->SetSize(w, w);
-        static_cast<TextMaterial*>(o)->SetShape(TextMaterial::ShapeCircle);
+    if (!p || !o || !m_document)
+        return false;
+    const double shown = ShownValue(id, *o);
+    double v = 0.0;
+    bool accepted = false;
+    if (f.wholeParam) {
+        int n = 0;
+        accepted = FuncMix::GetDlgInt(*p, f.edit, f.label, &n);
+        v = n;
     } else {
-        o->SetSize(w, h);
+        accepted = FuncMix::GetDlgDoubleInRange(*p, f.edit, f.label, f.min, f.max, &v);
     }
-    if (m_document) {
-        m_document->m_materialWidth = w;
-        m_document->SetModifiedFlag(true);
+    bool applied = false;
+    if (!accepted) {
+        ShowPaneField(id);
+    } else if (!(f.unchanged ? f.unchanged(*o, *p, v, shown) : v == shown)) {
+        if (f.apply) {
+            f.apply(*this, *o, *p, v);
+        } else if (f.param) {
+            o->params.*f.param = v;
+            m_document->m_defaultParams.*f.param = v;
+        } else {
+            o->params.*f.wholeParam = static_cast<int>(v);
+            m_document->m_defaultParams.*f.wholeParam = static_cast<int>(v);
+        }
+        Invalidate();
+        applied = true;
     }
-    if (byWidth)
-        FuncMix::SetDlgDouble(*p, kEditH, o->H);
-    Invalidate();
-}
-
-void CTarnvik4View::ApplyFieldHeight()
-{
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o || isCircle(o))
-        return;
-    double h = 0.0;
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditH, kLabelH, kSmallest, kOpenMax, &h)) {
-        FuncMix::SetDlgDouble(*p, kEditH, o->H);
-        return;
-    }
-    if (h == o->H)
-        return;
-    const bool byHeight = isText(o) && (o->layoutFlags & TextObject::LayoutAspectByHeight);
-    const double w = byHeight ? o->GetAspectForHeight(h) * h : o->W;
-    o->SetSize(w, h);
-    if (m_document) {
-        m_document->m_materialHeight = h;
-        m_document->SetModifiedFlag(true);
-    }
-    if (byHeight)
-        FuncMix::SetDlgDouble(*p, kEditW, o->W);
-    Invalidate();
+    if (f.relayoutAlways)
+        o->Relayout();
+    return applied;
 }
 
 double CTarnvik4View::ShownAngleDegrees() const
@@ -260,212 +358,29 @@ double CTarnvik4View::ShownAngleDegrees() const
     return degreesOf(o->angle);
 }
 
-void CTarnvik4View::ApplyFieldAngle()
+// ---- Apply -------------------------------------------------------------------------------------
+
+void CTarnvik4View::ApplyFieldX() { ApplyPaneField(FieldX); }
+void CTarnvik4View::ApplyFieldY() { ApplyPaneField(FieldY); }
+void CTarnvik4View::ApplyFieldWidth() { ApplyPaneField(FieldWidth); }
+void CTarnvik4View::ApplyFieldHeight()
 {
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o)
-        return;
-    double d = 0.0;
-    const double shown = ShownAngleDegrees();
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditAngle, kLabelAngle, -180.0, 360.0, &d)) {
-        FuncMix::SetDlgDouble(*p, kEditAngle, shown);
-        return;
-    }
-    // An entered 0 is always applied; it turns the text the way 360 does.
-    if ((d == 0.0 ? 360.0 : d) == shown)
-        return;
-    const double r = FuncMix::CwDegToRad(d);
-    if (o->onArc) {
-        o->endAngle = r;
-        o->SetSize(o->W, o->H);
-    } else {
-        o->ApplyAngle(r);
-    }
-    Invalidate();
+    if (!isCircle(m_currentObject))
+        ApplyPaneField(FieldHeight);
 }
-
-void CTarnvik4View::ApplyFieldStartAngle()
-{
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o)
-        return;
-    double d = 0.0;
-    const double shown = degreesOf(o->angle);
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditStart, kLabelStart, -180.0, 360.0, &d)) {
-        FuncMix::SetDlgDouble(*p, kEditStart, shown);
-        return;
-    }
-    if (d == shown)
-        return;
-    o->SetStartAngle(FuncMix::CwDegToRad(d));
-    Invalidate();
-}
-
-void CTarnvik4View::ApplyFieldRadius()
-{
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o)
-        return;
-    double r = 0.0;
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditRadius, kLabelRadius, kSmallest, kOpenMax, &r)) {
-        FuncMix::SetDlgDouble(*p, kEditRadius, o->radius);
-        return;
-    }
-    if (r == o->radius)
-        return;
-    o->SetRadius(r);
-    Invalidate();
-}
-
-void CTarnvik4View::ApplyFieldCharHeight()
-{
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o)
-        return;
-    double h = 0.0;
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditCharHeight, kLabelCharHeight, kSmallest, kOpenMax, &h)) {
-        FuncMix::SetDlgDouble(*p, kEditCharHeight, o->H);
-        return;
-    }
-    if (h == o->H)
-        return;
-    o->SetSize(o->W, h);
-    Invalidate();
-}
-
-void CTarnvik4View::ApplyFieldLetterSpacing()
-{
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o)
-        return;
-    double v = 0.0;
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditSpacing, kLabelSpacing, 0.0, 100.0, &v)) {
-        FuncMix::SetDlgDouble(*p, kEditSpacing, o->params.CharSpace);
-    } else if (v != o->params.CharSpace) {
-        o->params.CharSpace = v;
-        Invalidate();
-        if (m_document)
-            m_document->m_defaultParams.CharSpace = v;
-    }
-    o->Relayout();
-}
-
-void CTarnvik4View::ApplyFieldBoxWidth()
-{
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!p || !o)
-        return;
-    double v = 0.0;
-    if (!FuncMix::GetDlgDoubleInRange(*p, kEditBox, kLabelBox, 0.0, 100.0, &v)) {
-        FuncMix::SetDlgDouble(*p, kEditBox, o->boxWidth);
-    } else if (v != o->boxWidth) {
-        o->boxWidth = v;
-        Invalidate();
-    }
-    o->Relayout();
-}
-
-bool CTarnvik4View::ApplyFieldToolNr()
-{
-    PaneControls* c = m_frame ? m_frame->CamControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!c || !o)
-        return false;
-    int v = 0;
-    if (!FuncMix::GetDlgInt(*c, kCamToolNr, kCamLabelToolNr, &v)) {
-        FuncMix::SetDlgInt(*c, kCamToolNr, o->params.ToolNr);
-        return false;
-    }
-    if (v == o->params.ToolNr)
-        return false;
-    o->params.ToolNr = v;
-    Invalidate();
-    if (m_document)
-        m_document->m_defaultParams.ToolNr = v;
-    return true;
-}
-
-namespace {
-
-// The common road of the CAM fields that hold a double.
-bool applyCamDouble(DocumentFrame* frame, CTarnvik4Doc* doc, TextObject* o, int editId, int labelId,
-                    double CFrasParams::*member, CTarnvik4View& view)
-{
-    PaneControls* c = frame ? frame->CamControls() : nullptr;
-    if (!c || !o)
-        return false;
-    double v = 0.0;
-    if (!FuncMix::GetDlgDoubleInRange(*c, editId, labelId, kOpenMin, kOpenMax, &v)) {
-        FuncMix::SetDlgDouble(*c, editId, o->params.*member);
-        return false;
-    }
-    if (v == o->params.*member)
-        return false;
-    o->params.*member = v;
-    view.Invalidate();
-    if (doc)
-        doc->m_defaultParams.*member = v;
-    return true;
-}
-
-} // namespace
-
-bool CTarnvik4View::ApplyFieldDepthZ()
-{
-    return applyCamDouble(m_frame, m_document, m_currentObject, kCamDepth, kCamLabelDepth, &CFrasParams::DepthZ, *this);
-}
-
-bool CTarnvik4View::ApplyFieldFastHeightZ()
-{
-    return applyCamDouble(m_frame, m_document, m_currentObject, kCamFastHeight, kCamLabelFastHeight,
-                          &CFrasParams::FastHeightZ, *this);
-}
-
-bool CTarnvik4View::ApplyFieldFeedXY()
-{
-    return applyCamDouble(m_frame, m_document, m_currentObject, kCamFeedXY, kCamLabelFeedXY, &CFrasParams::FeedXY, *this);
-}
-
-bool CTarnvik4View::ApplyFieldFeedZ()
-{
-    return applyCamDouble(m_frame, m_document, m_currentObject, kCamFeedZ, kCamLabelFeedZ, &CFrasParams::FeedZ, *this);
-}
-
-bool CTarnvik4View::ApplyFieldToolDia()
-{
-    return applyCamDouble(m_frame, m_document, m_currentObject, kCamToolDia, kCamLabelToolDia, &CFrasParams::ToolDia,
-                          *this);
-}
-
-bool CTarnvik4View::ApplyFieldSpeed()
-{
-    PaneControls* c = m_frame ? m_frame->CamControls() : nullptr;
-    TextObject* o = m_currentObject;
-    if (!c || !o)
-        return false;
-    double v = 0.0;
-    const double s = o->params.Speed;
-    const bool clockwise = c->GetCurSel(kCamRotation) == 0;
-    if (!FuncMix::GetDlgDoubleInRange(*c, kCamSpeed, kCamLabelSpeed, kOpenMin, kOpenMax, &v)) {
-        FuncMix::SetDlgDouble(*c, kCamSpeed, std::fabs(s));
-        return false;
-    }
-    if ((v == s || v == -s) && clockwise == (s >= 0))
-        return false;
-    if (c->GetCurSel(kCamRotation) == 1)
-        v = -v;
-    o->params.Speed = v;
-    Invalidate();
-    if (m_document)
-        m_document->m_defaultParams.Speed = v;
-    return true;
-}
+void CTarnvik4View::ApplyFieldAngle() { ApplyPaneField(FieldAngle); }
+void CTarnvik4View::ApplyFieldStartAngle() { ApplyPaneField(FieldStartAngle); }
+void CTarnvik4View::ApplyFieldRadius() { ApplyPaneField(FieldRadius); }
+void CTarnvik4View::ApplyFieldCharHeight() { ApplyPaneField(FieldCharHeight); }
+void CTarnvik4View::ApplyFieldLetterSpacing() { ApplyPaneField(FieldLetterSpacing); }
+void CTarnvik4View::ApplyFieldBoxWidth() { ApplyPaneField(FieldBoxWidth); }
+bool CTarnvik4View::ApplyFieldToolNr() { return ApplyPaneField(FieldToolNr); }
+bool CTarnvik4View::ApplyFieldDepthZ() { return ApplyPaneField(FieldDepthZ); }
+bool CTarnvik4View::ApplyFieldFastHeightZ() { return ApplyPaneField(FieldFastHeightZ); }
+bool CTarnvik4View::ApplyFieldFeedXY() { return ApplyPaneField(FieldFeedXY); }
+bool CTarnvik4View::ApplyFieldFeedZ() { return ApplyPaneField(FieldFeedZ); }
+bool CTarnvik4View::ApplyFieldSpeed() { return ApplyPaneField(FieldSpeed); }
+bool CTarnvik4View::ApplyFieldToolDia() { return ApplyPaneField(FieldToolDia); }
 
 void CTarnvik4View::OnApplyParams()
 {
@@ -527,53 +442,29 @@ void CTarnvik4View::OnApplyParams()
 
 // ---- Cancel ------------------------------------------------------------------------------------
 
-void CTarnvik4View::ShowFieldAngle()
-{
-    if (PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr)
-        FuncMix::SetDlgDouble(*p, kEditAngle, ShownAngleDegrees());
-}
-
-void CTarnvik4View::ShowFieldStartAngle()
-{
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    if (p && m_currentObject)
-        FuncMix::SetDlgDouble(*p, kEditStart, degreesOf(m_currentObject->angle));
-}
-
-void CTarnvik4View::ShowFieldRadius()
-{
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
-    if (p && m_currentObject)
-        FuncMix::SetDlgDouble(*p, kEditRadius, m_currentObject->radius);
-}
+void CTarnvik4View::ShowFieldAngle() { ShowPaneField(FieldAngle); }
+void CTarnvik4View::ShowFieldStartAngle() { ShowPaneField(FieldStartAngle); }
+void CTarnvik4View::ShowFieldRadius() { ShowPaneField(FieldRadius); }
 
 void CTarnvik4View::OnRevertParams()
 {
     if (!m_currentObject)
         RefreshPanes();
     TextObject* o = m_currentObject;
-    PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
     PaneControls* c = m_frame ? m_frame->CamControls() : nullptr;
-    if (!o || !p || !c)
+    if (!o || !m_frame || !m_frame->PropertiesControls() || !c)
         return;
-    FuncMix::SetDlgDouble(*p, kEditX, o->X);
-    FuncMix::SetDlgDouble(*p, kEditY, o->Y);
-    FuncMix::SetDlgDouble(*p, kEditW, o->W);
-    FuncMix::SetDlgDouble(*p, kEditH, o->H);
+    for (PaneFieldId id : {FieldX, FieldY, FieldWidth, FieldHeight})
+        ShowPaneField(id);
     ShowFieldAngle();
     if (o->onArc) {
         ShowFieldStartAngle();
         ShowFieldRadius();
     }
-    const CFrasParams& f = o->params;
-    FuncMix::SetDlgInt(*c, kCamToolNr, f.ToolNr);
-    FuncMix::SetDlgDouble(*c, kCamDepth, f.DepthZ);
-    FuncMix::SetDlgDouble(*c, kCamFastHeight, f.FastHeightZ);
-    FuncMix::SetDlgDouble(*c, kCamFeedXY, f.FeedXY);
-    FuncMix::SetDlgDouble(*c, kCamFeedZ, f.FeedZ);
-    FuncMix::SetDlgDouble(*c, kCamSpeed, std::fabs(f.Speed));
-    c->SetCurSel(kCamRotation, f.Speed < 0 ? 1 : 0);
-    FuncMix::SetDlgDouble(*c, kCamToolDia, f.ToolDia);
+    for (PaneFieldId id : {FieldToolNr, FieldDepthZ, FieldFastHeightZ, FieldFeedXY, FieldFeedZ, FieldSpeed})
+        ShowPaneField(id);
+    c->SetCurSel(kCamRotation, o->params.Speed < 0 ? 1 : 0);
+    ShowPaneField(FieldToolDia);
     m_frame->SetPaneModified(0);
 }
 
