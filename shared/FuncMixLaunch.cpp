@@ -81,8 +81,9 @@ void ShowCharacterMap(std::string& font)
     CRegistry registry(CRegistry::RootKey::CurrentUser);
     registry.SetString(font.c_str());
     registry.WriteFontValue();
+    // The character map opens with the font (its --font option).
     std::uint32_t exitCode = 0;
-    RunProgram(characterMapProgram(), "", 1, &exitCode);
+    RunProgram(characterMapProgram(), "--font=" + platform::wideToUtf8(platform::cp1252ToWide(font)), 1, &exitCode);
     registry.ReadFontValue(font);
 }
 

@@ -160,9 +160,10 @@ TEST_F(LauncherTest, RunProgramModes)
 TEST_F(LauncherTest, CharacterMapRoundTripsTheFontThroughTheRegistry)
 {
     const std::string registryFile = platform::RegistryStore::defaultFile();
-    // The stand-in character map stores another font as it closes.
+    // The stand-in character map notes its arguments and stores another font as it closes.
     const std::string charmap = root + "/charmap";
-    writeScript(charmap, "sed -i 's/\"Font\"=\"Arial\"/\"Font\"=\"Courier New\"/' '" + registryFile + "'\n");
+    writeScript(charmap, "echo \"$@\" > '" + root + "/charmap-args'\nsed -i 's/\"Font\"=\"Arial\"/\"Font\"=\"Courier New\"/' '" +
+                             registryFile + "'\n");
     shared::SetCharacterMapProgram(charmap);
 
     std::string font;
@@ -170,6 +171,11 @@ TEST_F(LauncherTest, CharacterMapRoundTripsTheFontThroughTheRegistry)
     EXPECT_EQ(font, "Courier New");
     EXPECT_EQ(platform::RegistryStore().getString(L"SOFTWARE\\Microsoft\\CharMap", L"Font"), L"Courier New");
     EXPECT_TRUE(boxTexts().empty());
+    // It opened with the chosen font; a Windows-1252 name reaches it as UTF-8.
+    EXPECT_EQ(readBytes(root + "/charmap-args"), "--font=Arial\n");
+    font = "Tr\xe4" "d";
+    FuncMix::ShowCharacterMap(font);
+    EXPECT_EQ(readBytes(root + "/charmap-args"), "--font=Tr\xc3\xa4" "d\n");
 
     // A character map that cannot be started: its message, the font stays as written.
     shared::SetCharacterMapProgram(root + "/no-charmap");
