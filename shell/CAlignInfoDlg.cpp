@@ -2,6 +2,8 @@
 
 #include "platform/qt/QtText.h"
 #include "shared/LangText.h"
+#include "shell/DialogPictures.h"
+#include "shell/WizardTables.h"
 
 namespace {
 using K = platform::ControlKind;
@@ -29,7 +31,14 @@ const std::vector<platform::ControlSpec>& CAlignInfoDlg::Controls()
     return table;
 }
 
-CAlignInfoDlg::CAlignInfoDlg(QWidget* parent) : m_dialog(Controls(), 328, 308, parent) { DoDataExchange(); }
+CAlignInfoDlg::CAlignInfoDlg(QWidget* parent) : m_dialog(Controls(), 328, 308, parent)
+{
+    for (const auto& [id, bitmap] : {std::pair{1181, dialogs::kAlignReference}, std::pair{1182, dialogs::kAlignTargets},
+                                     std::pair{1183, dialogs::kAlignOperation}, std::pair{1185, dialogs::kAlignCtrlKey},
+                                     std::pair{1186, dialogs::kAlignClick}})
+        wizard::ShowPicture(m_dialog.panel(), id, bitmap);
+    DoDataExchange();
+}
 
 void CAlignInfoDlg::DoDataExchange()
 {

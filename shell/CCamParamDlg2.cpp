@@ -1,5 +1,8 @@
 #include "shell/CCamParamDlg2.h"
 
+#include "shell/DialogPictures.h"
+#include "shell/WizardTables.h"
+
 #include "platform/CommandDispatcher.h"
 #include "platform/qt/QtText.h"
 #include "shared/FuncMix.h"
@@ -54,6 +57,8 @@ const std::vector<platform::ControlSpec>& CCamParamDlg2::Controls()
 
 CCamParamDlg2::CCamParamDlg2(QWidget* parent) : m_dialog(Controls(), 310, 213, parent)
 {
+    wizard::ShowPicture(m_dialog.panel(), 1087, dialogs::kCamCutting);
+    wizard::ShowPicture(m_dialog.panel(), 1088, dialogs::kCamMotions);
     m_dialog.setHandler([this](int id, int code, int) {
         if (id == 1 && code == platform::kNotifyClicked) {
             OnBnClickedOk();

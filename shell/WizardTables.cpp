@@ -1,5 +1,7 @@
 #include "shell/WizardTables.h"
 
+#include "shell/DialogPictures.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -232,8 +234,10 @@ void drawArcText(QPainter& p, QRectF area, bool clockwise, bool box)
 QPixmap Picture(int bitmap)
 {
     const bool small = bitmap == 371;
-    const QSize size = small ? QSize(28, 28) : (bitmap == 344 || bitmap == 345 ? QSize(170, 140)
-                                              : bitmap == 375 || bitmap == 376 ? QSize(170, 95) : QSize(190, 56));
+    QSize size = small ? QSize(28, 28) : (bitmap == 344 || bitmap == 345 ? QSize(170, 140)
+                                        : bitmap == 375 || bitmap == 376 ? QSize(170, 95) : QSize(190, 56));
+    if (dialogs::PictureSize(bitmap).isValid())
+        size = dialogs::PictureSize(bitmap);
     QPixmap pm(size);
     pm.fill(Qt::white);
     QPainter p(&pm);
@@ -284,7 +288,7 @@ QPixmap Picture(int bitmap)
     case 345: drawArcText(p, QRectF(QPointF(0, 0), size), false, false); break;
     case 375: drawArcText(p, QRectF(QPointF(0, 0), size), true, true); break;
     case 376: drawArcText(p, QRectF(QPointF(0, 0), size), false, true); break;
-    default: break;
+    default: dialogs::DrawPicture(p, bitmap, QSizeF(size)); break;
     }
     return pm;
 }
@@ -299,7 +303,10 @@ void ShowPicture(platform::ControlPanel& panel, int id, int bitmap)
     label->setObjectName(QStringLiteral("Picture%1").arg(bitmap));
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(Picture(bitmap).scaled(frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    label->setGeometry(frame->rect());
+    // The picture stays in the middle of its control when the panel widens.
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
 }
 
 } // namespace wizard
