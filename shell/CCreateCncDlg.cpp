@@ -1,5 +1,8 @@
 #include "shell/CCreateCncDlg.h"
 
+#include "shell/DialogPictures.h"
+#include "shell/WizardTables.h"
+
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
@@ -126,6 +129,10 @@ CCreateCncDlg::CCreateCncDlg(CTarnvInOut* io, QWidget* parent)
     : m_dialog(CreateCncTable(), 274, 265, parent), m_io(io)
 {
     m_dialog.installEventFilter(new IgnoreEscape(&m_dialog));
+    wizard::ShowPicture(Panel(), 1357, dialogs::kCncPart);
+    wizard::ShowPicture(Panel(), 1358, dialogs::kCncPart);
+    Panel().SetArrowKeys(IDC_SPIN);
+    Panel().SetNoTabStop(IDC_SELECTED_POST);
     m_dialog.setHandler([this](int id, int code, int detail) {
         if (code == platform::kNotifyClicked) {
             switch (id) {

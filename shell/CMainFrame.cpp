@@ -32,6 +32,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <optional>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,21 +54,24 @@ struct LookColours {
     QColor window;     // frame and panes
 };
 
-LookColours coloursOf(int look)
+// The colours of the looks that set them; the Office 2007 looks' manager
+// keeps its style for the ids that name no style (211 to 214 and any id
+// outside 205 to 219).
+std::optional<LookColours> coloursOf(int look)
 {
     switch (look) {
-    case 205: return {"Fusion", QColor(236, 233, 216), Qt::black, QColor(245, 244, 238), QColor(190, 187, 170), QColor(90, 90, 90), QColor(236, 233, 216)};
-    case 206: return {"Fusion", QColor(250, 250, 250), Qt::black, QColor(255, 255, 255), QColor(200, 200, 200), QColor(90, 90, 90), QColor(246, 246, 246)};
-    case 207: return {"Windows", QColor(240, 240, 240), Qt::black, QColor(248, 248, 248), QColor(180, 180, 180), QColor(80, 80, 80), QColor(240, 240, 240)};
-    case 208: return {"Fusion", QColor(158, 190, 245), Qt::black, QColor(227, 239, 255), QColor(122, 150, 223), QColor(21, 66, 139), QColor(216, 231, 252)};
-    case 209: return {"Fusion", QColor(229, 229, 215), Qt::black, QColor(243, 243, 236), QColor(180, 180, 165), QColor(80, 80, 70), QColor(236, 236, 226)};
-    case 210: return {"Fusion", QColor(205, 213, 229), Qt::black, QColor(233, 236, 242), QColor(160, 170, 190), QColor(60, 70, 90), QColor(220, 225, 236)};
-    case 216: return {"Fusion", QColor(83, 83, 83), Qt::white, QColor(219, 219, 219), QColor(160, 160, 160), QColor(70, 70, 70), QColor(201, 201, 201)};
-    case 217: return {"Fusion", QColor(208, 212, 221), Qt::black, QColor(237, 239, 243), QColor(170, 176, 190), QColor(76, 83, 92), QColor(221, 224, 231)};
-    case 218: return {"Fusion", QColor(178, 206, 222), Qt::black, QColor(229, 240, 247), QColor(140, 175, 200), QColor(40, 80, 110), QColor(212, 228, 238)};
-    case 219: return {"Fusion", QColor(255, 255, 255), QColor(30, 57, 91), QColor(245, 246, 247), QColor(218, 219, 220), QColor(90, 100, 110), QColor(233, 236, 241)};
-    default: // 215 and the Office 2007 look of every other number: Luna blue
-        return {"Fusion", QColor(191, 219, 255), QColor(21, 66, 139), QColor(223, 236, 255), QColor(141, 178, 227), QColor(21, 66, 139), QColor(207, 221, 238)};
+    case 205: return LookColours{"Fusion", QColor(236, 233, 216), Qt::black, QColor(245, 244, 238), QColor(190, 187, 170), QColor(90, 90, 90), QColor(236, 233, 216)};
+    case 206: return LookColours{"Fusion", QColor(250, 250, 250), Qt::black, QColor(255, 255, 255), QColor(200, 200, 200), QColor(90, 90, 90), QColor(246, 246, 246)};
+    case 207: return LookColours{"Windows", QColor(240, 240, 240), Qt::black, QColor(248, 248, 248), QColor(180, 180, 180), QColor(80, 80, 80), QColor(240, 240, 240)};
+    case 208: return LookColours{"Fusion", QColor(158, 190, 245), Qt::black, QColor(227, 239, 255), QColor(122, 150, 223), QColor(21, 66, 139), QColor(216, 231, 252)};
+    case 209: return LookColours{"Fusion", QColor(229, 229, 215), Qt::black, QColor(243, 243, 236), QColor(180, 180, 165), QColor(80, 80, 70), QColor(236, 236, 226)};
+    case 210: return LookColours{"Fusion", QColor(205, 213, 229), Qt::black, QColor(233, 236, 242), QColor(160, 170, 190), QColor(60, 70, 90), QColor(220, 225, 236)};
+    case 216: return LookColours{"Fusion", QColor(83, 83, 83), Qt::white, QColor(219, 219, 219), QColor(160, 160, 160), QColor(70, 70, 70), QColor(201, 201, 201)};
+    case 217: return LookColours{"Fusion", QColor(208, 212, 221), Qt::black, QColor(237, 239, 243), QColor(170, 176, 190), QColor(76, 83, 92), QColor(221, 224, 231)};
+    case 218: return LookColours{"Fusion", QColor(178, 206, 222), Qt::black, QColor(229, 240, 247), QColor(140, 175, 200), QColor(40, 80, 110), QColor(212, 228, 238)};
+    case 219: return LookColours{"Fusion", QColor(255, 255, 255), QColor(30, 57, 91), QColor(245, 246, 247), QColor(218, 219, 220), QColor(90, 100, 110), QColor(233, 236, 241)};
+    case 215: return LookColours{"Fusion", QColor(191, 219, 255), QColor(21, 66, 139), QColor(223, 236, 255), QColor(141, 178, 227), QColor(21, 66, 139), QColor(207, 221, 238)};
+    default: return std::nullopt;
     }
 }
 
@@ -239,7 +244,10 @@ QDockWidget* CMainFrame::MakePane(platform::ControlPanel* panel, const char* tit
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                       | QDockWidget::DockWidgetFloatable);
-    dock->setMinimumWidth(panel->preferredSize().width() + 24);
+    // The pane is as wide as its panel, which grows with its texts (the scroll bar beside it).
+    auto follow = [dock, panel] { dock->setMinimumWidth(panel->preferredSize().width() + 24); };
+    panel->SetFitted(follow);
+    follow();
     // Pane controls send their notifications along the command route.
     panel->setNotify([](int controlId, int code, int detail) { platform::commands().notify(controlId, code, detail); });
     return dock;
@@ -382,7 +390,9 @@ void CMainFrame::OnApplicationLook(int look)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_app.m_look = look;
-    const LookColours c = coloursOf(look);
+    if (look >= 215 && look <= 218)
+        m_officeLook = look;
+    const LookColours c = coloursOf(look).value_or(*coloursOf(m_officeLook));
     if (QStyle* style = QStyleFactory::create(QString::fromLatin1(c.style)))
         QApplication::setStyle(style);
     QPalette pal = QApplication::style()->standardPalette();
@@ -406,7 +416,7 @@ void CMainFrame::OnApplicationLook(int look)
         "  stop:0 #ffffff, stop:1 %3); }"
         "QLabel#RibbonPanelCaption { color: %5; font-size: 8pt; }"
         "QToolButton#RibbonLargeButton, QToolButton#RibbonSmallButton { border: 1px solid transparent; border-radius: 2px;"
-        "  padding: 1px 3px; }"
+        "  padding: 1px 1px; }"
         "QToolButton#RibbonLargeButton:hover, QToolButton#RibbonSmallButton:hover, QToolButton#RibbonQuickButton:hover"
         "  { background: #fde7a8; border-color: #e3b54a; }"
         "QToolButton#RibbonLargeButton:pressed, QToolButton#RibbonSmallButton:pressed { background: #f8c86c; }")

@@ -124,6 +124,8 @@ private:
     QDockWidget* MakePane(platform::ControlPanel* panel, const char* titleKey, int id, const QString& name);
 
     CTarnvik4App& m_app;
+    // The style of the Office 2007 looks' manager (215 Luna blue until one is chosen).
+    int m_officeLook = 215;
     platform::RibbonBar* m_ribbon = nullptr;
     QLabel* m_positionPane = nullptr;
     COutputWnd* m_output = nullptr;

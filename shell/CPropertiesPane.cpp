@@ -11,8 +11,8 @@ CPropertiesPane::CPropertiesPane(platform::ControlPanel& panel, std::function<vo
     m_fontCombo = new CFontCombo(&panel);
     m_fontCombo->setObjectName(QStringLiteral("PropertiesFontCombo"));
     if (QWidget* plain = panel.control(kFontList)) {
-        m_fontCombo->setGeometry(plain->geometry());
         plain->hide();
+        panel.AddControl(m_fontCombo, panel.Place(kFontList));
     }
     m_fontCombo->m_onSelChange = [notify] {
         if (notify)

@@ -49,7 +49,7 @@ CWizPageTxtAndFnt::CWizPageTxtAndFnt()
     auto place = [&](int id, int x, int y, int cx, int cy) {
         auto* combo = new CFontCombo(&panel);
         combo->setObjectName(QStringLiteral("FontCombo%1").arg(id));
-        combo->setGeometry(panel.toPixels(x, y, cx, cy));
+        panel.AddControl(combo, {id, platform::ControlKind::DropList, "", x, y, cx, cy});
         combo->m_onSelChange = [this, id] { OnNotify(id, platform::kNotifySelChange); };
         return combo;
     };

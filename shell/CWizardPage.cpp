@@ -17,9 +17,8 @@ CWizardPage::CWizardPage(const std::vector<platform::ControlSpec>& table, int po
 {
     m_panel = new platform::ControlPanel(table, this);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 0, 8, 8);
     layout->addWidget(m_panel);
-    m_panel->setMinimumSize(m_panel->preferredSize() + QSize(8, 8));
     m_panel->setNotify([this](int id, int code, int) { OnNotify(id, code); });
     for (int id : m_panel->ids())
         if (qobject_cast<QLineEdit*>(m_panel->control(id)))

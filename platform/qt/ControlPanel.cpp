@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,17 +17,21 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace platform {
+
+namespace {
+// How far a panel widens at most for its texts.
+constexpr double kMostWidening = 1.8;
+} // namespace
 
 ControlPanel::ControlPanel(const std::vector<ControlSpec>& table, QWidget* parent)
     : QWidget(parent)
 {
-    QFontMetrics fm(font());
-    unitX_ = std::max(4, fm.averageCharWidth());
-    unitY_ = std::max(8, fm.height());
-    int right = 0, bottom = 0;
     // Radio groups: every radio button that follows another one without a
     // group start belongs to its group (automatic radio buttons).
     QButtonGroup* group = nullptr;
@@ -43,29 +48,137 @@ ControlPanel::ControlPanel(const std::vector<ControlSpec>& table, QWidget* paren
         } else if (spec.kind != ControlKind::Group && spec.kind != ControlKind::Static) {
             group = nullptr;
         }
-        const QRect r = toPixels(spec.x, spec.y, spec.cx, spec.cy);
-        w->setGeometry(r);
-        right = std::max(right, r.right());
-        bottom = std::max(bottom, r.bottom());
-        controls_[spec.id] = w;
+        if (spec.id != -1) // -1: a control no one addresses (a frame)
+            controls_[spec.id] = w;
+        places_.emplace_back(w, spec);
         if (!spec.key.empty())
             keys_[spec.id] = spec.key;
     }
     // Group boxes stay behind the controls they hold.
-    for (const ControlSpec& spec : table) {
-        if (spec.kind == ControlKind::Group && controls_.count(spec.id))
-            controls_[spec.id]->lower();
+    for (const auto& [w, spec] : places_) {
+        if (spec.kind == ControlKind::Group)
+            w->lower();
     }
-    preferred_ = QSize(right + unitX_, bottom + unitY_ / 2);
+    FitToTexts();
+}
+
+void ControlPanel::FitToTexts()
+{
+    // The dialog unit of the panel's font, as the dialog manager derives it:
+    // the average width of the 52 letters and the character height.
+    QFontMetrics fm(font());
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    unitX_ = std::max(4, (fm.horizontalAdvance(letters) / 26 + 1) / 2);
+    unitY_ = std::max(8, fm.height());
+    // Where our font needs more room than the template gives, the whole panel
+    // widens (the templates keep their proportions) until every text fits.
+    scale_ = 1.0;
+    for (int round = 0; round < 40; ++round) {
+        placeControls();
+        double need = 1.0;
+        for (const auto& [w, spec] : places_) {
+            if (w->isHidden() || w->width() <= 0)
+                continue;
+            const int wanted = NeededWidth(w);
+            if (wanted > w->width())
+                need = std::max(need, double(wanted) / w->width());
+        }
+        if (need <= 1.0 || scale_ >= kMostWidening)
+            break;
+        scale_ = std::min(kMostWidening, scale_ * (need + 0.01));
+    }
     setMinimumSize(preferred_);
+    if (fitted_)
+        fitted_();
+}
+
+void ControlPanel::placeControls()
+{
+    // A frame that no one addresses shows while something it holds shows.
+    for (const auto& [frame, outer] : places_) {
+        if (outer.id != -1 || outer.kind != ControlKind::Group)
+            continue;
+        const QRect area(outer.x, outer.y, outer.cx, outer.cy);
+        bool holds = false;
+        for (const auto& [w, spec] : places_)
+            holds = holds || (w != frame && !w->isHidden() && area.contains(QRect(spec.x, spec.y, spec.cx, spec.cy)));
+        frame->setHidden(!holds);
+    }
+    int right = 0, bottom = 0;
+    for (const auto& [w, spec] : places_) {
+        QRect r = toPixels(spec.x, spec.y, spec.cx, spec.cy);
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            // A combo box's template height is that of its open list; the
+            // closed box is one line high.
+            const int closed = combo->sizeHint().height();
+            const int item = std::max(1, QFontMetrics(combo->font()).height() + 2);
+            combo->setMaxVisibleItems(std::max(3, (r.height() - closed) / item));
+            r.setHeight(closed);
+        }
+        w->setGeometry(r);
+        right = std::max(right, r.right());
+        bottom = std::max(bottom, r.bottom());
+    }
+    preferred_ = QSize(right + unitX_, bottom + unitY_ / 2).expandedTo(
+        toPixels(0, 0, templateSize_.width(), templateSize_.height()).size());
+}
+
+int ControlPanel::NeededWidth(const QWidget* w)
+{
+    const QFontMetrics fm(w->font());
+    const QStyle* style = w->style();
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        const QString text = l->text();
+        if (text.isEmpty())
+            return 0;
+        const int lines = std::max(1, w->height() / fm.lineSpacing());
+        const int single = fm.horizontalAdvance(text) + 1;
+        if (lines == 1 || !l->wordWrap())
+            return single;
+        // The narrowest width at which the wrapped text takes no more lines than there is room for.
+        int low = 1, high = single;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            const QRect b = fm.boundingRect(QRect(0, 0, mid, 100000), Qt::TextWordWrap, text);
+            if (b.width() <= mid && b.height() <= w->height())
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        return low;
+    }
+    if (auto* b = qobject_cast<const QPushButton*>(w)) {
+        if (b->text().isEmpty())
+            return 0;
+        return fm.horizontalAdvance(b->text()) + 2 * style->pixelMetric(QStyle::PM_ButtonMargin) +
+               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        const auto* b = static_cast<const QAbstractButton*>(w);
+        return b->text().isEmpty() ? 0 : b->sizeHint().width();
+    }
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title().isEmpty() ? 0 : fm.horizontalAdvance(g->title()) + 4 * unitOf(fm);
+    if (auto* c = qobject_cast<const QComboBox*>(w)) {
+        if (c->currentText().isEmpty())
+            return 0;
+        return fm.horizontalAdvance(c->currentText()) + style->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
+    }
+    return 0;
 }
 
 QRect ControlPanel::toPixels(int x, int y, int cx, int cy) const
 {
     // A dialog unit is a quarter of the average character width across and
-    // an eighth of the character height down.
-    return QRect(x * unitX_ / 4, y * unitY_ / 8, std::max(1, cx * unitX_ / 4), std::max(1, cy * unitY_ / 8));
+    // an eighth of the character height down; the width scales with the
+    // panel's widening.
+    const double ux = unitX_ * scale_ / 4.0;
+    const int left = int(std::lround(x * ux));
+    const int width = int(std::lround((x + cx) * ux)) - left;
+    return QRect(left, y * unitY_ / 8, std::max(1, width), std::max(1, cy * unitY_ / 8));
 }
+
+int ControlPanel::unitOf(const QFontMetrics& fm) { return std::max(2, fm.averageCharWidth() / 2); }
 
 QWidget* ControlPanel::create(const ControlSpec& spec)
 {
@@ -204,11 +317,40 @@ void ControlPanel::SetItemTextW(int id, const std::wstring& text)
             c->setCurrentIndex(c->findText(t));
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(QString(t).remove(QLatin1Char('&')));
+        refit();
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(t);
+        refit();
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
         g->setTitle(t);
+        refit();
     }
+}
+
+void ControlPanel::refit()
+{
+    if (holdFit_ == 0)
+        FitToTexts();
+}
+
+void ControlPanel::SetTemplateSize(int cx, int cy)
+{
+    templateSize_ = QSize(cx, cy);
+    refit();
+}
+
+void ControlPanel::showEvent(QShowEvent* event)
+{
+    // The style's font is known only now.
+    FitToTexts();
+    QWidget::showEvent(event);
+}
+
+void ControlPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        refit();
+    QWidget::changeEvent(event);
 }
 
 void ControlPanel::ApplyTexts(const std::function<std::string(const std::string&)>& lookup)
@@ -219,6 +361,7 @@ void ControlPanel::ApplyTexts(const std::function<std::string(const std::string&
 void ControlPanel::ApplyTexts(const std::function<std::string(const std::string&)>& lookup,
                               const std::string& prefix)
 {
+    ++holdFit_;
     for (const auto& [id, key] : keys_) {
         if (key.compare(0, prefix.size(), prefix) != 0)
             continue;
@@ -227,6 +370,8 @@ void ControlPanel::ApplyTexts(const std::function<std::string(const std::string&
             continue; // fields keep their values; their keys name only tooltips
         SetItemText(id, lookup(key));
     }
+    --holdFit_;
+    refit();
 }
 
 void ControlPanel::SetToolTip(int id, const std::string& text)
@@ -254,11 +399,63 @@ void ControlPanel::ReplaceWithEditableCombo(int oldId, int newId)
     old->hide();
     auto* combo = new QComboBox(this);
     combo->setEditable(true);
-    combo->setGeometry(old->geometry());
+    for (const auto& [w, spec] : places_) {
+        if (w == old) {
+            ControlSpec moved = spec;
+            moved.id = newId;
+            places_.emplace_back(combo, moved);
+            break;
+        }
+    }
+    placeControls();
     combo->show();
     connect(combo, &QComboBox::activated, this, [this, newId] { send(newId, kNotifySelChange); });
     connect(combo, &QComboBox::editTextChanged, this, [this, newId] { send(newId, kNotifyEditChange); });
     controls_[newId] = combo;
+}
+
+void ControlPanel::AddControl(QWidget* control, const ControlSpec& place)
+{
+    control->setParent(this);
+    places_.emplace_back(control, place);
+    refit();
+}
+
+ControlSpec ControlPanel::Place(int id) const
+{
+    for (const auto& [w, spec] : places_)
+        if (spec.id == id)
+            return spec;
+    return {};
+}
+
+void ControlPanel::SetNoTabStop(int id)
+{
+    if (QWidget* w = control(id))
+        w->setFocusPolicy(Qt::ClickFocus);
+}
+
+void ControlPanel::SetArrowKeys(int id)
+{
+    QWidget* w = control(id);
+    if (!w)
+        return;
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->installEventFilter(this);
+    arrowSpins_[w] = id;
+}
+
+bool ControlPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    auto it = arrowSpins_.find(watched);
+    if (it != arrowSpins_.end() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            send(it->second, kNotifyDeltaPos, key == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ControlPanel::EnableItem(int id, bool enabled)
@@ -275,8 +472,10 @@ bool ControlPanel::IsItemEnabled(int id) const
 
 void ControlPanel::ShowItem(int id, bool visible)
 {
-    if (QWidget* w = control(id))
+    if (QWidget* w = control(id); w && w->isHidden() == visible) {
         w->setVisible(visible);
+        refit();
+    }
 }
 
 bool ControlPanel::IsItemVisible(int id) const
@@ -413,9 +612,9 @@ ControlDialog::ControlDialog(const std::vector<ControlSpec>& table, int cx, int 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(panel_);
-    const QRect r = panel_->toPixels(0, 0, cx, cy);
-    panel_->setMinimumSize(r.size().expandedTo(panel_->preferredSize()));
-    setFixedSize(panel_->minimumSize());
+    // The dialog keeps the size of its panel, which grows with its texts.
+    panel_->SetFitted([this] { setFixedSize(panel_->minimumSize()); });
+    panel_->SetTemplateSize(cx, cy);
     panel_->setNotify([this](int id, int code, int detail) {
         if (handler_ && handler_(id, code, detail))
             return;

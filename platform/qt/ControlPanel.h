@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QFontMetrics;
 class QLabel;
 
 namespace platform {
@@ -69,6 +70,15 @@ public:
     void SetToolTip(int id, const std::string& text);
     std::string ToolTip(int id) const;
 
+    // A control made elsewhere that takes a place of the template (it moves
+    // with the panel's fits), and the place of a control of the table.
+    void AddControl(QWidget* control, const ControlSpec& place);
+    ControlSpec Place(int id) const;
+    // A control that Tab passes over (a click still gives it the focus).
+    void SetNoTabStop(int id);
+    // An up-down control that takes the focus and steps with the arrow keys.
+    void SetArrowKeys(int id);
+
     void EnableItem(int id, bool enabled);
     bool IsItemEnabled(int id) const;
     void ShowItem(int id, bool visible);
@@ -92,21 +102,47 @@ public:
     void Choose(int id, int index);
     void Spin(int id, int detail);
 
-    // Dialog units to pixels of this panel's font.
+    // Dialog units to pixels of this panel's font (the widths also with the
+    // panel's widening).
     QRect toPixels(int x, int y, int cx, int cy) const;
     QSize preferredSize() const { return preferred_; }
+    // The size of the window the template describes (dialog units): the panel is at least as large.
+    void SetTemplateSize(int cx, int cy);
+    // Places the controls anew: the dialog unit from the panel's font, then
+    // the panel widened until every text fits its control; combo boxes one
+    // line high. Runs by itself when the panel is shown and when a text changes.
+    void FitToTexts();
+    // Called after each fit (the dialog around the panel takes its size).
+    void SetFitted(std::function<void()> fitted) { fitted_ = std::move(fitted); }
+    // The width the control's text needs in the control's own font (0: no text to fit).
+    static int NeededWidth(const QWidget* control);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* create(const ControlSpec& spec);
     void send(int id, int code, int detail = 0);
+    void placeControls();
+    void refit();
+    static int unitOf(const QFontMetrics& fm);
 
     std::map<int, QWidget*> controls_;
+    // Every control with its place (several statics may share id 0).
+    std::vector<std::pair<QWidget*, ControlSpec>> places_;
+    std::map<QObject*, int> arrowSpins_;
     std::map<int, std::string> keys_;
     std::map<int, std::string> tooltips_;
     Notify notify_;
     int unitX_ = 6;
     int unitY_ = 13;
+    double scale_ = 1.0;
     QSize preferred_;
+    QSize templateSize_;
+    int holdFit_ = 0;
+    std::function<void()> fitted_;
 };
 
 // A modal dialog around a control panel. Button 1 (OK) accepts and button 2

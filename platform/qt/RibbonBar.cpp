@@ -33,6 +33,21 @@ QString plain(const std::string& ansi)
 
 constexpr int kSmallRows = 3;
 
+// A large button's label: on two lines at the space nearest its middle, as
+// ribbons show them, so that the button is no wider than the longer half.
+QString largeLabel(const std::string& ansi)
+{
+    QString t = plain(ansi);
+    int best = -1;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i] == QLatin1Char(' ') && (best < 0 || std::abs(t.size() - 2 * i) < std::abs(t.size() - 2 * best)))
+            best = i;
+    }
+    if (best > 0)
+        t[best] = QLatin1Char('\n');
+    return t;
+}
+
 } // namespace
 
 RibbonBar::RibbonBar(CommandDispatcher& dispatcher, QWidget* parent)
@@ -78,6 +93,11 @@ RibbonBar::RibbonBar(CommandDispatcher& dispatcher, QWidget* parent)
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("RibbonPages"));
+    // The panels use a slightly smaller font than the windows, as ribbons do.
+    QFont small = pages_->font();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+    pages_->setFont(small);
     outer->addWidget(pages_);
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 
@@ -97,8 +117,8 @@ int RibbonBar::AddCategory(const std::string& name)
     auto* page = new QWidget(pages_);
     page->setObjectName(QStringLiteral("RibbonCategory"));
     currentPanels_ = new QHBoxLayout(page);
-    currentPanels_->setContentsMargins(4, 3, 4, 3);
-    currentPanels_->setSpacing(4);
+    currentPanels_->setContentsMargins(3, 3, 3, 3);
+    currentPanels_->setSpacing(2);
     currentPanels_->addStretch(1);
     pages_->addWidget(page);
     currentGrid_ = nullptr;
@@ -110,12 +130,12 @@ void RibbonBar::AddPanel(const std::string& name)
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("RibbonPanel"));
     auto* v = new QVBoxLayout(panel);
-    v->setContentsMargins(4, 2, 4, 1);
+    v->setContentsMargins(3, 2, 3, 1);
     v->setSpacing(1);
     auto* body = new QWidget(panel);
     currentGrid_ = new QGridLayout(body);
     currentGrid_->setContentsMargins(0, 0, 0, 0);
-    currentGrid_->setHorizontalSpacing(3);
+    currentGrid_->setHorizontalSpacing(2);
     currentGrid_->setVerticalSpacing(1);
     v->addWidget(body, 1);
     auto* caption = new QLabel(plain(name), panel);
@@ -151,10 +171,11 @@ void RibbonBar::AddLargeButton(int id, const std::string& text, const QIcon& ico
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIcon(icon);
     b->setIconSize(QSize(32, 32));
-    b->setText(plain(text));
+    b->setText(largeLabel(text));
     b->setAutoRaise(true);
-    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    b->setMinimumWidth(56);
+    // As wide as its label needs: never narrower (no elided labels).
+    b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    b->setMinimumWidth(48);
     connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
     currentGrid_->addWidget(b, 0, gridColumn_, kSmallRows, 1);
     ++gridColumn_;
@@ -170,7 +191,7 @@ void RibbonBar::AddSmallButton(int id, const std::string& text, const QIcon& ico
     b->setIconSize(QSize(16, 16));
     b->setText(plain(text));
     b->setAutoRaise(true);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
     currentGrid_->addWidget(b, gridRow_, gridColumn_);
     if (++gridRow_ == kSmallRows) {
@@ -264,7 +285,9 @@ void RibbonBar::AddCombo(int id, const std::string& label, int width, bool edita
     auto* c = new QComboBox(box);
     c->setObjectName(QStringLiteral("RibbonCombo"));
     c->setEditable(editable);
-    c->setFixedWidth(width);
+    // At least the width asked for, wider where its entries need it.
+    c->setMinimumWidth(width);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     h->addWidget(l);
     h->addWidget(c);
     connect(c, &QComboBox::activated, this, [this, id] { fire(id); });
@@ -392,7 +415,7 @@ void RibbonBar::SetElementText(int id, const std::string& text)
             e->action->setText(t);
         else if (auto* b = qobject_cast<QAbstractButton*>(e->widget); b && e->kind != RibbonElementKind::QuickAccess
                                                                     && e->kind != RibbonElementKind::TabRowButton)
-            b->setText(t);
+            b->setText(e->kind == RibbonElementKind::LargeButton ? largeLabel(text) : t);
     }
 }
 

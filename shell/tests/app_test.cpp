@@ -282,6 +282,18 @@ TEST_F(ShellEnv, LookNumbering)
     ASSERT_TRUE(app.InitInstance(arguments()));
     platform::commands().dispatch(ids::ID_VIEW_APPLOOK_WINDOWS_7);
     EXPECT_EQ(settingInt("Main.RibbonStyle"), 7);
+    // A look that names no style keeps the Office 2007 style last chosen.
+    CMainFrame& frame = *app.MainFrame();
+    frame.OnApplicationLook(217);
+    const QString silver = frame.RibbonBar()->styleSheet();
+    frame.OnApplicationLook(215);
+    EXPECT_NE(frame.RibbonBar()->styleSheet(), silver);
+    frame.OnApplicationLook(217);
+    for (int look : {212, 205, 300}) {
+        frame.OnApplicationLook(look);
+        if (look != 205)
+            EXPECT_EQ(frame.RibbonBar()->styleSheet(), silver) << look;
+    }
 }
 
 TEST_F(ShellEnv, LanguageSwitchRelabelsRibbonAndPanes)

@@ -161,6 +161,40 @@ TEST_F(CreateNcDialogTest, PercentageScalesAboutTheCentre)
     EXPECT_TRUE(hook.boxTexts().empty());
 }
 
+// A key pressed and released on the widget.
+static void press(QWidget* w, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+}
+
+TEST_F(CreateNcDialogTest, ArrowKeysStepThePercentageTabPassesTheDefinitionField)
+{
+    auto dialog = open();
+    platform::ControlPanel& panel = dialog->Panel();
+    dialog->Dialog().show();
+    dialog->Dialog().activateWindow();
+    QApplication::processEvents();
+    QWidget* spin = panel.control(1565);
+    spin->setFocus();
+    press(spin, Qt::Key_Up);
+    press(spin, Qt::Key_Up);
+    EXPECT_EQ(panel.GetItemText(1561), "102");
+    press(spin, Qt::Key_Down);
+    EXPECT_EQ(panel.GetItemText(1561), "101");
+    // Tab goes from the comment to the next field after the definition's file name.
+    QWidget* field = panel.control(1351);
+    EXPECT_FALSE(field->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(field->focusPolicy() & Qt::ClickFocus);
+    panel.control(1342)->setFocus();
+    for (int i = 0; i < 6; ++i) {
+        press(dialog->Dialog().focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(dialog->Dialog().focusWidget(), field);
+    }
+}
+
 TEST_F(CreateNcDialogTest, DefinitionChoiceUndoBrowseAndMissingFile)
 {
     auto dialog = open();
