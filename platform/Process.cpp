@@ -179,7 +179,30 @@ ProcessResult startProgram(const std::string& program, const std::vector<std::st
     }
     int status = 0;
     pid_t r;
-    while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    if (options.timeoutMilliseconds > 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto limit = std::chrono::milliseconds(options.timeoutMilliseconds);
+        const auto grace = std::chrono::milliseconds(2000);
+        for (;;) {
+            r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid || (r < 0 && errno != EINTR))
+                break;
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            if (elapsed >= limit + grace) {
+                ::kill(pid, SIGKILL);
+                while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+                }
+                break;
+            }
+            if (elapsed >= limit && !result.timedOut) {
+                result.timedOut = true;
+                ::kill(pid, SIGTERM);
+            }
+            sleepMilliseconds(20);
+        }
+    } else {
+        while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
     }
     result.exitCode = r == pid ? exitCodeOf(status) : -1;
     return result;

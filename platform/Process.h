@@ -30,6 +30,7 @@ struct ProcessResult {
     // number when a signal ended it.
     int exitCode = 0;
     pid_t pid = 0;
+    bool timedOut = false; // waited past the time limit; the program was ended
 };
 
 struct StartOptions {
@@ -37,6 +38,9 @@ struct StartOptions {
     // when the program path names one, else the current folder.
     std::string workingFolder;
     bool wait = true;
+    // Waiting: after this many milliseconds the program is asked to end, and ended after a
+    // short grace; 0 waits without a limit.
+    int timeoutMilliseconds = 0;
 };
 
 // Starts the program (UTF-8 path; a name without "/" is looked for only in

@@ -111,9 +111,14 @@ int ListFilesW(const std::wstring& folder, const std::wstring& pattern, std::vec
 // shell, nothing expanded); the file's own folder is the working folder when
 // the file names one. wait 1: waits for the end and stores the exit code,
 // wait 0: returns at once. 1 when started; 0 with the start-failure message
-// otherwise. Any other wait value starts nothing and gives 0.
+// otherwise. Any other wait value starts nothing and gives 0. A positive
+// timeoutMilliseconds bounds the wait: past it the program is ended and the exit
+// code is kRunTimedOut.
 int RunProgram(const std::string& file, const std::string& parameters, int wait,
-               std::uint32_t* exitCode);
+               std::uint32_t* exitCode, int timeoutMilliseconds = 0);
+
+// The exit code of a waited-for program that ran past its time (WAIT_TIMEOUT).
+inline constexpr std::uint32_t kRunTimedOut = 258;
 
 // Shows the character map with the font (empty: "Arial") and waits; the
 // font becomes the one the character map stored last, or stays as written.

@@ -54,7 +54,8 @@ std::string characterMapProgram()
 
 } // namespace
 
-int RunProgram(const std::string& file, const std::string& parameters, int wait, std::uint32_t* exitCode)
+int RunProgram(const std::string& file, const std::string& parameters, int wait, std::uint32_t* exitCode,
+               int timeoutMilliseconds)
 {
     if (wait != 0 && wait != 1)
         return 0;
@@ -63,6 +64,7 @@ int RunProgram(const std::string& file, const std::string& parameters, int wait,
         arguments.push_back(parameters);
     platform::StartOptions options;
     options.wait = (wait == 1);
+    options.timeoutMilliseconds = timeoutMilliseconds;
     const platform::ProcessResult result = platform::startProgram(file, arguments, options);
     if (!result.started) {
         if (const wchar_t* text = startFailureText(result.error))
@@ -70,7 +72,7 @@ int RunProgram(const std::string& file, const std::string& parameters, int wait,
         return 0;
     }
     if (wait == 1 && exitCode)
-        *exitCode = static_cast<std::uint32_t>(result.exitCode);
+        *exitCode = result.timedOut ? kRunTimedOut : static_cast<std::uint32_t>(result.exitCode);
     return 1;
 }
 

@@ -1,6 +1,8 @@
 #include "shared/Launchers.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <unistd.h>
 
 #include "platform/ProgramFolder.h"
 #include "shared/FuncMix.h"
@@ -11,7 +13,22 @@
 
 namespace {
 const char* const kRunUpdaterFlag = "RunUpdaterOnNextStart";
+
+// The updater ends a check within a minute whatever its server does; the margin
+// covers its start and its own local work.
+constexpr int kUpdateCheckLimitMs = (60 + 30) * 1000;
+int g_updateCheckLimitMs = 0;
+
+// An updater killed while it replaced itself may have left only its "old." copy.
+void RestoreUpdater()
+{
+    const std::string updater = shared::UpdaterFile();
+    const auto slash = updater.rfind('/');
+    const std::string old = updater.substr(0, slash + 1) + "old." + updater.substr(slash + 1);
+    if (::access(updater.c_str(), F_OK) != 0 && ::access(old.c_str(), F_OK) == 0)
+        std::rename(old.c_str(), updater.c_str());
 }
+} // namespace
 
 namespace shared {
 
@@ -20,12 +37,19 @@ std::string UpdaterFile()
     return platform::programFilePath("Update.exe");
 }
 
+void SetUpdateCheckLimit(int milliseconds)
+{
+    g_updateCheckLimitMs = milliseconds;
+}
+
 } // namespace shared
 
 bool CheckForUpdates()
 {
+    RestoreUpdater();
     std::uint32_t exitCode = 0;
-    if (!FuncMix::RunProgram(shared::UpdaterFile(), "/check", 1, &exitCode)) {
+    const int limit = g_updateCheckLimitMs > 0 ? g_updateCheckLimitMs : kUpdateCheckLimitMs;
+    if (!FuncMix::RunProgram(shared::UpdaterFile(), "/check", 1, &exitCode, limit)) {
         shared::ShowMessage(GetLangText("Can not run the updater."));
         return false;
     }
@@ -37,13 +61,15 @@ bool CheckForUpdates()
     }
     if (exitCode == 0)
         shared::ShowMessage(GetLangText("No updates found, You have the latest version"));
+    else
+        shared::ShowMessage(GetLangText("The update check failed."));
     return false;
 }
 
 bool RunUpdater()
 {
-    if (!FuncMix::RunProgram(shared::UpdaterFile(), "/update", 0, nullptr))
-        return false;
+    RestoreUpdater();
+    FuncMix::RunProgram(shared::UpdaterFile(), "/update", 0, nullptr);
     WriteSettingInt(shared::kStoreAllUsers, kRunUpdaterFlag, 0);
     return true;
 }

@@ -5,15 +5,16 @@
 
 #include <string>
 
-// Runs the updater with "/check" and waits. Exit code 1 (updates exist): asks
-// whether to install them and, on Yes, sets the flag and gives true. Exit code
-// 0: says that there are none. Not started: "Can not run the updater.".
-// Anything else: false without a message.
+// Runs the updater with "/check" and waits, a little longer than the updater's
+// own bound for a check. Exit code 1 (updates exist): asks whether to install
+// them and, on Yes, sets the flag and gives true. Exit code 0: says that there
+// are none. Not started: "Can not run the updater.". A failed check (any other
+// exit code, or past the bound): "The update check failed.".
 bool CheckForUpdates();
 
-// Starts the updater with "/update" without waiting. Only when it was started
-// is the flag cleared (a failed start keeps the consent for a later run);
-// true when started.
+// Starts the updater with "/update" without waiting and clears the flag in
+// every case, so a missing or broken updater is reported once, not at every
+// close; true.
 bool RunUpdater();
 
 namespace shared {
@@ -22,4 +23,7 @@ namespace shared {
 void SetCharacterMapProgram(const std::string& path);
 // The updater of this installation.
 std::string UpdaterFile();
+// How long CheckForUpdates waits for the updater; 0 goes back to the normal
+// bound. For tests.
+void SetUpdateCheckLimit(int milliseconds);
 } // namespace shared

@@ -60,6 +60,7 @@ TEST_F(LauncherTest, CheckForUpdatesByExitCode)
 {
     const std::wstring question = L"New updates found. Do you you want to download and install them?";
     const std::wstring none = L"No updates found, You have the latest version";
+    const std::wstring failed = L"The update check failed. Please try again later.";
     struct Case {
         int exitCode;
         int answer;
@@ -72,7 +73,8 @@ TEST_F(LauncherTest, CheckForUpdatesByExitCode)
         {1, platform::IDNO, 0, false, 0, {question}},
         {1, platform::IDNO, -1, false, -1, {question}},
         {0, 0, 1, false, 1, {none}},
-        {2, 0, 0, false, 0, {}},
+        {2, 0, 0, false, 0, {failed}},
+        {137, 0, 1, false, 1, {failed}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.exitCode) + "/" + std::to_string(c.answer));
@@ -110,16 +112,37 @@ TEST_F(LauncherTest, MissingUpdaterIsReportedTwiceByTheCheck)
                               L"Can not run the updater."}));
 }
 
-TEST_F(LauncherTest, RunUpdaterClearsTheConsentOnlyWhenStarted)
+TEST_F(LauncherTest, CheckThatHangsIsEndedAndReported)
+{
+    writeScript(programDir + "/update", "sleep 30\n");
+    shared::SetUpdateCheckLimit(300);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(CheckForUpdates());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    shared::SetUpdateCheckLimit(0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"The update check failed. Please try again later."}));
+}
+
+TEST_F(LauncherTest, UpdaterLeftAsItsOldCopyIsPutBack)
+{
+    installUpdater(0);
+    std::filesystem::rename(programDir + "/update", programDir + "/old.update");
+    EXPECT_FALSE(CheckForUpdates());
+    EXPECT_EQ(readBytes(root + "/updater-args"), "/check\n");
+    EXPECT_FALSE(std::filesystem::exists(programDir + "/old.update"));
+}
+
+TEST_F(LauncherTest, RunUpdaterClearsTheConsentInEveryCase)
 {
     WriteSettingInt(2, "RunUpdaterOnNextStart", 1);
-    // No updater: the message, and the consent is kept for a later run.
-    EXPECT_FALSE(RunUpdater());
-    EXPECT_EQ(flag(), 1);
+    // No updater: the message once, and the consent is gone so it is not shown at every close.
+    EXPECT_TRUE(RunUpdater());
+    EXPECT_EQ(flag(), 0);
     EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"The specified file was not found " +
                                                      platform::utf8ToWide(programDir + "/update")}));
 
     hook.clear();
+    WriteSettingInt(2, "RunUpdaterOnNextStart", 1);
     installUpdater(0);
     EXPECT_TRUE(RunUpdater());
     EXPECT_EQ(flag(), 0);
