@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -94,9 +95,31 @@ CurlHttpClient::CurlHttpClient(HttpTimeouts timeouts) : timeouts_(timeouts)
 
 CurlHttpClient::~CurlHttpClient() = default;
 
-HttpResult CurlHttpClient::Get(const std::string& url, const BlockSink& sink, const KeepGoing& keepGoing)
+// Milliseconds this request may take: the client's limit, the caller's, and what is left
+// before the client's deadline; nothing when the deadline has passed.
+static std::optional<long> RequestMilliseconds(const HttpTimeouts& timeouts, int maxSeconds)
+{
+    long ms = timeouts.transferSeconds * 1000;
+    if (maxSeconds > 0)
+        ms = std::min(ms, static_cast<long>(maxSeconds) * 1000);
+    if (timeouts.deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*timeouts.deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        ms = std::min(ms, static_cast<long>(left.count()));
+    }
+    return ms;
+}
+
+HttpResult CurlHttpClient::Get(const std::string& url, const BlockSink& sink, const KeepGoing& keepGoing, int maxSeconds)
 {
     HttpResult result;
+    const std::optional<long> milliseconds = RequestMilliseconds(timeouts_, maxSeconds);
+    if (!milliseconds) {
+        result.error = "past the deadline";
+        return result;
+    }
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) {
         result.error = "curl_easy_init failed";
@@ -128,7 +151,8 @@ HttpResult CurlHttpClient::Get(const std::string& url, const BlockSink& sink, co
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kBlockSize);
     curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.c_str());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeouts_.connectSeconds);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, *milliseconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, timeouts_.lowSpeedBytes);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeouts_.stallSeconds);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnData);

@@ -1,16 +1,12 @@
 #pragma once
 // HTTP GET through libcurl: only http and https, certificates verified, no redirect from
 // https to plain http, the proxy of the environment, the agent name "Start", blocks of
-// 49,152 bytes, and time-outs so a silent server cannot hold the caller for long.
+// 49,152 bytes, and time limits so neither a silent nor a trickling server can hold the
+// caller for long.
 
 #include "update/HttpClient.h"
 
 namespace update {
-
-struct HttpTimeouts {
-    long connectSeconds = 15;  // to open the connection
-    long stallSeconds = 30;    // with no byte arriving the transfer ends
-};
 
 class CurlHttpClient : public HttpClient {
 public:
@@ -19,7 +15,8 @@ public:
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-    HttpResult Get(const std::string& url, const BlockSink& sink, const KeepGoing& keepGoing) override;
+    HttpResult Get(const std::string& url, const BlockSink& sink, const KeepGoing& keepGoing,
+                   int maxSeconds) override;
 
     static constexpr long kBlockSize = 0xC000;
 

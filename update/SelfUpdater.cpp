@@ -3,8 +3,9 @@
 #include "update/Crc32.h"
 #include "update/Downloader.h"
 #include "update/HttpClient.h"
+#include "update/PartFile.h"
 #include "update/PathFields.h"
-#include "update/SignatureCheck.h"
+#include "update/SignedPrograms.h"
 #include "update/UpdateList.h"
 #include "update/UpdateLog.h"
 #include "update/UpdateSettings.h"
@@ -16,25 +17,14 @@
 namespace update {
 
 SelfUpdater::SelfUpdater(const UpdateEnvironment& env, const UpdateLog& log, HttpClient& http,
-                         const UpdateSettings& settings, bool silent)
-    : env_(env), log_(log), http_(http), settings_(settings), silent_(silent)
+                         const UpdateSettings& settings, SignedPrograms& programs, bool silent)
+    : env_(env), log_(log), http_(http), settings_(settings), programs_(programs), silent_(silent)
 {
-}
-
-std::string SelfUpdater::OldFile() const
-{
-    return env_.InFolder("old." + env_.ownName);
 }
 
 std::string SelfUpdater::StagedFile() const
 {
     return env_.InFolder("updated." + env_.ownName);
-}
-
-void SelfUpdater::RestoreOwnFile()
-{
-    RemoveFile(env_.ProgramFile());
-    RenameFile(OldFile(), env_.ProgramFile());
 }
 
 bool SelfUpdater::CheckUpdaterSelfUpdate()
@@ -43,10 +33,13 @@ bool SelfUpdater::CheckUpdaterSelfUpdate()
     // The self-check asks the installation's own update server.
     const std::string origin = ServerOrigin(settings_.updateUrl);
     const std::string answerFile = env_.InFolder("update3.tmp");
+    DownloadOptions answerOptions;
+    answerOptions.maxBytes = kMaxListBytes;
+    answerOptions.maxSeconds = kAnswerSeconds;
     bool fetched = false;
     for (const char* page : {"/updater2/updater.php", "/updater2/updater.asp", "/updater2/updater.htm"}) {
         try {
-            if (DownloadFile(http_, origin + page, answerFile, nullptr, log_) == DownloadStatus::Ok) {
+            if (DownloadFile(http_, origin + page, answerFile, nullptr, log_, answerOptions) == DownloadStatus::Ok) {
                 fetched = true;
                 break;
             }
@@ -75,44 +68,45 @@ bool SelfUpdater::CheckUpdaterSelfUpdate()
         return false;
     }
 
-    if (!RenameFile(env_.ProgramFile(), OldFile()))
-        return false;
-    replacedSelf_ = true;
     log_.WriteLog("Ny update.");
     const std::string copyUrl = origin + "/updater2/" + env_.ownName;
     DownloadStatus status = DownloadStatus::CannotOpen;
     try {
         DownloadOptions options;
         options.expectedCrc = *announced;
-        options.executable = true;
-        status = DownloadFile(http_, copyUrl, env_.ProgramFile(), nullptr, log_, options);
+        status = programs_.Download(copyUrl, env_.ProgramFile(), copyUrl + ".sig", nullptr, options);
     } catch (const FileError&) {
         status = DownloadStatus::CannotOpen;
     }
-    if (status != DownloadStatus::Ok) {
-        RestoreOwnFile();
+    if (status != DownloadStatus::Ok)
         return false;
-    }
-    if (!VerifyProgram(env_.ProgramFile(), copyUrl + ".sig")) {
-        RestoreOwnFile();
-        return false;
-    }
+    replacedSelf_ = true;
     log_.WriteLog("Ny update.exe, avslutar.");
     env_.system->Sleep(200);
-    env_.system->StartProgram(env_.ProgramFile(), {});
+    if (programs_.VerifyBeforeStart(env_.ProgramFile(), {}, nullptr))
+        env_.system->StartProgram(env_.ProgramFile(), {});
     throw EndProgram{0};
 }
 
 void SelfUpdater::HandleNames(const UpdateEnvironment& env_, const UpdateLog& log_)
 {
     const std::string ext = env_.Extension();
+    // A run killed while an older updater replaced itself may have left only its "old." copy.
+    for (const std::string& name : {env_.ownName, "update" + ext}) {
+        const std::string installed = env_.InFolder(name);
+        const std::string old = env_.InFolder("old." + name);
+        if (PathExists(old) && !PathExists(installed) && RenameFile(old, installed))
+            log_.WriteLog(LocalizeText(Ansi("Uppdateraren återställd: ")) + name);
+    }
+    SweepPartFiles(env_.programDir);
+
     const std::string base = LowerAscii(env_.BaseName());
     if (base == "update2") {
+        // Each file is replaced whole, so a kill leaves the old or the new one.
         const std::string target = env_.InFolder("update" + ext);
-        RemoveFile(target);
-        RemoveFile(env_.InFolder("update.ini"));
-        CopyFile(env_.ProgramFile(), target);
-        CopyFile(env_.InFolder("update2.ini"), env_.InFolder("update.ini"));
+        ReplaceByCopy(env_.ProgramFile(), target);
+        if (!ReplaceByCopy(env_.InFolder("update2.ini"), env_.InFolder("update.ini")))
+            RemoveFile(env_.InFolder("update.ini"));
         log_.WriteLog("Ny update2.exe, startar om.");
         env_.system->StartProgram(target, {});
         throw EndProgram{0};
@@ -123,9 +117,9 @@ void SelfUpdater::HandleNames(const UpdateEnvironment& env_, const UpdateLog& lo
     }
     const std::string prefix = "updated.";
     if (env_.ownName.size() > prefix.size() && env_.ownName.compare(0, prefix.size(), prefix) == 0) {
+        // The rename replaces the target in one step; the target is never missing.
         const std::string target = env_.InFolder(env_.ownName.substr(prefix.size()));
         log_.WriteLog("Ny update.exe, startar om.");
-        RemoveFile(target);
         env_.system->Sleep(2000);
         RenameFile(env_.ProgramFile(), target);
         env_.system->StartProgram(target, {});
@@ -151,7 +145,7 @@ bool SelfUpdater::SelfUpdatePass(const std::vector<UpdateEntry>& queue, Progress
         if (!local || !IsSelfFile(*local))
             continue;
         const bool own = EqualsNoCase(*local, env_.ProgramFile());
-        const bool staged = EqualsNoCase(*local, StagedFile());
+        const bool program = own || EqualsNoCase(*local, StagedFile());
         if (own && replacedSelf_) {
             log_.WriteLog(LocalizeText(Ansi("Uppdateraren ersätts bara en gång per körning: ")) + entry.remotePath);
             continue;
@@ -159,34 +153,25 @@ bool SelfUpdater::SelfUpdatePass(const std::vector<UpdateEntry>& queue, Progress
         // The own file goes by its cleaned path; the settings file and the staged copy as listed.
         const std::string url = settings_.updateUrl + "/get.php?f=" +
                                 (own ? ResolveRelativePath("\\", entry.remotePath) : entry.remotePath);
-        if (own) {
-            if (!RenameFile(env_.ProgramFile(), OldFile()))
-                return false;
-            replacedSelf_ = true;
+        if (own)
             env_.system->Sleep(1000);
-        }
         log_.WriteLog(LocalizeText("Laddar ner uppdaterad fil: ") + entry.remotePath);
         DownloadStatus status = DownloadStatus::CannotOpen;
         DownloadOptions options;
         options.expectedCrc = ParseListedCrc(entry.crc);
-        options.executable = own || staged;
         if (options.expectedCrc) {
             try {
-                status = DownloadFile(http_, url, *local, window, log_, options);
+                status = program ? programs_.Download(url, *local, url + ".sig", window, options)
+                                 : DownloadFile(http_, url, *local, window, log_, options);
             } catch (const FileError&) {
                 status = DownloadStatus::CannotOpen;
             }
         }
-        if (status != DownloadStatus::Ok) {
-            if (own)
-                RestoreOwnFile();
+        if (status != DownloadStatus::Ok)
             return false;
-        }
         ++passDownloads_;
         if (own)
-            ownDownloaded_ = true;
-        if (own || staged)
-            signatureUrls_[*local] = url + ".sig";
+            replacedSelf_ = true;
     }
     return true;
 }
@@ -194,18 +179,15 @@ bool SelfUpdater::SelfUpdatePass(const std::vector<UpdateEntry>& queue, Progress
 void SelfUpdater::EndRestarts(bool passSucceeded)
 {
     const std::string staged = StagedFile();
+    // Only a copy this run installed, with its signature checked again, is started.
+    if (PathExists(staged) && !programs_.Installed(staged))
+        RemoveFile(staged);
     if (passRan_ && passSucceeded && !PathExists(staged)) {
-        bool startable = true;
-        if (ownDownloaded_ && !VerifyProgram(env_.ProgramFile(), signatureUrls_[env_.ProgramFile()])) {
-            RestoreOwnFile();
-            startable = false;
-        }
-        if (startable)
+        if (!programs_.Installed(env_.ProgramFile()) || programs_.VerifyBeforeStart(env_.ProgramFile(), {}, nullptr))
             env_.system->StartProgram(env_.ProgramFile(), {silent_ ? "/silent" : "/selfupdate"});
     }
     if (PathExists(staged)) {
-        const auto url = signatureUrls_.find(staged);
-        if (!VerifyProgram(staged, url == signatureUrls_.end() ? std::string() : url->second)) {
+        if (!programs_.VerifyBeforeStart(staged, {}, nullptr)) {
             RemoveFile(staged);
             return;
         }
@@ -213,29 +195,6 @@ void SelfUpdater::EndRestarts(bool passSucceeded)
         log_.WriteLog("Uppdaterare funnen, startar om uppdateraren");
         throw EndProgram{0};
     }
-}
-
-bool SelfUpdater::VerifyProgram(const std::string& file, const std::string& signatureUrl)
-{
-    SignatureStatus status = SignatureStatus::NoSignature;
-    if (!signatureUrl.empty()) {
-        const std::string signatureFile = file + ".sig";
-        try {
-            if (DownloadFile(http_, signatureUrl, signatureFile, nullptr, log_) == DownloadStatus::Ok)
-                status = VerifySignature(file, signatureFile, env_.PublicKeyFile());
-        } catch (const FileError&) {
-            status = SignatureStatus::NoSignature;
-        }
-        RemoveFile(signatureFile);
-    }
-    const std::string shown = platform::wideToCp1252(platform::utf8ToWide(file));
-    if (status == SignatureStatus::Valid) {
-        log_.WriteLog(LocalizeText(Ansi("Signaturen godkänd: ")) + shown);
-        return true;
-    }
-    log_.WriteLog(LocalizeText(Ansi("Ogiltig signatur, startas inte: ")) + shown + " (" +
-                  SignatureStatusText(status) + ")");
-    return false;
 }
 
 } // namespace update

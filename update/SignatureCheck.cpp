@@ -19,7 +19,7 @@ constexpr std::size_t kSignatureSize = 64;
 
 } // namespace
 
-SignatureStatus VerifySignature(const std::string& file, const std::string& signatureFile,
+SignatureStatus VerifySignature(const std::string& file, const std::string& signature,
                                 const std::string& publicKeyFile)
 {
     std::string pem;
@@ -32,8 +32,7 @@ SignatureStatus VerifySignature(const std::string& file, const std::string& sign
     if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519)
         return SignatureStatus::BadKey;
 
-    std::string signature;
-    if (!platform::readFileBytes(signatureFile, signature))
+    if (signature.empty())
         return SignatureStatus::NoSignature;
     if (signature.size() != kSignatureSize)
         return SignatureStatus::Invalid;

@@ -6,6 +6,7 @@
 #include "update/PathFields.h"
 #include "update/ProgressWindow.h"
 #include "update/SelfUpdater.h"
+#include "update/SignedPrograms.h"
 #include "update/UpdateSystem.h"
 #include "update/UpdateTexts.h"
 
@@ -14,6 +15,7 @@
 #include "platform/PathUtil.h"
 #include "platform/TextCodec.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -146,8 +148,18 @@ RunResult UpdateRun::RunUpdate()
         log_.WriteLog("Skippar uppdatering.");
         return RunResult::Done;
     }
-    http_ = env_.system->CreateHttpClient(settings_);
-    self_ = std::make_unique<SelfUpdater>(env_, log_, *http_, settings_, commandLine_.silent);
+    HttpTimeouts timeouts;
+    if (settings_.timeoutSeconds > 0)
+        timeouts.connectSeconds = timeouts.stallSeconds = settings_.timeoutSeconds;
+    if (settings_.deadlineSeconds > 0)
+        timeouts.transferSeconds = settings_.deadlineSeconds;
+    // The main program waits for a check: it ends in time whatever the server does.
+    if (CheckMode())
+        timeouts.deadline = std::chrono::steady_clock::now() +
+                            std::chrono::seconds(settings_.deadlineSeconds > 0 ? settings_.deadlineSeconds : kCheckRunSeconds);
+    http_ = env_.system->CreateHttpClient(timeouts);
+    programs_ = std::make_unique<SignedPrograms>(env_, log_, *http_);
+    self_ = std::make_unique<SelfUpdater>(env_, log_, *http_, settings_, *programs_, commandLine_.silent);
     self_->CheckUpdaterSelfUpdate();
 
     if (!CheckMode()) {
@@ -159,7 +171,7 @@ RunResult UpdateRun::RunUpdate()
         }
     }
 
-    std::vector<Item> items;
+    std::vector<Item>& items = items_;
     RunResult result = RunResult::Done;
     if (!FetchList(items, result))
         return result;
@@ -231,20 +243,24 @@ RunResult UpdateRun::RunUpdate()
             CloseWindow();
             return RunResult::Done;
         }
-        bool selfFiles = false;
-        for (const Item& item : queue)
-            selfFiles = selfFiles || self_->IsSelfFile(item.localFile);
-        if (selfFiles) {
-            std::vector<UpdateEntry> entries;
-            for (const Item& item : queue)
-                entries.push_back(item.entry);
-            selfPassOk = self_->SelfUpdatePass(entries, window_.get());
+        std::vector<UpdateEntry> selfEntries;
+        std::vector<Item> others;
+        for (const Item& item : queue) {
+            if (self_->IsSelfFile(item.localFile))
+                selfEntries.push_back(item.entry);
+            else
+                others.push_back(item);
+        }
+        if (!selfEntries.empty()) {
+            selfPassOk = self_->SelfUpdatePass(selfEntries, window_.get());
             if (!selfPassOk)
                 failed_ = true;
             downloaded_ += self_->PassDownloads();
-        } else {
-            DownloadQueue(queue);
         }
+        // The other files wait for the restarted updater; when the pass installed nothing
+        // there is no restart, so they come now.
+        if (self_->PassDownloads() == 0 && !(window_ && window_->Cancelled()))
+            DownloadQueue(others);
     }
     return Finish(selfPassOk);
 }
@@ -255,10 +271,18 @@ bool UpdateRun::CheckRequirements()
     const std::string answerFile = env_.InFolder("update4.tmp");
     const std::string url = settings_.updateUrl + "/" + settings_.product + ".reqs.php?" + stamp_;
     DownloadStatus status = DownloadStatus::CannotOpen;
+    DownloadOptions options;
+    options.maxBytes = kMaxListBytes;
+    options.maxSeconds = kAnswerSeconds;
     try {
-        status = DownloadFile(*http_, url, answerFile, nullptr, log_);
+        status = DownloadFile(*http_, url, answerFile, window_.get(), log_, options);
     } catch (const FileError&) {
         status = DownloadStatus::CannotOpen;
+    }
+    if (status == DownloadStatus::Cancelled) {
+        CloseWindow();
+        log_.WriteLog("Uppdateringen avbruten.");
+        return false;
     }
     if (status != DownloadStatus::Ok)
         return true;
@@ -315,14 +339,16 @@ bool UpdateRun::FetchList(std::vector<Item>& items, RunResult& result)
             return false;
         }
         log_.WriteLog("Laddar ner fillista...");
-        const DownloadStatus status = DownloadFile(*http_, listUrl, listFile, window_.get(), log_);
+        DownloadOptions options;
+        options.maxBytes = kMaxListBytes;
+        const DownloadStatus status = DownloadFile(*http_, listUrl, listFile, window_.get(), log_, options);
         if (status == DownloadStatus::Cancelled) {
             CloseWindow();
             log_.WriteLog("Uppdateringen avbruten.");
             result = RunResult::Failed;
             return false;
         }
-        if (status != DownloadStatus::Ok) {
+        if (status != DownloadStatus::Ok && status != DownloadStatus::TooLarge) {
             CloseWindow();
             if (!commandLine_.silent)
                 Box(L("Kunde inte ansluta till uppdateringsservern.\r\nKontrollera att du har tillgång till internet och "
@@ -333,7 +359,7 @@ bool UpdateRun::FetchList(std::vector<Item>& items, RunResult& result)
             throw EndProgram{kExitFailed};
         }
         std::string text;
-        if (!platform::readFileBytes(listFile, text))
+        if (status == DownloadStatus::TooLarge || !platform::readFileBytes(listFile, text))
             parse.kind = ListParse::Kind::Unreadable;
         else
             parse = ParseUpdateList(text, settings_.product);
@@ -389,7 +415,7 @@ void UpdateRun::SendRunReport()
                             "&k=" + PercentEncode(commandLine_.customer) +
                             "&knr=" + PercentEncode(commandLine_.customerNumber) +
                             "&p=" + PercentEncode(commandLine_.product);
-    FetchAndDiscard(*http_, url);
+    FetchAndDiscard(*http_, url, window_.get());
 }
 
 void UpdateRun::DownloadQueue(const std::vector<Item>& queue)
@@ -407,6 +433,8 @@ void UpdateRun::DownloadQueue(const std::vector<Item>& queue)
         const UpdateEntry& entry = item.entry;
         const bool program = IsProgramFile(entry.fileName) && !EqualsNoCase(item.localFile, env_.ProgramFile());
         const std::string cleaned = ResolveRelativePath("\\", entry.remotePath);
+        // The program started after the run replaces the installed one only when signed.
+        const bool signedProgram = item.localFile == StartAfterProgram();
         for (;;) {  // repeated by Retry after a write error
             bool skip = false;
             while (program && env_.system->IsProcessRunning(item.localFile)) {
@@ -432,20 +460,23 @@ void UpdateRun::DownloadQueue(const std::vector<Item>& queue)
                 DownloadOptions options;
                 options.expectedCrc = ParseListedCrc(entry.crc);
                 options.executable = program;
+                const std::string url = settings_.updateUrl + "/get.php?f=" + UrlEncode(cleaned);
                 for (int attempt = 1; attempt <= 2 && !ok; ++attempt) {
                     log_.WriteLog(L("Laddar ner uppdaterad fil: ") + entry.remotePath + L(" - Försök: ") +
                                   std::to_string(attempt));
                     if (!options.expectedCrc)
                         continue;  // a CRC that is no signed 32-bit number never matches
-                    const DownloadStatus status = DownloadFile(*http_, settings_.updateUrl + "/get.php?f=" + UrlEncode(cleaned),
-                                                               item.localFile, window_.get(), log_, options);
+                    const DownloadStatus status =
+                        signedProgram ? programs_->Download(url, item.localFile, SignatureUrl(entry), window_.get(), options)
+                                      : DownloadFile(*http_, url, item.localFile, window_.get(), log_, options);
                     ok = status == DownloadStatus::Ok;
                     if (status == DownloadStatus::Cancelled)
                         return;
+                    if (status == DownloadStatus::Refused)
+                        break;
                 }
                 if (ok) {
                     ++downloaded_;
-                    downloadedFiles_[item.localFile] = entry;
                 } else {
                     failed_ = true;
                 }
@@ -506,26 +537,43 @@ RunResult UpdateRun::Finish(bool selfPassOk)
     return result;
 }
 
+std::optional<std::string> UpdateRun::StartAfterProgram() const
+{
+    if (settings_.startAfter.empty())
+        return std::nullopt;
+    const std::string program =
+        platform::normalisePath(env_.programDir + platform::toForwardSlashes(Utf8(settings_.startAfter)));
+    if (!env_.InsideProgramDir(program))
+        return std::nullopt;
+    return program;
+}
+
+std::string UpdateRun::SignatureUrl(const UpdateEntry& entry) const
+{
+    return settings_.updateUrl + "/get.php?f=" + UrlEncode(ResolveRelativePath("\\", entry.remotePath) + ".sig");
+}
+
 void UpdateRun::StartAfter()
 {
     if (settings_.startAfter.empty())
         return;
-    const std::string program =
-        platform::normalisePath(env_.programDir + platform::toForwardSlashes(Utf8(settings_.startAfter)));
-    if (!env_.InsideProgramDir(program)) {
+    const std::optional<std::string> program = StartAfterProgram();
+    if (!program) {
         log_.WriteLog(L("Startas inte, utanför programmappen: ") + settings_.startAfter);
         return;
     }
-    const auto downloaded = downloadedFiles_.find(program);
-    if (downloaded != downloadedFiles_.end()) {
-        const std::string signature = ResolveRelativePath("\\", downloaded->second.remotePath) + ".sig";
-        if (!self_->VerifyProgram(program, settings_.updateUrl + "/get.php?f=" + UrlEncode(signature)))
-            return;
-    }
+    // Its signature is checked before every start, also when this run did not fetch it; a
+    // program the list does not hold has no signature and is not started.
+    std::string signatureUrl;
+    for (const Item& item : items_)
+        if (item.localFile == *program)
+            signatureUrl = SignatureUrl(item.entry);
+    if (!programs_->VerifyBeforeStart(*program, signatureUrl, window_.get()))
+        return;
     std::vector<std::string> args;
     for (const std::string& arg : SplitArguments(settings_.startAfterParam))
         args.push_back(Utf8(arg));
-    env_.system->StartProgram(program, args);
+    env_.system->StartProgram(*program, args);
 }
 
 int UpdateMain(const std::vector<std::string>& args, const UpdateEnvironment& env)

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace update {
 class HttpClient;
 class ProgressWindow;
 class SelfUpdater;
+class SignedPrograms;
 
 enum class RunResult {
     Done,          // nothing more to report (no updates, updated, declined)
@@ -56,6 +58,10 @@ private:
     void SendRunReport();
     void DownloadQueue(const std::vector<Item>& queue);
     RunResult Finish(bool selfPassOk);
+    // The StartAfter program inside the program folder; nothing when unset or outside.
+    std::optional<std::string> StartAfterProgram() const;
+    // The signature address of a listed file.
+    std::string SignatureUrl(const UpdateEntry& entry) const;
     void StartAfter();
 
     const UpdateEnvironment& env_;
@@ -63,12 +69,13 @@ private:
     const UpdateLog& log_;
     UpdateSettings settings_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<SignedPrograms> programs_;
     std::unique_ptr<SelfUpdater> self_;
     std::unique_ptr<ProgressWindow> window_;
     std::string stamp_;
     bool failed_ = false;
     int downloaded_ = 0;
-    std::map<std::string, UpdateEntry> downloadedFiles_;
+    std::vector<Item> items_;  // the list's entries with their local files
 };
 
 // Creates and deletes "temp.tmp" in the program folder; false on any file error.

@@ -31,11 +31,12 @@ UpdateSettings ReadUpdateSettings(const std::string& iniPath)
     settings.updateUrl = read("UpdateURL", kDefaultUpdateUrl);
     settings.product = read("Product", "zek");
     settings.updateList = ListNameForServer(read("UpdateList", "update.asp"));
-    const std::string noUpdate = LowerAscii(TrimText(read("NoUpdate", "0")));
-    settings.noUpdate = noUpdate == "1" || noUpdate == "true" || noUpdate == "yes";
+    // Read as the Windows profile functions read a number: any value but 0 is true.
+    settings.noUpdate = platform::getProfileInt("Settings", "NoUpdate", 0, iniPath) != 0;
     settings.startAfter = read("StartAfter", "");
     settings.startAfterParam = read("StartAfterParam", "");
     settings.timeoutSeconds = platform::getProfileInt("Settings", "TimeoutSeconds", 0, iniPath);
+    settings.deadlineSeconds = platform::getProfileInt("Settings", "DeadlineSeconds", 0, iniPath);
     return settings;
 }
 

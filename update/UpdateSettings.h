@@ -15,9 +15,14 @@ struct UpdateSettings {
     bool noUpdate = false;
     std::string startAfter;
     std::string startAfterParam;
-    // Seconds the network may stay silent (connect, and while receiving); 0 keeps the defaults.
+    // Seconds to connect and the window of the low-speed limit; 0 keeps the defaults.
     int timeoutSeconds = 0;
+    // Seconds one request, and a whole check run, may take; 0 keeps the defaults.
+    int deadlineSeconds = 0;
 };
+
+// A check run ends within this, whatever the server does; the main program waits a little longer.
+inline constexpr int kCheckRunSeconds = 60;
 
 // Reads the file (Windows-1252 values). A missing file or key gives the default.
 UpdateSettings ReadUpdateSettings(const std::string& iniPath);

@@ -2,7 +2,6 @@
 
 #include "update/CurlHttpClient.h"
 #include "update/ProgressWindow.h"
-#include "update/UpdateSettings.h"
 
 #include "platform/Process.h"
 
@@ -48,13 +47,8 @@ std::optional<std::vector<std::string>> PlatformUpdateSystem::NetFrameworkSubkey
     return std::nullopt;
 }
 
-std::unique_ptr<HttpClient> PlatformUpdateSystem::CreateHttpClient(const UpdateSettings& settings)
+std::unique_ptr<HttpClient> PlatformUpdateSystem::CreateHttpClient(const HttpTimeouts& timeouts)
 {
-    HttpTimeouts timeouts;
-    if (settings.timeoutSeconds > 0) {
-        timeouts.connectSeconds = settings.timeoutSeconds;
-        timeouts.stallSeconds = settings.timeoutSeconds;
-    }
     return std::make_unique<CurlHttpClient>(timeouts);
 }
 

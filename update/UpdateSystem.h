@@ -13,7 +13,7 @@ namespace update {
 
 class HttpClient;
 class ProgressWindow;
-struct UpdateSettings;
+struct HttpTimeouts;
 
 class UpdateSystem {
 public:
@@ -36,7 +36,7 @@ public:
     // component (then every .NET requirement counts as met).
     virtual std::optional<std::vector<std::string>> NetFrameworkSubkeys() = 0;
 
-    virtual std::unique_ptr<HttpClient> CreateHttpClient(const UpdateSettings& settings) = 0;
+    virtual std::unique_ptr<HttpClient> CreateHttpClient(const HttpTimeouts& timeouts) = 0;
     // The progress window of a run outside "/check"; null runs without one.
     virtual std::unique_ptr<ProgressWindow> CreateProgressWindow() = 0;
 };
@@ -51,7 +51,7 @@ public:
     bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     std::optional<int> WindowsVersion() override;
     std::optional<std::vector<std::string>> NetFrameworkSubkeys() override;
-    std::unique_ptr<HttpClient> CreateHttpClient(const UpdateSettings& settings) override;
+    std::unique_ptr<HttpClient> CreateHttpClient(const HttpTimeouts& timeouts) override;
     std::unique_ptr<ProgressWindow> CreateProgressWindow() override;
 };
 

@@ -78,6 +78,9 @@ const Table& MessageTable()
         {"Hoppar över otillåten sökväg: ", "Skipping a disallowed path: "},
         {"Startas inte, utanför programmappen: ", "Not started, outside the program folder: "},
         {"Uppdateraren ersätts bara en gång per körning: ", "The updater is replaced once per run only: "},
+        {"Ogiltig signatur, installeras inte: ", "Invalid signature, not installed: "},
+        {"Uppdateraren återställd: ", "Updater restored: "},
+        {"Programmet är inte längre körbart: ", "No longer executable: "},
     });
     return table;
 }

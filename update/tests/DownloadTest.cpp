@@ -74,6 +74,19 @@ TEST_F(UpdaterDownload, FailuresNeverReplaceTheOldFile)
     EXPECT_EQ(Fetch("/missing", "keep.txt"), DownloadStatus::HttpError);
     EXPECT_EQ(Fetch("/broken", "keep.txt"), DownloadStatus::Interrupted);
     EXPECT_EQ(Fetch("/wrong", "keep.txt", crc), DownloadStatus::CrcMismatch);
+    server.Route("/large", std::string(300000, 'z'));
+    update::DownloadOptions small;
+    small.maxBytes = 1000;
+    EXPECT_EQ(Fetch("/large", "keep.txt", small), DownloadStatus::TooLarge);
+    // The caller's check sees the whole new file before it replaces anything.
+    update::DownloadOptions refuse;
+    std::string seen;
+    refuse.accept = [&seen](const std::string& temp) {
+        seen = update_test::ReadFile(temp);
+        return false;
+    };
+    EXPECT_EQ(Fetch("/right", "keep.txt", refuse), DownloadStatus::Refused);
+    EXPECT_EQ(seen, "123456789");
     EXPECT_EQ(update::DownloadFile(client, closedPort, folder.File("keep.txt"), nullptr, log), DownloadStatus::CannotOpen);
     EXPECT_EQ(update::DownloadFile(client, "file:///etc/passwd", folder.File("keep.txt"), nullptr, log),
               DownloadStatus::CannotOpen);
@@ -149,22 +162,19 @@ TEST(UpdaterSignature, Ed25519DetachedSignatures)
     const std::string program = "program bytes";
     update_test::WriteFile(folder.File("prog"), program);
     const std::string key = folder.File("update.pub");
-    const std::string sig = folder.File("prog.sig");
+    const std::string prog = folder.File("prog");
+    const std::string good = signer.Sign(program);
 
-    EXPECT_EQ(update::VerifySignature(folder.File("prog"), sig, key), update::SignatureStatus::NoKey);
+    EXPECT_EQ(update::VerifySignature(prog, good, key), update::SignatureStatus::NoKey);
     update_test::WriteFile(key, "not a key");
-    EXPECT_EQ(update::VerifySignature(folder.File("prog"), sig, key), update::SignatureStatus::BadKey);
+    EXPECT_EQ(update::VerifySignature(prog, good, key), update::SignatureStatus::BadKey);
     update_test::WriteFile(key, signer.PublicKeyPem());
-    EXPECT_EQ(update::VerifySignature(folder.File("prog"), sig, key), update::SignatureStatus::NoSignature);
+    EXPECT_EQ(update::VerifySignature(prog, "", key), update::SignatureStatus::NoSignature);
 
-    update_test::WriteFile(sig, signer.Sign(program));
-    EXPECT_EQ(update::VerifySignature(folder.File("prog"), sig, key), update::SignatureStatus::Valid);
-    update_test::WriteFile(sig, stranger.Sign(program));
-    EXPECT_EQ(update::VerifySignature(folder.File("prog"), sig, key), update::SignatureStatus::Invalid);
-    update_test::WriteFile(sig, signer.Sign(program + "!"));
-    EXPECT_EQ(update::VerifySignature(folder.File("prog"), sig, key), update::SignatureStatus::Invalid);
-    update_test::WriteFile(sig, "short");
-    EXPECT_EQ(update::VerifySignature(folder.File("prog"), sig, key), update::SignatureStatus::Invalid);
+    EXPECT_EQ(update::VerifySignature(prog, good, key), update::SignatureStatus::Valid);
+    EXPECT_EQ(update::VerifySignature(prog, stranger.Sign(program), key), update::SignatureStatus::Invalid);
+    EXPECT_EQ(update::VerifySignature(prog, signer.Sign(program + "!"), key), update::SignatureStatus::Invalid);
+    EXPECT_EQ(update::VerifySignature(prog, "short", key), update::SignatureStatus::Invalid);
 }
 
 } // namespace

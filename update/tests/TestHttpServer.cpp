@@ -24,15 +24,16 @@ std::string Reason(int status)
     }
 }
 
-void SendAll(int fd, const std::string& data)
+bool SendAll(int fd, const std::string& data)
 {
     std::size_t sent = 0;
     while (sent < data.size()) {
         const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         sent += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 std::string HeaderValue(const std::string& head, const std::string& name)
@@ -194,8 +195,19 @@ void TestHttpServer::Handle(int client)
     if (!answer.location.empty())
         response += "Location: " + answer.location + "\r\n";
     response += "Connection: close\r\n\r\n";
-    response += answer.body;
-    SendAll(client, response);
+    if (answer.kind != Answer::Kind::Trickle) {
+        SendAll(client, response + answer.body);
+        return;
+    }
+    if (!SendAll(client, response))
+        return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (std::size_t at = 0; at < answer.body.size() && !stop_ && std::chrono::steady_clock::now() < until;
+         at += answer.trickleBytes) {
+        if (!SendAll(client, answer.body.substr(at, answer.trickleBytes)))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(answer.trickleMs));
+    }
 }
 
 } // namespace update_test

@@ -13,11 +13,14 @@
 namespace update_test {
 
 struct Answer {
-    enum class Kind { Normal, Silent, Truncated };
+    // Trickle: the body goes out in pieces of trickleBytes every trickleMs (for at most 20 s).
+    enum class Kind { Normal, Silent, Truncated, Trickle };
     int status = 200;
     std::string body;
     Kind kind = Kind::Normal;
     std::string location;  // a Location header (for redirects)
+    std::size_t trickleBytes = 1;
+    int trickleMs = 100;
 };
 
 struct Request {

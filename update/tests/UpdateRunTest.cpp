@@ -1,4 +1,5 @@
 #include "update/Crc32.h"
+#include "update/HttpClient.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateTexts.h"
 
@@ -11,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 
 namespace {
@@ -42,10 +47,10 @@ protected:
     }
     void TearDown() override { update::SetThreadLocale(update::kLocaleEnglish); }
 
-    void WriteSettings(const std::string& extra)
+    void WriteSettings(const std::string& extra, int timeoutSeconds = 2)
     {
-        WriteFile(folder.File("update.ini"),
-                  "[Settings]\r\nUpdateURL=" + server.Origin() + "/base\r\nTimeoutSeconds=2\r\n" + extra);
+        WriteFile(folder.File("update.ini"), "[Settings]\r\nUpdateURL=" + server.Origin() + "/base\r\nTimeoutSeconds=" +
+                                                 std::to_string(timeoutSeconds) + "\r\n" + extra);
     }
     void List(const std::string& lines) { server.Route(kList, lines + "EOF\r\n"); }
     // A file on the server: its download address and its list line.
@@ -69,6 +74,14 @@ protected:
         return false;
     }
 
+    std::set<std::string> FolderNames() const
+    {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
     static constexpr const char* kList = "/base/zek.update.asp.php";
     const std::string ownBytes = "updater program v1";
     update_test::TempFolder folder;
@@ -80,10 +93,20 @@ protected:
 
 TEST_F(UpdateRunTest, NoUpdateStopsAllContact)
 {
-    WriteSettings("NoUpdate=1\r\n");
-    EXPECT_EQ(Run({"/update"}), update::kExitNone);
-    EXPECT_TRUE(server.Requests().empty());
-    EXPECT_TRUE(Logged("Skipping updates.\r\n"));
+    List("NIL|0|\r\n");
+    // Read as a profile number: anything that starts with a number other than 0 is true.
+    const struct {
+        const char* value;
+        bool skips;
+    } cases[] = {{"1", true}, {"2", true}, {"-1", true}, {" 7 days", true}, {"0", false}, {"true", false}, {"", false}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(folder.File("update.log"));
+        WriteSettings("NoUpdate=" + std::string(c.value) + "\r\n");
+        const auto before = server.Requests().size();
+        EXPECT_EQ(Run({"/update"}), update::kExitNone) << c.value;
+        EXPECT_EQ(server.Requests().size() == before, c.skips) << c.value;
+        EXPECT_EQ(Logged("Skipping updates.\r\n"), c.skips) << c.value;
+    }
 }
 
 TEST_F(UpdateRunTest, CheckWithOneChangedFileFindsUpdatesAndWritesNothing)
@@ -100,10 +123,7 @@ TEST_F(UpdateRunTest, CheckWithOneChangedFileFindsUpdatesAndWritesNothing)
     EXPECT_TRUE(system.killed.empty());
     EXPECT_TRUE(Logged("File check, quitting with OK\r\n"));
     // Nothing but the log and the settings stays beside the program.
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
-        names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"FONTS", "b.txt", "update", "update.ini", "update.log", "update.tmp"}));
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"FONTS", "b.txt", "update", "update.ini", "update.log", "update.tmp"}));
 }
 
 TEST_F(UpdateRunTest, CheckMatchesTheSignedCrcOfFFFFFFFF)
@@ -425,7 +445,7 @@ TEST_F(UpdaterSelfReplace, SelfCheckReplacesTheUpdaterWithAVerifiedCopy)
     server.Route("/updater2/update.sig", signer.Sign(newBytes));
     EXPECT_EQ(Run({"/check"}), update::kExitNone);
     EXPECT_EQ(ReadFile(folder.File("update")), newBytes);
-    EXPECT_EQ(ReadFile(folder.File("old.update")), ownBytes);
+    EXPECT_FALSE(Exists(folder.File("old.update")));
     ASSERT_EQ(system.started.size(), 1u);
     EXPECT_EQ(system.started[0].program, folder.File("update"));
     EXPECT_TRUE(system.started[0].arguments.empty());
@@ -454,12 +474,13 @@ TEST_F(UpdaterSelfReplace, SelfCheckRefusesABadSignatureOrAWrongCopy)
         List("NIL|0|\r\n");
         EXPECT_EQ(Run({"/update"}), update::kExitNone);
         EXPECT_EQ(ReadFile(folder.File("update")), ownBytes);
-        EXPECT_FALSE(Exists(folder.File("update.sig")));
+        for (const std::string& name : FolderNames())
+            EXPECT_TRUE(name.find(".part-") == std::string::npos && name.find(".sig") == std::string::npos) << name;
         EXPECT_TRUE(system.started.empty());
         EXPECT_TRUE(Requested(kList));  // the run went on
         WriteFile(folder.File("update.pub"), signer.PublicKeyPem());
     }
-    EXPECT_TRUE(Logged("Invalid signature, not started: " + folder.File("update") + " (invalid signature)\r\n"));
+    EXPECT_TRUE(Logged("Invalid signature, not installed: " + folder.File("update") + " (invalid signature)\r\n"));
     EXPECT_TRUE(Logged("(no public key update.pub)\r\n"));
 }
 
@@ -503,11 +524,15 @@ TEST_F(UpdaterSelfReplace, ListedUpdaterWithABadSignatureIsRemovedAndTheOldOneRe
 {
     List(Serve("/update", newBytes, ""));
     server.Route("/base/get.php?f=\\zek\\update.sig", stranger.Sign(newBytes));
-    EXPECT_EQ(Run({"/update", "/silent"}), update::kExitNone);
+    EXPECT_EQ(Run({"/update", "/silent"}), update::kExitFailed);
     EXPECT_EQ(ReadFile(folder.File("update")), ownBytes);
     EXPECT_FALSE(Exists(folder.File("old.update")));
     EXPECT_TRUE(system.started.empty());
-    EXPECT_TRUE(Logged("Invalid signature, not started: "));
+    EXPECT_TRUE(Logged("Invalid signature, not installed: "));
+    // Not even /silent hides the failure, and no success is reported.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].substr(0, 40), L"There was an unknown errors while downlo");
+    EXPECT_FALSE(Logged("Updates downloaded."));
 }
 
 TEST_F(UpdaterSelfReplace, FailedFetchOfTheUpdaterPutsTheOldOneBack)
@@ -545,11 +570,11 @@ TEST_F(UpdaterSelfReplace, StagedCopyIsStartedWithUpdateWhenSigned)
     EXPECT_EQ(system.started[0].arguments, (std::vector<std::string>{"/update"}));
     EXPECT_TRUE(Logged("Updater found. Restarting updater.\r\n"));
 
-    // Unsigned: deleted and never started.
+    // Unsigned: deleted and never started; a failed run.
     system.started.clear();
     server.Route("/base/get.php?f=\\zek\\\\updated.update.sig", Answer{404, "", Answer::Kind::Normal, {}});
     std::filesystem::remove(folder.File("updated.update"));
-    EXPECT_EQ(Run({"/update"}), update::kExitNone);
+    EXPECT_EQ(Run({"/update"}), update::kExitFailed);
     EXPECT_TRUE(system.started.empty());
     EXPECT_FALSE(Exists(folder.File("updated.update")));
 }
@@ -599,11 +624,6 @@ TEST_F(UpdaterSelfReplace, StartAfterRunsOnlySignedDownloadsInsideTheFolder)
     EXPECT_EQ(system.started[0].program, folder.File("Tarnvik5"));
     EXPECT_EQ(system.started[0].arguments, (std::vector<std::string>{"/open", "my file.vrl5"}));
 
-    system.started.clear();
-    List(Serve("/Tarnvik5", "main program 2", ""));
-    server.Route("/base/get.php?f=\\zek\\Tarnvik5.sig", stranger.Sign("main program 2"));
-    EXPECT_EQ(Run({"/update", "/silent"}), update::kExitNone);
-    EXPECT_TRUE(system.started.empty());
 
     system.started.clear();
     WriteSettings("StartAfter=../elsewhere\r\n");
@@ -611,6 +631,248 @@ TEST_F(UpdaterSelfReplace, StartAfterRunsOnlySignedDownloadsInsideTheFolder)
     EXPECT_EQ(Run({"/update", "/silent"}), update::kExitNone);
     EXPECT_TRUE(system.started.empty());
     EXPECT_TRUE(Logged("Not started, outside the program folder: ../elsewhere\r\n"));
+}
+
+// What must stay installed when the list or the server misbehaves: the updater is the old
+// verified one or a new verified one, an unverified copy is never started, and the rest of the
+// list still comes.
+TEST_F(UpdaterSelfReplace, UnverifiedUpdaterNeverReplacesTheInstalledOne)
+{
+    const std::string script = "#!/bin/sh\necho owned\n";
+    const std::string padded = signer.Sign(newBytes) + std::string(2000, 'x');  // past the 1 KB cap
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::pair<std::string, std::string>> routes;
+        int exitCode;
+        std::string updater;          // what "update" holds afterwards
+        bool stagedLeft;              // "updated.update" still there
+        bool restarted;
+    } cases[] = {
+        {"unsigned updater, then a settings file with a wrong CRC",
+         Serve("/update", script, "") + "/update.ini|12345|\r\n" + Serve("/a.dat", "a", ""),
+         {}, update::kExitFailed, ownBytes, false, false},
+        {"unsigned updater with a staged copy",
+         Serve("/update", script, "") + "/updated.update|" + Crc(script) + "|\r\n" + Serve("/a.dat", "a", ""),
+         {{"/base/get.php?f=\\zek\\\\updated.update", script}}, update::kExitFailed, ownBytes, false, false},
+        {"signed updater, unsigned staged copy",
+         Serve("/update", newBytes, "") + "/updated.update|" + Crc(script) + "|\r\n",
+         {{"/base/get.php?f=\\zek\\update.sig", signer.Sign(newBytes)},
+          {"/base/get.php?f=\\zek\\\\updated.update", script}},
+         update::kExitFailed, newBytes, false, false},
+        {"signature larger than a signature can be",
+         Serve("/update", newBytes, "") + Serve("/a.dat", "a", ""),
+         {{"/base/get.php?f=\\zek\\update.sig", padded}}, update::kExitFailed, ownBytes, false, false},
+        {"signed updater", Serve("/update", newBytes, "") + Serve("/a.dat", "a", ""),
+         {{"/base/get.php?f=\\zek\\update.sig", signer.Sign(newBytes)}}, update::kExitNone, newBytes, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : FolderNames())
+            if (name != "update.ini" && name != "update.pub")
+                std::filesystem::remove_all(folder.File(name));
+        WriteFile(folder.File("update"), ownBytes);
+        hook.clear();
+        system.started.clear();
+        server.Route("/base/get.php?f=\\zek\\update.sig", Answer{404, "", Answer::Kind::Normal, {}});
+        for (const auto& [target, body] : c.routes)
+            server.Route(target, body);
+        List(c.list);
+        EXPECT_EQ(Run({"/update", "/silent"}), c.exitCode);
+        EXPECT_EQ(ReadFile(folder.File("update")), c.updater);
+        EXPECT_EQ(Exists(folder.File("updated.update")), c.stagedLeft);
+        EXPECT_EQ(system.started.size(), c.restarted ? 1u : 0u);
+        for (const auto& start : system.started)
+            EXPECT_EQ(start.program, folder.File("update"));
+        if (c.exitCode == update::kExitFailed) {
+            // Reported as a failure, and the other files were not held back by the refusal.
+            EXPECT_EQ(Boxes().size(), 1u);
+            EXPECT_TRUE(Logged("The update was aborted with errors.\r\n"));
+            EXPECT_FALSE(Logged("Updates downloaded."));
+        }
+        if (c.list.find("/a.dat") != std::string::npos) {
+            EXPECT_EQ(Exists(folder.File("a.dat")), c.updater == ownBytes);
+        }
+        for (const std::string& name : FolderNames())
+            EXPECT_EQ(name.find(".part-"), std::string::npos) << name;
+    }
+}
+
+// A client that ends the process at one request, the way a kill or a power cut would.
+class KillingSystem : public update_test::FakeSystem {
+public:
+    explicit KillingSystem(std::string killAt) : killAt_(std::move(killAt)) {}
+    std::unique_ptr<update::HttpClient> CreateHttpClient(const update::HttpTimeouts& timeouts) override
+    {
+        class Client : public update::HttpClient {
+        public:
+            Client(std::unique_ptr<update::HttpClient> real, std::string killAt)
+                : real_(std::move(real)), killAt_(std::move(killAt)) {}
+            update::HttpResult Get(const std::string& url, const BlockSink& sink, const KeepGoing& keepGoing,
+                                   int maxSeconds) override
+            {
+                if (url.size() < killAt_.size() || url.compare(url.size() - killAt_.size(), killAt_.size(), killAt_) != 0)
+                    return real_->Get(url, sink, keepGoing, maxSeconds);
+                const BlockSink dying = [&sink](const char* data, std::size_t size) {
+                    sink(data, size);
+                    ::_exit(9);
+                    return true;
+                };
+                return real_->Get(url, dying, keepGoing, maxSeconds);
+            }
+
+        private:
+            std::unique_ptr<update::HttpClient> real_;
+            std::string killAt_;
+        };
+        return std::make_unique<Client>(FakeSystem::CreateHttpClient(timeouts), killAt_);
+    }
+
+private:
+    std::string killAt_;
+};
+
+TEST_F(UpdaterSelfReplace, KilledWhileReplacingItselfLeavesAWorkingUpdater)
+{
+    const std::string copyUrl = "/updater2/update";
+    const std::string listedUrl = "/base/get.php?f=\\zek\\update";
+    // Where an earlier version had already moved the installed updater away.
+    for (const std::string& killAt : {copyUrl, copyUrl + ".sig", listedUrl, listedUrl + ".sig"}) {
+        SCOPED_TRACE(killAt);
+        WriteFile(folder.File("update"), ownBytes);
+        const bool selfCheck = killAt.rfind(copyUrl, 0) == 0;
+        server.Route("/updater2/updater.php", Crc(selfCheck ? newBytes : ownBytes) + "\r\n");
+        server.Route(copyUrl, newBytes);
+        server.Route(copyUrl + ".sig", signer.Sign(newBytes));
+        server.Route(listedUrl + ".sig", signer.Sign(newBytes));
+        List(Serve("/update", newBytes, ""));
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KillingSystem killing(killAt);
+            env.system = &killing;
+            update::UpdateMain({"/update", "/silent"}, env);
+            ::_exit(0);  // the kill point was never reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 9);
+        EXPECT_EQ(ReadFile(folder.File("update")), ownBytes);
+
+        // The next start sweeps what the killed run left once it is old enough to be no one's.
+        for (const std::string& name : FolderNames())
+            if (name.find(".part-") != std::string::npos)
+                std::filesystem::last_write_time(folder.File(name), std::filesystem::file_time_type::clock::now() -
+                                                                        std::chrono::hours(1));
+        server.Route("/updater2/updater.php", Crc(ownBytes) + "\r\n");
+        List("NIL|0|\r\n");
+        EXPECT_EQ(Run({"/update", "/silent"}), update::kExitNone);
+        EXPECT_EQ(FolderNames(), (std::set<std::string>{"update", "update.ini", "update.log", "update.pub", "update.tmp"}));
+    }
+}
+
+TEST_F(UpdaterSelfReplace, OldCopyWithoutTheInstalledUpdaterGoesBack)
+{
+    std::filesystem::rename(folder.File("update"), folder.File("old.update"));
+    WriteFile(folder.File(".update.part-Ab12Cd"), "half a copy");
+    std::filesystem::last_write_time(folder.File(".update.part-Ab12Cd"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    WriteFile(folder.File(".fresh.part-Xy34Zw"), "another run's download");  // too new to sweep
+    WriteFile(folder.File("notes.part-Ab12Cd"), "not one of ours");
+    WriteSettings("NoUpdate=1\r\n");
+    EXPECT_EQ(Run({"/update"}), update::kExitNone);
+    EXPECT_EQ(ReadFile(folder.File("update")), ownBytes);
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{".fresh.part-Xy34Zw", "notes.part-Ab12Cd", "update", "update.ini",
+                                                     "update.log", "update.pub"}));
+    EXPECT_TRUE(Logged("Updater restored: update\r\n"));
+}
+
+TEST_F(UpdaterSelfReplace, RefusedStartAfterProgramIsNeverStarted)
+{
+    WriteSettings("StartAfter=Tarnvik5\r\n");
+    WriteFile(folder.File("Tarnvik5"), "main program v1");
+    ::chmod(folder.File("Tarnvik5").c_str(), 0755);
+    const std::string unsigned2 = "main program v2";
+    List(Serve("/Tarnvik5", unsigned2, "") + Serve("/a.dat", "a", ""));
+    server.Route("/base/get.php?f=\\zek\\Tarnvik5.sig", stranger.Sign(unsigned2));
+    // Refused twice: the installed program stays, the run fails, nothing starts.
+    for (int run = 1; run <= 2; ++run) {
+        EXPECT_EQ(Run({"/update", "/silent"}), update::kExitFailed) << run;
+        EXPECT_EQ(ReadFile(folder.File("Tarnvik5")), "main program v1");
+        EXPECT_TRUE(system.started.empty());
+    }
+    EXPECT_EQ(server.Count("/base/get.php?f=\\zek\\Tarnvik5"), 2);
+
+    // Already "up to date" with what the list names, but not signed: still not started.
+    WriteFile(folder.File("Tarnvik5"), unsigned2);
+    WriteFile(folder.File("a.dat"), "older");
+    EXPECT_EQ(Run({"/update", "/silent"}), update::kExitNone);
+    EXPECT_EQ(ReadFile(folder.File("a.dat")), "a");
+    EXPECT_TRUE(system.started.empty());
+    EXPECT_TRUE(Logged("Invalid signature, not started: " + folder.File("Tarnvik5") + " (invalid signature)\r\n"));
+}
+
+TEST_F(UpdateRunTest, CheckEndsInTimeWhateverTheServerDoes)
+{
+    WriteSettings("DeadlineSeconds=3\r\n");
+    const Answer trickle{200, std::string(1 << 20, 'x'), Answer::Kind::Trickle, {}, 1024, 50};  // 20 KB/s
+    const Answer drip{200, std::string(1000, 'x'), Answer::Kind::Trickle, {}, 1, 200};           // 5 B/s
+    struct Case {
+        const char* name;
+        std::vector<std::string> targets;
+        Answer answer;
+    } cases[] = {
+        {"list above the low-speed limit", {kList}, trickle},
+        {"list below the low-speed limit", {kList}, drip},
+        {"every answer trickles", {"/updater2/updater.php", "/base/zek.reqs.php?452449259", kList}, trickle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hook.clear();
+        server.Route("/updater2/updater.php", Crc(ownBytes) + "\r\n");
+        for (const std::string& target : c.targets)
+            server.Route(target, c.answer);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run({"/check"}), update::kExitFailed);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5500));
+        EXPECT_TRUE(Logged("url:" + server.Origin() + kList));
+    }
+}
+
+TEST_F(UpdateRunTest, OversizedListIsRefusedUnread)
+{
+    server.Route(kList, std::string(3 << 20, '\n') + "EOF\r\n");
+    EXPECT_EQ(Run({"/update"}), update::kExitFailed);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].substr(0, 40), L"There was an unexpected error while tryi");
+    EXPECT_TRUE(Logged("(more than 1048576 bytes)"));
+    EXPECT_FALSE(Exists(folder.File("update.tmp")));
+}
+
+TEST_F(UpdateRunTest, CancelAnswersWhileTheRunReportWaits)
+{
+    WriteSettings("", 6);
+    List(Serve("/a.dat", "a", ""));
+    server.Route("/log/log.php?v=&k=&knr=&p=", Answer{200, "", Answer::Kind::Silent, {}});
+    // The user clicks Cancel half a second after the report went out.
+    std::optional<std::chrono::steady_clock::time_point> reportSent;
+    system.onPump = [&reportSent](update_test::FakeWindow& w) {
+        if (w.Cancelled() || w.status.empty() || w.status.back() != "Updating...")
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!reportSent)
+            reportSent = now;
+        else if (now - *reportSent > std::chrono::milliseconds(500))
+            w.Button1Click();
+    };
+    hook.answerBoxes({platform::IDYES});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({"/update"}), update::kExitFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(server.Count("/log/log.php?v=&k=&knr=&p="), 1);
+    EXPECT_FALSE(Exists(folder.File("a.dat")));
 }
 
 } // namespace
