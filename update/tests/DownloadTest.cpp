@@ -21,9 +21,17 @@ namespace {
 using update::DownloadStatus;
 using update_test::Answer;
 
+update::HttpTimeouts ShortTimeouts()
+{
+    update::HttpTimeouts timeouts;
+    timeouts.connectSeconds = 2;
+    timeouts.stallSeconds = 1;
+    return timeouts;
+}
+
 class UpdaterDownload : public ::testing::Test {
 protected:
-    UpdaterDownload() : log(folder.File("update.log")), client(update::HttpTimeouts{2, 1}) {}
+    UpdaterDownload() : log(folder.File("update.log")), client(ShortTimeouts()) {}
 
     DownloadStatus Fetch(const std::string& target, const std::string& file, update::DownloadOptions options = {},
                          update::ProgressWindow* window = nullptr)
