@@ -15,6 +15,9 @@ const platform::RegisterClass<CFontLines> registerFontLines("CFontLines");
 void CFontLines::Serialize(platform::Archive& ar)
 {
     ar.io(type).io(x).io(y).io(cx).io(cy);
+    ar.requireFinite({x, y});
+    if (type == ArcCW || type == ArcCCW)
+        ar.requireFinite({cx, cy});
 }
 
 void CFontLines::FitArcCentre(double px, double py, double ex, double ey, double& ccx, double& ccy)

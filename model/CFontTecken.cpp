@@ -43,6 +43,7 @@ void CFontTecken::Serialize(platform::Archive& ar)
     ar.io(empty).io(width).io(code).io(scaleX).io(scaleY).io(angle);
     if (ar.isStoring() || ar.version >= 2000)
         ar.io(offsetX).io(offsetY);
+    ar.requireFinite({width, scaleX, scaleY, angle, offsetX, offsetY});
     ar.objectArray(strokes);
 }
 
@@ -351,5 +352,5 @@ double CFontTecken::Render(platform::DrawSurface* dc, double x, double y, double
         }
         first = false;
     }
-    return width * scaleX;
+    return Advance();
 }

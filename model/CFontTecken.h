@@ -52,6 +52,8 @@ public:
     // cutting depth of machining moves and of the stream's pen-down. Returns
     // the advance width * scaleX (0.0 for an empty glyph).
     double Render(platform::DrawSurface* dc, double x, double y, double z);
+    // What Render returns with the present render state.
+    double Advance() const { return empty ? 0.0 : width * scaleX; }
 
     int32_t empty = 1;
     std::vector<std::unique_ptr<CFontLines>> strokes;

@@ -3,4 +3,5 @@
 void CFrasParams::Serialize(platform::Archive& ar)
 {
     ar.io(ToolDia).io(CharSpace).io(DepthZ).io(FeedXY).io(FeedZ).io(FastHeightZ).io(CharSpace).io(Speed).io(ToolNr);
+    ar.requireFinite({ToolDia, CharSpace, DepthZ, FeedXY, FeedZ, FastHeightZ, Speed});
 }

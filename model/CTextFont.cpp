@@ -258,16 +258,33 @@ void CTextFont::addMeasured(const CFontTecken& g, double advance)
         extents = CDoubleRect::Union(extents, r);
 }
 
-double CTextFont::RenderChar(platform::DrawSurface* dc, int32_t character, double x, double y)
+CFontTecken* CTextFont::glyphToRender(int32_t character) const
 {
     int32_t code = character;
     MapChar(code);
     CFontTecken* g = GlyphAt(code);
-    if (!g) {
-        if (glyphs.empty())
-            return spacing;
+    if (!g && !glyphs.empty())
         g = glyphs.back().get();
+    return g;
+}
+
+double CTextFont::GetLineAdvance(const char* text) const
+{
+    double sum = 0.0;
+    for (const char* p = text; p && *p; ++p) {
+        const CFontTecken* g = glyphToRender(static_cast<unsigned char>(*p));
+        if (g && !g->empty)
+            sum += g->width * scaleX;
+        sum += spacing;
     }
+    return sum;
+}
+
+double CTextFont::RenderChar(platform::DrawSurface* dc, int32_t character, double x, double y)
+{
+    CFontTecken* g = glyphToRender(character);
+    if (!g)
+        return spacing;
     setRenderState(*g);
     g->angle = WrapClosedTurn(angle);
     const double advance = g->Render(dc, x, y, depthZ) + spacing;

@@ -51,6 +51,9 @@ public:
 
     // One character with the font's render fields; the advance plus spacing.
     double RenderChar(platform::DrawSurface* dc, int32_t character, double x, double y);
+    // The sum of the advances RenderChar gives the characters with the
+    // present render fields (spacing included).
+    double GetLineAdvance(const char* text) const;
     // The characters along a straight line from (x, y); d is the tool diameter.
     void RenderTextLine(const char* text, platform::DrawSurface* dc, double x, double y, double d);
     // The characters clockwise on the circle around (cx, cy) of radius r from
@@ -91,6 +94,8 @@ public:
 
 private:
     bool isPresent(int32_t code) const;
+    // The glyph RenderChar draws for a character: its own, else the fallback.
+    CFontTecken* glyphToRender(int32_t character) const;
     void setRenderState(CFontTecken& glyph) const;
     void addMeasured(const CFontTecken& glyph, double advance);
 };

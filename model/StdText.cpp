@@ -100,6 +100,7 @@ void StdText::Serialize(platform::Archive& ar)
         return;
     }
     ar >> text >> xScale >> yScale >> usesArcs >> fontFile;
+    ar.requireFinite({xScale, yScale});
     const CTextFont* found = doc ? doc->FindFontByFile(fontFile) : nullptr;
     if (found) {
         const std::string storedName = fontFile;
@@ -112,6 +113,7 @@ void StdText::Serialize(platform::Archive& ar)
     }
     if (ar.version >= 2000) {
         ar >> startOffset;
+        ar.requireFinite({startOffset});
     } else {
         layoutFlags = LayoutStretch;
         startOffset = 0.0;
@@ -163,10 +165,21 @@ void StdText::Draw(platform::DrawSurface* dc)
         dxfTarget->SetTool(params.ToolNr);
         font->depthZ = params.DepthZ;
     }
-    if (onArc)
+    if (onArc) {
         font->RenderTextOnArc(text.c_str(), dc, X, Y, angle, radius, T / 2.0);
-    else
-        font->RenderTextLine(text.c_str(), dc, X + startOffset * xScale + T / 2.0, Y + T / 2.0, T);
+    } else {
+        // The line starts at (u, v) of the text's own axes (u along the
+        // baseline from (X, Y), v across it), so that the shift to the first
+        // ink and the mirrors turn with the text and keep it in its frame.
+        double u = startOffset * xScale;
+        double v = 0.0;
+        if (mirrorX)
+            u = MirroredLineStart(W - T, u, font->GetLineAdvance(text.c_str()), font->spacing);
+        if (mirrorY)
+            v = MirroredLineLift(H - T, font->lineHeight * yScale);
+        const double c = std::cos(font->angle), s = std::sin(font->angle);
+        font->RenderTextLine(text.c_str(), dc, X + u * c - v * s + T / 2.0, Y + u * s + v * c + T / 2.0, T);
+    }
     if (measurePass) {
         measuredExtents = font->extents;
         const platform::Rect r = measuredExtents.ToRect();
@@ -469,7 +482,13 @@ bool StdText::layoutAspect(double w, double h)
             params.CharSpace = params.CharSpace * w / W;
         if (byWidth && sized)
             params.CharSpace = params.CharSpace * w / W;
-        const double r = (layoutFlags & LayoutRatiosValid) ? ratioHW : (W != 0.0 ? H / W : 0.0);
+        // A text without an earlier size (a new one) takes the aspect of the
+        // size asked for.
+        double r = h / w;
+        if (layoutFlags & LayoutRatiosValid)
+            r = ratioHW;
+        else if (W > 0.0 && H > 0.0)
+            r = H / W;
         xScale = wA / E;
         yScale = hA / lineH;
         if (byWidth) {

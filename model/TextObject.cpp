@@ -51,6 +51,7 @@ void TextObject::Serialize(platform::Archive& ar)
             kind = KindMaterial;
         if (ar.version >= 2000)
             ar >> layoutFlags >> boxWidth >> ratioWH >> ratioHW;
+        ar.requireFinite({X, Y, W, H, angle, endAngle, radius, boxWidth, ratioWH, ratioHW});
     }
     frame.Serialize(ar);
     params.Serialize(ar);

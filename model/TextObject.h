@@ -131,6 +131,20 @@ protected:
     TextObject& operator=(const TextObject&) = delete;
     bool inPass() const { return measurePass || ritPass || pathPass || beaPass; }
 
+    // A mirror turns each glyph within its own advance (and its height), and
+    // mirrorX takes the characters last to first. Where a straight line must
+    // start, along and across its baseline, so that its mirrored ink is the
+    // unmirrored ink reflected about the middle of the frame:
+    // room is the frame's width (height) less the tool diameter, start where
+    // the unmirrored line starts, advance the sum of the line's advances with
+    // the spacing after each character, mirrorHeight the scaled height the
+    // glyphs mirror within.
+    static double MirroredLineStart(double room, double start, double advance, double spacing)
+    {
+        return room - start - advance + spacing;
+    }
+    static double MirroredLineLift(double room, double mirrorHeight) { return room - mirrorHeight; }
+
 private:
     void applyFrame(bool snapAllowed, bool group, int32_t handle);
 };

@@ -115,7 +115,6 @@ TrueTypeText::TrueTypeText(const TrueTypeText& other) : TextObject()
         glyphs.back()->angle = glyphAngle;
     }
     UpdateRect();
-    ratioWH = ratioHW = 1.0;
     layoutFlags = other.layoutFlags;
 }
 
@@ -543,18 +542,31 @@ void TrueTypeText::DrawOrOutput(platform::DrawSurface* dc)
             px += t * c - t * s;
             py += t * s + t * c;
         }
+        // A mirrored line starts where its ink lands in the frame (the
+        // mirrors turn with the text, along and across its baseline).
+        const double spacing = params.CharSpace + extra;
+        if (mirrorX) {
+            double advance = 0.0;
+            for (size_t i = 0; i < n && i < glyphs.size(); ++i)
+                advance += glyphs[i]->Advance() + spacing;
+            const double u = MirroredLineStart(W - params.ToolDia, 0.0, advance, spacing);
+            px += u * c;
+            py += u * s;
+        }
         for (size_t k = 0; k < n; ++k) {
             const size_t i = indexAt(k);
             if (i >= glyphs.size())
                 continue;
             CFontTecken& g = *glyphs[i];
-            const double r = render(g, px, py);
+            const double v = mirrorY ? MirroredLineLift(H - params.ToolDia, maxGlyphHeight * g.scaleY) : 0.0;
+            const double r = render(g, px - v * s, py + v * c);
             const double a = r + params.CharSpace + extra;
             px += a * c;
             py += a * s;
             measure(g, r);
         }
-    } else {
+    } else if (radius != 0.0) {
+        // (A circle without a radius has no place for a character.)
         double theta = angle + t / radius;
         for (size_t k = 0; k < n; ++k) {
             const auto code = static_cast<int32_t>(text[indexAt(k)]);
@@ -569,6 +581,8 @@ void TrueTypeText::DrawOrOutput(platform::DrawSurface* dc)
             const double cy = Y + radius * std::sin(-beta);
             const double ox = cx + half * std::cos(kHalfPi - beta) + t * std::cos(-beta);
             const double oy = cy + half * std::sin(kHalfPi - beta) + t * std::sin(-beta);
+            if (!std::isfinite(ox) || !std::isfinite(oy))
+                break;
             g.angle = wrapTurn(-beta - kHalfPi);
             const double r = render(g, ox, oy);
             if (layoutFlags & LayoutBox)
@@ -604,13 +618,15 @@ void TrueTypeText::Serialize(platform::Archive& ar)
         const char* narrow = GetText();
         ar << maxGlyphHeight;
         ar.writeString(std::string("W_") + (narrow ? narrow : ""));
-        ar.writeString(FaceName());
+        // A face drawn by a substitute keeps the name the document gave it.
+        ar.writeString(faceName.empty() ? FaceName() : faceName);
         ar << linesPerSpline;
         ar.writeWString(text);
         ar.writeObjectArray(glyphs);
         return;
     }
     ar >> maxGlyphHeight;
+    ar.requireFinite({maxGlyphHeight});
     const std::string narrow = ar.readString();
     text = platform::cp1252ToWide(narrow);
     faceName = ar.readString();

@@ -89,6 +89,7 @@ private:
     void layoutAspect(double w, double h, double sp);
     double extraSpace() const;
 
-    // The face name read from the file (kept for storing when the font is missing).
+    // The face name read from the file, stored again as it was read (also
+    // when a substitute draws the text or the font is missing).
     std::string faceName;
 };

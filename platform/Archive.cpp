@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -165,6 +166,15 @@ void Archive::saveToFile(const std::string& path) const
 void Archive::fail(const std::string& what) const
 {
     throw ArchiveError("archive: " + what + " (at byte " + std::to_string(pos_) + ")");
+}
+
+void Archive::requireFinite(std::initializer_list<double> values) const
+{
+    if (!isLoading())
+        return;
+    for (double v : values)
+        if (!std::isfinite(v))
+            fail("a value that is not a finite number");
 }
 
 void Archive::requireAvailable(uint64_t n) const

@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -285,6 +286,9 @@ public:
 
     // Loading: throws ArchiveError unless n more bytes are there.
     void requireAvailable(uint64_t n) const;
+    // Loading: throws ArchiveError when a value just read is not a finite
+    // number (a position, size or scale no output can take).
+    void requireFinite(std::initializer_list<double> values) const;
 
 private:
     explicit Archive(Mode mode);

@@ -126,6 +126,21 @@ TEST_F(Text, AspectByWidthScalesTheSpacingWithTheWidth)
     EXPECT_EQ(t.H, 20.0); // the old ratio 10 / 20 kept
 }
 
+TEST_F(Text, NewTextKeptByWidthTakesTheHeightAskedFor)
+{
+    // No earlier size: the aspect of the size asked for (the wizard asks
+    // for the font's own); an earlier size of height 0 counts as none.
+    for (double oldW : {0.0, 20.0}) {
+        StdText t(lines, "AB", TextObject::LayoutAspectByWidth, &params, 0);
+        t.W = oldW;
+        t.SetSize(40, 12);
+        EXPECT_EQ(t.W, 40.0);
+        EXPECT_DOUBLE_EQ(t.H, 12.0);
+        t.Relayout();
+        EXPECT_DOUBLE_EQ(t.H, 12.0);
+    }
+}
+
 TEST_F(Text, AnArcFontKeepsItsAspect)
 {
     StdText t(arcs, "AB", TextObject::LayoutStretch, &params, 0);

@@ -477,13 +477,20 @@ TEST_F(TrueType, CopyIsDeep)
     EXPECT_EQ(copy.linesPerSpline, 3);
     EXPECT_EQ(copy.maxGlyphHeight, t.maxGlyphHeight);
     EXPECT_EQ(copy.layoutFlags, t.layoutFlags);
-    EXPECT_EQ(copy.ratioWH, 1.0);
+    // The stored ratios come along: a copy kept in aspect still locks the
+    // aspect of its last stretched layout.
+    EXPECT_EQ(copy.ratioWH, 4.0);
+    EXPECT_EQ(copy.ratioHW, 0.25);
     ASSERT_EQ(copy.glyphs.size(), 2u);
     EXPECT_NE(copy.glyphs[0].get(), t.glyphs[0].get());
     EXPECT_EQ(copy.glyphs[0]->strokes.size(), t.glyphs[0]->strokes.size());
     EXPECT_DOUBLE_EQ(copy.glyphs[1]->angle, kTwoPi - 0.25);
     EXPECT_EQ(copy.glyphs[1]->scaleX, t.glyphs[1]->scaleX);
     EXPECT_EQ(copy.W, 40.0);
+    copy.layoutFlags = TextObject::LayoutAspectByHeight | TextObject::LayoutRatiosValid;
+    copy.SetSize(20, 10);
+    EXPECT_EQ(copy.frame.aspectWH, 4.0);
+    EXPECT_EQ(copy.frame.aspectHW, 0.25);
 }
 
 // ---- the record ------------------------------------------------------------------------------
@@ -658,7 +665,61 @@ TEST_F(TrueType, MissingFaceUsesItsSubstituteAndSaysWhich)
     ASSERT_EQ(boxes.boxTexts().size(), 1u);
     EXPECT_EQ(boxes.boxTexts()[0], L"TrueTypeText::Serialize(CArchive &ar) Cant't find font  Arial\n"
                                    L"Liberation Sans is used in its place.");
+    // The substitute only draws: the document still names its own face.
+    EXPECT_EQ(storeDocument(loaded), bytes);
     EXPECT_TRUE(t->SetTextW(L"Abc"));
+    // So does a copy of the text.
+    auto copies = withWorkpiece(std::make_unique<TrueTypeText>(*t));
+    const std::vector<uint8_t> copied = storeDocument(copies);
+    const std::string stored(copied.begin(), copied.end());
+    EXPECT_NE(stored.find("\x05" "Arial"), std::string::npos);
+    EXPECT_EQ(stored.find("Liberation"), std::string::npos);
+}
+
+TEST_F(TrueType, ArcWithoutRadiusAndNonFiniteRecordsReachNoOutput)
+{
+    // A stored arc text of radius 0 draws nothing rather than NaN.
+    auto arc = std::make_unique<TrueTypeText>(&dejavu, L"Ab", 2, &params, TextObject::LayoutStretch, 0);
+    arc->onArc = 1;
+    arc->frame.isArc = 1;
+    arc->SetSize(40, 10);
+    arc->radius = 0.0;
+    auto objects = withWorkpiece(std::move(arc));
+    auto loaded = loadDocument(storeDocument(objects), &doc);
+    Recorder rec;
+    loaded[1]->WriteBea(&rec);
+    loaded[1]->WriteDxf(&rec);
+    loaded[1]->WriteRit(&rec);
+    for (const auto& c : rec.calls)
+        EXPECT_EQ(c.find("nan"), std::string::npos) << c;
+
+    // A record with a position, size, angle, scale or stroke that is not a
+    // number is refused whole.
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    using Spoil = void (*)(TrueTypeText&, double);
+    const Spoil spoils[] = {
+        [](TrueTypeText& t, double v) { t.X = v; },
+        [](TrueTypeText& t, double v) { t.H = v; },
+        [](TrueTypeText& t, double v) { t.angle = v; },
+        [](TrueTypeText& t, double v) { t.radius = v; },
+        [](TrueTypeText& t, double v) { t.params.DepthZ = v; },
+        [](TrueTypeText& t, double v) { t.maxGlyphHeight = v; },
+        [](TrueTypeText& t, double v) { t.glyphs[0]->scaleX = v; },
+        [](TrueTypeText& t, double v) { t.glyphs[1]->strokes[2]->y = v; },
+    };
+    for (double bad : {nan, inf, -inf}) {
+        for (const Spoil spoil : spoils) {
+            auto text = std::make_unique<TrueTypeText>(&dejavu, L"Ab", 2, &params, TextObject::LayoutStretch, 0);
+            text->SetSize(40, 10);
+            spoil(*text, bad);
+            auto spoilt = withWorkpiece(std::move(text));
+            platform::Archive ar = platform::Archive::forLoading(storeDocument(spoilt));
+            model::SetLoadDocument(ar, &doc);
+            std::vector<std::unique_ptr<TextObject>> out;
+            EXPECT_THROW(ar.readObjectArray(out), platform::ArchiveError);
+        }
+    }
 }
 
 TEST_F(TrueType, LoadingWithoutADocumentSaysSo)
