@@ -227,9 +227,10 @@ public:
     void OnExportBtnSaverit() { SaveDrawing(); }
     void SaveDrawing();
     void WriteRitFile(const std::string& path);
-    bool WriteBeaFile(const std::string& path);
+    // leftOut, when given, receives the texts left out for having nothing to cut.
+    bool WriteBeaFile(const std::string& path, std::vector<std::wstring>* leftOut = nullptr);
     // The temporary machining file "tempbea.zek"; its path, or "" when not written.
-    std::string WriteTempBea();
+    std::string WriteTempBea(std::vector<std::wstring>* leftOut = nullptr);
     void OnNcCreatenc() { CreateNC(); }
     void CreateNC();
     bool RunCreateNcDialog();

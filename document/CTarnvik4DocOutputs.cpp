@@ -130,21 +130,21 @@ void CTarnvik4Doc::WriteRitFile(const std::string& path)
 
 // ---- machining file -------------------------------------------------------------------------
 
-bool CTarnvik4Doc::WriteBeaFile(const std::string& path)
+bool CTarnvik4Doc::WriteBeaFile(const std::string& path, std::vector<std::wstring>* leftOut)
 {
     return WriteMachiningFile(m_objects, path, m_progNr, m_comment, m_partSizeX, m_partSizeY, m_partSizeZ, 0.0,
-                              0.0, 5.0)
+                              0.0, 5.0, leftOut)
            > 0;
 }
 
-std::string CTarnvik4Doc::WriteTempBea()
+std::string CTarnvik4Doc::WriteTempBea(std::vector<std::wstring>* leftOut)
 {
     std::string folder;
     // Without our temporary folder (already reported) nothing is written.
     if (!FuncMix::GetTempFolder(folder))
         return {};
     const std::string path = folder + "tempbea.zek";
-    return WriteBeaFile(path) ? path : std::string();
+    return WriteBeaFile(path, leftOut) ? path : std::string();
 }
 
 // ---- Create NC ------------------------------------------------------------------------------
@@ -228,9 +228,22 @@ void CTarnvik4Doc::CreateNC()
     if (ChooseNcFileW(definition, ncPath) != 1)
         return;
 
-    const std::string beaPath = WriteTempBea();
+    std::vector<std::wstring> leftOut;
+    const std::string beaPath = WriteTempBea(&leftOut);
+    if (!leftOut.empty()) {
+        std::wstring list;
+        for (const std::wstring& text : leftOut)
+            list += L"\n\"" + text + L"\"";
+        platform::showMessageBox(
+            shared::FormatTextW(GetLangTextW(L"These texts have nothing to mill (is their font missing?) and are "
+                                             L"left out of the NC program:%s"),
+                                {list}),
+            {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    }
     if (beaPath.empty()) {
-        shared::ShowMessage(GetLangText("Could not create temporary BEA file required for postprocessing"));
+        // Texts all left out have been named; there is nothing to post.
+        if (leftOut.empty())
+            shared::ShowMessage(GetLangText("Could not create temporary BEA file required for postprocessing"));
         return;
     }
     const std::wstring beaPathW = platform::utf8ToWide(beaPath);

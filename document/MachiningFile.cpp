@@ -3,6 +3,7 @@
 #include "document/ModelTargets.h"
 #include "document/PPObj.h"
 #include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
 #include "shared/LangText.h"
 #include "shared/TextFormat.h"
 
@@ -35,11 +36,36 @@ void WriteToolBlock(PPObj& pp, TextObject& object)
     object.WriteBea(&target);
 }
 
+// Counts the cutting moves a text would send to the machining file.
+class CutCounter : public model::BeaTarget {
+public:
+    int cuts = 0;
+    void WriteBeaText(const std::string&) override {}
+    void WriteBeaFastTravel(double, double, double) override {}
+    void WriteBeaLine(double, double, double) override { ++cuts; }
+    void WriteBeaArc_XYZ(int, double, double, double, double, double) override { ++cuts; }
+};
+
+bool HasSomethingToCut(TextObject& object)
+{
+    CutCounter counter;
+    object.WriteBea(&counter);
+    return counter.cuts > 0;
+}
+
+std::wstring TextOf(const TextObject& object)
+{
+    std::wstring text = object.GetTextW();
+    if (text.empty() && object.GetText())
+        text = platform::cp1252ToWide(object.GetText());
+    return text;
+}
+
 } // namespace
 
 int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, const std::string& path,
                        const std::string& progNr, const std::string& comment, double sizeX, double sizeY,
-                       double sizeZ, double startX, double startY, double startZ)
+                       double sizeZ, double startX, double startY, double startZ, std::vector<std::wstring>* leftOut)
 {
     PPObj pp;
     const int created = pp.CreateBeaFileExt(path, progNr, comment, 0, sizeX, sizeY, sizeZ, startX, startY, startZ);
@@ -50,6 +76,12 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
         TextObject* object = objects[i].get();
         if (!object || !object->IsText())
             continue;
+        // A text that draws nothing (its font is missing) gets no empty tool block.
+        if (!HasSomethingToCut(*object)) {
+            if (leftOut)
+                leftOut->push_back(TextOf(*object));
+            continue;
+        }
         WriteToolBlock(pp, *object);
         wroteText = true;
     }

@@ -13,10 +13,13 @@
 // Writes the objects' machining file. The binding's failure value (0 or
 // less) when the file was not created or not completely written; otherwise
 // 1 when at least one text was written, 0 when there was none (the file is
-// still created and closed). Strings are narrow (path UTF-8).
+// still created and closed). Strings are narrow (path UTF-8). A text with
+// nothing to cut (its font is missing) is left out; leftOut, when given,
+// receives its characters.
 int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, const std::string& path,
                        const std::string& progNr, const std::string& comment, double sizeX, double sizeY,
-                       double sizeZ, double startX, double startY, double startZ);
+                       double sizeZ, double startX, double startY, double startZ,
+                       std::vector<std::wstring>* leftOut = nullptr);
 
 // Creates or truncates the file and writes the bytes as they are. On failure
 // the translated "Can't open or creat file/n %s/n%s" with the path and the

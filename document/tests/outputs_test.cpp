@@ -428,6 +428,54 @@ TEST_F(OutputsTest, CreateNcRoadWithTheStandInLibrary)
     EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);
 }
 
+TEST_F(OutputsTest, CreateNcNamesTheTextsWithoutFontAndWritesNoToolBlockForThem)
+{
+    useStrokeFont();
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    // A text whose font was missing when the document was read.
+    auto addLost = [&](const char* characters) {
+        auto lost = std::make_unique<StdText>();
+        lost->kind = TextObject::KindStdText;
+        lost->text = characters;
+        doc.AddObject(std::move(lost));
+    };
+    addLost("LOST");
+    CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+        data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
+        data.chosenPostFileName = L"Fanuc_mm.fgf";
+        return platform::IDOK;
+    });
+    stubResult("PostW", 1);
+    const std::wstring named = L"These texts have nothing to mill (is their font missing?) and are left out of "
+                               L"the NC program:\n\"LOST\"";
+
+    // Nothing else to mill: named, and nothing posted.
+    hook.answerFileDialogs({root + "/p.nc"});
+    doc.CreateNC();
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{named});
+    std::vector<std::string> got = calls();
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("PostW", 0) == 0; }), 0);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("WriteBeaParam", 0) == 0; }), 0);
+
+    // Beside a text with its font: named, and only that text's tool block is written and posted.
+    hook.clear();
+    stub_.function<void (*)()>("StubReset")();
+    stubResult("PostW", 1);
+    addText(doc, "A", 10.0, 20.0);
+    hook.answerFileDialogs({root + "/p.nc"});
+    doc.CreateNC();
+    CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
+    ASSERT_EQ(hook.boxTexts().size(), 2u);
+    EXPECT_EQ(hook.boxTexts()[0], named);
+    EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONEXCLAMATION);
+    got = calls();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "WriteBeaToolText|TOOL 1"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "WriteBeaText|LOST"), 0);
+    EXPECT_EQ(got.back().rfind("PostW|", 0), 0u);
+}
+
 TEST_F(OutputsTest, CreateNcCancelsAndFailures)
 {
     useStrokeFont();

@@ -41,6 +41,21 @@ TEST_F(WizardTextEnv, AspectKeptByHeightTakesTheWidthFromTheText)
     EXPECT_EQ(p->view.m_mode, 0);
 }
 
+TEST_F(WizardTextEnv, AspectKeptByWidthTakesTheHeightFromTheText)
+{
+    // A shipped font (without arcs): the height from the text's own aspect, not 0.
+    std::filesystem::copy_file(std::string(TARNVIK_STAGE_DIR) + "/FONTS/HersheySans.fnt",
+                               programDir + "/FONTS/HersheySans.fnt");
+    p = start();
+    p->view.CreateWizardText(L"AB", "HersheySans.fnt", 0, 4, false, false, 3.0, 4.0, 999.0, 30.0, 0.0);
+    auto* text = dynamic_cast<StdText*>(last());
+    ASSERT_NE(text, nullptr);
+    EXPECT_NEAR(text->W, 30.0, 1e-9);
+    EXPECT_NEAR(text->H, text->GetAspectForWidth(30.0) * 30.0, 1e-9);
+    EXPECT_GT(text->H, 1.0);
+    EXPECT_LT(text->H, 999.0);
+}
+
 TEST_F(WizardTextEnv, ToolSpacingFollowsTheSetting)
 {
     WriteSettingInt(1, "Param.CharSpace.ConsiderToolDiam", 0);
