@@ -242,7 +242,10 @@ void CTarnvik4Doc::LoadFile(platform::Archive& ar, LoadedFile& loaded)
         CTarnvik4View::LoadBackground(ar, loaded.background);
         loaded.hasBackground = true;
     }
-    // Element 0 is the workpiece; the view and every command rely on it.
+    // Every entry is an object (a damaged file may hold the null reference);
+    // element 0 is the workpiece, the view and every command rely on it.
+    if (std::ranges::any_of(loaded.objects, [](const auto& object) { return !object; }))
+        throw platform::ArchiveError("archive: an empty entry in the object array");
     if (loaded.objects.empty() || loaded.objects.front()->kind != TextObject::KindMaterial)
         throw platform::ArchiveError(kIndexOutOfRange);
 }

@@ -170,8 +170,7 @@ void CTarnvik4View::LoadBackground(platform::Archive& ar, LoadedBackground& load
         if ((e.type & CRitData::kLine) && e.startX == 0.0 && e.startY == 0.0 && e.endX == 0.0 && e.endY == 0.0)
             loaded.drawing.reset();
     }
-    if (loaded.drawing && loaded.drawing->GetCount() == 0)
-        loaded.drawing.reset();
+    // A stored drawing without elements stays: an empty background drawing.
 }
 
 void CTarnvik4View::TakeBackground(LoadedBackground& loaded)

@@ -372,10 +372,8 @@ void CMMDisplay::DrawArc(platform::DrawSurface& dc, double px, double py, double
     // Into [a, b]; what lies beyond b is dropped (the last one takes its place).
     for (int i = 0; i < count;) {
         double t = angles[i];
-        while (t > b)
-            t -= kTwoPi;
-        while (t < a)
-            t += kTwoPi;
+        if (t < a || t > b)
+            t = a + NormalizeAngle(t - a);
         if (t > b) {
             angles[i] = angles[--count];
             continue;

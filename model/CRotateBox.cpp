@@ -37,6 +37,15 @@ CDoublePoint along(const CDoublePoint& p, double length, double a)
     return CDoublePoint(p.x + length * std::cos(a), p.y + length * std::sin(a));
 }
 
+// An arc's end angle moved by whole turns to the smallest value not below its
+// start, a full turn on; stored angles however far out are brought near first.
+double endNotBelow(double start, double end)
+{
+    if (std::isfinite(start) && std::isfinite(end) && end < start)
+        return start + NormalizeAngle(end - start);
+    return end;
+}
+
 CDoublePoint middle(const CDoublePoint& a, const CDoublePoint& b)
 {
     return CDoublePoint((a.x + b.x) / 2, (a.y + b.y) / 2);
@@ -207,13 +216,7 @@ void CRotateBox::CopyGeometry(const CRotateBox& from)
 void CRotateBox::BuildBand()
 {
     const double s = angle;
-    double e = endAngle;
-    if (std::isfinite(s) && std::isfinite(e)) {
-        if (s - e > 1e6)
-            e = s - std::fmod(s - e, kTwoPi);
-        while (e < s)
-            e += kTwoPi;
-    }
+    const double e = endNotBelow(s, endAngle);
     const double step = s == e ? 0.36959913571644626 : (e - s) / 17;
     const double outer = radius + height;
     for (int i = 0; i < 18; ++i) {
@@ -257,13 +260,7 @@ void CRotateBox::Rebuild()
         centreHandle.Place(CDoublePoint(centre.x, centre.y), kCentreHandleSize, 0);
         return;
     }
-    double end = endAngle;
-    if (std::isfinite(end) && std::isfinite(angle)) {
-        if (angle - end > 1e6)
-            end = angle - std::fmod(angle - end, kTwoPi);
-        while (end < angle)
-            end += kTwoPi;
-    }
+    const double end = endNotBelow(angle, endAngle);
     const double m = angle + (end - angle) / 2;
     auto at = [&](double t, double r) { return CDoublePoint(centreX + r * std::cos(t), centreY + r * std::sin(t)); };
     handles[0].Place(at(m, radius), handleSize, m);

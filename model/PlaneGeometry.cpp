@@ -16,6 +16,21 @@ double nearAngle(double a, double ref)
     return a;
 }
 
+// Brings b near the reference a. A reference this far out is itself beyond
+// what a whole turn can move in a double, so then both are first taken near 0
+// by the same whole turns; the result is what was taken off them.
+double bringNear(double& a, double& b)
+{
+    double shift = 0;
+    if (std::fabs(a) > kFarAngle) {
+        shift = a - std::fmod(a, kTwoPi);
+        a -= shift;
+        b -= shift;
+    }
+    b = nearAngle(b, a);
+    return shift;
+}
+
 bool finite(double a, double b)
 {
     return std::isfinite(a) && std::isfinite(b);
@@ -90,7 +105,7 @@ double SweepNegative(double a, double b)
 {
     if (!finite(a, b))
         return b - a;
-    b = nearAngle(b, a);
+    bringNear(a, b);
     while (b < a)
         b += kTwoPi;
     while (b > a - GeomEpsilon)
@@ -102,7 +117,7 @@ double SweepPositive(double a, double b)
 {
     if (!finite(a, b))
         return b - a;
-    b = nearAngle(b, a);
+    bringNear(a, b);
     while (b > a)
         b -= kTwoPi;
     while (b < a + GeomEpsilon)
@@ -114,7 +129,7 @@ double AngleDiffPi(double a, double b)
 {
     if (!finite(a, b))
         return b - a;
-    b = nearAngle(b, a);
+    bringNear(a, b);
     while (b > a + kPi)
         b -= kTwoPi;
     while (b < a - kPi)
@@ -126,24 +141,24 @@ double AngleBelow(double a, double b)
 {
     if (!finite(a, b))
         return b;
-    b = nearAngle(b, a);
+    const double shift = bringNear(a, b);
     while (b < a)
         b += kTwoPi;
     while (b > a - GeomEpsilon)
         b -= kTwoPi;
-    return b;
+    return b + shift;
 }
 
 double AngleAbove(double a, double b)
 {
     if (!finite(a, b))
         return b;
-    b = nearAngle(b, a);
+    const double shift = bringNear(a, b);
     while (b > a)
         b -= kTwoPi;
     while (b < a + GeomEpsilon)
         b += kTwoPi;
-    return b;
+    return b + shift;
 }
 
 int32_t IntersectLines(double ax, double ay, double a1, double bx, double by, double a2, IntersectionResult& result)

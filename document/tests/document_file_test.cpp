@@ -6,9 +6,11 @@
 #include "model/StdText.h"
 #include "model/TextMaterial.h"
 #include "model/TrueTypeText.h"
+#include "platform/RasterSurface.h"
 #include "platform/TextCodec.h"
 #include "shared/SettingsStore.h"
 
+#include <chrono>
 #include <cstring>
 
 using doctest::DocEnv;
@@ -172,6 +174,9 @@ TEST_F(DocFile, BrokenFilesLeaveTheOpenDocumentAlone)
     auto p = start();
     CTarnvik4Doc& doc = *p->doc;
     const std::string good = root + "/good.vrl5";
+    ASSERT_TRUE(doc.OnSaveDocument(good));
+    const std::string onlyWorkpiece = readBytes(good);
+    const size_t workpieceEnd = onlyWorkpiece.size() - kBackgroundSize - kDisplaySize;
     doc.AddObject(std::make_unique<StdText>(*doc.StrokeFonts().front(), "A", &doc.m_defaultParams));
     ASSERT_TRUE(doc.OnSaveDocument(good));
     const std::string bytes = readBytes(good);
@@ -187,13 +192,18 @@ TEST_F(DocFile, BrokenFilesLeaveTheOpenDocumentAlone)
         {"no objects", u16(0) + std::string(64, '\0') + i32(0)},
         {"unknown class", u16(1) + u16(0xFFFF) + u16(1) + u16(5) + "Bogus"},
         {"text first", bytes.substr(0, 8) + "StdText" + bytes.substr(20)},
+        // Null references where an object is required: as the workpiece, and
+        // after it (a workpiece-only file whose count says two).
+        {"null workpiece", u16(1) + u16(0) + std::string(64, '\0')},
+        {"null text", u16(2) + onlyWorkpiece.substr(2, workpieceEnd - 2) + u16(0) + onlyWorkpiece.substr(workpieceEnd)},
     };
     for (const Case& c : cases) {
         const std::string path = root + "/broken.vrl5";
         writeBytes(path, c.bytes);
         hook.clear();
         EXPECT_FALSE(doc.OnOpenDocument(path)) << c.name;
-        EXPECT_FALSE(hook.boxes().empty()) << c.name;
+        ASSERT_FALSE(hook.boxes().empty()) << c.name;
+        EXPECT_NE(hook.boxTexts().back().find(L"Failed to open document"), std::wstring::npos) << c.name;
         ASSERT_EQ(doc.GetObjectCount(), 2) << c.name;
         EXPECT_EQ(doc.GetObjectAt(1), text) << c.name;
         EXPECT_EQ(doc.GetObjectAt(0)->kind, TextObject::KindMaterial) << c.name;
@@ -201,6 +211,55 @@ TEST_F(DocFile, BrokenFilesLeaveTheOpenDocumentAlone)
         EXPECT_EQ(doc.GetPathName(), good) << c.name;
         EXPECT_EQ(doc.m_ready, 1);
     }
+}
+
+TEST_F(DocFile, BackgroundBlockWithoutElementsStaysAnEmptyDrawing)
+{
+    auto p = start();
+    const std::string path = root + "/bare.vrl5";
+    ASSERT_TRUE(p->doc->OnSaveDocument(path));
+    const std::string bytes = readBytes(path);
+    // The placeholder (one line of no length) reads as no drawing at all.
+    ASSERT_TRUE(p->doc->OnOpenDocument(path));
+    EXPECT_FALSE(p->view.HasBackground());
+    // Shown, no element, offset (2, 3).
+    const std::string empty = bytes.substr(0, bytes.size() - kBackgroundSize) + i32(1) + u16(0) + f64(2) + f64(3);
+    writeBytes(path, empty);
+    ASSERT_TRUE(p->doc->OnOpenDocument(path));
+    ASSERT_TRUE(p->view.HasBackground());
+    EXPECT_EQ(p->view.m_background->GetCount(), 0u);
+    EXPECT_DOUBLE_EQ(p->view.m_background->m_offsetX, 2.0);
+    // And it is written back as it was read.
+    ASSERT_TRUE(p->doc->OnSaveDocument(path));
+    EXPECT_EQ(readBytes(path), empty);
+}
+
+TEST_F(DocFile, AnglesFarOutAreReadAndDrawnInFiniteTime)
+{
+    // Stored angles beyond what a whole turn can move in a double: the
+    // workpiece's frame as an arc band and an arc text.
+    useStrokeFont();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    auto text = std::make_unique<StdText>(*doc.StrokeFonts().front(), "AB", &doc.m_defaultParams);
+    text->onArc = 1;
+    text->radius = 40.0;
+    text->angle = 1e17;
+    text->endAngle = 1e17 - 100;
+    doc.AddObject(std::move(text));
+    TextObject& workpiece = *doc.GetObjectAt(0);
+    workpiece.frame.isArc = 1;
+    workpiece.frame.angle = 1e17;
+    workpiece.frame.endAngle = 1e17 - 100;
+    const std::string path = root + "/far.vrl5";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(doc.GetObjectCount(), 2);
+    platform::RasterSurface surface(800, 600);
+    p->view.OnDraw(surface, false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(DocFile, OpenOffersToSaveChangesFirst)

@@ -93,6 +93,32 @@ TEST_F(UndoTest, ThirtyChangesKeepTheNewestTwentyFiveAndAllowTwentyFourUndos)
     EXPECT_TRUE(hook.boxes().empty());
 }
 
+// Deleting or cutting many texts is one command: one snapshot, and one Undo
+// brings them all back; the history before it stays.
+TEST_F(UndoTest, DeletingThirtyTextsIsOneStepOfTheHistory)
+{
+    useStrokeFont();
+    for (auto command : {&CTarnvik4Doc::DeleteSelected, &CTarnvik4Doc::OnEditCut}) {
+        auto p = start();
+        p->doc->m_undoRecording = true;
+        p->doc->SaveUndoSnapshot();
+        // Thirty texts placed in one go (one change), then a second change.
+        p->doc->m_undoRecording = false;
+        for (int i = 0; i < 30; ++i)
+            addText(*p, "A", 3.0 * i)->selected = 1;
+        p->doc->m_undoRecording = true;
+        p->doc->SetModifiedFlag(true);
+        ASSERT_EQ(p->doc->m_undoCount, 2);
+        (p->doc.get()->*command)();
+        ASSERT_EQ(p->doc->GetObjectCount(), 1);
+        EXPECT_EQ(p->doc->m_undoCount, 3);
+        p->doc->Undo();
+        EXPECT_EQ(p->doc->GetObjectCount(), 31);
+        p->doc->Undo();
+        EXPECT_EQ(p->doc->GetObjectCount(), 1);
+    }
+}
+
 TEST_F(UndoTest, UndoRestoresTextsWorkpieceAndViewMapping)
 {
     auto p = startWithFont();
@@ -164,12 +190,17 @@ TEST_F(UndoTest, ABrokenSnapshotLeavesTextsAndHistoryAlone)
     auto p = startWithFont();
     addText(*p, "A", 0.0);
     addText(*p, "B", 30.0);
-    doctest::writeBytes(CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 1), "broken");
-    p->doc->Undo();
-    EXPECT_EQ(p->doc->GetObjectCount(), 3);
-    EXPECT_EQ(p->doc->m_undoCount, 2);
-    EXPECT_EQ(p->doc->m_undoSerial, 2);
-    EXPECT_EQ(hook.boxes().size(), 1u);
+    // Unreadable, and a null reference where the workpiece belongs.
+    for (const std::string bytes : {std::string("broken"), std::string("\1\0\0\0", 4) + std::string(64, '\0')}) {
+        hook.clear();
+        doctest::writeBytes(CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 1), bytes);
+        p->doc->Undo();
+        ASSERT_EQ(p->doc->GetObjectCount(), 3);
+        EXPECT_EQ(p->doc->GetObjectAt(0)->kind, TextObject::KindMaterial);
+        EXPECT_EQ(p->doc->m_undoCount, 2);
+        EXPECT_EQ(p->doc->m_undoSerial, 2);
+        EXPECT_EQ(hook.boxes().size(), 1u);
+    }
 }
 
 TEST_F(UndoTest, AFolderThatCannotBeEmptiedIsReportedAndTriedAgainAtTheNextChange)

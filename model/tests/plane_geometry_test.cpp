@@ -51,6 +51,15 @@ TEST(PlaneGeometry, AngleRoutinesEndForValuesOutOfAllProportion)
     EXPECT_LT(big, kTwoPi);
     EXPECT_LE(SweepPositive(0, -1e300), kTwoPi + GeomEpsilon);
     EXPECT_GE(WrapClosedTurn(-1e250), 0);
+    // A reference itself so far out that a whole turn no longer moves it.
+    const double far = 1e17;
+    const double ccw = SweepPositive(far, far - 100);
+    EXPECT_TRUE(ccw > 0 && ccw <= kTwoPi + GeomEpsilon) << ccw;
+    const double cw = SweepNegative(far, far - 100);
+    EXPECT_TRUE(cw < 0 && cw >= -kTwoPi - GeomEpsilon) << cw;
+    EXPECT_LE(std::fabs(AngleDiffPi(-far, -far + 100)), kPi);
+    EXPECT_TRUE(std::isfinite(AngleBelow(far, far - 100)));
+    EXPECT_TRUE(std::isfinite(AngleAbove(far, far + 100)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 

@@ -20,6 +20,21 @@ double NearRef(double a, double ref)
     return a;
 }
 
+// Brings a near ref. A reference beyond 64 turns may be past what a whole turn can move in a
+// double, so then both are first taken near 0 by the same whole turns; the result is what was
+// taken off them.
+double BringNear(double& ref, double& a)
+{
+    double shift = 0.0;
+    if (std::fabs(ref) > 64.0 * kTwoPi) {
+        shift = ref - std::fmod(ref, kTwoPi);
+        ref -= shift;
+        a -= shift;
+    }
+    a = NearRef(a, ref);
+    return shift;
+}
+
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
 }  // namespace
@@ -80,7 +95,7 @@ double DegToRad(double a) { return a * kPi / 180.0; }
 double SweepClockwise(double start, double end)
 {
     if (Finite(start, end)) {
-        end = NearRef(end, start);
+        BringNear(start, end);
         while (end < start)
             end += kTwoPi;
         while (end > start - AngleTolerance)
@@ -92,7 +107,7 @@ double SweepClockwise(double start, double end)
 double SweepCounterClockwise(double start, double end)
 {
     if (Finite(start, end)) {
-        end = NearRef(end, start);
+        BringNear(start, end);
         while (end > start)
             end -= kTwoPi;
         while (end < start + AngleTolerance)
@@ -104,11 +119,12 @@ double SweepCounterClockwise(double start, double end)
 double AngleJustBelow(double ref, double a)
 {
     if (Finite(ref, a)) {
-        a = NearRef(a, ref);
+        const double shift = BringNear(ref, a);
         while (a < ref)
             a += kTwoPi;
         while (a > ref - AngleTolerance)
             a -= kTwoPi;
+        a += shift;
     }
     return a;
 }
@@ -116,11 +132,12 @@ double AngleJustBelow(double ref, double a)
 double AngleJustAbove(double ref, double a)
 {
     if (Finite(ref, a)) {
-        a = NearRef(a, ref);
+        const double shift = BringNear(ref, a);
         while (a > ref)
             a -= kTwoPi;
         while (a < ref + AngleTolerance)
             a += kTwoPi;
+        a += shift;
     }
     return a;
 }

@@ -36,6 +36,14 @@ TEST(GeometryPlane, NormalizeAndConvert)
     const double big = NormalizeAngle(1e300);
     EXPECT_TRUE(big >= 0.0 && big < kTwoPi);
     EXPECT_TRUE(std::isinf(NormalizeAngle(INFINITY)));
+    // A reference itself so far out that a whole turn no longer moves it.
+    const double far = 1e17;
+    const double sweep = SweepCounterClockwise(far, far - 100);
+    EXPECT_TRUE(sweep > 0.0 && sweep <= kTwoPi + 1e-9) << sweep;
+    const double cw = SweepClockwise(far, far - 100);
+    EXPECT_TRUE(cw < 0.0 && cw >= -kTwoPi - 1e-9) << cw;
+    EXPECT_TRUE(std::isfinite(AngleJustBelow(far, far - 100)));
+    EXPECT_TRUE(std::isfinite(AngleJustAbove(-far, -far + 100)));
 }
 
 TEST(GeometryPlane, SweepsTakeEqualAnglesAsFullTurn)
