@@ -102,6 +102,10 @@ public:
 
     // ---- undo snapshots (CTarnvik4DocUndo.cpp) ----
     static constexpr int kMaxUndoSnapshots = 25;
+    // Line segments per curve of TrueType outlines: fewer than one leaves the
+    // outlines without their curves, more than 100 only slows every text.
+    static constexpr int kMinLinesBezier = 1;
+    static constexpr int kMaxLinesBezier = 100;
     // Writes the document as the newest snapshot.
     void SaveUndoSnapshot();
     // Back to the snapshot before the newest one (nothing with one or none).
@@ -193,8 +197,10 @@ public:
     static void SetAlignInfoDialogRunner(std::function<void()> runner);
     // 0 without a view or current object, else 1 plus the number of targets.
     int CountSelectedForAlign() const;
-    // Moves the co-selected objects by (dx, dy).
-    void MoveSelection(double dx, double dy);
+    // Moves the co-selected objects by (dx, dy) and marks the document
+    // modified when it moved something, unless the caller marks the whole
+    // change itself (mark false).
+    void MoveSelection(double dx, double dy, bool mark = true);
     // The milling parameters of the reference into every other selected text.
     void CopyFormatToSelection();
     // Which of the eight milling parameters the selected texts disagree in

@@ -58,12 +58,13 @@ int CTarnvik4Doc::CountSelectedForAlign() const
 
 namespace {
 
-// The frame of the align commands: every target changed in array order, each
-// recording its own undo snapshot.
+// The frame of the align commands: every target changed in array order; the
+// command as a whole is one undo snapshot.
 template <typename Change>
 void alignTargets(CTarnvik4Doc& doc, const TextObject* reference, Change change)
 {
     auto& objects = doc.Objects();
+    bool changed = false;
     for (size_t i = 1; i < objects.size(); ++i) {
         TextObject& target = *objects[i];
         if (!target.selected || &target == reference)
@@ -73,8 +74,10 @@ void alignTargets(CTarnvik4Doc& doc, const TextObject* reference, Change change)
         change(target);
         if (doc.GetView())
             doc.GetView()->Invalidate();
-        doc.SetModifiedFlag(true);
+        changed = true;
     }
+    if (changed)
+        doc.SetModifiedFlag(true);
 }
 
 } // namespace
@@ -181,6 +184,7 @@ void CTarnvik4Doc::AlignRadius()
         return;
     const double r = ref->radius;
     auto& objects = m_objects;
+    bool changed = false;
     for (size_t i = 1; i < objects.size(); ++i) {
         TextObject& t = *objects[i];
         if (!t.selected || &t == ref || !t.onArc)
@@ -188,8 +192,10 @@ void CTarnvik4Doc::AlignRadius()
         m_view->Invalidate();
         t.SetRadius(r);
         m_view->Invalidate();
-        SetModifiedFlag(true);
+        changed = true;
     }
+    if (changed)
+        SetModifiedFlag(true);
 }
 
 namespace {
@@ -236,10 +242,11 @@ void alignCentre(CTarnvik4Doc& doc, const Axis& axis)
         else
             moveAlong(t, t.*axis.pos + refCentre - axis.frameCentre(t));
         view->Invalidate();
-        doc.SetModifiedFlag(true);
     }
-    if (anyTarget)
+    if (anyTarget) {
+        doc.SetModifiedFlag(true);
         return;
+    }
     const TextObject& workpiece = *objects.front();
     const double middle = axis.extMin(workpiece) + (axis.extMax(workpiece) - axis.extMin(workpiece)) * 0.5;
     view->Invalidate();
@@ -254,7 +261,7 @@ void CTarnvik4Doc::AlignCenterX() { alignCentre(*this, Axis{&TextObject::X, fram
 
 void CTarnvik4Doc::AlignCenterY() { alignCentre(*this, Axis{&TextObject::Y, frameCentreY, extBottom, extTop}); }
 
-void CTarnvik4Doc::MoveSelection(double dx, double dy)
+void CTarnvik4Doc::MoveSelection(double dx, double dy, bool mark)
 {
     bool moved = false;
     for (size_t i = m_objects.size(); i-- > 1;) {
@@ -264,7 +271,7 @@ void CTarnvik4Doc::MoveSelection(double dx, double dy)
             moved = true;
         }
     }
-    if (moved)
+    if (moved && mark)
         SetModifiedFlag(true);
 }
 

@@ -33,6 +33,7 @@ void CTarnvik4Doc::DeleteSelected()
     if (m_view)
         m_view->m_currentObject = nullptr;
     TextObject* candidate = nullptr;
+    bool deleted = false;
     for (size_t i = m_objects.size(); i-- > 1;) {
         if (!m_objects[i]->selected) {
             candidate = m_objects[i].get();
@@ -42,8 +43,11 @@ void CTarnvik4Doc::DeleteSelected()
         m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(i));
         if (m_view)
             m_view->InvalidateRect(area, true);
-        SetModifiedFlag(true);
+        deleted = true;
     }
+    // One command, one undo snapshot however many texts it took.
+    if (deleted)
+        SetModifiedFlag(true);
     TextObject* current = candidate;
     if (!current) {
         // No text is left: the workpiece takes the place.

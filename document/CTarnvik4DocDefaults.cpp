@@ -106,7 +106,8 @@ void CTarnvik4Doc::LoadDefaults()
     readDouble("Material.Height", m_materialHeight, 200.0, 10.0);
     readDouble("Material.Xpos", m_materialX, 0.0, 0.0);
     readDouble("Material.Ypos", m_materialY, 0.0, 0.0);
-    if (!ReadSettingInt(1, "Settings.LinesBezier", &m_linesBezier))
+    if (!ReadSettingInt(1, "Settings.LinesBezier", &m_linesBezier) || m_linesBezier < kMinLinesBezier
+        || m_linesBezier > kMaxLinesBezier)
         m_linesBezier = inch ? 15 : 3;
 
     double scratch = 0.0;

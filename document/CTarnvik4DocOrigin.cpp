@@ -22,6 +22,8 @@ void CTarnvik4Doc::SetOrigin(double x, double y)
     }
     theDisplay.x0 -= x;
     theDisplay.y0 -= y;
+    // Every position the file stores has changed: a change to save and to undo.
+    SetModifiedFlag(true);
 }
 
 void CTarnvik4Doc::ApplyPaneToSelection(std::unique_ptr<TextObject> newText)

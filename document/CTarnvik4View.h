@@ -94,10 +94,12 @@ public:
     // 4 at an angle) and creates the text after Finish (the program's window side).
     void NewTextWizard(int kind);
     // A new text with the document's default milling parameters, appended to
-    // the document and made the current text; angles in counter-clockwise radians.
-    void CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType, int layoutFlags,
+    // the document and made the current text; angles in counter-clockwise
+    // radians. False when the font is missing: nothing is made. The caller
+    // marks the document modified (one undo snapshot for the whole command).
+    bool CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType, int layoutFlags,
                           bool bold, bool italic, double x, double y, double height, double width, double angle);
-    void CreateWizardArcText(const std::wstring& text, const std::string& fontName, int fontType, bool clockwise,
+    bool CreateWizardArcText(const std::wstring& text, const std::string& fontName, int fontType, bool clockwise,
                              int layoutFlags, bool bold, bool italic, double centreX, double centreY, double radius,
                              double letterHeight, double startAngle, double endAngle);
 
@@ -235,6 +237,8 @@ private:
     // The shown angle of the angle field: the end angle of an arc text.
     double ShownAngleDegrees() const;
     void SetSizeModeEnabling();
+    // A toggle of the pane changed the document when the value changed.
+    void MarkIfChanged(int32_t before, int32_t after);
     void StepSpin(int editId, int labelId, int delta);
 
     void BeginPan();

@@ -34,6 +34,8 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kOpenMin = DBL_MIN; // the shared checks read these as "no limit"
 constexpr double kOpenMax = DBL_MAX;
 constexpr double kSmallest = 0.01;
+// Letter spacing, live and at Apply alike.
+constexpr double kMaxLetterSpacing = 100.0;
 
 // The properties pane's fields with their labels.
 enum : int {
@@ -81,6 +83,14 @@ bool isCircle(const TextObject* o)
 }
 
 double degreesOf(double radians) { return FuncMix::CwRadToDeg(radians); }
+
+// The typed speed with the direction of the rotation list (index 1 turns
+// it). A standing spindle has no direction: +0, never -0.
+double signedSpeed(const PaneControls& c, double typed)
+{
+    const double v = c.GetCurSel(kCamRotation) == 1 ? -typed : typed;
+    return v == 0.0 ? 0.0 : v;
+}
 
 } // namespace
 
@@ -153,8 +163,9 @@ namespace {
 // Moves the current object (and with it the other selected texts) to (x, y).
 void moveCurrentTo(CTarnvik4Doc& doc, DocumentFrame& frame, TextObject& o, double x, double y)
 {
+    // One change, marked once the current object has moved too.
     if (frame.GetSelectionCount() > 1)
-        doc.MoveSelection(x - o.X, y - o.Y);
+        doc.MoveSelection(x - o.X, y - o.Y, false);
     o.MoveTo(x, y);
     doc.SetModifiedFlag(true);
 }
@@ -247,7 +258,8 @@ const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
     {.edit = kEditCharHeight, .label = kLabelCharHeight, .min = kSmallest,
      .shown = [](const CTarnvik4View&, const TextObject& o) { return o.H; },
      .apply = [](CTarnvik4View&, TextObject& o, PaneControls&, double h) { o.SetSize(o.W, h); }},
-    {.edit = kEditSpacing, .label = kLabelSpacing, .min = 0.0, .max = 100.0, .param = &CFrasParams::CharSpace,
+    {.edit = kEditSpacing, .label = kLabelSpacing, .min = 0.0, .max = kMaxLetterSpacing,
+     .param = &CFrasParams::CharSpace,
      .relayoutAlways = true},
     {.edit = kEditBox, .label = kLabelBox, .min = 0.0, .max = 100.0,
      .shown = [](const CTarnvik4View&, const TextObject& o) { return o.boxWidth; },
@@ -262,15 +274,11 @@ const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
     // the direction (index 0 clockwise, a positive speed).
     {.cam = true, .edit = kCamSpeed, .label = kCamLabelSpeed,
      .shown = [](const CTarnvik4View&, const TextObject& o) { return std::fabs(o.params.Speed); },
-     .unchanged =
-         [](const TextObject& o, const PaneControls& c, double v, double) {
-             const double s = o.params.Speed;
-             return (v == s || v == -s) && (c.GetCurSel(kCamRotation) == 0) == (s >= 0);
-         },
+     .unchanged = [](const TextObject& o, const PaneControls& c,
+                     double v, double) { return signedSpeed(c, v) == o.params.Speed; },
      .apply =
          [](CTarnvik4View& view, TextObject& o, PaneControls& c, double v) {
-             if (c.GetCurSel(kCamRotation) == 1)
-                 v = -v;
+             v = signedSpeed(c, v);
              o.params.Speed = v;
              view.m_document->m_defaultParams.Speed = v;
          }},
@@ -477,6 +485,8 @@ void CTarnvik4View::OnConsiderToolDiam()
     if (!p || !o)
         return;
     const bool on = p->IsChecked(kCheckToolInSpacing) != 0;
+    if (on == ((o->layoutFlags & TextObject::LayoutSpaceWithTool) != 0))
+        return;
     if (on)
         o->layoutFlags |= TextObject::LayoutSpaceWithTool;
     else
@@ -491,6 +501,7 @@ void CTarnvik4View::OnConsiderToolDiam()
     }
     o->Relayout();
     Invalidate();
+    MarkIfChanged(0, 1);
 }
 
 void CTarnvik4View::OnChangeLetterSpacing()
@@ -507,21 +518,18 @@ void CTarnvik4View::OnChangeLetterSpacing()
     double v = 0.0;
     if (!FuncMix::CheckNumberStr(text, &v))
         return;
-    if (v < 0.0 || v > 1000.0 || v == o->params.CharSpace)
+    // The range Apply accepts; a value outside it waits for Apply's message.
+    if (v < 0.0 || v > kMaxLetterSpacing || v == o->params.CharSpace)
         return;
     if (o->layoutFlags & TextObject::LayoutAspectByHeight) {
         const double d = v - o->params.CharSpace;
         o->params.CharSpace = v;
         o->SetSize(o->W + (o->GetTextLength() - 1) * d, o->H);
-        if (m_document)
-            m_document->SetModifiedFlag(true);
         FuncMix::SetDlgDouble(*p, kEditW, o->W);
     } else if (o->layoutFlags & TextObject::LayoutAspectByWidth) {
         o->params.CharSpace = v;
         const double a = (o->layoutFlags & TextObject::LayoutRatiosValid) ? o->ratioHW : o->GetAspectForWidth(o->W);
         o->SetSize(o->W, a * o->W);
-        if (m_document)
-            m_document->SetModifiedFlag(true);
         FuncMix::SetDlgDouble(*p, kEditH, o->H);
     } else {
         o->params.CharSpace = v;
@@ -529,6 +537,8 @@ void CTarnvik4View::OnChangeLetterSpacing()
     WriteSettingDouble(1, "Param.CharSpace", v);
     o->Relayout();
     Invalidate();
+    if (m_document)
+        m_document->SetModifiedFlag(true);
 }
 
 void CTarnvik4View::OnCopyDiameterToSpacing()
@@ -633,8 +643,6 @@ void CTarnvik4View::ApplyText()
     }
     setText();
     o->Relayout();
-    if (m_document)
-        m_document->SetModifiedFlag(true);
     Invalidate();
     o->UpdateRect();
     o->dynamicWidth = 0;
@@ -707,9 +715,8 @@ void CTarnvik4View::OnDeltaposLetterSpacing(int delta) { StepSpin(kEditSpacing, 
 
 void CTarnvik4View::OnDeltaposBoxWidth(int delta)
 {
+    // Only the edit steps; the object takes the value at Apply, which marks it.
     StepSpin(kEditBox, kLabelBox, delta);
-    if (m_document)
-        m_document->SetModifiedFlag(true);
 }
 
 // A mirror check box of the properties pane: takes its state into the current
@@ -733,18 +740,26 @@ void CTarnvik4View::OnMirrorX() { ApplyMirrorCheck(kCheckMirrorX, &TextObject::m
 
 void CTarnvik4View::OnMirrorY() { ApplyMirrorCheck(kCheckMirrorY, &TextObject::mirrorY); }
 
+void CTarnvik4View::MarkIfChanged(int32_t before, int32_t after)
+{
+    if (before != after && m_document)
+        m_document->SetModifiedFlag(true);
+}
+
 void CTarnvik4View::OnFontSpacing()
 {
     PaneControls* p = m_frame ? m_frame->PropertiesControls() : nullptr;
     TextObject* o = m_currentObject;
     if (!p || !o)
         return;
+    const int32_t before = o->layoutFlags;
     if (p->IsChecked(kCheckFontSpacing))
         o->layoutFlags &= ~TextObject::LayoutTight;
     else
         o->layoutFlags |= TextObject::LayoutTight;
     o->Relayout();
     Invalidate();
+    MarkIfChanged(before, o->layoutFlags);
 }
 
 void CTarnvik4View::SetSizeModeEnabling()
@@ -781,6 +796,7 @@ void CTarnvik4View::OnLockAspect()
         return;
     const int32_t keep = ~(TextObject::LayoutStretch | TextObject::LayoutBox | TextObject::LayoutAspectByWidth |
                            TextObject::LayoutAspectByHeight);
+    const int32_t before = o->layoutFlags;
     if (!p->IsChecked(kCheckLock))
         o->layoutFlags = (o->layoutFlags & keep) | TextObject::LayoutStretch;
     else if (p->IsChecked(kRadioWidth))
@@ -788,6 +804,7 @@ void CTarnvik4View::OnLockAspect()
     else
         o->layoutFlags = (o->layoutFlags & keep) | TextObject::LayoutAspectByHeight;
     SetSizeModeEnabling();
+    MarkIfChanged(before, o->layoutFlags);
 }
 
 void CTarnvik4View::OnSizeMode()
@@ -798,11 +815,13 @@ void CTarnvik4View::OnSizeMode()
         return;
     const int32_t keep = ~(TextObject::LayoutStretch | TextObject::LayoutBox | TextObject::LayoutAspectByWidth |
                            TextObject::LayoutAspectByHeight);
+    const int32_t before = o->layoutFlags;
     if (p->IsChecked(kRadioWidth))
         o->layoutFlags = (o->layoutFlags & keep) | TextObject::LayoutAspectByWidth;
     else if (p->IsChecked(kRadioHeight))
         o->layoutFlags = (o->layoutFlags & keep) | TextObject::LayoutAspectByHeight;
     SetSizeModeEnabling();
+    MarkIfChanged(before, o->layoutFlags);
 }
 
 void CTarnvik4View::OnSelchangeMaterialType()
@@ -814,6 +833,7 @@ void CTarnvik4View::OnSelchangeMaterialType()
     if (!material)
         return;
     const int index = p->GetCurSel(kMaterialList);
+    const int32_t before = material->shape;
     if (index == 0) {
         material->frame.keepAspect = 2;
         material->SetShape(TextMaterial::ShapeRectangle);
@@ -822,6 +842,7 @@ void CTarnvik4View::OnSelchangeMaterialType()
     }
     material->Relayout();
     WriteSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", index);
+    MarkIfChanged(before, material->shape);
     m_document->ZoomFit();
     RefreshPanes();
     m_frame->FocusView();

@@ -22,7 +22,6 @@ void takeNewText(CTarnvik4View& view, CTarnvik4Doc& doc, std::unique_ptr<TextObj
     }
     text->selected = 1;
     view.m_currentObject = text;
-    doc.SetModifiedFlag(true);
     view.m_mode = 0;
     for (auto& each : doc.Objects())
         each->Relayout();
@@ -31,13 +30,13 @@ void takeNewText(CTarnvik4View& view, CTarnvik4Doc& doc, std::unique_ptr<TextObj
 
 } // namespace
 
-void CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType,
+bool CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType,
                                      int layoutFlags, bool bold, bool italic, double x, double y, double height,
                                      double width, double angle)
 {
     CTarnvik4Doc* doc = GetDocument();
     if (!doc)
-        return;
+        return false;
     int considerTool = 1;
     if (!ReadSettingInt(1, "Param.CharSpace.ConsiderToolDiam", &considerTool))
         considerTool = 1;
@@ -50,7 +49,7 @@ void CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string
         entry = doc->FindFontByName(fontName);
         if (!entry) {
             platform::beep();
-            return;
+            return false;
         }
         savedWeight = entry->metrics.tmWeight;
         savedItalic = entry->metrics.tmItalic;
@@ -63,7 +62,7 @@ void CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string
         const CTextFont* font = doc->FindFontByFile(fontName);
         if (!font) {
             platform::beep();
-            return;
+            return false;
         }
         object = std::make_unique<StdText>(*font, narrow.c_str(), layoutFlags, &doc->m_defaultParams, 0.0);
     }
@@ -81,16 +80,17 @@ void CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string
     object->SetSize(width, height);
     object->SetAngle(angle);
     takeNewText(*this, *doc, std::move(object));
+    return true;
 }
 
-void CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::string& fontName, int fontType,
+bool CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::string& fontName, int fontType,
                                         bool clockwise, int layoutFlags, bool bold, bool italic, double centreX,
                                         double centreY, double radius, double letterHeight, double startAngle,
                                         double endAngle)
 {
     CTarnvik4Doc* doc = GetDocument();
     if (!doc)
-        return;
+        return false;
     std::string narrow;
     FuncMix::ToNarrow(text, '?', narrow);
     std::unique_ptr<TextObject> object;
@@ -98,7 +98,7 @@ void CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::str
         CFontList* entry = doc->FindFontByName(fontName);
         if (!entry) {
             platform::beep();
-            return;
+            return false;
         }
         const int32_t savedWeight = entry->metrics.tmWeight;
         const auto savedItalic = entry->metrics.tmItalic;
@@ -113,7 +113,7 @@ void CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::str
         const CTextFont* font = doc->FindFontByFile(fontName);
         if (!font) {
             platform::beep();
-            return;
+            return false;
         }
         object = std::make_unique<StdText>(*font, narrow.c_str(), layoutFlags, &doc->m_defaultParams, 0.0);
     }
@@ -135,4 +135,5 @@ void CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::str
         object->mirrorY = 1;
     }
     takeNewText(*this, *doc, std::move(object));
+    return true;
 }

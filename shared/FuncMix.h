@@ -45,6 +45,7 @@ bool GetDlgDoubleInRange(const platform::DialogItems& dialog, int editId, int la
 bool GetWndDoubleInRange(const platform::DialogItems& dialog, int editId, int labelId, double min,
                          double max, double* value);
 bool GetDlgInt(const platform::DialogItems& dialog, int editId, int labelId, int* value);
+bool GetDlgIntInRange(const platform::DialogItems& dialog, int editId, int labelId, int min, int max, int* value);
 bool GetRibbonDouble(const platform::RibbonEdits& ribbon, int commandId, double min, double max,
                      double* value);
 

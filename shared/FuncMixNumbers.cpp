@@ -262,9 +262,14 @@ bool GetWndDoubleInRange(const platform::DialogItems& dialog, int editId, int la
 
 bool GetDlgInt(const platform::DialogItems& dialog, int editId, int labelId, int* value)
 {
+    return GetDlgIntInRange(dialog, editId, labelId, INT_MIN, INT_MAX, value);
+}
+
+bool GetDlgIntInRange(const platform::DialogItems& dialog, int editId, int labelId, int min, int max, int* value)
+{
     int number = 0;
     if (CheckDlgIntStrNotEmpty(dialog, editId, labelId, &number)) {
-        if (InRange(number, INT_MIN, INT_MAX)) {
+        if (InRange(number, min, max)) {
             *value = number;
             return true;
         }

@@ -238,8 +238,8 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
             if (st->Font())
                 fontName = model::FileNameOf(st->Font()->path);
         }
-        if (!fontName.empty())
-            m_propControls->SelectFont(fontName);
+        // A text whose font is missing shows no font, not the previous text's.
+        m_propControls->SelectFont(fontName);
         setDouble(p, 1011, object->X);
         setDouble(p, 1012, object->Y);
         setDouble(p, 1014, object->W);

@@ -1,5 +1,6 @@
 #include "shell/CSettingsDlg.h"
 
+#include "document/CTarnvik4Doc.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtText.h"
@@ -133,7 +134,8 @@ void CSettingsDlg::OnOK()
 {
     platform::ControlPanel& panel = Panel();
     int lines = 0;
-    if (FuncMix::GetDlgInt(panel, IDC_EDIT_LINES, IDC_STATIC_BEZIER, &lines))
+    if (FuncMix::GetDlgIntInRange(panel, IDC_EDIT_LINES, IDC_STATIC_BEZIER, CTarnvik4Doc::kMinLinesBezier,
+                                  CTarnvik4Doc::kMaxLinesBezier, &lines))
         m_lines = lines;
     WriteSettingInt(1, "Settings.dynamicTextWidth", panel.IsChecked(IDC_CHECK_DYNTEXT) ? 1 : 0);
     if (m_chosenLanguage.empty())

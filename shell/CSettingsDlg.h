@@ -32,6 +32,7 @@ public:
     // The result of the last close: IDOK, IDCANCEL, or 0 while open.
     int Result() const { return m_result; }
 
+    // Line segments per curve; OK takes only the document's range of them.
     int m_lines = 0;
     std::string m_chosenLanguage;
     std::string m_currentLanguage;

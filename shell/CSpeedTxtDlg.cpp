@@ -127,8 +127,8 @@ void CSpeedTxtDlg::FillCombo()
 void CSpeedTxtDlg::LoadFavorites()
 {
     const int count = GetFavoriteCount();
-    int n = 1;
-    for (; n <= count; ++n) {
+    m_kept.clear();
+    for (int n = 1; n <= count; ++n) {
         int isStd = 0;
         std::string text, font;
         ReadSettingInt(2, "SPEEDTXT." + std::to_string(n) + ".IsStd", &isStd);
@@ -136,23 +136,20 @@ void CSpeedTxtDlg::LoadFavorites()
         ReadSettingString(2, "SPEEDTXT." + std::to_string(n) + ".Font", font);
         std::unique_ptr<TextObject> object;
         if (isStd == 0) {
-            CFontList* entry = m_document.FindFontByName(font);
-            if (!entry)
-                break;
-            object = std::make_unique<TrueTypeText>(entry, text.c_str(), m_document.m_linesBezier,
-                                                    &m_document.m_defaultParams);
-        } else {
-            const CTextFont* strokeFont = m_document.FindFontByFile(font);
-            if (!strokeFont)
-                break;
+            if (CFontList* entry = m_document.FindFontByName(font))
+                object = std::make_unique<TrueTypeText>(entry, text.c_str(), m_document.m_linesBezier,
+                                                        &m_document.m_defaultParams);
+        } else if (const CTextFont* strokeFont = m_document.FindFontByFile(font)) {
             object = std::make_unique<StdText>(*strokeFont, text.c_str(), &m_document.m_defaultParams);
+        }
+        // A favourite whose font this machine lacks is skipped, not the rest.
+        if (!object) {
+            m_kept.emplace_back(m_Favorites.size(), ReadFavoriteKeys(n));
+            continue;
         }
         ReadFavorite(n, object.get());
         m_Favorites.push_back(std::move(object));
     }
-    m_kept.clear();
-    for (; n <= count; ++n)
-        m_kept.push_back(ReadFavoriteKeys(n));
 }
 
 void CSpeedTxtDlg::SaveFavorites()
@@ -160,10 +157,17 @@ void CSpeedTxtDlg::SaveFavorites()
     const int stored = GetFavoriteCount();
     for (int n = 1; n <= stored; ++n)
         DeleteFavorite(n);
-    for (const auto& object : m_Favorites)
-        AddFavorite(object ? object.get() : m_pChosen);
-    for (const auto& keys : m_kept)
-        AppendFavoriteKeys(keys);
+    // The kept favourites go back where they stood among the shown ones.
+    auto keptBefore = [this](size_t shown, bool orLater) {
+        for (const auto& [before, keys] : m_kept)
+            if (before == shown || (orLater && before > shown))
+                AppendFavoriteKeys(keys);
+    };
+    for (size_t i = 0; i < m_Favorites.size(); ++i) {
+        keptBefore(i, false);
+        AddFavorite(m_Favorites[i] ? m_Favorites[i].get() : m_pChosen);
+    }
+    keptBefore(m_Favorites.size(), true);
 }
 
 void CSpeedTxtDlg::AddChosenToDocument()
@@ -177,8 +181,12 @@ void CSpeedTxtDlg::AddChosenToDocument()
         st->SetText(text.c_str());
     // The document owns it from now on; the list keeps its place (empty) so
     // that the favourite is stored with the new text.
-    if (m_Favorites[static_cast<size_t>(m_nSel)].get() == m_pChosen)
-        m_document.AddObject(std::move(m_Favorites[static_cast<size_t>(m_nSel)]));
+    if (m_Favorites[static_cast<size_t>(m_nSel)].get() != m_pChosen)
+        return;
+    m_document.AddObject(std::move(m_Favorites[static_cast<size_t>(m_nSel)]));
+    // A new text like any other: marked, and undone in one step.
+    m_document.m_undoRecording = true;
+    m_document.SetModifiedFlag(true);
 }
 
 void CSpeedTxtDlg::OnSelChange()
@@ -208,7 +216,11 @@ void CSpeedTxtDlg::OnDelete()
                                                     {Panel().GetItemText(IDC_COMBO)});
     if (!shared::AskYesNo(question))
         return;
-    m_Favorites.erase(m_Favorites.begin() + std::clamp(m_nSel, 0, static_cast<int>(m_Favorites.size()) - 1));
+    const auto gone = static_cast<size_t>(std::clamp(m_nSel, 0, static_cast<int>(m_Favorites.size()) - 1));
+    m_Favorites.erase(m_Favorites.begin() + static_cast<std::ptrdiff_t>(gone));
+    for (auto& kept : m_kept)
+        if (kept.first > gone)
+            --kept.first;
     FillCombo();
     if (!m_Favorites.empty()) {
         m_nSel = 0;

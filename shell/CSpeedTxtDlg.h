@@ -9,6 +9,7 @@
 #include "platform/qt/ControlPanel.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CTarnvik4Doc;
@@ -53,9 +54,10 @@ private:
 
     CTarnvik4Doc& m_document;
     platform::ControlDialog m_dialog;
-    // Stored favourites from the first one whose font is missing onward: not
-    // shown, but written back after the list so that they are not lost.
-    std::vector<FavoriteKeys> m_kept;
+    // Stored favourites whose font is missing: not shown, but written back in
+    // their places so that they are not lost. The number is how many shown
+    // favourites stand before the kept one.
+    std::vector<std::pair<size_t, FavoriteKeys>> m_kept;
     int m_result = 0;
     bool m_filling = false;
 };

@@ -147,7 +147,9 @@ void CWizPageArcTxt::OnNotify(int id, int code)
 void CWizPageArcTxt::CheckField(int edit, int label, double min, double max, double& member)
 {
     double value = 0.0;
-    if (FuncMix::GetWndDoubleInRange(Panel(), edit, label, min, max, &value)) {
+    const bool accepted = FuncMix::GetWndDoubleInRange(Panel(), edit, label, min, max, &value);
+    FieldChecked(edit, accepted);
+    if (accepted) {
         member = value;
         return;
     }

@@ -243,7 +243,9 @@ void CWizPageHorizTxt::OnNotify(int id, int code)
 bool CWizPageHorizTxt::CheckField(int edit, int label, double min, double max, double& member, bool refocus)
 {
     double value = 0.0;
-    if (FuncMix::GetWndDoubleInRange(Panel(), edit, label, min, max, &value)) {
+    const bool accepted = FuncMix::GetWndDoubleInRange(Panel(), edit, label, min, max, &value);
+    FieldChecked(edit, accepted);
+    if (accepted) {
         member = value;
         return true;
     }

@@ -3,7 +3,9 @@
 #include "platform/qt/QtText.h"
 #include "shell/CWizardSheet.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -50,6 +52,37 @@ int CWizardPage::OnSetActive()
     return 1;
 }
 
+void CWizardPage::FieldChecked(int id, bool accepted)
+{
+    if (accepted)
+        m_refused.erase(id);
+    else
+        m_refused.insert(id);
+}
+
+int CWizardPage::OnKillActive()
+{
+    if (!m_panel)
+        return 1;
+    // Enter leaves the focus in the field: it has not been checked yet.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        for (int id : m_panel->ids()) {
+            if (m_panel->control(id) == focused) {
+                OnKillFocus(id);
+                break;
+            }
+        }
+    }
+    for (int id : m_refused) {
+        QWidget* field = m_panel->control(id);
+        if (field && field->isEnabled() && field->isVisible()) {
+            field->setFocus();
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int CWizardPage::OnWizardFinish()
 {
     if (OnKillActive() != 1)
@@ -78,7 +111,12 @@ bool CWizardPage::validatePage()
 
 bool CWizardPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && m_panel) {
+    // A message box or another window taking the activation does not leave
+    // the field (the check's own message would otherwise check it again).
+    const auto reason
+        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && m_panel && reason != Qt::ActiveWindowFocusReason
+        && reason != Qt::PopupFocusReason) {
         for (int id : m_panel->ids()) {
             if (m_panel->control(id) == watched) {
                 OnKillFocus(id);

@@ -10,6 +10,7 @@
 #include <QWizardPage>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class CWizardSheet;
@@ -30,8 +31,10 @@ public:
     virtual int OnSetActive();
     // Nonzero when the wizard may finish.
     virtual int OnWizardFinish();
-    // The check before the page is left or finished; 1 lets it go.
-    virtual int OnKillActive() { return 1; }
+    // The check before the page is left or finished; 1 lets it go. The field
+    // being typed in is checked first; a page with a refused field that is in
+    // use stays, with the focus in that field.
+    virtual int OnKillActive();
     // Fills the controls; called only through the deferred activation.
     virtual intptr_t OnPageActivated(uintptr_t wParam, intptr_t lParam);
     intptr_t OnDeferredActivate(uintptr_t wParam, intptr_t lParam) { return OnPageActivated(wParam, lParam); }
@@ -52,8 +55,11 @@ public:
 protected:
     bool validatePage() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The pages' field checks report here whether they took or refused a field.
+    void FieldChecked(int id, bool accepted);
 
 private:
     platform::ControlPanel* m_panel = nullptr;
     std::string m_title;
+    std::set<int> m_refused;
 };

@@ -148,6 +148,7 @@ void CTarnvik4View::NewTextWizard(int kind)
         CFrasParams& p = doc->m_defaultParams;
         ReadDefaultCamParams(&p.ToolNr, &p.ToolDia, &p.DepthZ, &p.FastHeightZ, &p.FeedXY, &p.FeedZ, &p.Speed);
     }
+    bool created = false;
     if (straight) {
         const CWizPageHorizTxt& s = *straight;
         const bool box = s.m_Flags == 2;
@@ -157,16 +158,16 @@ void CTarnvik4View::NewTextWizard(int kind)
         else if (kind == 4)
             angle = FuncMix::CwDegToRad(box ? s.m_EditA2 : s.m_EditA);
         if (box)
-            CreateWizardText(text, fontName, fontType, s.m_Flags, bold, italic, s.m_EditX2, s.m_EditY2, s.m_EditBoxH,
-                             s.m_EditBoxW, angle);
+            created = CreateWizardText(text, fontName, fontType, s.m_Flags, bold, italic, s.m_EditX2, s.m_EditY2,
+                                       s.m_EditBoxH, s.m_EditBoxW, angle);
         else
-            CreateWizardText(text, fontName, fontType, s.m_Flags, bold, italic, s.m_EditX, s.m_EditY, s.m_EditH,
-                             s.m_EditW, angle);
+            created = CreateWizardText(text, fontName, fontType, s.m_Flags, bold, italic, s.m_EditX, s.m_EditY,
+                                       s.m_EditH, s.m_EditW, angle);
     } else {
         const CWizPageArcTxt& a = *arc;
         const double end = a.m_Flags == 2 ? a.m_EditBoxW : FuncMix::CwDegToRad(a.m_EditA2);
-        CreateWizardArcText(text, fontName, fontType, a.m_bClockwise, a.m_Flags, bold, italic, a.m_EditX, a.m_EditY,
-                            a.m_EditR, a.m_EditH, FuncMix::CwDegToRad(a.m_EditA1), end);
+        created = CreateWizardArcText(text, fontName, fontType, a.m_bClockwise, a.m_Flags, bold, italic, a.m_EditX,
+                                      a.m_EditY, a.m_EditR, a.m_EditH, FuncMix::CwDegToRad(a.m_EditA1), end);
     }
     if (m_currentObject && m_frame) {
         m_frame->UpdatePropertiesPane(m_currentObject);
@@ -187,7 +188,9 @@ void CTarnvik4View::NewTextWizard(int kind)
         else
             CWizPageTxtAndFnt::SaveLastUsedFontStd(fontName);
     }
-    if (!doc->m_undoRecording)
-        doc->m_undoRecording = true;
+    // A missing font made nothing: nothing to mark or to undo.
+    if (!created)
+        return;
+    doc->m_undoRecording = true;
     doc->SetModifiedFlag(true);
 }

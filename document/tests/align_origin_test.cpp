@@ -75,11 +75,11 @@ TEST_F(AlignTest, EdgesToTheReference)
         EXPECT_EQ(ref.X, refX);
         EXPECT_EQ(ref.Y, refY);
         EXPECT_EQ(unselected.X, keptX);
-        EXPECT_EQ(doc->recorded, 2);
+        EXPECT_EQ(doc->recorded, 1); // one command, one snapshot
     }
 }
 
-TEST_F(AlignTest, ThreeTargetsRecordThreeChanges)
+TEST_F(AlignTest, ThreeTargetsRecordOneChange)
 {
     reference(100, 100);
     target(10, 10);
@@ -87,7 +87,7 @@ TEST_F(AlignTest, ThreeTargetsRecordThreeChanges)
     target(30, 70);
     EXPECT_EQ(doc->CountSelectedForAlign(), 4);
     doc->AlignRight();
-    EXPECT_EQ(doc->recorded, 3);
+    EXPECT_EQ(doc->recorded, 1);
 }
 
 TEST_F(AlignTest, CurrentTextAloneAlignsToTheWorkpiece)
@@ -180,7 +180,7 @@ TEST_F(AlignTest, CenterXWithArcReferenceAndMixedTargets)
     EXPECT_DOUBLE_EQ(arc.X, 120);
     EXPECT_DOUBLE_EQ(arc.Y, 30);
     EXPECT_NEAR(centreX(straight), 120, 1.0 / theDisplay.scale);
-    EXPECT_EQ(doc->recorded, 2);
+    EXPECT_EQ(doc->recorded, 1);
 
     // Every selected text on an arc: the targets take the reference's X.
     straight.selected = 0;
@@ -313,8 +313,9 @@ TEST_F(OriginTest, EverythingShiftsAndTheScreenStays)
     EXPECT_NEAR(theDisplay.ToDeviceX(text.X), screenX, 1e-9);
     EXPECT_NEAR(theDisplay.ToDeviceY(text.Y), screenY, 1e-9);
     EXPECT_NEAR(theDisplay.ToDeviceX(wp.X), wpScreenX, 1e-9);
-    EXPECT_EQ(doc->recorded, 0);
-    EXPECT_FALSE(doc->IsModified());
+    // A change like any other: marked, one undo snapshot.
+    EXPECT_EQ(doc->recorded, 1);
+    EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(OriginTest, SnappedToTheGrid)

@@ -127,7 +127,7 @@ TEST_F(ClipboardTest, DeleteMakesTheOldestRemainingTextCurrent)
     EXPECT_EQ(current->groupSelected, 1);
     EXPECT_EQ(frame.propertiesShown, current);
     EXPECT_EQ(frame.camShown, current);
-    EXPECT_EQ(doc->m_undoCount, 3); // one snapshot per deleted text
+    EXPECT_EQ(doc->m_undoCount, 2); // one command, one snapshot
 }
 
 TEST_F(ClipboardTest, DeletingEveryTextLeavesTheWorkpieceCurrent)
@@ -140,16 +140,14 @@ TEST_F(ClipboardTest, DeletingEveryTextLeavesTheWorkpieceCurrent)
     EXPECT_EQ(doc->GetObjectAt(0)->groupSelected, 1);
 }
 
-TEST_F(ClipboardTest, CutOfThreeTextsIsUndoneOneTextAtATime)
+TEST_F(ClipboardTest, CutOfThreeTextsIsUndoneInOneStep)
 {
     select({0, 2, 4});
+    const int snapshots = doc->m_undoCount;
     doc->OnEditCut();
     EXPECT_EQ(textsInOrder(), "BD");
     EXPECT_EQ(doc->m_copyList.GetCount(), 3u);
-    doc->Undo();
-    EXPECT_EQ(textsInOrder(), "ABD"); // the text deleted last comes back first
-    doc->Undo();
-    EXPECT_EQ(textsInOrder(), "ABCD");
+    EXPECT_EQ(doc->m_undoCount, snapshots + 1);
     doc->Undo();
     EXPECT_EQ(textsInOrder(), "ABCDE");
 }

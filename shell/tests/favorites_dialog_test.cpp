@@ -134,7 +134,9 @@ TEST_F(FavoritesDialogTest, NewTextOverTheChosenFavouriteIsInsertedAndStored)
     ASSERT_EQ(doc->GetObjectCount(), 2);
     EXPECT_STREQ(doc->GetObjectAt(1)->GetText(), "BA");
     EXPECT_DOUBLE_EQ(doc->GetObjectAt(1)->X, 60.0);
-    EXPECT_FALSE(doc->IsModified());
+    // A new text like any other: marked, with its undo snapshot.
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->m_undoCount, 1);
     EXPECT_EQ(GetFavoriteCount(), 2);
     EXPECT_EQ(storedText(1), "A");
     EXPECT_EQ(storedText(2), "BA");
@@ -155,21 +157,28 @@ TEST_F(FavoritesDialogTest, EmptyTextIsRefusedAndCancelWithoutDeletionWritesNoth
     EXPECT_EQ(readBytes(allUsersFile()), before);
 }
 
-TEST_F(FavoritesDialogTest, EntriesFromTheFirstMissingFontOnAreKeptWhenTheListIsWritten)
+TEST_F(FavoritesDialogTest, AMissingFontHidesOnlyItsFavouriteWhichKeepsItsPlace)
 {
-    store({"A", "B", "AB"});
+    store({"A", "B", "AB", "BB"});
     WriteSettingString(2, "SPEEDTXT.2.Font", "gone.fnt");
     CSpeedTxtDlg dlg(*doc);
     dlg.DoDataExchange();
-    ASSERT_EQ(dlg.Panel().GetCount(1095), 1); // the list ends before the missing font
+    auto& p = dlg.Panel();
+    ASSERT_EQ(p.GetCount(1095), 3); // the later favourites show
     EXPECT_TRUE(hook.boxes().empty());
-    dlg.Panel().Click(1);
+    p.Choose(1095, 1);
+    EXPECT_EQ(p.GetItemText(1095), "AB");
+    // Deleting the one before it keeps the hidden favourite ahead of "AB".
+    p.Choose(1095, 0);
+    hook.answerBoxes({platform::IDYES});
+    p.Click(1097);
+    p.Click(2);
     ASSERT_EQ(GetFavoriteCount(), 3);
-    EXPECT_EQ(storedText(1), "A");
-    EXPECT_EQ(storedText(2), "B");
-    EXPECT_EQ(storedText(3), "AB");
+    EXPECT_EQ(storedText(1), "B");
+    EXPECT_EQ(storedText(2), "AB");
+    EXPECT_EQ(storedText(3), "BB");
     std::string font;
-    ReadSettingString(2, "SPEEDTXT.2.Font", font);
+    ReadSettingString(2, "SPEEDTXT.1.Font", font);
     EXPECT_EQ(font, "gone.fnt");
 }
 

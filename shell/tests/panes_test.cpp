@@ -18,6 +18,10 @@
 #include "shell/CTarnvik4App.h"
 #include "shell/CommandIds.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -171,7 +175,7 @@ TEST_F(Panes, CamPaneShowsParameters)
     EXPECT_EQ(cam->GetItemText(1008), "123.500");
 }
 
-TEST_F(Panes, RotationListKeepsItsOrderAndTranslationResetsIt)
+TEST_F(Panes, RotationListKeepsItsOrderAndTranslationKeepsTheDirection)
 {
     // A translation whose clockwise text sorts last.
     const std::string languageFile = programDir + "/language.ini";
@@ -190,9 +194,31 @@ TEST_F(Panes, RotationListKeepsItsOrderAndTranslationResetsIt)
     ASSERT_EQ(cam->GetCount(1114), 2);
     EXPECT_EQ(cam->GetLBText(1114, 0), GetLangText("IDC_CAMPANE_COMBO_ROT_CWTXT"));
     EXPECT_EQ(cam->GetLBText(1114, 1), GetLangText("IDC_CAMPANE_COMBO_ROT_CCWTXT"));
-    EXPECT_EQ(cam->GetCurSel(1114), 0);
+    EXPECT_EQ(cam->GetCurSel(1114), 1);
     EXPECT_EQ(cam->GetItemText(1039), GetLangText("IDC_CAMPANE_STAT_TOOLNR"));
     EXPECT_EQ(cam->GetItemText(1115), GetLangText("IDC_CAMPANE_STAT_ROT"));
+}
+
+// A counter-clockwise text, the language changed, X typed and Apply clicked:
+// the text turns the way it did.
+TEST_F(Panes, LanguageChangeThenApplyKeepsTheSpindleDirection)
+{
+    StdText* t = addText(TextObject::LayoutStretch);
+    t->params.Speed = -1500;
+    frame->UpdateCamParamPane(t);
+    frame->UpdateLanguageTexts();
+    frame->show();
+    auto* x = qobject_cast<QLineEdit*>(prop->control(1011));
+    auto* applyButton = qobject_cast<QAbstractButton*>(prop->control(ids::IDC_APPLY));
+    ASSERT_TRUE(x && applyButton);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "12");
+    frame->UpdatePaneButtons();
+    QTest::mouseClick(applyButton, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(t->X, 12.0);
+    EXPECT_EQ(t->params.Speed, -1500);
+    EXPECT_EQ(cam->GetCurSel(1114), 1);
 }
 
 TEST_F(Panes, ChangeMarksOnCamLabels)
@@ -380,7 +406,7 @@ TEST_F(Panes, ArcTextFill)
     EXPECT_EQ(prop->GetItemText(1024), GetLangText("IDC_PROPPANE_STAT_XSTART"));
 }
 
-TEST_F(Panes, SameObjectTwiceKeepsVisibilityAndMissingFontKeepsTheList)
+TEST_F(Panes, SameObjectTwiceKeepsVisibilityAndMissingFontClearsTheList)
 {
     auto t = strokeText(1);
     frame->UpdatePropertiesPane(t.get());
@@ -388,12 +414,13 @@ TEST_F(Panes, SameObjectTwiceKeepsVisibilityAndMissingFontKeepsTheList)
     prop->ShowItem(1017, true);
     frame->UpdatePropertiesPane(t.get());
     EXPECT_TRUE(prop->IsItemVisible(1017));
-    // A single-line text without its font leaves the font list as it was.
+    // A single-line text without its font shows no font, not the one before.
     CFontCombo& fonts = frame->PropertiesPaneControls()->FontCombo();
     fonts.SelectFont("Other.fnt");
     ASSERT_EQ(fonts.FieldText(), "Other.fnt");
     frame->UpdatePropertiesPane(t.get());
-    EXPECT_EQ(fonts.FieldText(), "Other.fnt");
+    EXPECT_EQ(fonts.FieldText(), "");
+    EXPECT_EQ(fonts.currentIndex(), -1);
     // A TrueType text shows its wide text.
     TrueTypeText tt;
     tt.kind = TextObject::KindTrueType;
@@ -548,6 +575,8 @@ TEST_F(Panes, SpeedAndItsDirection)
         {-2000, "2000", 0, 2000, true},   // the first direction
         {2000, "-5", 0, -5, true},        // a typed minus with the first direction stays negative
         {2000, "-5", 1, 5, true},         // and turns positive with the second
+        {2000, "0", 1, 0, true},          // a standing spindle is +0 whatever the direction
+        {0, "0", 1, 0, false},            // and has no direction to change
     };
     for (const Case& c : cases) {
         t->params.Speed = c.stored;
@@ -557,6 +586,9 @@ TEST_F(Panes, SpeedAndItsDirection)
         cam->Choose(1114, c.rotation);
         apply();
         EXPECT_EQ(t->params.Speed, c.expected) << c.typed << " " << c.rotation;
+        if (c.expected == 0) {
+            EXPECT_FALSE(std::signbit(t->params.Speed)) << c.typed << " " << c.rotation;
+        }
         EXPECT_EQ(app->Document()->m_defaultParams.Speed, c.changed ? c.expected : 0);
     }
 }
@@ -608,22 +640,26 @@ TEST_F(Panes, RevertShowsTheObjectsOwnValues)
 TEST_F(Panes, LetterSpacingLiveAndThroughApply)
 {
     StdText* t = addText(TextObject::LayoutStretch);
-    // The live handler takes 150 ...
-    prop->Type(1018, "150");
-    EXPECT_EQ(t->params.CharSpace, 150);
+    CTarnvik4Doc& doc = *app->Document();
+    doc.SetModifiedFlag(false);
+    // The live handler takes 50, a change to save ...
+    prop->Type(1018, "50");
+    EXPECT_EQ(t->params.CharSpace, 50);
+    EXPECT_TRUE(doc.IsModified());
     double stored = 0;
     ASSERT_TRUE(ReadSettingDouble(1, "Param.CharSpace", &stored));
-    EXPECT_EQ(stored, 150);
-    // ... and ignores what lies outside 0 to 1000.
-    prop->Type(1018, "2000");
-    EXPECT_EQ(t->params.CharSpace, 150);
-    EXPECT_TRUE(hook.boxes().empty());
-    // Apply (enabled by another edit) refuses it (0 to 100) and writes it back.
+    EXPECT_EQ(stored, 50);
+    // ... and ignores what lies outside Apply's 0 to 100.
     prop->Type(1018, "150");
+    EXPECT_EQ(t->params.CharSpace, 50);
+    ASSERT_TRUE(ReadSettingDouble(1, "Param.CharSpace", &stored));
+    EXPECT_EQ(stored, 50);
+    EXPECT_TRUE(hook.boxes().empty());
+    // Apply (enabled by another edit) refuses it and writes the text's value back.
     frame->m_paneModified = 1;
     apply();
     ASSERT_EQ(hook.boxes().size(), 1u);
-    EXPECT_EQ(prop->GetItemText(1018), "150");
+    EXPECT_EQ(prop->GetItemText(1018), "50");
     // The spin goes down to 0 and stays there.
     prop->Type(1018, "0.001");
     prop->Spin(1065, 1);
@@ -642,7 +678,11 @@ TEST_F(Panes, TextEditKeepsHeightAndClearsTheFlag)
     const double w = t->W;
     cam->Type(1007, "1"); // an unapplied edit
     EXPECT_EQ(frame->m_paneModified, 1);
+    CTarnvik4Doc& doc = *app->Document();
+    doc.m_undoRecording = true;
+    const int snapshots = doc.m_undoCount;
     prop->Type(1021, "ABAB");
+    EXPECT_EQ(doc.m_undoCount, snapshots + 1); // one change, one snapshot
     EXPECT_EQ(t->text, "ABAB");
     EXPECT_DOUBLE_EQ(t->H, h);
     EXPECT_GT(t->W, w);
@@ -656,32 +696,48 @@ TEST_F(Panes, TextEditKeepsHeightAndClearsTheFlag)
 TEST_F(Panes, CheckBoxesAndSizeMode)
 {
     StdText* t = addText(TextObject::LayoutStretch);
+    // Every toggle that changes the text is one change to save and to undo.
+    CTarnvik4Doc& doc = *app->Document();
+    doc.m_undoRecording = true;
+    int seen = doc.m_undoCount;
+    auto snapshots = [&] {
+        const int n = doc.m_undoCount - seen;
+        seen = doc.m_undoCount;
+        return n;
+    };
     prop->Click(1019);
     EXPECT_EQ(t->mirrorX, 1);
+    EXPECT_EQ(snapshots(), 1);
     prop->Click(1135); // ticked by the fill: now empty, the tight spacing
     EXPECT_TRUE(t->layoutFlags & TextObject::LayoutTight);
+    EXPECT_EQ(snapshots(), 1);
     // Locking the aspect with no radio chosen follows the height.
     prop->Click(1136);
     EXPECT_EQ(t->layoutFlags & 0xF, TextObject::LayoutAspectByHeight);
     EXPECT_FALSE(prop->IsItemEnabled(1014));
     EXPECT_TRUE(prop->IsItemEnabled(1137));
+    EXPECT_EQ(snapshots(), 1);
     prop->Click(1137);
     EXPECT_EQ(t->layoutFlags & 0xF, TextObject::LayoutAspectByWidth);
     EXPECT_FALSE(prop->IsItemEnabled(1015));
+    EXPECT_EQ(snapshots(), 1);
     // Unticking the lock also clears a box text.
     t->layoutFlags |= TextObject::LayoutBox;
     prop->Click(1136);
     EXPECT_EQ(t->layoutFlags & 0xF, TextObject::LayoutStretch);
     EXPECT_FALSE(prop->IsItemEnabled(1138));
+    EXPECT_EQ(snapshots(), 1);
     // The tool diameter in the spacing, kept by height: the width grows by
     // (characters - 1) x diameter.
     t->layoutFlags = TextObject::LayoutAspectByHeight;
     t->params.ToolDia = 0.5;
     frame->UpdatePropertiesPane(t);
     const double w = t->W;
+    snapshots();
     prop->Click(1191);
     EXPECT_TRUE(t->layoutFlags & TextObject::LayoutSpaceWithTool);
     EXPECT_NEAR(t->W, w + 0.5, 1e-9);
+    EXPECT_EQ(snapshots(), 1);
 }
 
 TEST_F(Panes, WorkpieceShapeAndFontChange)

@@ -7,6 +7,10 @@
 #include "shared/SettingsStore.h"
 #include "shell/CSettingsDlg.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -71,6 +75,33 @@ TEST_F(SettingsDialogTest, OkReturnsTheChosenLanguageLinesAndStoresDynamicWidth)
     ASSERT_TRUE(ReadSettingInt(1, "Settings.dynamicTextWidth", &dynamic));
     EXPECT_EQ(dynamic, 1);
     EXPECT_TRUE(hook.boxes().empty());
+}
+
+// Typed into the field and OK clicked: values outside 1..100 show the range
+// message and keep the value the dialog opened with (0 would make curves vanish).
+TEST_F(SettingsDialogTest, LinesFieldTakesOnlyOneToHundred)
+{
+    const struct {
+        const char* typed;
+        int lines;
+        bool refused;
+    } cases[] = {{"0", 7, true}, {"-3", 7, true}, {"101", 7, true}, {"1", 1, false}, {"100", 100, false}};
+    for (const auto& c : cases) {
+        hook.clear();
+        CSettingsDlg dlg;
+        dlg.m_lines = 7;
+        dlg.DoDataExchange();
+        dlg.Dialog().show();
+        auto* edit = qobject_cast<QLineEdit*>(dlg.Panel().control(1004));
+        auto* ok = qobject_cast<QPushButton*>(dlg.Panel().control(1));
+        ASSERT_TRUE(edit && ok);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(dlg.m_lines, c.lines) << c.typed;
+        EXPECT_EQ(hook.boxes().size(), c.refused ? 1u : 0u) << c.typed;
+    }
 }
 
 TEST_F(SettingsDialogTest, CancelKeepsTheLanguageTheDialogOpenedWith)

@@ -18,7 +18,10 @@
 #include "shell/CWizardSheet.h"
 #include "shell/NewTextPaneCommands.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
+#include <QWizard>
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +176,62 @@ TEST_F(WizardEnv, ArcTextCounterClockwiseSwapsTheAnglesAndMirrors)
     EXPECT_EQ(text->mirrorX, 1);
     EXPECT_EQ(text->mirrorY, 1);
     EXPECT_EQ(text->layoutFlags & 0x40, 0);
+}
+
+// One finished wizard is one undo snapshot; a wizard whose font has gone
+// makes nothing, marks nothing and records nothing.
+TEST_F(WizardEnv, OneSnapshotPerTextAndNoneWithoutAFont)
+{
+    doc->m_undoRecording = true;
+    doc->SaveUndoSnapshot();
+    ASSERT_EQ(doc->m_undoCount, 1);
+    const int before = doc->GetObjectCount();
+    script("AB", "small.fnt", true);
+    view.NewTextWizard(1);
+    ASSERT_EQ(doc->GetObjectCount(), before + 1);
+    EXPECT_EQ(doc->m_undoCount, 2);
+    EXPECT_TRUE(doc->IsModified());
+    doc->Undo(); // the first Undo takes the text away
+    EXPECT_EQ(doc->GetObjectCount(), before);
+
+    doc->SetModifiedFlag(false);
+    script("AB", "small.fnt", true, [](CWizardPage& page) {
+        QWizard* wizard = page.Sheet();
+        dynamic_cast<CWizPageTxtAndFnt*>(wizard->page(wizard->pageIds().first()))->m_FontName = "gone.fnt";
+    });
+    view.NewTextWizard(1);
+    EXPECT_EQ(doc->GetObjectCount(), before);
+    EXPECT_EQ(doc->m_undoCount, 1);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// A refused value typed and Enter pressed: the message, and the wizard stays
+// on the page with the focus in the field; the mended value then finishes.
+TEST_F(WizardEnv, RefusedFieldKeepsTheWizardOpen)
+{
+    WriteSettingDouble(1, "IDC_HORZTXT_EDIT_H", 10.0);
+    WriteSettingInt(1, "IDC_HORZTXT_RADIO_MODE", 1);
+    WriteSettingInt(1, "IDC_HORZTXT_CHECK_ASPECT", 0);
+    script("AB", "small.fnt", true, [this](CWizardPage& page) {
+        auto* height = qobject_cast<QLineEdit*>(page.Panel().control(1095));
+        ASSERT_NE(height, nullptr);
+        height->setFocus();
+        height->selectAll();
+        QTest::keyClicks(height, "0");
+        QTest::keyClick(height, Qt::Key_Return);
+        pump();
+        EXPECT_TRUE(page.Sheet()->isVisible());
+        EXPECT_EQ(page.Sheet()->currentPage(), &page);
+        EXPECT_EQ(hook.boxes().size(), 1u);
+        EXPECT_EQ(QApplication::focusWidget(), height);
+        height->selectAll();
+        QTest::keyClicks(height, "12");
+    });
+    const int before = doc->GetObjectCount();
+    view.NewTextWizard(1);
+    ASSERT_EQ(doc->GetObjectCount(), before + 1);
+    EXPECT_DOUBLE_EQ(last()->H, 12.0);
+    EXPECT_EQ(hook.boxes().size(), 1u);
 }
 
 TEST_F(WizardEnv, CancelCreatesNothingAndWritesNoKey)
