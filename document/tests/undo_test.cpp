@@ -191,7 +191,7 @@ TEST_F(UndoTest, ABrokenSnapshotLeavesTextsAndHistoryAlone)
     addText(*p, "A", 0.0);
     addText(*p, "B", 30.0);
     // Unreadable, and a null reference where the workpiece belongs.
-    for (const std::string bytes : {std::string("broken"), std::string("\1\0\0\0", 4) + std::string(64, '\0')}) {
+    for (const std::string& bytes : {std::string("broken"), std::string("\1\0\0\0", 4) + std::string(64, '\0')}) {
         hook.clear();
         doctest::writeBytes(CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 1), bytes);
         p->doc->Undo();
