@@ -33,16 +33,13 @@ void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, do
     }
     if (std::fabs(value - step) < 0.001)
         return;
-    // The spin arrows write the whole number one above or below the present
-    // step; only such a value can be an arrow step (a typed 0 or a negative
-    // value is taken as typed).
+    // The spin arrows write their position, a whole number; a value with a
+    // fraction was typed.
     const int position = static_cast<int>(std::trunc(value));
-    const double present = std::trunc(step);
-    const bool arrowShape = value == present + 1.0 || value == present - 1.0;
     const int direction = FuncMix::SpinDirection(position, step, lastSpin);
     lastSpin = position;
     double newStep = value;
-    if (arrowShape && direction != 0)
+    if (value == position && direction != 0)
         newStep = FuncMix::SpinStep(step, direction == 1);
     if (newStep < 0.0001)
         newStep = 1.0;

@@ -139,6 +139,10 @@ public:
     // False when the key goes on to the default handling.
     bool OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags);
     bool OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags);
+    // The pointer over the view: the current text's frame sets the shape of
+    // the handle under the pointer (true), else the window shows the shape of
+    // the cursor kind.
+    bool OnSetCursor();
     void OnEditBtnSetorigin();
     void OnUpdateEditBtnSetorigin(platform::CommandUI& ui);
     void OnEditBtnRotate();

@@ -294,6 +294,13 @@ bool CTarnvik4View::OnMouseWheel(unsigned flags, int delta, Point)
     return true;
 }
 
+bool CTarnvik4View::OnSetCursor()
+{
+    if (m_mode != 0 || !m_currentObject || !m_document || m_currentObject == m_document->GetObjectAt(0))
+        return false;
+    return m_currentObject->frame.SetCursorForHit(*this, 1) != 0;
+}
+
 // ---- keys ------------------------------------------------------------------------------------------------
 
 bool CTarnvik4View::OnKeyDown(unsigned key, unsigned, unsigned flags)

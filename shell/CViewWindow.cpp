@@ -15,7 +15,10 @@
 #include <QWheelEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
+
+#include <utility>
 
 CViewWindow::CViewWindow(CTarnvik4View& view, QWidget* parent)
     : QWidget(parent)
@@ -103,6 +106,28 @@ unsigned keyCodeOf(int qtKey)
     }
 }
 
+// The pointer over a rotation handle: a round arrow, black on a white rim.
+QCursor rotationCursor()
+{
+    static const QCursor cursor = [] {
+        QPixmap picture(32, 32);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring(8, 8, 16, 16);
+        const QPolygonF head({QPointF(24, 10), QPointF(28, 17), QPointF(20, 17)});
+        for (const auto& [colour, width] : {std::pair{Qt::white, 5.0}, std::pair{Qt::black, 2.0}}) {
+            p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(colour);
+            p.drawArc(ring, 0, 270 * 16);
+            p.drawPolygon(head);
+        }
+        p.end();
+        return QCursor(picture, 16, 16);
+    }();
+    return cursor;
+}
+
 } // namespace
 
 void CViewWindow::applyCursorKind()
@@ -116,10 +141,15 @@ void CViewWindow::applyCursorKind()
         QWidget::setCursor(shape);
 }
 
+void CViewWindow::updatePointer()
+{
+    if (!view_.OnSetCursor())
+        applyCursorKind();
+}
+
 void CViewWindow::handleMove(QPointF p, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     view_.OnMouseMove(mouseFlags(buttons, modifiers), pixelOf(p));
-    applyCursorKind();
     if (positionSink_ && !view_.GetDocument() && theDisplay.scale != 0)
         positionSink_(theDisplay.ToWorldX(p.x()), theDisplay.ToWorldY(p.y()));
 }
@@ -127,6 +157,7 @@ void CViewWindow::handleMove(QPointF p, Qt::MouseButtons buttons, Qt::KeyboardMo
 void CViewWindow::mouseMoveEvent(QMouseEvent* event)
 {
     handleMove(event->position(), event->buttons(), event->modifiers());
+    updatePointer();
 }
 
 void CViewWindow::mousePressEvent(QMouseEvent* event)
@@ -137,7 +168,7 @@ void CViewWindow::mousePressEvent(QMouseEvent* event)
     }
     setFocus(Qt::MouseFocusReason);
     view_.OnLButtonDown(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position()));
-    applyCursorKind();
+    updatePointer();
 }
 
 void CViewWindow::mouseReleaseEvent(QMouseEvent* event)
@@ -147,7 +178,7 @@ void CViewWindow::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     view_.OnLButtonUp(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position()));
-    applyCursorKind();
+    updatePointer();
 }
 
 void CViewWindow::mouseDoubleClickEvent(QMouseEvent* event)
@@ -159,6 +190,8 @@ void CViewWindow::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CViewWindow::wheelEvent(QWheelEvent* event)
 {
+    if (event->angleDelta().y() == 0)
+        return; // sideways scrolling: nothing
     const unsigned flags = mouseFlags(event->buttons(), event->modifiers());
     const QPoint global = event->globalPosition().toPoint();
     if (!view_.OnMouseWheel(flags, event->angleDelta().y(), platform::Point{global.x(), global.y()}))
@@ -171,7 +204,7 @@ void CViewWindow::keyPressEvent(QKeyEvent* event)
     const unsigned flags = event->isAutoRepeat() ? CTarnvik4View::kKeyRepeated : 0;
     if (key == 0 || !view_.OnKeyDown(key, 1, flags))
         QWidget::keyPressEvent(event);
-    applyCursorKind();
+    updatePointer();
 }
 
 void CViewWindow::keyReleaseEvent(QKeyEvent* event)
@@ -179,6 +212,7 @@ void CViewWindow::keyReleaseEvent(QKeyEvent* event)
     if (event->isAutoRepeat() || keyCodeOf(event->key()) == 0
         || !view_.OnKeyUp(keyCodeOf(event->key()), 1, 0))
         QWidget::keyReleaseEvent(event);
+    updatePointer();
 }
 
 // ---- the window as the view's loops use it ----
@@ -232,8 +266,8 @@ void CViewWindow::setCursor(model::FrameCursor cursor)
         shape = Qt::SizeAllCursor;
         break;
     case FrameCursor::Rotate:
-        shape = Qt::CrossCursor;
-        break;
+        QWidget::setCursor(rotationCursor());
+        return;
     case FrameCursor::Arrow:
         break;
     }
@@ -257,10 +291,15 @@ void CViewWindow::UpdateWindow()
 
 void CViewWindow::ShowCursorKind(int) { applyCursorKind(); }
 
-void CViewWindow::SetCapture() { grabMouse(); }
+void CViewWindow::SetCapture()
+{
+    grabMouse();
+    m_events->SetHolding(true);
+}
 
 void CViewWindow::ReleaseCapture()
 {
+    m_events->SetHolding(false);
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
 }

@@ -60,6 +60,8 @@ private:
     void redraw();
     // The pointer shape of the view's cursor kind.
     void applyCursorKind();
+    // The pointer as the view asks for it where the mouse is now.
+    void updatePointer();
     void handleMove(QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
     CTarnvik4View& view_;

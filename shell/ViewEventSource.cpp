@@ -18,7 +18,16 @@ ViewEventSource::ViewEventSource(QWidget& view)
 
 ViewEventSource::~ViewEventSource()
 {
-    if (m_captured)
+    if (m_captured || m_holding)
+        qApp->removeEventFilter(this);
+}
+
+void ViewEventSource::SetHolding(bool holding)
+{
+    m_holding = holding;
+    if (holding)
+        qApp->installEventFilter(this);
+    else if (!m_captured)
         qApp->removeEventFilter(this);
 }
 
@@ -29,8 +38,7 @@ void ViewEventSource::captureMouse()
     m_lost = false;
     m_quit = false;
     m_queue.clear();
-    if (!m_captured)
-        qApp->installEventFilter(this);
+    qApp->installEventFilter(this);
     m_captured = true;
     m_view->grabMouse();
     m_view->grabKeyboard();
@@ -41,7 +49,8 @@ void ViewEventSource::releaseCapture()
     if (!m_captured)
         return;
     m_captured = false;
-    qApp->removeEventFilter(this);
+    if (!m_holding)
+        qApp->removeEventFilter(this);
     if (m_view) {
         if (QWidget::mouseGrabber() == m_view)
             m_view->releaseMouse();
@@ -64,6 +73,9 @@ LoopEvent ViewEventSource::nextEvent()
             return LoopEvent{LoopEventKind::Quit};
         if (m_lost || !m_captured)
             return LoopEvent{LoopEventKind::CaptureLost};
+        // Bring the screen up to date with what the loop has drawn so far.
+        if (m_view)
+            m_view->update();
         QEventLoop loop;
         m_loop = &loop;
         m_woken = false;
@@ -114,19 +126,53 @@ void ViewEventSource::checkGrab()
         loseCapture();
 }
 
+bool ViewEventSource::keepsKeys() const
+{
+    return m_captured || (m_holding && m_view && QWidget::mouseGrabber() == m_view.data());
+}
+
+bool ViewEventSource::filterKey(QEvent* event)
+{
+    if (!keepsKeys()) {
+        // The press that held the mouse has lost it without its release.
+        if (m_holding)
+            SetHolding(false);
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken as the focus widget's own key: no shortcut runs, and the
+        // key press that follows is eaten below.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return true;
+        if (!m_captured)
+            return false; // Esc while the view holds the mouse: the view's own
+        if (event->type() == QEvent::KeyPress)
+            push(LoopEvent{LoopEventKind::Escape});
+        return true;
+    default:
+        return true;
+    }
+}
+
 bool ViewEventSource::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return filterKey(event);
+    default:
+        break;
+    }
     if (!m_captured)
         return false;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            push(LoopEvent{LoopEventKind::Escape});
-            return true;
-        }
-        return false;
-    }
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
@@ -151,6 +197,8 @@ bool ViewEventSource::eventFilter(QObject* watched, QEvent* event)
         if (watched != m_view.data())
             return false;
         auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->angleDelta().y() == 0)
+            return true; // sideways: nothing
         const QPoint p = wheel->position().toPoint();
         LoopEvent e{LoopEventKind::Wheel, p.x(), p.y()};
         e.wheelDelta = wheel->angleDelta().y();

@@ -25,11 +25,22 @@ public:
     }
     void SetEditText(int id, const std::string& text) override { edits[id] = text; }
     std::string GetLabel(int id) const override { return "label " + std::to_string(id); }
-    // One arrow step as the ribbon's spin writes it: the next whole number
-    // above (up) or below the edit's number.
-    void Spin(int id, bool up) { edits[id] = std::to_string(std::atoi(edits[id].c_str()) + (up ? 1 : -1)); }
+    // One arrow step as the ribbon's spin writes it: its position one up or
+    // down, the position taken from the edit when that holds a whole number.
+    void Spin(int id, bool up)
+    {
+        const std::string& text = edits[id];
+        char* end = nullptr;
+        const long typed = std::strtol(text.c_str(), &end, 10);
+        int& position = spinPositions[id];
+        if (!text.empty() && *end == '\0')
+            position = static_cast<int>(typed);
+        position += up ? 1 : -1;
+        edits[id] = std::to_string(position);
+    }
 
     std::map<int, std::string> edits;
+    std::map<int, int> spinPositions;
 };
 
 class RibbonFrame : public RecordingFrame {

@@ -90,8 +90,9 @@ TEST_F(GridTest, StepsTypedOrSteppedByTheArrows)
     const Case cases[] = {
         {"typed 2.5", 10, "2.5", false, 2.5, "2.5", L""},
         {"typed comma", 10, "0,25", false, 0.25, "0.25", L""},
-        {"typed 0", 10, "0", false, 1, "1", L""},
-        {"typed -3", 10, "-3", false, 1, "1", L""},
+        {"typed 9.5", 10, "9.5", false, 9.5, "9.5", L""},
+        {"typed -0.5", 10, "-0.5", false, 1, "1", L""},
+        {"typed 0.00001", 10, "0.00001", false, 1, "1", L""},
         {"typed 250", 2.5, "250", false, 2.5, "2.5", kOutside},
         {"typed letters", 10, "1x", false, 10, "10", L"*"},
         {"down from 0.5", 0.5, nullptr, false, 0.4, "0.4", L""},
@@ -105,6 +106,7 @@ TEST_F(GridTest, StepsTypedOrSteppedByTheArrows)
         SCOPED_TRACE(c.name);
         hook.clear();
         doc->m_lastSpinX = 0;
+        frame.ribbon.spinPositions.clear();
         theDisplay.gridX = c.present;
         FuncMix::SetRibbonDouble(frame.ribbon, kGridX, 3, c.present);
         if (c.typed)

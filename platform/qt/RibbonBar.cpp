@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace platform {
@@ -248,6 +249,10 @@ void RibbonBar::AddEdit(int id, const std::string& label, int width, bool spin)
         h->addWidget(arrows);
         connect(up, &QToolButton::clicked, this, [this, id] { SpinStep(id, -1); });
         connect(down, &QToolButton::clicked, this, [this, id] { SpinStep(id, 1); });
+        // A typed value moves the arrows' position to its whole part.
+        connect(e, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+            FindByCommand(id).front()->spinPosition = static_cast<int>(std::trunc(text.toDouble()));
+        });
     }
     currentGrid_->addWidget(box, gridRow_, gridColumn_);
     if (++gridRow_ == kSmallRows) {
@@ -259,18 +264,27 @@ void RibbonBar::AddEdit(int id, const std::string& label, int width, bool spin)
 
 void RibbonBar::SpinStep(int id, int direction)
 {
-    // The spin arrows write the next whole number into the edit (the buddy
-    // position) and send the command; its handler reads the direction from it.
+    // The arrows keep a position, as an up-down control with a buddy edit
+    // does: a whole number in the edit becomes the position, any other text
+    // ("0.4", written by the command) leaves it where the arrows or the
+    // user's typing left it, so clicks in a row keep counting in their
+    // direction. The next position goes into the edit and the command is
+    // sent; its handler reads the direction from it.
     auto found = FindByCommand(id);
     if (found.empty())
         return;
-    auto* e = qobject_cast<QLineEdit*>(found.front()->widget);
+    RibbonElement& spin = *found.front();
+    auto* e = qobject_cast<QLineEdit*>(spin.widget);
     if (!e)
         return;
-    const int position = std::atoi(toAnsi(e->text()).c_str()) + (direction < 0 ? 1 : -1);
+    bool whole = false;
+    const int typed = e->text().trimmed().toInt(&whole);
+    if (whole)
+        spin.spinPosition = typed;
+    spin.spinPosition += direction < 0 ? 1 : -1;
     for (RibbonElement* el : found) {
         if (auto* edit = qobject_cast<QLineEdit*>(el->widget))
-            edit->setText(QString::number(position));
+            edit->setText(QString::number(spin.spinPosition));
     }
     fire(id);
 }

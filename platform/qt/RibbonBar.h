@@ -38,6 +38,7 @@ struct RibbonElement {
     QAction* action = nullptr; // menu entries
     std::string text;    // Windows-1252
     std::string tooltip; // Windows-1252
+    int spinPosition = 0; // the spin arrows' own position (edits with arrows)
 };
 
 class RibbonBar : public QWidget, public platform::RibbonEdits {
