@@ -1,9 +1,11 @@
 #include "shell/CComboEdit.h"
 
+#include "platform/qt/EditableCombo.h"
+
 CComboEdit::CComboEdit(QWidget* parent)
     : QComboBox(parent)
 {
-    setEditable(true);
     m_edit = new CNumEdit(this);
     setLineEdit(m_edit);
+    platform::makeEditable(*this);
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/ControlPanel.h"
 
 #include "platform/CommandDispatcher.h"
+#include "platform/qt/EditableCombo.h"
 #include "platform/qt/QtText.h"
 
 #include <QButtonGroup>
@@ -220,7 +221,8 @@ QWidget* ControlPanel::create(const ControlSpec& spec)
     case ControlKind::DropList:
     case ControlKind::DropEdit: {
         auto* c = new QComboBox(this);
-        c->setEditable(spec.kind == ControlKind::DropEdit);
+        if (spec.kind == ControlKind::DropEdit)
+            makeEditable(*c);
         connect(c, &QComboBox::activated, this, [this, id] { send(id, kNotifySelChange); });
         if (c->isEditable())
             connect(c, &QComboBox::editTextChanged, this, [this, id] { send(id, kNotifyEditChange); });
@@ -398,7 +400,7 @@ void ControlPanel::ReplaceWithEditableCombo(int oldId, int newId)
         l->clear();
     old->hide();
     auto* combo = new QComboBox(this);
-    combo->setEditable(true);
+    makeEditable(*combo);
     for (const auto& [w, spec] : places_) {
         if (w == old) {
             ControlSpec moved = spec;

@@ -1,5 +1,6 @@
 #include "platform/qt/RibbonBar.h"
 
+#include "platform/qt/EditableCombo.h"
 #include "platform/qt/QtText.h"
 
 #include <QAction>
@@ -298,7 +299,8 @@ void RibbonBar::AddCombo(int id, const std::string& label, int width, bool edita
     auto* l = new QLabel(plain(label), box);
     auto* c = new QComboBox(box);
     c->setObjectName(QStringLiteral("RibbonCombo"));
-    c->setEditable(editable);
+    if (editable)
+        makeEditable(*c);
     // At least the width asked for, wider where its entries need it.
     c->setMinimumWidth(width);
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -14,6 +14,10 @@
 #include "shared/SettingsStore.h"
 #include "shell/CSpeedTxtDlg.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +144,32 @@ TEST_F(FavoritesDialogTest, NewTextOverTheChosenFavouriteIsInsertedAndStored)
     EXPECT_EQ(GetFavoriteCount(), 2);
     EXPECT_EQ(storedText(1), "A");
     EXPECT_EQ(storedText(2), "BA");
+}
+
+// Enter in the list's edit is the dialog's default button (NC) with the
+// chosen favourite and the typed text: the list neither takes the text in nor
+// chooses the other favourite that the text names.
+TEST_F(FavoritesDialogTest, EnterSendsTheChosenFavouriteWithTheTypedText)
+{
+    store({"A", "B"});
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    dlg.Dialog().show();
+    auto& p = dlg.Panel();
+    p.Choose(1095, 1);
+    auto* combo = qobject_cast<QComboBox*>(p.control(1095));
+    ASSERT_NE(combo, nullptr);
+    QLineEdit* edit = combo->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "A");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(dlg.Result(), platform::IDOK);
+    EXPECT_EQ(combo->count(), 2);
+    ASSERT_EQ(doc->GetObjectCount(), 2);
+    EXPECT_STREQ(doc->GetObjectAt(1)->GetText(), "A");
+    EXPECT_DOUBLE_EQ(doc->GetObjectAt(1)->X, 60.0); // favourite B's place
+    EXPECT_EQ(GetFavoriteCount(), 2);
 }
 
 TEST_F(FavoritesDialogTest, EmptyTextIsRefusedAndCancelWithoutDeletionWritesNothing)

@@ -7,6 +7,7 @@
 #include "shared/SettingsStore.h"
 #include "shell/CSettingsDlg.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -102,6 +103,27 @@ TEST_F(SettingsDialogTest, LinesFieldTakesOnlyOneToHundred)
         EXPECT_EQ(dlg.m_lines, c.lines) << c.typed;
         EXPECT_EQ(hook.boxes().size(), c.refused ? 1u : 0u) << c.typed;
     }
+}
+
+// A language name typed into the list and Enter is the dialog's OK: the
+// language stays the one chosen in the list.
+TEST_F(SettingsDialogTest, TypedLanguageAndEnterChangesNothing)
+{
+    CSettingsDlg dlg;
+    dlg.m_currentLanguage = "ENG";
+    dlg.DoDataExchange();
+    dlg.Dialog().show();
+    auto* combo = qobject_cast<QComboBox*>(dlg.Panel().control(1098));
+    ASSERT_NE(combo, nullptr);
+    QLineEdit* edit = combo->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "Svenska");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(dlg.Result(), platform::IDOK);
+    EXPECT_EQ(dlg.m_chosenLanguage, "ENG");
 }
 
 TEST_F(SettingsDialogTest, CancelKeepsTheLanguageTheDialogOpenedWith)
