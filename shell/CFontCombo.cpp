@@ -165,14 +165,9 @@ CFontCombo::CFontCombo(QWidget* parent)
     for (int type = 0; type < 6; ++type)
         m_pictures[type] = makePicture(type);
     connect(this, qOverload<int>(&QComboBox::highlighted), this, [this](int row) { OnHighlight(row); });
-    // The control moves its own selection after the list closed: the row
-    // chosen at close-up stays the selected one.
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        if (m_chosen >= 0 && currentIndex() != m_chosen) {
-            const QSignalBlocker block(this);
-            QComboBox::setCurrentIndex(m_chosen);
-        }
-    });
+    // Only a row the user chose (a click or Enter in the open list, a key or
+    // the wheel on the closed one) changes the selection and tells the owner.
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { OnChoose(); });
 }
 
 CFontCombo::~CFontCombo() { delete m_preview; }
@@ -548,15 +543,30 @@ void CFontCombo::UpdatePreview()
     RefreshSampleWidget();
 }
 
+int CFontCombo::SelectedRow() const
+{
+    const int r = GetFontSel();
+    return GetItemType(r) == TypeHeader ? r + 1 : r;
+}
+
 void CFontCombo::OnCloseUp()
 {
-    int r = RowUnderPreview();
-    if (GetItemType(r) == TypeHeader)
-        r = r + 1;
+    // The list closes on the row selected before: where the highlight went
+    // counts only when it was chosen (OnChoose follows then).
     m_open = false;
     m_highlight = -1;
     m_preview->hide();
-    m_chosen = r;
+    SelectIndex(SelectedRow());
+    // The sample area goes back to the selected font from the previews.
+    if (m_sampleArea && GetFontSel() >= 0) {
+        ClearSample();
+        DrawSample();
+    }
+}
+
+void CFontCombo::OnChoose()
+{
+    const int r = SelectedRow();
     SelectIndex(r);
     if (r >= 0 && m_onSelChange)
         m_onSelChange();

@@ -70,11 +70,13 @@ public:
     const QImage& PreviewImage() const { return m_previewImage; }
     // The picture of a row type (16 x 16); a null pixmap for a header.
     QPixmap Picture(int type) const;
-    // What the list does when it opens, moves its highlight and closes (also
-    // called by tests in place of the mouse).
+    // What the list does when it opens, moves its highlight, closes, and when
+    // the user chose a row (after the close) (also called by tests in place
+    // of the mouse).
     void OnDropDown();
     void OnHighlight(int row);
     void OnCloseUp();
+    void OnChoose();
 
     // ---- members the users set or read ----
     int m_previewHeight = 80;
@@ -117,6 +119,8 @@ private:
     static void ClearBox(QImage& image, int w, int h);
     void RefreshSampleWidget();
     int RowUnderPreview() const;
+    // The selected row; a header row stands for the row below it.
+    int SelectedRow() const;
 
     const StrokeList* m_strokeFonts = nullptr;
     std::vector<CFontData> m_items;
@@ -127,7 +131,6 @@ private:
     std::string m_fieldText;
     int m_lastPreviewed = -1;
     int m_highlight = -1;
-    int m_chosen = -1;
     bool m_open = false;
     QLabel* m_preview = nullptr;
     QImage m_previewImage;

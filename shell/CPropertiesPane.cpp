@@ -10,6 +10,11 @@ CPropertiesPane::CPropertiesPane(platform::ControlPanel& panel, std::function<vo
 {
     m_fontCombo = new CFontCombo(&panel);
     m_fontCombo->setObjectName(QStringLiteral("PropertiesFontCombo"));
+    // Sorted, with a preview 70 pixels high to the left of the list.
+    m_fontCombo->m_ownerDraw = true;
+    m_fontCombo->m_previewHeight = 70;
+    m_fontCombo->m_maxPreviewWidth = 470;
+    m_fontCombo->m_previewRight = false;
     if (QWidget* plain = panel.control(kFontList)) {
         plain->hide();
         panel.AddControl(m_fontCombo, panel.Place(kFontList));

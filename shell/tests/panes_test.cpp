@@ -19,9 +19,12 @@
 #include "shell/CommandIds.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -62,6 +65,7 @@ protected:
         millimetres();
         writeFile(programDir + "/FONTS/Lines.fnt", lineFont());
         writeFile(programDir + "/FONTS/Other.fnt", lineFont());
+        writeFile(programDir + "/FONTS/basic.fnt", lineFont());
         app = std::make_unique<CTarnvik4App>();
         ASSERT_TRUE(app->InitInstance({"Tarnvik5"}));
         frame = app->MainFrame();
@@ -802,4 +806,72 @@ TEST_F(Panes, ArcFieldsAndCopyDiameterToSpacing)
     ASSERT_TRUE(platform::commands().dispatch(32813));
     EXPECT_EQ(t->params.CharSpace, 3);
     EXPECT_EQ(prop->GetItemText(1018), "3");
+}
+
+namespace {
+
+bool caselessLess(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+// The pane's font list: TrueType and single-line fonts in one list sorted
+// without regard to case, previewed 70 pixels high to the left of the list.
+TEST_F(Panes, FontListIsSortedAndPreviewsToTheLeft)
+{
+    CFontCombo& fonts = frame->PropertiesPaneControls()->FontCombo();
+    EXPECT_TRUE(std::is_sorted(fonts.m_names.begin(), fonts.m_names.end(), caselessLess));
+    EXPECT_LT(fonts.FindFont("basic.fnt"), fonts.FindFont("Lines.fnt"));
+    addText(TextObject::LayoutStretch);
+    fonts.showPopup();
+    const QLabel* preview = fonts.PreviewWindow();
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->height(), 70);
+    EXPECT_LE(preview->width(), 470);
+    EXPECT_EQ(preview->geometry().right() + 1, fonts.mapToGlobal(QPoint(0, 0)).x());
+    QTest::keyClick(fonts.view(), Qt::Key_Escape);
+    EXPECT_FALSE(preview->isVisible());
+}
+
+// Only a font chosen in the open list changes the text: the list closed with
+// Esc or a click outside, the highlight moved or not, changes nothing.
+TEST_F(Panes, FontListClosedWithoutAChoiceChangesNothing)
+{
+    CFontCombo& fonts = frame->PropertiesPaneControls()->FontCombo();
+    struct Case {
+        const char* name;
+        bool moveHighlight;
+        std::function<void()> close;
+        bool changes;
+    };
+    auto key = [&](Qt::Key k) { return [&fonts, k] { QTest::keyClick(fonts.view(), k); }; };
+    const Case cases[] = {
+        {"Esc", false, key(Qt::Key_Escape), false},
+        {"highlight moved, Esc", true, key(Qt::Key_Escape), false},
+        {"highlight moved, click outside", true,
+         [&] { QTest::mouseClick(fonts.view()->window(), Qt::LeftButton, {}, QPoint(-30, -30)); }, false},
+        {"highlight moved, Enter", true, key(Qt::Key_Return), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StdText* t = addText(TextObject::LayoutStretch);
+        CTarnvik4Doc& doc = *app->Document();
+        doc.SetModifiedFlag(false);
+        const int index = doc.GetObjectCount() - 1;
+        fonts.showPopup();
+        if (c.moveHighlight)
+            QTest::keyClick(fonts.view(), Qt::Key_Down);
+        c.close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(fonts.view()->isVisible());
+        EXPECT_EQ(doc.GetObjectAt(index) != t, c.changes);
+        EXPECT_EQ(doc.IsModified(), c.changes);
+        if (!c.changes) {
+            EXPECT_EQ(fonts.FieldText(), "Lines.fnt");
+        }
+    }
 }

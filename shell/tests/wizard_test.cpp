@@ -25,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
@@ -494,6 +495,69 @@ TEST_F(WizardEnv, TextPageButtonsFollowTheText)
     EXPECT_EQ(sheet.WizardButtons(), CWizardSheet::PSWIZB_NEXT);
     EXPECT_EQ(page->m_nActivations, 2);
     EXPECT_EQ(page->m_FontType, 0); // not refilled
+}
+
+// Each of the page's two font lists acts only on a font chosen in it: closed
+// with Esc or a click outside, whatever its highlight did, it leaves the
+// page's font as it was.
+TEST_F(WizardEnv, FontListsClosedWithoutAChoiceChangeNothing)
+{
+    std::filesystem::copy_file(programDir + "/FONTS/small.fnt", programDir + "/FONTS/second.fnt");
+    doc = std::make_unique<CTarnvik4Doc>();
+    view.AttachDocument(doc.get());
+    doc->AttachView(&view);
+    ASSERT_GE(doc->StrokeFonts().size(), 2u);
+    struct Case {
+        const char* name;
+        bool singleLineList;
+        Qt::Key close; // Qt::Key_unknown: a click outside
+        bool changes;
+    };
+    const Case cases[] = {
+        {"single-line list, Esc", true, Qt::Key_Escape, false},
+        {"single-line list, click outside", true, Qt::Key_unknown, false},
+        {"single-line list, Enter", true, Qt::Key_Return, true},
+        {"TrueType list, Esc", false, Qt::Key_Escape, false},
+        {"TrueType list, click outside", false, Qt::Key_unknown, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWizardSheet sheet;
+        auto* page = new CWizPageTxtAndFnt;
+        page->m_pTrueTypeFonts = &doc->TrueTypeFonts();
+        page->m_pSingleLineFonts = &doc->StrokeFonts();
+        sheet.AddPage(page);
+        sheet.AddPage(new CWizPageHorizTxt);
+        sheet.show();
+        pump();
+        page->Panel().Type(1088, "AB");
+        pump();
+        CFontCombo* combo = c.singleLineList ? page->m_ComboSpecial : page->m_ComboTrueType;
+        const int trueTypeRow = page->m_ComboTrueType->currentIndex();
+        const int singleLineRow = page->m_ComboSpecial->currentIndex();
+        const std::string font = page->m_FontName;
+        const int fontType = page->m_FontType;
+        combo->showPopup();
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        if (c.close == Qt::Key_unknown)
+            QTest::mouseClick(combo->view()->window(), Qt::LeftButton, {}, QPoint(-30, -30));
+        else
+            QTest::keyClick(combo->view(), c.close);
+        pump();
+        EXPECT_FALSE(combo->view()->isVisible());
+        if (c.changes) {
+            EXPECT_EQ(page->m_FontType, 0);
+            EXPECT_EQ(page->m_ComboTrueType->currentIndex(), -1);
+        } else {
+            EXPECT_EQ(page->m_FontType, fontType);
+            EXPECT_EQ(page->m_FontName, font);
+            EXPECT_EQ(page->m_ComboTrueType->currentIndex(), trueTypeRow);
+            EXPECT_EQ(page->m_ComboSpecial->currentIndex(), singleLineRow);
+        }
+        sheet.PressCancel();
+        pump();
+    }
 }
 
 TEST(WizardPagePositions, Buttons)
