@@ -114,8 +114,9 @@ void CTarnvik4Doc::ReadCreateNcValues()
     };
     readNarrow(L"CreateCncDlg.SelectedPostDir", m_postFolder);
     readNarrow(L"CreateCncDlg.SelectedPostFileName", m_postFileName);
-    readNarrow(L"CreateCncDlg.ProgNr", m_progNr);
-    readNarrow(L"CreateCncDlg.Comment", m_comment);
+    // Program number and comment are Windows-1252 text, as Create NC stores them.
+    ReadSettingString(1, "CreateCncDlg.ProgNr", m_progNr);
+    ReadSettingString(1, "CreateCncDlg.Comment", m_comment);
     const std::string pp = programFolderSlash() + "PP";
     if (m_postFileName.empty())
         m_postFileName = m_useInch != 0 ? "Fanuc_inch.fgf" : "Fanuc_mm.fgf";

@@ -217,7 +217,9 @@ const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
              } else {
                  o.SetSize(w, h);
              }
-             v.m_document->m_materialWidth = w;
+             // The remembered workpiece box (what Create NC proposes) follows the workpiece only.
+             if (o.kind == TextObject::KindMaterial)
+                 v.m_document->m_materialWidth = w;
              v.m_document->SetModifiedFlag(true);
              if (byWidth)
                  FuncMix::SetDlgDouble(p, kEditH, o.H);
@@ -228,7 +230,8 @@ const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
          [](CTarnvik4View& v, TextObject& o, PaneControls& p, double h) {
              const bool byHeight = isText(&o) && (o.layoutFlags & TextObject::LayoutAspectByHeight);
              o.SetSize(byHeight ? o.GetAspectForHeight(h) * h : o.W, h);
-             v.m_document->m_materialHeight = h;
+             if (o.kind == TextObject::KindMaterial)
+                 v.m_document->m_materialHeight = h;
              v.m_document->SetModifiedFlag(true);
              if (byHeight)
                  FuncMix::SetDlgDouble(p, kEditW, o.W);

@@ -6,7 +6,6 @@
 #include "model/TrueTypeText.h"
 #include "platform/Beep.h"
 #include "platform/TextCodec.h"
-#include "shared/FuncMix.h"
 #include "shared/SettingsStore.h"
 
 namespace {
@@ -91,8 +90,7 @@ bool CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::str
     CTarnvik4Doc* doc = GetDocument();
     if (!doc)
         return false;
-    std::string narrow;
-    FuncMix::ToNarrow(text, '?', narrow);
+    const std::string narrow = platform::wideToCp1252(text);
     std::unique_ptr<TextObject> object;
     if (fontType == 1) {
         CFontList* entry = doc->FindFontByName(fontName);

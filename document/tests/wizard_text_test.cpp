@@ -78,11 +78,12 @@ TEST_F(WizardTextEnv, MissingFontCreatesNothing)
 
 TEST_F(WizardTextEnv, ArcTextClockwiseKeepsItsAngles)
 {
-    p->view.CreateWizardArcText(L"A\x4E2D", "small.fnt", 0, true, 1, false, false, 5, 6, 40, 10, 5 * M_PI / 4,
-                                7 * M_PI / 4);
+    // The euro sign and the quotes have Windows-1252 bytes, as on the straight road.
+    p->view.CreateWizardArcText(L"A\x4E2D\x20AC\x201Cx\x201D", "small.fnt", 0, true, 1, false, false, 5, 6, 40, 10,
+                                5 * M_PI / 4, 7 * M_PI / 4);
     auto* text = dynamic_cast<StdText*>(last());
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::string(text->GetText()), "A?");
+    EXPECT_EQ(std::string(text->GetText()), "A?\x80\x93x\x94");
     EXPECT_EQ(text->onArc, 1);
     EXPECT_EQ(text->frame.isArc, 1);
     EXPECT_DOUBLE_EQ(text->X, 5.0);

@@ -531,8 +531,10 @@ TEST_F(Panes, ApplyMovesTheSelectionAndStoresDefaults)
     EXPECT_EQ(cam->GetItemText(1036).back() == '*', false);
 }
 
-TEST_F(Panes, WidthOfATextIsTheRememberedWorkpieceWidthAndAspectByWidthIgnoresHeight)
+TEST_F(Panes, TextSizeLeavesTheWorkpieceBoxAndAspectByWidthIgnoresHeight)
 {
+    CTarnvik4Doc& doc = *app->Document();
+    const double boxW = doc.m_materialWidth, boxH = doc.m_materialHeight;
     StdText* t = addText(TextObject::LayoutAspectByWidth);
     prop->Type(1014, "60");
     prop->Type(1015, "99");
@@ -544,10 +546,18 @@ TEST_F(Panes, WidthOfATextIsTheRememberedWorkpieceWidthAndAspectByWidthIgnoresHe
         FuncMix::FormatNumber(h, 4);
         return h;
     }());
-    EXPECT_EQ(app->Document()->m_materialWidth, 60);
+    StdText* u = addText(TextObject::LayoutStretch);
+    prop->Type(1015, "7");
+    apply();
+    EXPECT_EQ(u->H, 7);
+    // What Create NC proposes and the next start reads stays the workpiece's.
+    EXPECT_EQ(doc.m_materialWidth, boxW);
+    EXPECT_EQ(doc.m_materialHeight, boxH);
     double stored = 0;
     ASSERT_TRUE(ReadSettingDouble(1, "Material.Width", &stored));
-    EXPECT_EQ(stored, 60);
+    EXPECT_EQ(stored, boxW);
+    ASSERT_TRUE(ReadSettingDouble(1, "Material.Height", &stored));
+    EXPECT_EQ(stored, boxH);
 }
 
 TEST_F(Panes, AngleZeroIsAppliedAgainAndThreeSixtyIsZero)
@@ -611,6 +621,10 @@ TEST_F(Panes, WorkpieceApplyIgnoresCamFieldsAndCircleIgnoresHeight)
     EXPECT_EQ(material->params, kept);
     EXPECT_EQ(cam->GetItemText(1007), "999"); // stays until the next fill
     EXPECT_EQ(material->W, 120);
+    EXPECT_EQ(app->Document()->m_materialWidth, 120);
+    double stored = 0;
+    ASSERT_TRUE(ReadSettingDouble(1, "Material.Width", &stored));
+    EXPECT_EQ(stored, 120);
     material->SetShape(TextMaterial::ShapeCircle);
     makeCurrent(material);
     prop->Type(1015, "40");
