@@ -1,6 +1,7 @@
 #include "document/CDXFStream.h"
 
 #include "platform/CNumber.h"
+#include "platform/ReplacingFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,19 +29,31 @@ double NormalizeDegrees(double degrees)
     return degrees >= 360.0 ? 0.0 : degrees;
 }
 
-CDXFStream::CDXFStream(const std::string& path) { m_file = std::fopen(path.c_str(), "wb"); }
+namespace {
+// Lines are collected and handed to the file in pieces of about this size.
+constexpr size_t kFlushSize = 64 * 1024;
+} // namespace
+
+CDXFStream::CDXFStream(const std::string& path) : m_file(std::make_unique<platform::ReplacingFile>(path)) {}
 
 CDXFStream::~CDXFStream() { Close(); }
 
 bool CDXFStream::Close()
 {
     if (!m_file)
-        return !m_writeFailed;
-    if (std::fclose(m_file) != 0)
-        m_writeFailed = true;
-    m_file = nullptr;
-    return !m_writeFailed;
+        return m_closed;
+    m_file->write(m_pending);
+    m_pending.clear();
+    m_closed = m_file->commit();
+    if (!m_closed)
+        m_error = m_file->error();
+    m_file.reset();
+    return m_closed;
 }
+
+bool CDXFStream::Failed() const { return m_file ? !m_file->ok() : !m_closed; }
+
+int CDXFStream::Error() const { return m_file ? m_file->error() : m_error; }
 
 void CDXFStream::SetFixed(int precision) { m_precision = std::clamp(precision, 0, 17); }
 
@@ -48,8 +61,12 @@ void CDXFStream::WriteLine(std::string_view text)
 {
     if (!m_file)
         return;
-    if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() || std::fputs("\r\n", m_file) < 0)
-        m_writeFailed = true;
+    m_pending.append(text);
+    m_pending.append("\r\n");
+    if (m_pending.size() >= kFlushSize) {
+        m_file->write(m_pending);
+        m_pending.clear();
+    }
 }
 
 void CDXFStream::WriteNumber(double value)

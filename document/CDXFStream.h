@@ -6,28 +6,38 @@
 
 #include "model/OutputTargets.h"
 
-#include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
 // Brings an angle in degrees into [0, 360).
 double NormalizeDegrees(double degrees);
 
+namespace platform {
+class ReplacingFile;
+}
+
 class CDXFStream : public COutputStream {
 public:
-    // Opens (creates or replaces) the file; path UTF-8. Failed() tells whether it opened.
+    // Prepares the file; path UTF-8. The entities go to a temporary file
+    // beside it that replaces the file only when Close succeeds, so a failed
+    // export leaves the old file (or none), never a half one.
     explicit CDXFStream(const std::string& path);
     ~CDXFStream() override;
     CDXFStream(const CDXFStream&) = delete;
     CDXFStream& operator=(const CDXFStream&) = delete;
 
-    bool Failed() const { return m_file == nullptr || m_writeFailed; }
+    // True once something failed: the temporary file could not be made or
+    // written, or Close could not put it in place.
+    bool Failed() const;
+    // The system's error number of the failure (0 while none).
+    int Error() const;
     // Fixed notation with the given number of decimals for every number after this.
     void SetFixed(int precision);
     // Writes one line (the text and CR LF).
     void WriteLine(std::string_view text);
-    // Flushes and closes; false when something could not be written.
+    // Writes out, puts the file in place and closes; false when that failed.
     bool Close();
 
     void SetFeeds(double feedXY, double feedZ, double speed) override;
@@ -46,8 +56,10 @@ private:
     void WriteNumber(double value);
     void WriteArc(bool clockwise, double x, double y, double i, double j);
 
-    std::FILE* m_file = nullptr;
-    bool m_writeFailed = false;
+    std::unique_ptr<platform::ReplacingFile> m_file; // null once closed
+    std::string m_pending;
+    bool m_closed = false;
+    int m_error = 0;
     int m_precision = -1; // -1: the stream's default notation
     // The current point; "no point yet" is the largest double.
     double m_x = std::numeric_limits<double>::max();

@@ -317,7 +317,12 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
         return false;
 
     std::lock_guard<std::mutex> lock(writeMutex());
-    Document doc = *loadDocument(path);
+    // A symbolic link at the file's place is not looked through (in a shared
+    // folder anybody may have planted it): its target's contents never reach
+    // this file, and the write below replaces the link itself.
+    struct stat st {};
+    const bool link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    Document doc = link ? Document{} : *loadDocument(path);
     const bool deleting = !key || !value;
     if (!doc.exists || doc.lines.empty()) {
         if (deleting)

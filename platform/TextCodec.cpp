@@ -1,13 +1,11 @@
 #include "platform/TextCodec.h"
 
+#include "platform/ReplacingFile.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -264,55 +262,10 @@ bool writeUtf16File(const std::string& path, std::wstring_view text)
     return writeFileBytes(path, bytes);
 }
 
-// Writes the bytes to a new file in the same folder and renames it over the
-// target, keeping the permissions of the file it replaces.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes)
 {
-    std::string target = path;
-    struct stat lst {};
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        // Write through a link to the file it names, as an in-place write would.
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++)
-            + "-" + std::to_string(rd() & 0xFFFFFF);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    bool ok = true;
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0 || errno == EPERM;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(put);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    ReplacingFile file(path);
+    return file.write(bytes) && file.commit();
 }
 
 // Lower case for the letters of Windows-1252 and the common alphabets.

@@ -55,7 +55,8 @@ bool writeUtf16File(const std::string& path, std::wstring_view text);
 
 // Writes the bytes to a new file in the same folder and renames it over the
 // path, so readers see the old or the new contents, never a half-written file.
-// The replaced file keeps its permissions; a symbolic link is written through.
+// The replaced file keeps its permissions; a symbolic link at the path is
+// replaced, never written through (see ReplacingFile).
 bool replaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // Case folding used for names (INI sections and keys, registry keys): the

@@ -211,4 +211,21 @@ TEST_F(FavoritesStoreTest, WorkpieceIsRefusedAndNothingIsWritten)
     EXPECT_EQ(GetFavoriteCount(), 0);
 }
 
+TEST_F(FavoritesStoreTest, ALinkPlantedAtTheSharedStoreIsReplacedNotFollowed)
+{
+    namespace fs = std::filesystem;
+    const std::string file = allUsersFile();
+    fs::create_directories(fs::path(file).parent_path());
+    const std::string target = root + "/victim.ini";
+    doctest::writeBytes(target, "[LAST_USED_VALUES]\r\nSecret=1\r\n");
+    fs::create_symlink(target, file);
+    auto text = makeText("AB");
+    AddFavorite(text.get());
+    EXPECT_EQ(doctest::readBytes(target), "[LAST_USED_VALUES]\r\nSecret=1\r\n");
+    ASSERT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(GetFavoriteCount(), 1);
+    EXPECT_EQ(value("SPEEDTXT.1.Text"), L"AB");
+    EXPECT_EQ(value("Secret"), L"<none>"); // the target's contents did not come along
+}
+
 } // namespace

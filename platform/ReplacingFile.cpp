@@ -1,0 +1,87 @@
+#include "platform/ReplacingFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path))
+{
+    const std::size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path_.substr(0, slash == 0 ? 1 : slash);
+    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+        temp_ = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
+                + std::to_string(rd() & 0xFFFFFF);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        error_ = errno != 0 ? errno : EEXIST;
+        temp_.clear();
+        return;
+    }
+    // A regular file being replaced passes on its permissions; a link is not looked through.
+    struct stat old {};
+    if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd_, old.st_mode & 07777) != 0
+        && errno != EPERM)
+        fail();
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+bool ReplacingFile::fail()
+{
+    if (error_ == 0)
+        error_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
+bool ReplacingFile::write(std::string_view bytes)
+{
+    if (!ok() || fd_ < 0)
+        return false;
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return fail();
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+bool ReplacingFile::commit()
+{
+    if (fd_ < 0)
+        return false;
+    bool done = ok() && ::fsync(fd_) == 0;
+    if (ok() && !done)
+        fail();
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (done && closed != 0)
+        done = fail();
+    if (done && ::rename(temp_.c_str(), path_.c_str()) != 0)
+        done = fail();
+    if (done)
+        temp_.clear();
+    return done;
+}
+
+} // namespace platform
