@@ -240,6 +240,10 @@ public:
     void OnNcCreatenc() { CreateNC(); }
     void CreateNC();
     bool RunCreateNcDialog();
+    // The post-processor definition of the last Create NC, as stored in the
+    // per-user settings ("<folder>/<file name>"); before the first one the
+    // document's start values.
+    std::wstring StoredPostDefinition() const;
     void ComputeTextExtents();
 
     // ---- members ----

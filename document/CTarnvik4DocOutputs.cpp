@@ -18,6 +18,8 @@
 #include "shared/TextFormat.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <cmath>
 
 namespace {
@@ -54,12 +56,20 @@ void WriteDxfTail(CDXFStream& dxf)
         dxf.WriteLine(line);
 }
 
-// The machining file beside a drawing: every ".rit" of the path becomes ".bea".
-std::string BeaPathOfDrawing(std::string path)
+// The machining file beside a drawing: the extension ".rit", in any letter
+// case, becomes ".bea"; any other name gets ".bea" added, so the two files
+// never share a path. Folder names stay as they are.
+std::string BeaPathOfDrawing(const std::string& path)
 {
-    for (size_t at = path.find(".rit"); at != std::string::npos; at = path.find(".rit", at + 4))
-        path.replace(at, 4, ".bea");
-    return path;
+    std::filesystem::path bea(path);
+    std::string extension = bea.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".rit")
+        bea.replace_extension(".bea");
+    else
+        bea += ".bea";
+    return bea.string();
 }
 
 } // namespace
@@ -83,17 +93,19 @@ void CTarnvik4Doc::ExportDxf()
     const std::string folder = platform::homeFolder() + "/ZEK";
     if (m_inOut.ShowSaveFileDlg(GetLangText("Save DXF"), folder, name, filter) == 0)
         return;
-    CDXFStream dxf(m_inOut.FullPath());
-    if (dxf.Failed())
-        return;
-    dxf.SetFixed(6);
-    WriteDxfHead(dxf);
-    for (size_t i = 0; i < m_objects.size(); ++i) {
-        if (m_objects[i]->IsText())
-            m_objects[i]->WriteDxf(&dxf);
+    const std::string path = m_inOut.FullPath();
+    CDXFStream dxf(path);
+    if (!dxf.Failed()) {
+        dxf.SetFixed(6);
+        WriteDxfHead(dxf);
+        for (size_t i = 0; i < m_objects.size(); ++i) {
+            if (m_objects[i]->IsText())
+                m_objects[i]->WriteDxf(&dxf);
+        }
+        WriteDxfTail(dxf);
     }
-    WriteDxfTail(dxf);
-    dxf.Close();
+    if (!dxf.Close())
+        ShowWriteFailure(path, dxf.Error());
 }
 
 // ---- RIT drawing ----------------------------------------------------------------------------
@@ -209,6 +221,15 @@ bool CTarnvik4Doc::RunCreateNcDialog()
     return true;
 }
 
+std::wstring CTarnvik4Doc::StoredPostDefinition() const
+{
+    std::wstring folder = platform::utf8ToWide(m_postFolder);
+    std::wstring fileName = platform::utf8ToWide(m_postFileName);
+    ReadIniValueW(1, L"CreateCncDlg.SelectedPostDir", folder);
+    ReadIniValueW(1, L"CreateCncDlg.SelectedPostFileName", fileName);
+    return folder + L"/" + fileName;
+}
+
 void CTarnvik4Doc::CreateNC()
 {
     if (GetObjectCount() < 2) {
@@ -219,10 +240,7 @@ void CTarnvik4Doc::CreateNC()
         return;
 
     // The definition reaches the post run only through the stored choice.
-    std::wstring folder, fileName;
-    ReadIniValueW(1, L"CreateCncDlg.SelectedPostDir", folder);
-    ReadIniValueW(1, L"CreateCncDlg.SelectedPostFileName", fileName);
-    const std::wstring definition = folder + L"/" + fileName;
+    const std::wstring definition = StoredPostDefinition();
 
     std::wstring ncPath;
     if (ChooseNcFileW(definition, ncPath) != 1)

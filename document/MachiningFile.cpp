@@ -4,10 +4,10 @@
 #include "document/PPObj.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
+#include "platform/ReplacingFile.h"
 #include "shared/LangText.h"
 #include "shared/TextFormat.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +72,8 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
     if (created <= 0)
         return created;
     bool wroteText = false;
-    for (size_t i = 0; i < objects.size(); ++i) {
+    // The walk stops at the first call the library could not take (shown once).
+    for (size_t i = 0; i < objects.size() && !pp.Failed(); ++i) {
         TextObject* object = objects[i].get();
         if (!object || !object->IsText())
             continue;
@@ -85,33 +86,32 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
         WriteToolBlock(pp, *object);
         wroteText = true;
     }
-    // A file that could not be closed completely is no machining file (the
-    // binding has said why).
-    if (!pp.CloseBeaFile())
+    // A file that missed a call or could not be closed completely is no
+    // machining file (the binding has said why): nothing is left of it.
+    if (!pp.CloseBeaFile()) {
+        std::remove(path.c_str());
         return -1;
+    }
     return wroteText ? 1 : 0;
 }
 
+namespace {
+
+std::string Reason(int error) { return std::string(std::strerror(error)).substr(0, 1023); }
+
+} // namespace
+
 bool WriteTextFile(const std::string& path, const std::string& text)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool written = false;
-    int error = 0;
-    if (file) {
-        written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (!written)
-            error = errno;
-        if (std::fclose(file) != 0 && written) {
-            written = false;
-            error = errno;
-        }
-    } else {
-        error = errno;
-    }
-    if (written)
+    platform::ReplacingFile file(path);
+    if (file.write(text) && file.commit())
         return true;
-    const std::string reason = std::string(std::strerror(error)).substr(0, 1023);
     platform::showMessageBoxA(
-        shared::FormatText(GetLangText("Can't open or creat file/n %s/n%s"), {path, reason}));
+        shared::FormatText(GetLangText("Can't open or creat file/n %s/n%s"), {path, Reason(file.error())}));
     return false;
+}
+
+void ShowWriteFailure(const std::string& path, int error)
+{
+    platform::showMessageBoxA(shared::FormatText(GetLangText("Could not write the file\n%s\n%s"), {path, Reason(error)}));
 }

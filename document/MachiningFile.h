@@ -21,7 +21,12 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
                        double sizeZ, double startX, double startY, double startZ,
                        std::vector<std::wstring>* leftOut = nullptr);
 
-// Creates or truncates the file and writes the bytes as they are. On failure
-// the translated "Can't open or creat file/n %s/n%s" with the path and the
-// system's reason, and false.
+// Replaces the file with the bytes as they are (written beside it and renamed
+// over it, so a failure leaves no half file). On failure the translated
+// "Can't open or creat file/n %s/n%s" with the path and the system's reason,
+// and false.
 bool WriteTextFile(const std::string& path, const std::string& text);
+
+// The translated "Could not write the file\n%s\n%s" with the path and the
+// system's reason for the error number.
+void ShowWriteFailure(const std::string& path, int error);

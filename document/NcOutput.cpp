@@ -5,13 +5,13 @@
 #include "platform/CNumber.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageHook.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 #include "shared/CTarnvInOut.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/TextFormat.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -22,13 +22,20 @@ constexpr size_t kAutoloadTextSize = 1000;
 
 void Show(const std::string& text) { platform::showMessageBoxA(text); }
 
-// The save dialog of the NC file: the translated filter, default name and title.
+// The save dialog of the NC file: the translated filter, default name and
+// title. The simulator's start files quote the path and keep it on one line,
+// so a name with a double quote or a line break is refused and asked again.
 bool ShowNcSaveDialog(CTarnvInOut& io, const std::string& folder, const std::string& extension,
                       const std::string& filter)
 {
     const std::string dialogFilter = shared::FormatText(GetLangText("NC files (%s)|%s||"), {filter, filter});
     const std::string name = shared::FormatText(GetLangText("newText.%s"), {extension});
-    return io.ShowSaveFileDlg(GetLangText("Save NC"), folder, name, dialogFilter) != 0;
+    while (io.ShowSaveFileDlg(GetLangText("Save NC"), folder, name, dialogFilter) != 0) {
+        if (io.FullPath().find_first_of("\"\r\n") == std::string::npos)
+            return true;
+        Show(GetLangText("The NC file name must not contain double quotes or line breaks. Please choose another name."));
+    }
+    return false;
 }
 
 // pellor's boxes go through the program's message hook.
@@ -118,9 +125,9 @@ int PostProcessToNc(const std::string& definition, const std::string& beaPath, s
 std::string SimulatorScriptText(const std::string& ncPath, bool turning, double sizeX, double sizeY, double sizeZ,
                                 double zeroX, double zeroY)
 {
-    return "$LoadBuffer(\"" + ncPath + "\")"
-           + platform::cFormat(" SetPartSize(%f, %f, %f, %d) SetOrigo(%f, %f)", sizeX, sizeY, sizeZ,
-                               turning ? 2 : 1, zeroX, zeroY);
+    const auto f = [](double value) { return platform::cFormatFixedUnsignedZero(value); };
+    return "$LoadBuffer(\"" + ncPath + "\") SetPartSize(" + f(sizeX) + ", " + f(sizeY) + ", " + f(sizeZ) + ", "
+           + (turning ? "2" : "1") + ") SetOrigo(" + f(zeroX) + ", " + f(zeroY) + ")";
 }
 
 std::string SimulatorScriptPath()
@@ -184,9 +191,10 @@ bool WriteAutoloadFile(const std::wstring& ncPath, const std::string& machineFil
     if (text.size() >= kAutoloadTextSize)
         return false;
     text.push_back('\0');
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    // Written beside and renamed into place: the simulator never reads half a list.
+    platform::ReplacingFile file(path);
+    if (file.write(text) && file.commit())
+        return true;
+    ShowWriteFailure(path, file.error());
+    return false;
 }

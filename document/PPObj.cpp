@@ -225,6 +225,7 @@ int PPObj::CreateBeaFileExt(const std::string& path, const std::string& name, co
     const std::string header = Bounded(name, kHeaderBufferSize);
     const std::string comment = Bounded(text, kHeaderBufferSize);
 
+    m_failed = false;
     m_library = platform::DynamicLibrary();
     if (!m_library.load(kLibraryName)) {
         m_library = platform::DynamicLibrary();
@@ -254,26 +255,29 @@ int PPObj::CreateBeaFileExt(const std::string& path, const std::string& name, co
     }
 }
 
-platform::DynamicLibrary* PPObj::Library()
+template <class Fn>
+Fn PPObj::Export(const char* name, const char* missingText)
 {
+    // After the first failure of this file the calls are silent no-ops.
+    if (m_failed)
+        return nullptr;
     if (!m_library.isLoaded()) {
         Show(kNoBeaFile);
+        m_failed = true;
         return nullptr;
     }
-    return &m_library;
+    const Fn fn = m_library.function<Fn>(name);
+    if (!fn) {
+        Show(missingText);
+        m_failed = true;
+    }
+    return fn;
 }
 
 void PPObj::WriteBeaParam(int id, double value)
 {
-    platform::DynamicLibrary* library = Library();
-    if (!library)
-        return;
-    const auto write = library->function<int (*)(int, double)>("WriteBeaParam");
-    if (!write) {
-        Show("WriteBeaParam() Missing in zekpp.dll");
-        return;
-    }
-    write(id, value);
+    if (const auto write = Export<int (*)(int, double)>("WriteBeaParam", "WriteBeaParam() Missing in zekpp.dll"))
+        write(id, value);
 }
 
 void PPObj::WriteTool(const std::string& name, int toolNumber, const std::string& toolText, double value)
@@ -286,84 +290,56 @@ void PPObj::WriteTool(const std::string& name, int toolNumber, const std::string
 
 void PPObj::WriteBeaText(const std::string& text)
 {
-    platform::DynamicLibrary* library = Library();
-    if (!library)
-        return;
-    const auto write = library->function<int (*)(const char*)>("WriteBeaText");
-    if (!write) {
-        Show("WriteBeaText() Missing in zekpp.dll");
-        return;
-    }
-    write(Bounded(text, kTextBufferSize).c_str());
+    if (const auto write = Export<int (*)(const char*)>("WriteBeaText", "WriteBeaText() Missing in zekpp.dll"))
+        write(Bounded(text, kTextBufferSize).c_str());
 }
 
 void PPObj::WriteBeaToolText(const std::string& text)
 {
-    platform::DynamicLibrary* library = Library();
-    if (!library)
-        return;
-    const auto write = library->function<int (*)(const char*)>("WriteBeaToolText");
-    if (!write) {
-        Show("WriteBeaToolText() Missing in zekpp.dll");
-        return;
-    }
-    write(Bounded(text, kTextBufferSize).c_str());
+    if (const auto write =
+            Export<int (*)(const char*)>("WriteBeaToolText", "WriteBeaToolText() Missing in zekpp.dll"))
+        write(Bounded(text, kTextBufferSize).c_str());
 }
 
 void PPObj::WriteBeaFastTravel(double x, double y, double z)
 {
-    platform::DynamicLibrary* library = Library();
-    if (!library)
-        return;
-    const auto write = library->function<void (*)(double, double, double)>("WriteBeaFastTravel");
-    if (!write) {
-        Show("WriteBeaFastTravel() Missing in zekpp.dll");
-        return;
-    }
-    write(x, y, z);
+    if (const auto write = Export<void (*)(double, double, double)>("WriteBeaFastTravel",
+                                                                    "WriteBeaFastTravel() Missing in zekpp.dll"))
+        write(x, y, z);
 }
 
 void PPObj::WriteBeaLine(double x, double y, double z)
 {
-    platform::DynamicLibrary* library = Library();
-    if (!library)
-        return;
-    const auto write = library->function<void (*)(double, double, double)>("WriteBeaLine");
-    if (!write) {
-        Show("WriteBeaLine() Missing in zekpp.dll");
-        return;
-    }
-    write(x, y, z);
+    if (const auto write =
+            Export<void (*)(double, double, double)>("WriteBeaLine", "WriteBeaLine() Missing in zekpp.dll"))
+        write(x, y, z);
 }
 
 void PPObj::WriteBeaArc_XYZ(int clockwise, double x, double y, double z, double centreX, double centreY)
 {
-    platform::DynamicLibrary* library = Library();
-    if (!library)
-        return;
-    const auto write = library->function<void (*)(double, double, double, double, double, int)>("WriteBeaArc_XYZ");
-    if (!write) {
-        Show("WriteBeaArc_XYZ() Missing in zekpp.dll");
-        return;
-    }
-    write(x, y, z, centreX, centreY, clockwise);
+    if (const auto write = Export<void (*)(double, double, double, double, double, int)>(
+            "WriteBeaArc_XYZ", "WriteBeaArc_XYZ() Missing in zekpp.dll"))
+        write(x, y, z, centreX, centreY, clockwise);
 }
 
 bool PPObj::CloseBeaFile()
 {
-    platform::DynamicLibrary* library = Library();
-    if (!library)
+    // A file that missed a call is still closed (the library keeps one
+    // writer), but it is no machining file; only the first failure is shown.
+    const auto fail = [this](const char* text) {
+        if (!m_failed)
+            Show(text);
+        m_failed = true;
         return false;
-    const auto close = library->function<int (*)()>("CloseBeaFile");
-    if (!close) {
-        Show("CloseBeaFile() Missing in zekpp.dll");
-        return false;
-    }
+    };
+    if (!m_library.isLoaded())
+        return fail(kNoBeaFile);
+    const auto close = m_library.function<int (*)()>("CloseBeaFile");
+    if (!close)
+        return fail("CloseBeaFile() Missing in zekpp.dll");
     const int code = close();
     m_library = platform::DynamicLibrary();
-    if (code == 1) {
-        Show("PPObj_CloseBeaFile() Can't write the whole file.");
-        return false;
-    }
-    return true;
+    if (code == 1)
+        return fail("PPObj_CloseBeaFile() Can't write the whole file.");
+    return !m_failed;
 }

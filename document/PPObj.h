@@ -65,17 +65,24 @@ public:
     void WriteBeaFastTravel(double x, double y, double z);
     void WriteBeaLine(double x, double y, double z);
     void WriteBeaArc_XYZ(int clockwise, double x, double y, double z, double centreX, double centreY);
-    // Closes the machining file and lets go of the library handle. False (and
-    // shown) when there was nothing to close, the export is missing or the
-    // library could not write the whole file.
+    // Closes the machining file and lets go of the library handle. False when
+    // there was nothing to close, an export was missing, a call of this file
+    // failed before or the library could not write the whole file.
     bool CloseBeaFile();
+    // A write call of this file failed (no file open or an export missing).
+    // The first failure is shown; the later calls are skipped without a
+    // message, so a file of many texts gives one message, not one per call.
+    bool Failed() const { return m_failed; }
 
     // True between a CreateBeaFileExt (whatever its result) and a successful CloseBeaFile.
     bool HasLibrary() const { return m_library.isLoaded(); }
 
 private:
-    // The kept library, or null with the "No bea file open" message shown.
-    platform::DynamicLibrary* Library();
+    // The export of the kept library; null, with the first failure shown, when
+    // there is none or a call failed before.
+    template <class Fn>
+    Fn Export(const char* name, const char* missingText);
 
     platform::DynamicLibrary m_library;
+    bool m_failed = false;
 };

@@ -27,13 +27,7 @@ constexpr const char* kScriptEnd =
 constexpr std::size_t kSkippedLineSize = 255; // each of the register's two first lines: at most 254 characters
 
 // A number with the given decimals in the C locale; a zero never carries a minus sign.
-std::string Num(double value, int decimals)
-{
-    std::string text = platform::cFormat("%.*f", decimals, value);
-    if (!text.empty() && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
-        text.erase(0, 1);
-    return text;
-}
+std::string Num(double value, int decimals) { return platform::cFormatFixedUnsignedZero(value, decimals); }
 
 std::string Int(long long value)
 {

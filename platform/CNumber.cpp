@@ -64,6 +64,14 @@ std::string cFormatFixed(double value)
     return cFormat("%f", value);
 }
 
+std::string cFormatFixedUnsignedZero(double value, int decimals)
+{
+    std::string text = cFormat("%.*f", decimals, value);
+    if (!text.empty() && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
 std::string cFormatInt(long long value)
 {
     return cFormat("%lld", value);

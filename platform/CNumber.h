@@ -14,6 +14,9 @@ std::string cFormat(const char* format, ...) __attribute__((format(printf, 1, 2)
 // Shorthands: "%f" (six decimals) and "%d".
 std::string cFormatFixed(double value);
 std::string cFormatInt(long long value);
+// Fixed notation with the given decimals; a value that rounds to zero is
+// written without a minus sign ("0.000000", never "-0.000000").
+std::string cFormatFixedUnsignedZero(double value, int decimals = 6);
 
 // strtod in the C locale: leading blanks skipped, sign, digits, '.', exponent
 // (also "inf"/"nan" as strtod reads them). The number of characters used goes

@@ -14,6 +14,8 @@
 #include "shared/SettingsFile.h"
 
 #include <clocale>
+#include <csignal>
+#include <sys/resource.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -34,9 +36,9 @@ std::string Lines(std::initializer_list<const char*> lines)
 class OutputsTest : public doctest::DocEnv {
 protected:
     // The recording stand-in of zekpp as the program folder's library.
-    void useStub()
+    void useStub(const std::string& variant = "full")
     {
-        fs::copy_file(kStubDir + "/full/libzekpp.so", programDir + "/libzekpp.so");
+        fs::copy_file(kStubDir + "/" + variant + "/libzekpp.so", programDir + "/libzekpp.so");
         ASSERT_TRUE(stub_.loadPath(programDir + "/libzekpp.so")) << stub_.errorText();
         stub_.function<void (*)()>("StubReset")();
     }
@@ -160,6 +162,43 @@ TEST_F(OutputsTest, DxfExportWritesFrameAndTheTextsEntities)
     EXPECT_EQ(entities.find("\n\n"), std::string::npos);
 }
 
+TEST_F(OutputsTest, DxfExportThatCannotBeWrittenIsReportedAndLeavesNoHalfFile)
+{
+    useStrokeFont();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    for (int i = 0; i < 20; ++i)
+        addText(doc, "ABAB", 10.0, 10.0 + 12 * i);
+
+    // A folder that does not exist: the message, nothing written.
+    const std::string missing = root + "/missing/out.dxf";
+    hook.answerFileDialogs({missing});
+    doc.ExportDxf();
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_EQ(hook.boxTexts()[0].rfind(L"Could not write the file \n" + platform::utf8ToWide(missing) + L" \n", 0), 0u);
+
+    // A disk that fills up while writing (here: a file-size limit): the old
+    // file stays as it was and no temporary file is left beside it.
+    const std::string path = root + "/out/plate.dxf";
+    fs::create_directories(root + "/out");
+    doctest::writeBytes(path, "old");
+    hook.clear();
+    hook.answerFileDialogs({path});
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    doc.ExportDxf();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_EQ(hook.boxTexts()[0].rfind(L"Could not write the file \n" + platform::utf8ToWide(path) + L" \n", 0), 0u);
+    EXPECT_EQ(readBytes(path), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root + "/out"), fs::directory_iterator()), 1);
+}
+
 // ---- machining file ---------------------------------------------------------------------------
 
 TEST_F(OutputsTest, MachiningFileToolBlocksInArrayOrder)
@@ -237,6 +276,35 @@ TEST_F(OutputsTest, TemporaryMachiningFileInOurTemporaryFolder)
     EXPECT_EQ(calls().front().rfind("CreateBeaFileExt|" + path + "|", 0), 0u);
 }
 
+TEST_F(OutputsTest, LibraryWithoutParameterExportGivesOneMessageAndNoPostRun)
+{
+    useStrokeFont();
+    useStub("noparam");
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    for (int i = 0; i < 10; ++i)
+        addText(doc, "AB", 10.0, 10.0 + 12 * i);
+    CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+        data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
+        data.chosenPostFileName = L"Fanuc_mm.fgf";
+        return platform::IDOK;
+    });
+    hook.answerFileDialogs({root + "/p.nc"});
+    doc.CreateNC();
+    CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"WriteBeaParam() Missing in zekpp.dll",
+                                                          L"Could not create temporary BEA file required for "
+                                                          L"postprocessing"}));
+    const std::vector<std::string> got = calls();
+    // The walk ends in the first block; the library's writer is still closed.
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("WriteBeaText|", 0) == 0; }),
+              1);
+    EXPECT_EQ(got.back(), "CloseBeaFile");
+    EXPECT_EQ(std::find_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("PostW", 0) == 0; }),
+              got.end());
+    EXPECT_FALSE(fs::exists(root + "/p.nc"));
+}
+
 // ---- RIT drawing ------------------------------------------------------------------------------
 
 TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
@@ -250,7 +318,7 @@ TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
     addText(doc, "A", 10, 10);
     addText(doc, "B", 60, 10);
     addText(doc, "AB", 10, 80);
-    const std::string rit = root + "/draw.rit/plate.rit"; // a folder named .rit changes too
+    const std::string rit = root + "/draw.rit/plate.rit";
     fs::create_directories(root + "/draw.rit");
     hook.answerFileDialogs({rit});
     doc.SaveDrawing();
@@ -258,7 +326,8 @@ TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
     EXPECT_EQ(hook.dialogs()[0].filter, L"Hovmarke Drawing (*.rit)|*.rit||");
     EXPECT_EQ(hook.dialogs()[0].title, L"Save as Hovmarke drawing");
     EXPECT_EQ(hook.dialogs()[0].initialName, "newText.rit");
-    EXPECT_EQ(calls().front().rfind("CreateBeaFileExt|" + root + "/draw.bea/plate.bea|", 0), 0u);
+    // Only the name's extension changes; the folder stays.
+    EXPECT_EQ(calls().front().rfind("CreateBeaFileExt|" + root + "/draw.rit/plate.bea|", 0), 0u);
     ASSERT_TRUE(fs::exists(rit));
     EXPECT_EQ(readBytes(rit).find("ZEK.Hovmarke.RIT") != std::string::npos, true);
     // Elements numbered by the objects' places: 2, 3, 4; the workpiece adds none.
@@ -266,6 +335,25 @@ TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
     for (size_t i = 0; i < doc.m_ritFile.GetCount(); ++i)
         numbers.insert(doc.m_ritFile.GetAt(i).number);
     EXPECT_EQ(numbers, (std::set<int>{2, 3, 4}));
+}
+
+TEST_F(OutputsTest, RitDrawingNeverSharesItsPathWithTheMachiningFile)
+{
+    useStrokeFont();
+    useStub();
+    auto p = start();
+    addText(*p->doc, "A", 10, 10);
+    const struct {
+        const char* chosen;
+        const char* bea;
+    } cases[] = {{"/X.RIT", "/X.bea"}, {"/y.Rit", "/y.bea"}, {"/plate.txt", "/plate.txt.bea"}, {"/a.rit.x", "/a.rit.x.bea"}};
+    for (const auto& c : cases) {
+        stub_.function<void (*)()>("StubReset")();
+        hook.answerFileDialogs({root + c.chosen});
+        p->doc->SaveDrawing();
+        EXPECT_EQ(calls().front().rfind("CreateBeaFileExt|" + root + c.bea + "|", 0), 0u) << c.chosen;
+        EXPECT_NE(readBytes(root + c.chosen).find("ZEK.Hovmarke.RIT"), std::string::npos) << c.chosen;
+    }
 }
 
 // ---- simulator start files ----------------------------------------------------------------
@@ -285,6 +373,10 @@ TEST_F(OutputsTest, StartScriptAndLoadListBytes)
     EXPECT_EQ(readBytes(tempFolder() + "/cncScript.zek"),
               "$LoadBuffer(\"/nc/\xC3\xA5\xC3\xA4.nc\") SetPartSize(1.500000, 2.000000, 3.000000, 2) "
               "SetOrigo(-10.250000, 4.000000)");
+    // A zero point of minus zero, or one that rounds to it, is written as 0.
+    WriteSimulatorScriptW(L"/p.nc", false, 300.0, -0.0, 2.0, -0.0, -1e-9);
+    EXPECT_EQ(readBytes(tempFolder() + "/cncScript.zek"),
+              "$LoadBuffer(\"/p.nc\") SetPartSize(300.000000, 0.000000, 2.000000, 1) SetOrigo(0.000000, 0.000000)");
     ASSERT_TRUE(WriteAutoloadFile(L"/nc/\u00e5.nc", "M"));
     EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), std::string("/nc/\xC3\xA5.nc\r\nM\r\n\0", 15));
 }
@@ -347,6 +439,30 @@ TEST_F(OutputsTest, PostProcessToNcResults)
     EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -2);
     EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{
                                    L"no ext", L"Can't get NC extention from postprocessor \n" + platform::utf8ToWide(def)}));
+}
+
+TEST_F(OutputsTest, NcNamesWithQuoteOrLineBreakAreRefusedAtTheChoice)
+{
+    useStub();
+    stubResult("GetPpNCPath", 1, root);
+    stubResult("GetPpNCPathW", 1, root);
+    const std::wstring refused
+        = L"The NC file name must not contain double quotes or line breaks. Please choose another name.";
+    // Both roads ask again until a usable name or Cancel.
+    hook.answerFileDialogs({root + "/a\"b.nc", root + "/a\nb.nc", root + "/a\rb.nc", root + "/ok.nc"});
+    std::wstring ncW;
+    EXPECT_EQ(ChooseNcFileW(L"/PP/Fanuc_mm.fgf", ncW), 1);
+    EXPECT_EQ(ncW, platform::utf8ToWide(root + "/ok.nc"));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>(3, refused));
+    hook.clear();
+    hook.answerFileDialogs({root + "/x\".nc", std::nullopt});
+    std::string nc;
+    EXPECT_EQ(PostProcessToNc("/PP/Fanuc_mm.fgf", "/t/a.bea", nc), 0);
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{refused});
+    EXPECT_EQ(hook.dialogs().size(), 2u);
+    const std::vector<std::string> got = calls();
+    EXPECT_EQ(std::find_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("Post", 0) == 0; }),
+              got.end());
 }
 
 // ---- Create NC ---------------------------------------------------------------------------------
@@ -474,6 +590,35 @@ TEST_F(OutputsTest, CreateNcNamesTheTextsWithoutFontAndWritesNoToolBlockForThem)
     EXPECT_EQ(std::count(got.begin(), got.end(), "WriteBeaToolText|TOOL 1"), 1);
     EXPECT_EQ(std::count(got.begin(), got.end(), "WriteBeaText|LOST"), 0);
     EXPECT_EQ(got.back().rfind("PostW|", 0), 0u);
+}
+
+TEST_F(OutputsTest, ProgramNumberAndCommentComeBackUnchangedAtTheNextStart)
+{
+    useStrokeFont();
+    {
+        auto p = start();
+        addText(*p->doc, "A", 10.0, 20.0);
+        CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+            data.progNr = "d\xF6rr";
+            data.comment = "\x80 10 \x93x\x94";
+            return platform::IDOK;
+        });
+        p->doc->CreateNC(); // the NC file choice finds no library and ends the road
+    }
+    for (int run = 0; run < 2; ++run) {
+        std::string progNr, comment;
+        CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+            progNr = data.progNr;
+            comment = data.comment;
+            return platform::IDOK;
+        });
+        auto p = start();
+        addText(*p->doc, "A", 10.0, 20.0);
+        p->doc->CreateNC();
+        EXPECT_EQ(progNr, "d\xF6rr") << run;
+        EXPECT_EQ(comment, "\x80 10 \x93x\x94") << run;
+    }
+    CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
 }
 
 TEST_F(OutputsTest, CreateNcCancelsAndFailures)

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -356,18 +357,21 @@ TEST(PPObjWithoutLibrary, EveryCallShowsOneMessage)
     };
     EXPECT_EQ(hook.boxTexts(), expected);
 
+    // Writing without an open file: the first call says so, the rest are skipped.
     hook.clear();
     bea.WriteTool("A", 1, "TOOL 1", 5.0);
-    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>(4, kNoBeaFile));
-    hook.clear();
     bea.WriteBeaParam(0, 1);
     bea.WriteBeaText("A");
     bea.WriteBeaToolText("T");
     bea.WriteBeaFastTravel(0, 0, 0);
     bea.WriteBeaLine(0, 0, 0);
     bea.WriteBeaArc_XYZ(0, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(bea.Failed());
     EXPECT_FALSE(bea.CloseBeaFile());
-    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>(7, kNoBeaFile));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{kNoBeaFile});
+    PPObj fresh;
+    EXPECT_FALSE(fresh.CloseBeaFile());
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>(2, kNoBeaFile));
 
     platform::setProgramFolderForTests("");
     fs::remove_all(empty);
@@ -411,15 +415,26 @@ TEST(PPObjMissingExports, EachNamesItsFunction)
         L"Function Post() Missing in zekpp.dll",
         L"Function Post() Missing in zekpp.dll",
         L"CreateBeaFile() Missing in zekpp.dll",
-        L"WriteBeaParam() Missing in zekpp.dll",
-        L"WriteBeaText() Missing in zekpp.dll",
-        L"WriteBeaToolText() Missing in zekpp.dll",
-        L"WriteBeaFastTravel() Missing in zekpp.dll",
-        L"WriteBeaLine() Missing in zekpp.dll",
-        L"WriteBeaArc_XYZ() Missing in zekpp.dll",
-        L"CloseBeaFile() Missing in zekpp.dll",
+        L"WriteBeaParam() Missing in zekpp.dll", // the file's first failure; the rest are skipped
     };
     EXPECT_EQ(hook.boxTexts(), expected);
+    // Each write export names itself when it is the first to fail.
+    const std::vector<std::pair<std::function<void(PPObj&)>, std::wstring>> writers = {
+        {[](PPObj& b) { b.WriteBeaText("A"); }, L"WriteBeaText() Missing in zekpp.dll"},
+        {[](PPObj& b) { b.WriteBeaToolText("T"); }, L"WriteBeaToolText() Missing in zekpp.dll"},
+        {[](PPObj& b) { b.WriteBeaFastTravel(0, 0, 0); }, L"WriteBeaFastTravel() Missing in zekpp.dll"},
+        {[](PPObj& b) { b.WriteBeaLine(0, 0, 0); }, L"WriteBeaLine() Missing in zekpp.dll"},
+        {[](PPObj& b) { b.WriteBeaArc_XYZ(0, 0, 0, 0, 0, 0); }, L"WriteBeaArc_XYZ() Missing in zekpp.dll"},
+        {[](PPObj& b) { b.CloseBeaFile(); }, L"CloseBeaFile() Missing in zekpp.dll"},
+    };
+    for (const auto& [write, text] : writers) {
+        hook.clear();
+        PPObj one;
+        one.CreateBeaFileExt("/t.zek", "", "", 0, 0, 0, 0, 0, 0, 0);
+        hook.clear();
+        write(one);
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{text});
+    }
     platform::setProgramFolderForTests("");
 }
 

@@ -8,8 +8,9 @@
  * success and into the error buffer on failure (for Post into the second NC
  * buffer when the result is 2).
  *
- * Built twice: as the full stand-in and, with ZEKPP_STUB_EMPTY, as a library
- * that has none of the zekpp exports. */
+ * Built three times: as the full stand-in, with ZEKPP_STUB_EMPTY as a library
+ * that has none of the zekpp exports, and with ZEKPP_STUB_NO_PARAM as one
+ * without WriteBeaParam. */
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -121,11 +122,13 @@ STUB_EXPORT void WriteBeaArc_XYZ(double x, double y, double z, double cx, double
     Append("WriteBeaArc_XYZ|%.17g|%.17g|%.17g|%.17g|%.17g|%d\n", x, y, z, cx, cy, cw);
 }
 
+#ifndef ZEKPP_STUB_NO_PARAM
 STUB_EXPORT int WriteBeaParam(int id, double value)
 {
     Append("WriteBeaParam|%d|%.17g\n", id, value);
     return 0;
 }
+#endif
 
 STUB_EXPORT int WriteBeaText(const char* text)
 {
