@@ -25,6 +25,8 @@ std::string EntryKey(int n, const char* name)
     return "SPEEDTXT." + std::to_string(n) + "." + name;
 }
 
+std::wstring WideKey(int n, const char* name) { return platform::cp1252ToWide(EntryKey(n, name)); }
+
 double ReadDouble(int n, const char* name, double missing)
 {
     double value = missing;
@@ -80,8 +82,13 @@ void AddFavorite(TextObject* object)
     const int n = GetFavoriteCount() + 1;
     WriteSettingInt(kAllUsers, kCountKey, n);
 
-    const char* text = o.GetText();
-    WriteSettingString(kAllUsers, EntryKey(n, "Text"), text ? text : "");
+    // The store is UTF-16: a TrueType text keeps every character it has.
+    if (trueType) {
+        WriteIniValueW(kAllUsers, WideKey(n, "Text"), o.GetTextW());
+    } else {
+        const char* text = o.GetText();
+        WriteSettingString(kAllUsers, EntryKey(n, "Text"), text ? text : "");
+    }
     WriteSettingString(kAllUsers, EntryKey(n, "Font"), FontNameOf(o));
     WriteSettingInt(kAllUsers, EntryKey(n, "IsStd"), singleLine ? 1 : 0);
     WriteSettingInt(kAllUsers, EntryKey(n, "IsArc"), o.onArc ? 1 : 0);
@@ -179,8 +186,7 @@ int DeleteFavorite(int n)
     std::string file;
     if (shared::SettingsFilePath(kAllUsers, file)) {
         for (const char* name : kNames)
-            platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"),
-                                       platform::cp1252ToWide(EntryKey(n, name)), file);
+            platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), WideKey(n, name), file);
     }
     WriteSettingInt(kAllUsers, kCountKey, GetFavoriteCount() - 1);
     return 1;
@@ -194,8 +200,8 @@ FavoriteKeys ReadFavoriteKeys(int n)
                                          "FastZ", "FeedXY", "FeedZ", "Speed"};
     FavoriteKeys keys;
     for (const char* name : kNames) {
-        std::string value;
-        if (ReadSettingString(kAllUsers, EntryKey(n, name), value))
+        std::wstring value;
+        if (ReadIniValueW(kAllUsers, WideKey(n, name), value))
             keys.emplace_back(name, value);
     }
     return keys;
@@ -206,7 +212,14 @@ void AppendFavoriteKeys(const FavoriteKeys& keys)
     const int n = GetFavoriteCount() + 1;
     WriteSettingInt(kAllUsers, kCountKey, n);
     for (const auto& [name, value] : keys)
-        WriteSettingString(kAllUsers, EntryKey(n, name.c_str()), value);
+        WriteIniValueW(kAllUsers, WideKey(n, name.c_str()), value);
+}
+
+std::wstring ReadFavoriteTextW(int n)
+{
+    std::wstring text;
+    ReadIniValueW(kAllUsers, WideKey(n, "Text"), text);
+    return text;
 }
 
 void AddCurrentToFavorites(TextObject* object)

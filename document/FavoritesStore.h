@@ -28,12 +28,16 @@ int DeleteFavorite(int n);
 #include <vector>
 
 // The stored keys of one entry as they stand (name after "SPEEDTXT.<n>.",
-// value), for keeping entries that could not be loaded when a list is
-// written back.
-using FavoriteKeys = std::vector<std::pair<std::string, std::string>>;
+// value as the UTF-16 store holds it), for keeping entries that could not be
+// loaded when a list is written back.
+using FavoriteKeys = std::vector<std::pair<std::string, std::wstring>>;
 FavoriteKeys ReadFavoriteKeys(int n);
 // Appends an entry from its kept keys as the new last favourite.
 void AppendFavoriteKeys(const FavoriteKeys& keys);
+
+// Entry n's text as stored, every character kept (a TrueType favourite may
+// hold characters that Windows-1252 has not); empty when missing.
+std::wstring ReadFavoriteTextW(int n);
 
 // "Add to favorites" of the view: "You have to select a text first." without
 // a text (none, or the workpiece); otherwise the text is added and "Have

@@ -8,6 +8,7 @@
 #include "model/TrueTypeText.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
 #include "shared/SettingsFile.h"
@@ -43,6 +44,15 @@ std::unique_ptr<TextObject> CopyOf(const TextObject& object)
     if (const auto* st = dynamic_cast<const StdText*>(&object))
         return std::make_unique<StdText>(*st);
     return nullptr;
+}
+
+// The text a favourite shows: a TrueType text's whole, a single-line text's Windows-1252 one.
+std::wstring TextOf(const TextObject& object)
+{
+    if (object.kind == TextObject::KindTrueType)
+        return object.GetTextW();
+    const char* text = object.GetText();
+    return platform::cp1252ToWide(text ? text : "");
 }
 
 } // namespace
@@ -115,10 +125,8 @@ void CSpeedTxtDlg::FillCombo()
     // Refilling the list is no typing of the user.
     m_filling = true;
     panel.ResetContent(IDC_COMBO);
-    for (const auto& object : m_Favorites) {
-        const char* text = object->GetText();
-        panel.AddString(IDC_COMBO, text ? text : "");
-    }
+    for (const auto& object : m_Favorites)
+        panel.AddStringW(IDC_COMBO, TextOf(*object));
     if (!m_Favorites.empty())
         panel.SetCurSel(IDC_COMBO, 0);
     m_filling = false;
@@ -137,8 +145,8 @@ void CSpeedTxtDlg::LoadFavorites()
         std::unique_ptr<TextObject> object;
         if (isStd == 0) {
             if (CFontList* entry = m_document.FindFontByName(font))
-                object = std::make_unique<TrueTypeText>(entry, text.c_str(), m_document.m_linesBezier,
-                                                        &m_document.m_defaultParams);
+                object = std::make_unique<TrueTypeText>(entry, ReadFavoriteTextW(n), m_document.m_linesBezier,
+                                                        &m_document.m_defaultParams, TextObject::LayoutStretch, 0.0);
         } else if (const CTextFont* strokeFont = m_document.FindFontByFile(font)) {
             object = std::make_unique<StdText>(*strokeFont, text.c_str(), &m_document.m_defaultParams);
         }
@@ -174,11 +182,10 @@ void CSpeedTxtDlg::AddChosenToDocument()
 {
     if (!m_pChosen || m_nSel < 0 || static_cast<size_t>(m_nSel) >= m_Favorites.size())
         return;
-    const std::string text = Panel().GetItemText(IDC_COMBO);
     if (auto* tt = dynamic_cast<TrueTypeText*>(m_pChosen))
-        tt->SetText(text.c_str());
+        tt->SetTextW(Panel().GetItemTextW(IDC_COMBO));
     else if (auto* st = dynamic_cast<StdText*>(m_pChosen))
-        st->SetText(text.c_str());
+        st->SetText(Panel().GetItemText(IDC_COMBO).c_str());
     // The document owns it from now on; the list keeps its place (empty) so
     // that the favourite is stored with the new text.
     if (m_Favorites[static_cast<size_t>(m_nSel)].get() != m_pChosen)
@@ -260,25 +267,29 @@ void CSpeedTxtDlg::OnCreateNc()
     }
     AddChosenToDocument();
     TextObject& chosen = *m_pChosen;
-    const std::string definition = m_document.m_postFolder + "/" + m_document.m_postFileName;
+    // The definition of the last Create NC, read as Create NC reads it.
+    const std::string definition = platform::wideToUtf8(m_document.StoredPostDefinition());
     const std::string beaPath = m_document.WriteTempBea();
-    if (beaPath.empty()) {
+    const CDoubleRect& e = chosen.measuredExtents;
+    const double minX = std::min(e.left, e.right), maxX = std::max(e.left, e.right);
+    const double minY = std::min(e.top, e.bottom), maxY = std::max(e.top, e.bottom);
+    const double sizeX = maxX - minX, sizeY = maxY - minY;
+    const double startX = -minX, startY = -minY;
+    std::vector<std::unique_ptr<TextObject>> only;
+    if (auto copy = CopyOf(chosen))
+        only.push_back(std::move(copy));
+    // One part height for the machining file and the simulator.
+    constexpr double kPartZ = 20.0;
+    if (beaPath.empty()
+        || WriteMachiningFile(only, beaPath, "1234", Panel().GetItemText(IDC_COMBO), sizeX, sizeY, kPartZ, startX,
+                              startY, 0.0)
+               <= 0) {
         shared::ShowMessage(GetLangText("Could not create temporary BEA file required for postprocessing"));
     } else {
-        const CDoubleRect& e = chosen.measuredExtents;
-        const double minX = std::min(e.left, e.right), maxX = std::max(e.left, e.right);
-        const double minY = std::min(e.top, e.bottom), maxY = std::max(e.top, e.bottom);
-        const double sizeX = maxX - minX, sizeY = maxY - minY;
-        const double startX = -minX, startY = -minY;
-        std::vector<std::unique_ptr<TextObject>> only;
-        if (auto copy = CopyOf(chosen))
-            only.push_back(std::move(copy));
-        WriteMachiningFile(only, beaPath, "1234", Panel().GetItemText(IDC_COMBO), sizeX, sizeY, 20.0, startX,
-                           startY, 0.0);
         std::string ncPath;
         const int result = PostProcessToNc(definition, beaPath, ncPath);
         if (result == 1 || result == 2)
-            WriteSimulatorScript(ncPath, false, sizeX, sizeY, 10.0, startX, startY);
+            WriteSimulatorScript(ncPath, false, sizeX, sizeY, kPartZ, startX, startY);
     }
     SaveFavorites();
     End(platform::IDOK);

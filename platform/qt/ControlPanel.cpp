@@ -508,15 +508,18 @@ void ControlPanel::ResetContent(int id)
         l->clear();
 }
 
-int ControlPanel::AddString(int id, const std::string& text)
+int ControlPanel::AddString(int id, const std::string& text) { return AddStringW(id, toWideFromAnsi(text)); }
+
+int ControlPanel::AddStringW(int id, const std::wstring& wide)
 {
+    const QString text = fromWide(wide);
     QWidget* w = control(id);
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         // Adding an entry selects nothing (Qt would select the first one).
         const bool blocked = c->blockSignals(true);
         const int previous = c->currentIndex();
         const QString editText = c->currentText();
-        c->addItem(fromAnsi(text));
+        c->addItem(text);
         c->setCurrentIndex(previous);
         if (c->isEditable())
             c->setEditText(editText);
@@ -525,7 +528,7 @@ int ControlPanel::AddString(int id, const std::string& text)
     }
     if (auto* l = qobject_cast<QListWidget*>(w)) {
         const bool blocked = l->blockSignals(true);
-        l->addItem(fromAnsi(text));
+        l->addItem(text);
         l->blockSignals(blocked);
         return l->count() - 1;
     }

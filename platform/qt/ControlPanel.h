@@ -89,6 +89,7 @@ public:
     // Lists and combo boxes.
     void ResetContent(int id);
     int AddString(int id, const std::string& text);
+    int AddStringW(int id, const std::wstring& text);
     int GetCount(int id) const;
     std::string GetLBText(int id, int index) const;
     int GetCurSel(int id) const;

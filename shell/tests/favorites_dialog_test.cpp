@@ -9,7 +9,9 @@
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
 #include "model/TextMaterial.h"
+#include "model/TrueTypeText.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/TextCodec.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shell/CSpeedTxtDlg.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -172,6 +175,29 @@ TEST_F(FavoritesDialogTest, EnterSendsTheChosenFavouriteWithTheTypedText)
     EXPECT_EQ(GetFavoriteCount(), 2);
 }
 
+TEST_F(FavoritesDialogTest, TrueTypeFavouriteKeepsEveryCharacterThroughStoreAndDialog)
+{
+    if (doc->TrueTypeFonts().empty())
+        GTEST_SKIP() << "no TrueType font installed";
+    const std::wstring text = L"10 \u20AC \u201Cx\u201D \u2013 \u0141\u4E2D";
+    TrueTypeText tt(doc->TrueTypeFonts().front().get(), text, doc->m_linesBezier, &doc->m_defaultParams,
+                    TextObject::LayoutStretch, 0.0);
+    tt.SetSize(40, 10);
+    AddFavorite(&tt);
+    std::wstring stored;
+    ASSERT_TRUE(ReadIniValueW(2, L"SPEEDTXT.1.Text", stored));
+    EXPECT_EQ(stored, text);
+
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    EXPECT_EQ(dlg.Panel().GetItemTextW(1095), text);
+    dlg.Panel().Click(1);
+    ASSERT_EQ(doc->GetObjectCount(), 2);
+    EXPECT_EQ(doc->GetObjectAt(1)->GetTextW(), text);
+    ASSERT_TRUE(ReadIniValueW(2, L"SPEEDTXT.1.Text", stored));
+    EXPECT_EQ(stored, text); // written back whole
+}
+
 TEST_F(FavoritesDialogTest, EmptyTextIsRefusedAndCancelWithoutDeletionWritesNothing)
 {
     store({"A"});
@@ -236,17 +262,20 @@ TEST_F(FavoritesDialogTest, CommandsEnableByCountAndCurrentText)
     d.removeTarget(platform::CommandTarget::View);
 }
 
-TEST_F(FavoritesDialogTest, NcStraightFromAFavourite)
+TEST_F(FavoritesDialogTest, NcStraightFromAFavouriteUsesTheStoredDefinitionAndOnePartHeight)
 {
     const std::string stage = TARNVIK_STAGE_DIR;
     for (const char* file : {"libzekpp.so", "PP/Fanuc_mm.fgf"})
         if (!fs::exists(stage + "/" + file))
             GTEST_SKIP() << file << " is not staged";
-    fs::create_directories(programDir + "/PP");
-    for (const char* file : {"libzekpp.so", "PP/Fanuc_mm.fgf"})
-        fs::copy_file(stage + "/" + file, programDir + "/" + file);
+    fs::copy_file(stage + "/libzekpp.so", programDir + "/libzekpp.so");
+    // The document's start values name no definition; the last Create NC chose one.
     doc->m_postFolder = programDir + "/PP";
-    doc->m_postFileName = "Fanuc_mm.fgf";
+    doc->m_postFileName = "Gone.fgf";
+    fs::create_directories(root + "/chosen");
+    fs::copy_file(stage + "/PP/Fanuc_mm.fgf", root + "/chosen/Mine.fgf");
+    WriteIniValueW(1, L"CreateCncDlg.SelectedPostDir", platform::utf8ToWide(root + "/chosen"));
+    WriteIniValueW(1, L"CreateCncDlg.SelectedPostFileName", L"Mine.fgf");
     store({"AB"});
     CSpeedTxtDlg dlg(*doc);
     dlg.DoDataExchange();
@@ -259,7 +288,13 @@ TEST_F(FavoritesDialogTest, NcStraightFromAFavourite)
     const std::string temp = root + "/tarnvik-" + std::to_string(::getuid());
     const std::string script = readBytes(temp + "/cncScript.zek");
     EXPECT_EQ(script.rfind("$LoadBuffer(\"" + nc + "\") SetPartSize(", 0), 0u) << script;
-    EXPECT_NE(script.find(", 10.000000, 1) SetOrigo("), std::string::npos) << script;
+    EXPECT_NE(script.find(", 20.000000, 1) SetOrigo("), std::string::npos) << script;
+    // The machining file's header holds the same part height.
+    const std::string bea = readBytes(temp + "/tempbea.zek");
+    double partZ = 0;
+    ASSERT_GE(bea.size(), 133u);
+    std::memcpy(&partZ, bea.data() + 125, sizeof partZ);
+    EXPECT_EQ(partZ, 20.0);
     EXPECT_FALSE(fs::exists(temp + "/autoload.temp"));
     EXPECT_EQ(GetFavoriteCount(), 1);
 }
