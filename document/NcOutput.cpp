@@ -33,7 +33,8 @@ bool ShowNcSaveDialog(CTarnvInOut& io, const std::string& folder, const std::str
     while (io.ShowSaveFileDlg(GetLangText("Save NC"), folder, name, dialogFilter) != 0) {
         if (io.FullPath().find_first_of("\"\r\n") == std::string::npos)
             return true;
-        Show(GetLangText("The NC file name must not contain double quotes or line breaks. Please choose another name."));
+        Show(GetLangText(
+            "The NC file path must not contain double quotes or line breaks. Please choose another place or name."));
     }
     return false;
 }

@@ -447,7 +447,7 @@ TEST_F(OutputsTest, NcNamesWithQuoteOrLineBreakAreRefusedAtTheChoice)
     stubResult("GetPpNCPath", 1, root);
     stubResult("GetPpNCPathW", 1, root);
     const std::wstring refused
-        = L"The NC file name must not contain double quotes or line breaks. Please choose another name.";
+        = L"The NC file path must not contain double quotes or line breaks. Please choose another place or name.";
     // Both roads ask again until a usable name or Cancel.
     hook.answerFileDialogs({root + "/a\"b.nc", root + "/a\nb.nc", root + "/a\rb.nc", root + "/ok.nc"});
     std::wstring ncW;
