@@ -6,8 +6,6 @@
 
 namespace {
 
-platform::RegisterClass<CRitData> registerRitData("CRitData");
-
 double Distance(double x1, double y1, double x2, double y2)
 {
     const double dx = x2 - x1;

@@ -2,6 +2,7 @@
 
 #include "document/AppProfile.h"
 #include "document/CTarnvik4View.h"
+#include "document/DocumentClasses.h"
 #include "document/DocumentFrame.h"
 #include "model/CMMDisplay.h"
 #include "model/TextMaterial.h"
@@ -57,6 +58,7 @@ bool CTarnvik4Doc::HasUnitDialogRunner() { return static_cast<bool>(unitRunner()
 
 CTarnvik4Doc::CTarnvik4Doc()
 {
+    RegisterDocumentClasses();
     const std::string folder = programFolderSlash();
     m_inOut.SetBasePaths(folder, folder, folder, folder);
     const std::wstring wfolder = platform::utf8ToWide(folder);

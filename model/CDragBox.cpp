@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-static platform::RegisterClass<CDragBox> registerCDragBox("CDragBox");
-
 CDragBox::CDragBox(const CDragBox& other)
     : platform::Persistent()
     , points(other.points)

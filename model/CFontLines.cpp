@@ -8,10 +8,6 @@
 double CFontLines::previousX = 0.0;
 double CFontLines::previousY = 0.0;
 
-namespace {
-const platform::RegisterClass<CFontLines> registerFontLines("CFontLines");
-}
-
 void CFontLines::Serialize(platform::Archive& ar)
 {
     ar.io(type).io(x).io(y).io(cx).io(cy);

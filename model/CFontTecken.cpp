@@ -12,8 +12,6 @@
 
 namespace {
 
-const platform::RegisterClass<CFontTecken> registerFontTecken("CFontTecken");
-
 constexpr double kPenUp = 2.0;
 
 } // namespace

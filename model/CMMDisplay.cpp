@@ -7,8 +7,6 @@
 
 constinit CMMDisplay theDisplay;
 
-static platform::RegisterClass<CMMDisplay> registerCMMDisplay("CMMDisplay");
-
 namespace {
 
 bool usableScale(double s)

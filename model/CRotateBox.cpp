@@ -7,8 +7,6 @@
 #include <cmath>
 #include <vector>
 
-static platform::RegisterClass<CRotateBox> registerCRotateBox("CRotateBox");
-
 namespace {
 
 using platform::Brush;

@@ -11,8 +11,6 @@
 
 namespace {
 
-const platform::RegisterClass<StdText> registerStdText("StdText");
-
 constexpr double kDegreeArc = kTwoPi / 360.0;
 
 bool usable(double v)

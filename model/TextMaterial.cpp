@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const platform::RegisterClass<TextMaterial> registerTextMaterial("TextMaterial");
-
-} // namespace
-
 TextMaterial::TextMaterial()
 {
     kind = KindMaterial;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const platform::RegisterClass<TrueTypeText> registerTrueTypeText("TrueTypeText");
-
 
 // An angle brought into [0, 2pi] by whole turns; exactly 2pi stays.
 double wrapTurn(double a)

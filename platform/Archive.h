@@ -95,7 +95,8 @@ public:
 
 // Registers T under a name at static-initialisation time:
 //   static platform::RegisterClass<StdText> registerStdText("StdText");
-// (Keep it in the class's own .cpp, which every user of the class links.)
+// Only where the object file is sure to be linked (a program's or test's own
+// file): a static library drops an object file nobody names, registration and all.
 template <class T>
 struct RegisterClass {
     explicit RegisterClass(const char* name, uint16_t schema = 1) { ClassRegistry::add<T>(name, schema); }

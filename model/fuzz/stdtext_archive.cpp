@@ -5,9 +5,11 @@
 #include "model/CMMDisplay.h"
 #include "model/CTextFont.h"
 #include "model/DocumentServices.h"
+#include "model/ModelClasses.h"
 #include "model/StdText.h"
 #include "platform/Archive.h"
 #include "platform/MessageHook.h"
+#include "platform/fuzz/FuzzSupport.h"
 
 #include <cmath>
 #include <cstddef>
@@ -17,26 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The workpiece's record: the base record, its visible flag and its shape.
-class FuzzMaterial : public TextObject {
-public:
-    FuzzMaterial() { kind = KindMaterial; }
-    const char* className() const override { return "TextMaterial"; }
-    void Serialize(platform::Archive& ar) override
-    {
-        TextObject::Serialize(ar);
-        ar.io(visible);
-        if (ar.isStoring() || ar.version > 1024)
-            ar.io(shape);
-    }
-    void SetSize(double w, double h) override
-    {
-        W = w;
-        H = h;
-    }
-    int32_t visible = 1, shape = 0;
-};
 
 class FuzzElement : public platform::Persistent {
 public:
@@ -70,10 +52,16 @@ public:
     CTextFont font;
 };
 
-const platform::RegisterClass<FuzzMaterial> registerMaterial("TextMaterial");
-const platform::RegisterClass<FuzzElement> registerElement("CRitData");
-
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    model::RegisterClasses();
+    // The background block's elements belong to the document library: a stand-in of their record.
+    platform::ClassRegistry::add<FuzzElement>("CRitData");
+    fuzzsupport::RequireRegistered({"TextMaterial", "StdText", "CFontTecken", "CFontLines", "CMMDisplay"});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

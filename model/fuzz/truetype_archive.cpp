@@ -6,10 +6,12 @@
 #include "model/CFontList.h"
 #include "model/CMMDisplay.h"
 #include "model/DocumentServices.h"
+#include "model/ModelClasses.h"
 #include "model/TextMaterial.h"
 #include "model/TrueTypeText.h"
 #include "platform/Archive.h"
 #include "platform/MessageHook.h"
+#include "platform/fuzz/FuzzSupport.h"
 
 #include <cmath>
 #include <cstddef>
@@ -44,6 +46,13 @@ bool plausible(const TextObject& o)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    model::RegisterClasses();
+    fuzzsupport::RequireRegistered({"TextMaterial", "TrueTypeText", "CFontTecken", "CFontLines"});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,6 +6,7 @@
 #include "model/CMMDisplay.h"
 #include "model/CTextFont.h"
 #include "model/DocumentServices.h"
+#include "model/ModelClasses.h"
 #include "model/OutputTargets.h"
 #include "model/TextObject.h"
 #include "platform/Archive.h"
@@ -147,8 +148,7 @@ public:
 
 inline void registerStandIns()
 {
-    if (!platform::ClassRegistry::contains("TextMaterial"))
-        platform::ClassRegistry::add<TestMaterial>("TextMaterial");
+    model::RegisterClasses();
     if (!platform::ClassRegistry::contains("CRitData"))
         platform::ClassRegistry::add<TestRitData>("CRitData");
 }

@@ -332,6 +332,7 @@ Bytes strokeRecord(int32_t type, double x, double y, double cx, double cy)
 
 TEST(GlyphRecord, GoldenBytesWithNestedClassAndObjectIndexes)
 {
+    model::RegisterClasses();
     // An array of two glyphs: the first with two strokes, the second with one.
     Bytes expected;
     expected.u16(2).newClass("CFontTecken"); // class 1, glyph object 2
@@ -377,6 +378,7 @@ TEST(GlyphRecord, GoldenBytesWithNestedClassAndObjectIndexes)
 
 TEST(GlyphRecord, OlderFilesHaveNoOffsets)
 {
+    model::RegisterClasses();
     Bytes older;
     older.raw(glyphRecord('A', false, 0, 0).b).u16(1).newClass("CFontLines").raw(strokeRecord(1, 2, 3, 0, 0).b);
     platform::Archive in = platform::Archive::forLoading(older.b);

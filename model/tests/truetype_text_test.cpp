@@ -68,6 +68,7 @@ class TrueType : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        texttest::registerStandIns();
         texttest::plainDisplay();
         params.ToolDia = 0.5;
         params.CharSpace = 0.75;
