@@ -34,8 +34,10 @@ function(tarnvik_tests)
 endfunction()
 
 # libFuzzer targets: every fuzz/*.cpp of a folder becomes one fuzzer, run briefly by CTest.
+#   tarnvik_fuzzers(DIR dir LIBS libs... [DEPENDS staged targets...])
+# DEPENDS names what the targets load from the stage folder (TARNVIK_STAGE_DIR).
 function(tarnvik_fuzzers)
-  cmake_parse_arguments(F "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "DIR" "LIBS;DEPENDS" ${ARGN})
   if(NOT TARNVIK_FUZZ)
     return()
   endif()
@@ -46,6 +48,11 @@ function(tarnvik_fuzzers)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    target_compile_definitions(fuzz_${name} PRIVATE TARNVIK_STAGE_DIR="${TARNVIK_STAGE}"
+                               TARNVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    if(F_DEPENDS)
+      add_dependencies(fuzz_${name} ${F_DEPENDS})
+    endif()
     # New inputs go to a folder of the build tree; the seed corpus in the source tree stays read-only.
     set(out ${CMAKE_BINARY_DIR}/fuzz-out/${name})
     file(MAKE_DIRECTORY ${out})

@@ -53,12 +53,9 @@ bool SelfUpdater::CheckUpdaterSelfUpdate()
     std::string answer;
     const bool read = platform::readFileBytes(answerFile, answer);
     RemoveFile(answerFile);
-    if (!read || IsHtmlAnswer(answer))
+    if (!read)
         return false;
-    const std::vector<std::string> lines = SplitLines(answer);
-    if (lines.empty())
-        return false;
-    const auto announced = ParseListedCrc(TrimText(lines.front()));
+    const auto announced = ParseSelfCheckAnswer(answer);
     if (!announced)
         return false;
     try {

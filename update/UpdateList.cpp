@@ -1,5 +1,6 @@
 #include "update/UpdateList.h"
 
+#include "update/Crc32.h"
 #include "update/PathFields.h"
 
 #include <algorithm>
@@ -33,6 +34,16 @@ bool IsHtmlAnswer(const std::string& text)
 {
     const std::string trimmed = TrimText(text);
     return !trimmed.empty() && trimmed.front() == '<';
+}
+
+std::optional<std::int32_t> ParseSelfCheckAnswer(const std::string& text)
+{
+    if (IsHtmlAnswer(text))
+        return std::nullopt;
+    const std::vector<std::string> lines = SplitLines(text);
+    if (lines.empty())
+        return std::nullopt;
+    return ParseListedCrc(TrimText(lines.front()));
 }
 
 bool IsSafeFileName(const std::string& name)

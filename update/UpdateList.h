@@ -2,6 +2,7 @@
 // The server's texts: the update list (remote path|CRC-32|target folder lines, closed by
 // "EOF") and the requirements text ("OS=" and "FW=" lines).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct ListParse {
 
 // An answer whose trimmed text begins with "<" is an HTML page.
 bool IsHtmlAnswer(const std::string& text);
+
+// The checksum the self-check answer announces for the updater's own program file: its
+// first line; nothing for an HTML page, an empty answer or a line that is no checksum.
+std::optional<std::int32_t> ParseSelfCheckAnswer(const std::string& text);
 
 // Parses the list file's contents (Windows-1252). Lines "NIL|0|" and lines whose remote path
 // is "NUL" are dropped, and so is every line whose target folder holds a ".." component, a

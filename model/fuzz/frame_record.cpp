@@ -4,6 +4,7 @@
 
 #include "model/CMMDisplay.h"
 #include "model/CRotateBox.h"
+#include "model/PlaneGeometry.h"
 #include "platform/Archive.h"
 #include "platform/RasterSurface.h"
 
@@ -41,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         theDisplay.DrawAxes(surface);
         theDisplay.DrawGrid(surface);
         theDisplay.DrawLine(surface, -1e9, 3, 1e9, 4);
-        theDisplay.DrawArc(surface, frame.centreX + 10, frame.centreY, frame.centreX, frame.centreY, frame.angle,
-                           frame.endAngle);
+        // Stored angles are brought into one turn first, as the display's own callers do.
+        theDisplay.DrawArc(surface, frame.centreX + 10, frame.centreY, frame.centreX, frame.centreY,
+                           NormalizeAngle(frame.angle), NormalizeAngle(frame.endAngle));
     } catch (const platform::ArchiveError&) {
     }
     theDisplay = CMMDisplay();

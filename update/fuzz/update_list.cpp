@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
     (void)update::ParseRequirements(text);
+    (void)update::ParseSelfCheckAnswer(text);
     (void)update::ResolveRelativePath("C:\\p\\", text);
     return 0;
 }
