@@ -457,8 +457,8 @@ TEST(PPObjRealLibrary, MachiningFileFieldsLandInPlace)
 {
     const std::string stage = TARNVIK_STAGE_DIR;
     platform::DynamicLibrary real;
-    if (!real.loadPath(stage + "/libzekpp.so") || !real.symbol("CreateBeaFileExt"))
-        GTEST_SKIP() << "no staged libzekpp.so with the writer";
+    ASSERT_TRUE(real.loadPath(stage + "/libzekpp.so")) << "the build stages libzekpp.so";
+    ASSERT_TRUE(real.symbol("CreateBeaFileExt")) << "the staged libzekpp.so exports the writer";
     const fs::path dir = fs::temp_directory_path() / ("ppobj_real_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     platform::setProgramFolderForTests(stage);
@@ -513,10 +513,9 @@ TEST(PPObjEndToEnd, WriteAndPostWithFanucDefinition)
     const std::string stage = TARNVIK_STAGE_DIR;
     const std::string definition = stage + "/PP/Fanuc_mm.fgf";
     platform::DynamicLibrary real;
-    if (!real.loadPath(stage + "/libzekpp.so") || !real.symbol("PostW"))
-        GTEST_SKIP() << "the staged libzekpp.so has no PostW yet";
-    if (!fs::exists(definition))
-        GTEST_SKIP() << "PP/Fanuc_mm.fgf is not staged yet";
+    ASSERT_TRUE(real.loadPath(stage + "/libzekpp.so")) << "the build stages libzekpp.so";
+    ASSERT_TRUE(real.symbol("PostW")) << "the staged libzekpp.so exports PostW";
+    ASSERT_TRUE(fs::exists(definition)) << "the build stages " << definition;
 
     const fs::path dir = fs::temp_directory_path() / ("ppobj_e2e_" + std::to_string(::getpid()));
     fs::create_directories(dir);

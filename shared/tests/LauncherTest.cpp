@@ -9,6 +9,7 @@
 
 #include "SharedTestEnv.h"
 #include "platform/RegistryStore.h"
+#include "platform/TextCodec.h"
 #include "shared/CRegistry.h"
 #include "shared/FuncMix.h"
 #include "shared/Launchers.h"
@@ -180,29 +181,40 @@ TEST_F(LauncherTest, RunProgramModes)
                                                      platform::utf8ToWide(root + "/notexec")}));
 }
 
-TEST_F(LauncherTest, CharacterMapRoundTripsTheFontThroughTheRegistry)
+TEST_F(LauncherTest, CharacterMapFindsTheFontWrittenAndIsWaitedFor)
 {
     const std::string registryFile = platform::RegistryStore::defaultFile();
-    // The stand-in character map notes its arguments and stores another font as it closes.
+    // The stand-in character map notes its arguments, keeps the registry file as it finds it
+    // at its start and leaves a mark once it has taken its time; like the real program it
+    // never edits the file of this system's registry store.
     const std::string charmap = root + "/charmap";
-    writeScript(charmap, "echo \"$@\" > '" + root + "/charmap-args'\nsed -i 's/\"Font\"=\"Arial\"/\"Font\"=\"Courier New\"/' '" +
-                             registryFile + "'\n");
+    writeScript(charmap, "echo \"$@\" > '" + root + "/charmap-args'\ncp '" + registryFile + "' '" + root +
+                             "/seen'\nsleep 0.2\necho done > '" + root + "/closed'\n");
     shared::SetCharacterMapProgram(charmap);
 
-    std::string font;
-    FuncMix::ShowCharacterMap(font);
-    EXPECT_EQ(font, "Courier New");
-    EXPECT_EQ(platform::RegistryStore().getString(L"SOFTWARE\\Microsoft\\CharMap", L"Font"), L"Courier New");
+    for (const auto& [given, shown] : {std::pair<std::string, std::string>{"Courier New", "Courier New"},
+                                       {"", "Arial"}}) {
+        std::filesystem::remove(root + "/seen");
+        std::filesystem::remove(root + "/closed");
+        std::string font = given;
+        FuncMix::ShowCharacterMap(font);
+        EXPECT_EQ(readBytes(root + "/closed"), "done\n") << "returned before the character map ended";
+        EXPECT_NE(readBytes(root + "/seen").find("\"Font\"=\"" + shown + "\""), std::string::npos)
+            << "the character map did not find the font in the registry: " << readBytes(root + "/seen");
+        EXPECT_EQ(font, shown);
+        EXPECT_EQ(platform::RegistryStore().getString(L"SOFTWARE\\Microsoft\\CharMap", L"Font"),
+                  platform::cp1252ToWide(shown));
+    }
     EXPECT_TRUE(boxTexts().empty());
     // It opened with the chosen font; a Windows-1252 name reaches it as UTF-8.
     EXPECT_EQ(readBytes(root + "/charmap-args"), "--font=Arial\n");
-    font = "Tr\xe4" "d";
-    FuncMix::ShowCharacterMap(font);
+    std::string named = "Tr\xe4" "d";
+    FuncMix::ShowCharacterMap(named);
     EXPECT_EQ(readBytes(root + "/charmap-args"), "--font=Tr\xc3\xa4" "d\n");
 
     // A character map that cannot be started: its message, the font stays as written.
     shared::SetCharacterMapProgram(root + "/no-charmap");
-    font = "Times New Roman";
+    std::string font = "Times New Roman";
     FuncMix::ShowCharacterMap(font);
     EXPECT_EQ(font, "Times New Roman");
     EXPECT_EQ(platform::RegistryStore().getString(L"SOFTWARE\\Microsoft\\CharMap", L"Font"), L"Times New Roman");

@@ -101,8 +101,9 @@ TEST_F(ShellEnv, DefaultPositionsCheckBoxIsWrittenOnClose)
         for (int i = 0; i < presses; ++i)
             platform::commands().dispatch(ids::ID_VIEW_CHK_DEFWINPOS);
         EXPECT_EQ(platform::commands().query(ids::ID_VIEW_CHK_DEFWINPOS).check, presses == 1 ? 1 : 0);
-        // Nothing reaches the store before the window closes.
-        EXPECT_NE(settingInt("DeleteWinPosRegKeyOnNextStart"), presses == 1 ? 1 : -1);
+        // Nothing reaches the store before the window closes: the first round finds no
+        // key yet, the second the 1 the first round's close wrote.
+        EXPECT_EQ(settingInt("DeleteWinPosRegKeyOnNextStart"), presses == 1 ? -99 : 1);
         app.MainFrame()->close();
         EXPECT_EQ(settingInt("DeleteWinPosRegKeyOnNextStart"), presses == 1 ? 1 : 0);
     }

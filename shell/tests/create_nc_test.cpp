@@ -277,8 +277,7 @@ TEST_F(ShellEnv, CreateNcEndToEndThroughTheStagedLibraries)
 {
     const std::string stage = TARNVIK_STAGE_DIR;
     for (const char* file : {"libzekpp.so", "libpellor.so", "PP/Fanuc_mm.fgf"})
-        if (!fs::exists(stage + "/" + file))
-            GTEST_SKIP() << file << " is not staged";
+        ASSERT_TRUE(fs::exists(stage + "/" + file)) << "the build stages " << file;
     fs::create_directories(programDir + "/PP");
     for (const char* file : {"libzekpp.so", "libpellor.so", "PP/Fanuc_mm.fgf"})
         fs::copy_file(stage + "/" + file, programDir + "/" + file);

@@ -266,8 +266,7 @@ TEST_F(FavoritesDialogTest, NcStraightFromAFavouriteUsesTheStoredDefinitionAndOn
 {
     const std::string stage = TARNVIK_STAGE_DIR;
     for (const char* file : {"libzekpp.so", "PP/Fanuc_mm.fgf"})
-        if (!fs::exists(stage + "/" + file))
-            GTEST_SKIP() << file << " is not staged";
+        ASSERT_TRUE(fs::exists(stage + "/" + file)) << "the build stages " << file;
     fs::copy_file(stage + "/libzekpp.so", programDir + "/libzekpp.so");
     // The document's start values name no definition; the last Create NC chose one.
     doc->m_postFolder = programDir + "/PP";

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QTest>
 #include <QWizard>
 #include <QAbstractItemView>
@@ -245,7 +246,14 @@ TEST_F(WizardEnv, CancelCreatesNothingAndWritesNoKey)
         pump();
         sheet.PressNext();
         pump();
-        dynamic_cast<CWizardPage*>(sheet.currentPage())->Panel().Type(1091, "30");
+        auto* layout = dynamic_cast<CWizPageHorizTxt*>(sheet.currentPage());
+        ASSERT_NE(layout, nullptr);
+        layout->Panel().Type(1091, "30");
+        // Leaving the field hands the typed value to the page, so a Cancel that
+        // wrote the page's values would write 30.
+        QFocusEvent leave(QEvent::FocusOut);
+        QCoreApplication::sendEvent(layout->Panel().control(1091), &leave);
+        EXPECT_EQ(layout->m_EditX, 30.0);
         sheet.PressCancel();
     };
     const int before = doc->GetObjectCount();
