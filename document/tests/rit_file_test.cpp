@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentClasses.h"
 #include "document/CRitData.h"
 #include "document/CRitFile.h"
 #include "platform/Archive.h"
@@ -285,6 +286,7 @@ TEST(RitElements, ArchiveRecordIsSixtyBytes)
 
 TEST(RitElements, ElementListRoundTripKeepsOrderAndGeometry)
 {
+    RegisterDocumentClasses();
     CRitFile rit;
     rit.AddLine({1, 2}, {4, 6});
     rit.AddArc(false, {10, 0}, {0, 10}, {0, 0});
@@ -322,6 +324,7 @@ TEST(RitElements, ElementListRoundTripKeepsOrderAndGeometry)
 
 TEST(RitElements, BrokenRecordThrowsAndKeepsTheList)
 {
+    RegisterDocumentClasses();
     CRitFile rit;
     rit.AddPoint({1, 1});
     platform::Archive out = platform::Archive::forStoring();
@@ -338,6 +341,7 @@ TEST(RitElements, BrokenRecordThrowsAndKeepsTheList)
 
 TEST(RitElements, EmptyEntryOfAStoredListIsDropped)
 {
+    RegisterDocumentClasses();
     // count 2: no object, then a new CRitData class with a point record.
     Bytes stored = U16(2);
     Append(stored, U16(0));
