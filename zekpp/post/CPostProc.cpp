@@ -197,6 +197,8 @@ double CPostProc::GetNumber(int index)
         m_num[kBNum] += m_blockStep;
         return value;
     }
+    if (index == kAStopA || index == kLStopA)
+        SettlePolar();
     const double value = m_num[static_cast<std::size_t>(index)];
     switch (m_scaleOf[static_cast<std::size_t>(index)]) {
     case 1: return value * m_scaleX;
@@ -270,10 +272,13 @@ void CPostProc::ApplyTime()
 
 // ---- macro events ------------------------------------------------------------
 
-void CPostProc::SetPolar()
+void CPostProc::SettlePolar()
 {
-    m_num[kAStopA] = RadToDeg(DirectionAngle(0.0, 0.0, m_num[kXStopA], m_num[kYStopA]));
-    m_num[kLStopA] = Distance2D(0.0, 0.0, m_num[kXStopA], m_num[kYStopA]);
+    if (!m_polarPending)
+        return;
+    m_polarPending = false;
+    m_num[kAStopA] = RadToDeg(DirectionAngle(0.0, 0.0, m_polarX, m_polarY));
+    m_num[kLStopA] = Distance2D(0.0, 0.0, m_polarX, m_polarY);
 }
 
 void CPostProc::ZRapid(double z)
@@ -412,9 +417,8 @@ bool UsableArc(const SegmentGeometry& g)
     return true;
 }
 
-bool CPostProc::ArcMove(const BeaRecord& arc)
+bool CPostProc::ArcMove(const BeaMove& m)
 {
-    const BeaMove& m = arc.move;
     const SegmentGeometry& g = m.geometry;
     if (!UsableArc(g)) {
         Stop(kArcText);

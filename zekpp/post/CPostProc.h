@@ -145,8 +145,12 @@ public:
     void FoldText(std::string& text) const;
 
     // ---- variables -----------------------------------------------------------
-    double& Num(int index) { return m_num[static_cast<std::size_t>(index)]; }
-    double Num(int index) const { return m_num[static_cast<std::size_t>(index)]; }
+    double& Num(int index)
+    {
+        if (index == kAStopA || index == kLStopA)
+            SettlePolar();
+        return m_num[static_cast<std::size_t>(index)];
+    }
     void SetText(int index, std::optional<std::string> text) { m_text[static_cast<std::size_t>(index)] = std::move(text); }
 
     // ---- macro events --------------------------------------------------------
@@ -157,11 +161,20 @@ public:
     void LineTo(double x, double y);
     void ArcPiece(double a0, double a1);
     // false (with the run's error) when the arc cannot be output.
-    bool ArcMove(const BeaRecord& arc);
+    bool ArcMove(const BeaMove& arc);
     void PlaneArcMove(const BeaRecord& line);
     void PointEvent(const BeaTool& tool, int macro);
     // astopa and lstopa of the target point.
-    void SetPolar();
+    // The polar end point (AStopA, LStopA) of the move's end: noted at every move, worked out
+    // only when something reads it.
+    void SetPolar() { SetPolarOf(m_num[kXStopA], m_num[kYStopA]); }
+    void SetPolarOf(double x, double y)
+    {
+        m_polarX = x;
+        m_polarY = y;
+        m_polarPending = true;
+    }
+    void SettlePolar();
 
     // ---- ramping and arc linearisation ---------------------------------------
     // false (with the run's error) when the arc cannot be output as lines.
@@ -178,8 +191,9 @@ private:
     std::optional<std::string> RunOpen(const std::string& fileName, CBeaInterface& list);
     bool Walk(CBeaInterface& list);
     void Prepare(CBeaInterface& list);
-    void ComputeExtents(CBeaInterface& list);
-    void AnnounceTools(CBeaInterface& list);
+    void ResetExtents();
+    void WidenExtents(const BeaRecord& r);
+    void AnnounceTools();
     void SetCurrentToolVariables(const BeaRecord& tool);
     void SetNextToolVariables(const BeaRecord& tool);
     const BeaRecord* FindNextTool(const BeaRecord* current);
@@ -205,6 +219,9 @@ private:
 
     bool m_turn;
     std::array<double, kPostNumberCount> m_num{};
+    double m_polarX = 0.0;
+    double m_polarY = 0.0;
+    bool m_polarPending = false;
     std::array<std::optional<std::string>, kPostTextCount> m_text;
     std::array<double, kPostNumberCount> m_scale{};
     std::array<int, kPostNumberCount> m_scaleOf{};

@@ -264,7 +264,7 @@ std::optional<std::string> CPostProc::Ramp(CBeaInterface::Iterator& position, co
             } else {
                 piece.move.extraFlags |= kBeaExtraSecondHeight;
                 m_num[kZStopA] = height;
-                ArcMove(piece);
+                ArcMove(piece.move);
             }
             m_num[kZStartA] = m_num[kZStopA];
             ++pieces;
@@ -305,7 +305,7 @@ std::optional<std::string> CPostProc::Ramp(CBeaInterface::Iterator& position, co
             } else if (back == 0) {
                 BeaRecord reversed = move;
                 ReverseSegment(reversed);
-                ArcMove(reversed);
+                ArcMove(reversed.move);
             } else {
                 BeaRecord copy = move;
                 SegmentGeometry& g = copy.move.geometry;
@@ -315,7 +315,7 @@ std::optional<std::string> CPostProc::Ramp(CBeaInterface::Iterator& position, co
                 g.endY = ey;
                 CompleteSegment(2, kSegmentArc, g);
                 ReverseSegment(copy);
-                ArcMove(copy);
+                ArcMove(copy.move);
             }
         }
 
@@ -333,7 +333,7 @@ std::optional<std::string> CPostProc::Ramp(CBeaInterface::Iterator& position, co
                         LineMove();
                     } else {
                         piece.move.extraFlags |= kBeaExtraSecondHeight;
-                        ArcMove(piece);
+                        ArcMove(piece.move);
                     }
                 } else {
                     double sx, sy, ex, ey;
@@ -343,7 +343,7 @@ std::optional<std::string> CPostProc::Ramp(CBeaInterface::Iterator& position, co
                         m_num[kYStopA] = ey;
                         LineMove();
                     } else {
-                        ArcMove(move);
+                        ArcMove(move.move);
                     }
                     position.Next();
                 }

@@ -136,13 +136,14 @@ std::optional<std::string> CPostProc::RunOpen(const std::string& fileName, CBeaI
     IteratorGuard guard(list, position, m_scratch, m_sectionStart);
 
     m_num.fill(0.0);
+    m_polarPending = false;
     for (auto& text : m_text)
         text.reset();
     ApplyTime();
     m_text[kFileTxt] = fileName;
     Prepare(list);
     CallMacro(1, true);
-    AnnounceTools(list);
+    AnnounceTools();
 
     const bool finished = Walk(list);
     (void)finished;
@@ -215,11 +216,13 @@ void CPostProc::Prepare(CBeaInterface& list)
     m_tools.clear();
     m_toolCursor = 0;
     m_lastObject = nullptr;
+    ResetExtents();
     CBeaInterface::Iterator* it = list.CreateIterator();
     for (const BeaRecord* r = it->First(); r != nullptr; r = it->Next()) {
         m_lastObject = r;
         if (r->IsTool() && !IsFilteredTool(*r))
             m_tools.push_back(r);
+        WidenExtents(*r);
         if (it->IsLast())
             break;
     }
@@ -242,7 +245,6 @@ void CPostProc::Prepare(CBeaInterface& list)
         m_num[kFeed] = m_turn ? first.tool.feedXY : first.tool.feedZ;
         m_workingZ = first.tool.depth;
     }
-    ComputeExtents(list);
 }
 
 // Number, register, length, tool text, radius, diameter, offsets and speeds of the current tool.
@@ -277,7 +279,14 @@ void CPostProc::SetNextToolVariables(const BeaRecord& r)
     m_text[kTooxTxt] = m_nextToolText;
 }
 
-void CPostProc::ComputeExtents(CBeaInterface& list)
+// The extents start empty; each record widens them as Prepare meets it.
+void CPostProc::ResetExtents()
+{
+    m_num[kXMax] = m_num[kYMax] = m_num[kZMax] = -DBL_MAX;
+    m_num[kXMin] = m_num[kYMin] = m_num[kZMin] = DBL_MAX;
+}
+
+void CPostProc::WidenExtents(const BeaRecord& r)
 {
     double& xmax = m_num[kXMax];
     double& ymax = m_num[kYMax];
@@ -285,8 +294,6 @@ void CPostProc::ComputeExtents(CBeaInterface& list)
     double& xmin = m_num[kXMin];
     double& ymin = m_num[kYMin];
     double& zmin = m_num[kZMin];
-    xmax = ymax = zmax = -DBL_MAX;
-    xmin = ymin = zmin = DBL_MAX;
     auto widenXY = [&](double x, double y) {
         xmax = std::fmax(xmax, x);
         xmin = std::fmin(xmin, x);
@@ -297,47 +304,42 @@ void CPostProc::ComputeExtents(CBeaInterface& list)
         zmax = std::fmax(zmax, z);
         zmin = std::fmin(zmin, z);
     };
-    CBeaInterface::Iterator* it = list.CreateIterator();
-    for (const BeaRecord* r = it->First(); r != nullptr; r = it->Next()) {
-        if (r->IsTool()) {
-            if (!IsFilteredTool(*r)) {
-                widenZ(r->tool.clearanceHeight);
-                widenZ(r->tool.depth);
-            }
-        } else if (r->IsMove() && (r->kind & kBeaRapid) == 0) {
-            const SegmentGeometry& g = r->move.geometry;
-            if ((r->kind & kBeaLine) != 0) {
-                widenXY(g.startX, g.startY);
-                widenXY(g.endX, g.endY);
-            } else if ((r->kind & kBeaArc) != 0 && UsableArc(g)) {
-                widenXY(g.startX, g.startY);
-                widenXY(g.endX, g.endY);
-                const bool ccw = g.zOrSweep > 0.0;
-                const double end = g.startAngle + g.zOrSweep;
-                for (int q = 0; q < 4; ++q) {
-                    const double angle = q * kPi / 2.0;
-                    const bool passes = ccw ? AngleJustAbove(g.startAngle, angle) < end
-                                            : AngleJustBelow(g.startAngle, angle) > end;
-                    if (!passes)
-                        continue;
-                    const double r0 = g.lengthOrRadius;
-                    widenXY(g.centreX + (q == 0 ? r0 : q == 2 ? -r0 : 0.0),
-                            g.centreY + (q == 1 ? r0 : q == 3 ? -r0 : 0.0));
-                }
+    if (r.IsTool()) {
+        if (!IsFilteredTool(r)) {
+            widenZ(r.tool.clearanceHeight);
+            widenZ(r.tool.depth);
+        }
+    } else if (r.IsMove() && (r.kind & kBeaRapid) == 0) {
+        const SegmentGeometry& g = r.move.geometry;
+        if ((r.kind & kBeaLine) != 0) {
+            widenXY(g.startX, g.startY);
+            widenXY(g.endX, g.endY);
+        } else if ((r.kind & kBeaArc) != 0 && UsableArc(g)) {
+            widenXY(g.startX, g.startY);
+            widenXY(g.endX, g.endY);
+            const bool ccw = g.zOrSweep > 0.0;
+            const double end = g.startAngle + g.zOrSweep;
+            for (int q = 0; q < 4; ++q) {
+                const double angle = q * kPi / 2.0;
+                const bool passes = ccw ? AngleJustAbove(g.startAngle, angle) < end
+                                        : AngleJustBelow(g.startAngle, angle) > end;
+                if (!passes)
+                    continue;
+                const double r0 = g.lengthOrRadius;
+                widenXY(g.centreX + (q == 0 ? r0 : q == 2 ? -r0 : 0.0),
+                        g.centreY + (q == 1 ? r0 : q == 3 ? -r0 : 0.0));
             }
         }
-        if (it->IsLast())
-            break;
     }
-    list.ReleaseIterator(it);
 }
 
-void CPostProc::AnnounceTools(CBeaInterface& list)
+// Every tool number once, in the order of the tool records; a tool record that ends the list
+// announces nothing.
+void CPostProc::AnnounceTools()
 {
     std::vector<std::int16_t> announced;
-    CBeaInterface::Iterator* it = list.CreateIterator();
-    for (const BeaRecord* r = it->First(); r != nullptr && !it->IsLast(); r = it->Next()) {
-        if (!r->IsTool() || IsFilteredTool(*r))
+    for (const BeaRecord* r : m_tools) {
+        if (r == m_lastObject)
             continue;
         bool seen = false;
         for (std::int16_t n : announced)
@@ -349,7 +351,6 @@ void CPostProc::AnnounceTools(CBeaInterface& list)
         m_num[kSpiRot] = r->tool.spindleDirection;
         CallMacro(20, false);
     }
-    list.ReleaseIterator(it);
 }
 
 const BeaRecord* CPostProc::FindNextTool(const BeaRecord* current)
@@ -445,8 +446,7 @@ bool CPostProc::Walk(CBeaInterface& list)
                         if (pattern != 'x' && pattern != 'y')
                             continue;
                         m_num[kOpVal1 + i] = pattern == 'x' ? point.x : point.y;
-                        m_num[kAStopA] = RadToDeg(DirectionAngle(0.0, 0.0, point.x, point.y));
-                        m_num[kLStopA] = Distance2D(0.0, 0.0, point.x, point.y);
+                        SetPolarOf(point.x, point.y);
                     }
                     if (p + 1 == text.points.size())
                         m_num[kCyclEnd] = 1.0;
@@ -622,13 +622,13 @@ bool CPostProc::CutMove(CBeaInterface::Iterator& position, const BeaRecord& move
     const SegmentGeometry& g = m.geometry;
     if ((move.kind & kBeaLine) == 0) {
         m_num[kFeed] = t.feedXY;
-        BeaRecord copy = move;
+        BeaMove copy = m;
         m_prevX = g.endX;
         m_prevY = g.endY;
         if (m_num[kRKomp] != 0.0) {
             if (m.endCopyX >= 1e300)
                 return true;
-            SegmentGeometry& c = copy.move.geometry;
+            SegmentGeometry& c = copy.geometry;
             c.startX = m_num[kXStartA];
             c.startY = m_num[kYStartA];
             c.endX = m.endCopyX;

@@ -23,7 +23,7 @@ TEST(post_ramp, ChordAngleOfAQuarterCircle)
     engine->ResetTables();
     engine->Num(kXStartA) = 10;
     const BeaRecord arc = Arc(10, 0, 0, 10, 0, 0, true);
-    ASSERT_TRUE(engine->ArcMove(arc));
+    ASSERT_TRUE(engine->ArcMove(arc.move));
     const Strings lines = Lines(engine->output);
     ASSERT_EQ(lines.size(), 18u);
     const double step = 2.0 * std::asin(std::sqrt(10.01 * 10.01 - 100.0) / 10.01);
@@ -50,7 +50,7 @@ TEST(post_ramp, LinearisedArcSpreadsItsZChange)
     ASSERT_FALSE(engine->LoadText("I10: 0.01\nM5: [zstopa]\"#D6#X \"[xstopa]\"#D9#X \"[ystopa]\"#D9#X#B\"\n", "lin.fgf"));
     engine->ResetTables();
     engine->Num(kXStartA) = 10;
-    ASSERT_TRUE(engine->ArcMove(arc));
+    ASSERT_TRUE(engine->ArcMove(arc.move));
     const Strings lines = Lines(engine->output);
     ASSERT_EQ(lines.size(), 18u);
     for (const std::string& line : lines) {
@@ -75,7 +75,7 @@ TEST(post_ramp, LinearisedArcOverOneFullTurnGoesOn)
     SegmentGeometry& g = arc.move.geometry;
     g.zOrSweep = 3.0 * kPi;
     g.endAngle = g.startAngle + g.zOrSweep;
-    ASSERT_TRUE(engine.ArcMove(arc)) << engine.GetErrorText();
+    ASSERT_TRUE(engine.ArcMove(arc.move)) << engine.GetErrorText();
     const Strings lines = Lines(engine.output);
     ASSERT_EQ(lines.size(), 106u);
     // Line 71 ends at 363.70 degrees, just past the full turn.
@@ -89,13 +89,13 @@ TEST(post_ramp, ArcThatCannotBeLinearisedEndsTheRun)
     ASSERT_FALSE(engine.LoadText("I10: 1e-300\nM5: \"\"\n", "lin.fgf"));
     engine.ResetTables();
     engine.Num(kXStartA) = 10;
-    EXPECT_FALSE(engine.ArcMove(Arc(10, 0, 0, 10, 0, 0, true)));
+    EXPECT_FALSE(engine.ArcMove(Arc(10, 0, 0, 10, 0, 0, true).move));
 
     CapturePostProc huge;
     ASSERT_FALSE(huge.LoadText("I10: 0.01\nM5: \"\"\n", "lin.fgf"));
     huge.ResetTables();
     huge.Num(kXStartA) = 1e30;
-    EXPECT_FALSE(huge.ArcMove(Arc(1e30, 0, 0, 1e30, 0, 0, true)));
+    EXPECT_FALSE(huge.ArcMove(Arc(1e30, 0, 0, 1e30, 0, 0, true).move));
 }
 
 BeaRecord RampTool(double angle, bool rest, double maxLength, double depth = -3.0)
