@@ -143,10 +143,25 @@ CPPTolk::Variable* CPPTolk::FindVariable(std::int32_t id)
 
 const CPPTolk::Macro* CPPTolk::FindMacro(std::int32_t id) const
 {
+    if (id >= 0 && static_cast<std::size_t>(id) < m_macroIndex.size()) {
+        const std::int32_t at = m_macroIndex[static_cast<std::size_t>(id)];
+        return at >= 0 ? &m_macros[static_cast<std::size_t>(at)] : nullptr;
+    }
     for (const Macro& macro : m_macros)
         if (macro.id == id)
             return &macro;
     return nullptr;
+}
+
+void CPPTolk::IndexMacros()
+{
+    // The small numbers the events call, straight by number; the first macro of a number wins.
+    m_macroIndex.assign(kMacroIndexSize, -1);
+    for (std::size_t i = m_macros.size(); i-- > 0;) {
+        const std::int32_t id = m_macros[i].id;
+        if (id >= 0 && id < kMacroIndexSize)
+            m_macroIndex[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(i);
+    }
 }
 
 void CPPTolk::SetFlag(Flag& flag)
@@ -171,6 +186,7 @@ void CPPTolk::ClearTables()
     m_flags.clear();
     m_variables.clear();
     m_macros.clear();
+    m_macroIndex.clear();
 }
 
 void CPPTolk::ReportError(int entry, std::initializer_list<MessageArg> args)

@@ -159,6 +159,7 @@ public:
     Variable* FindVariable(std::int32_t id);
     // First macro with the id, or null; reports nothing.
     const Macro* FindMacro(std::int32_t id) const;
+    void IndexMacros();
     // Sets the flag and clears the set state of every member of its group.
     void SetFlag(Flag& flag);
     // Every flag not set, every variable undefined.
@@ -219,6 +220,9 @@ private:
     std::vector<Flag> m_flags;
     std::vector<Variable> m_variables;
     std::vector<Macro> m_macros;
+    // Position in m_macros of the macros numbered below kMacroIndexSize, -1 where none.
+    static constexpr std::int32_t kMacroIndexSize = 1000;
+    std::vector<std::int32_t> m_macroIndex;
 
     std::FILE* m_output = nullptr;
     std::string m_outputName;

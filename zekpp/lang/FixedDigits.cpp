@@ -1,6 +1,7 @@
 #include "zekpp/lang/FixedDigits.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -57,9 +58,18 @@ u128 ScaledRounded(double magnitude, int places)
 {
     if (magnitude == 0.0)
         return 0;
+    // magnitude = mantissa * 2^(binaryExponent - 53), the mantissa with its top bit (2^52) set.
     int binaryExponent = 0;
-    const double fraction = std::frexp(magnitude, &binaryExponent);
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    std::uint64_t mantissa = 0;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased != 0) {
+        mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        binaryExponent = biased - 1022;
+    } else {
+        const double fraction = std::frexp(magnitude, &binaryExponent);
+        mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    }
     const int shift = 53 - binaryExponent;
     // Mostly the scaled mantissa fits 64 bits (always for 3 places or fewer).
     std::uint64_t power = 1;

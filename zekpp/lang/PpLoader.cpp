@@ -228,6 +228,7 @@ std::optional<std::string> CPPTolk::ParseDefinition(std::string_view bytes)
         }
         for (Macro& macro : m_macros)
             macro.code = Compile(macro.text);
+        IndexMacros();
         return std::nullopt;
     } catch (const std::bad_alloc&) {
         ClearTables();

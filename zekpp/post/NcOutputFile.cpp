@@ -1,5 +1,6 @@
 #include "zekpp/post/NcOutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -60,8 +61,8 @@ bool NcOutputFile::Open(const std::string& target)
         return false;
     }
     std::setvbuf(m_file, nullptr, _IONBF, 0);
-    m_buffer.clear();
-    m_buffer.reserve(kBufferSize);
+    m_buffer.resize(kBufferSize);
+    m_used = 0;
     return true;
 }
 
@@ -70,26 +71,27 @@ bool NcOutputFile::Write(std::string_view text)
     if (m_file == nullptr || m_failed)
         return false;
     while (!text.empty()) {
-        // The text up to its next line end, then CR LF for the line end.
-        const std::size_t lineEnd = text.find('\n');
-        const std::size_t piece = lineEnd == std::string_view::npos ? text.size() : lineEnd;
-        if (m_buffer.size() + piece + 2 > kBufferSize && !Flush())
+        // Each character takes at most two bytes (a line end becomes CR LF).
+        if (m_buffer.size() - m_used < 2 && !Flush())
             return false;
-        m_buffer.insert(m_buffer.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(piece));
-        if (lineEnd == std::string_view::npos)
-            break;
-        m_buffer.push_back('\r');
-        m_buffer.push_back('\n');
-        text.remove_prefix(piece + 1);
+        const std::size_t take = std::min(text.size(), (m_buffer.size() - m_used) / 2);
+        char* out = m_buffer.data() + m_used;
+        for (const char c : text.substr(0, take)) {
+            if (c == '\n')
+                *out++ = '\r';
+            *out++ = c;
+        }
+        m_used = static_cast<std::size_t>(out - m_buffer.data());
+        text.remove_prefix(take);
     }
-    return !m_failed;
+    return true;
 }
 
 bool NcOutputFile::Flush()
 {
-    if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+    if (m_used > 0 && std::fwrite(m_buffer.data(), 1, m_used, m_file) != m_used)
         m_failed = true;
-    m_buffer.clear();
+    m_used = 0;
     return !m_failed;
 }
 
@@ -112,6 +114,7 @@ bool NcOutputFile::Commit()
 void NcOutputFile::Discard()
 {
     m_buffer.clear();
+    m_used = 0;
     if (m_file != nullptr) {
         std::fclose(m_file);
         m_file = nullptr;

@@ -38,7 +38,8 @@ private:
     bool Flush();
 
     std::FILE* m_file = nullptr;
-    std::vector<char> m_buffer;
+    std::vector<char> m_buffer; // one block, filled up to m_used
+    std::size_t m_used = 0;
     std::string m_target;
     std::string m_temporary;
     bool m_failed = false;
