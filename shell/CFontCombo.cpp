@@ -302,6 +302,9 @@ int CFontCombo::FindFont(const std::string& name) const
 
 void CFontCombo::SelectIndex(int row)
 {
+    // A heading of the recent block is no font: the row after it is.
+    while (row >= 0 && GetItemType(row) == TypeHeader)
+        ++row;
     if (row < 0) {
         SetFieldText("");
         ClearSample();

@@ -138,6 +138,33 @@ TEST_F(WizardEnv, HorizontalTextInTrueTypeFromTheStoredValues)
     platform::commands().clear();
 }
 
+// A later start with recently used fonts and no font chosen before: the list proposes the first
+// recent font, never the heading above it, and Finish makes the text in that font.
+TEST_F(WizardEnv, ProposedFontIsAFontNotTheRecentHeading)
+{
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    CWizPageTxtAndFnt::SaveLastUsedFontTT(font);
+    CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+        pump();
+        auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage());
+        ASSERT_NE(page, nullptr);
+        page->Panel().Type(1088, "Hej");
+        pump();
+        EXPECT_EQ(page->m_FontName, font);
+        EXPECT_EQ(page->m_ComboTrueType->currentText().toStdString(), font);
+        sheet.PressNext();
+        pump();
+        sheet.PressFinish();
+    };
+    const int before = doc->GetObjectCount();
+    view.NewTextWizard(1);
+    ASSERT_EQ(doc->GetObjectCount(), before + 1);
+    auto* text = dynamic_cast<TrueTypeText*>(last());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetTextW(), L"Hej");
+}
+
 TEST_F(WizardEnv, VerticalTextIsTurnedAndLeavesTheRecentListAlone)
 {
     script("AB", "small.fnt", true);
