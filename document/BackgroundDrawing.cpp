@@ -84,10 +84,11 @@ bool BindKorsbeld(Korsbeld& k)
 }
 
 // Reads every object of the open file into the drawing; true when any
-// element was added.
-bool ReadObjects(const Korsbeld& k, CTextRitFile& drawing)
+// element was added. complete turns false when the library refused an object.
+bool ReadObjects(const Korsbeld& k, CTextRitFile& drawing, bool& complete)
 {
     bool added = false;
+    complete = true;
     do {
         switch (k.GetObjType()) {
         case 1: {
@@ -128,13 +129,15 @@ bool ReadObjects(const Korsbeld& k, CTextRitFile& drawing)
             double unused[7];
             int count = 0;
             if (k.GetEllipseObj(&unused[0], &unused[1], &unused[2], &unused[3], &unused[4], &unused[5], &unused[6],
-                                &count, 0.2) == 1) {
-                for (int i = 0; i < count; ++i) {
-                    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                    k.GetEllipseLineSegment(i, &x1, &y1, &x2, &y2);
-                    drawing.AddLine(CDoublePoint(x1, y1), CDoublePoint(x2, y2));
-                    added = true;
-                }
+                                &count, 0.2) != 1) {
+                complete = false;
+                return added;
+            }
+            for (int i = 0; i < count; ++i) {
+                double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                k.GetEllipseLineSegment(i, &x1, &y1, &x2, &y2);
+                drawing.AddLine(CDoublePoint(x1, y1), CDoublePoint(x2, y2));
+                added = true;
             }
             break;
         }
@@ -143,6 +146,19 @@ bool ReadObjects(const Korsbeld& k, CTextRitFile& drawing)
         }
     } while (k.GetNextObj() != -1);
     return added;
+}
+
+// "Can't open drawing file." with the library's reason, when it gives one (a DWG drawing, a
+// damaged file, a drawing too large to show).
+std::string CantOpenText(const Korsbeld& k)
+{
+    std::string text = "Can't open drawing file.";
+    if (k.GetLastError) {
+        char reason[512] = {};
+        if (k.GetLastError(reason, sizeof reason) > 0)
+            text += std::string("\n") + reason;
+    }
+    return text;
 }
 
 } // namespace
@@ -170,18 +186,17 @@ bool LoadBackgroundFile(CTarnvik4View& view, const std::string& path)
     if (!BindKorsbeld(k))
         return false;
     if (k.OpenFile(path.c_str()) != 1) {
-        std::string text = "Can't open drawing file.";
-        // The library's reason, when it gives one (a DWG drawing, a damaged file).
-        if (k.GetLastError) {
-            char reason[512] = {};
-            if (k.GetLastError(reason, sizeof reason) > 0)
-                text += std::string("\n") + reason;
-        }
-        Message(text);
+        Message(CantOpenText(k));
         return false;
     }
     auto drawing = std::make_unique<CTextRitFile>();
-    const bool added = ReadObjects(k, *drawing);
+    bool complete = true;
+    const bool added = ReadObjects(k, *drawing, complete);
+    if (!complete) {
+        // Part of the drawing cannot be shown: the earlier background stays.
+        Message(CantOpenText(k));
+        return false;
+    }
     view.m_background = std::move(drawing);
     if (added)
         view.m_backgroundShown = 1;

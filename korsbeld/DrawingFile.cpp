@@ -63,7 +63,7 @@ bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& object
     return ReadDxf(bytes, objects, error, splineLinesPerSpan);
 }
 
-std::vector<Segment> EllipseSegments(const DrawingObject& e, double tolerance)
+std::vector<Segment> EllipseSegments(const DrawingObject& e, double tolerance, size_t& chordsLeft)
 {
     const double a = std::hypot(e.majorX, e.majorY);
     const double sweep = e.endParam - e.startParam;
@@ -76,6 +76,9 @@ std::vector<Segment> EllipseSegments(const DrawingObject& e, double tolerance)
             count = static_cast<int>(std::ceil(std::min(sweep / step, 4096.0)));
     }
     count = std::clamp(count, 4, 4096);
+    if (static_cast<size_t>(count) > chordsLeft)
+        return {};
+    chordsLeft -= static_cast<size_t>(count);
     const double ux = e.majorX, uy = e.majorY;
     // The minor axis: the major one turned a quarter counter-clockwise, scaled.
     const double vx = -uy * e.ratio, vy = ux * e.ratio;

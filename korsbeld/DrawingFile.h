@@ -44,8 +44,13 @@ bool ReadDxf(std::string_view bytes, std::vector<DrawingObject>& objects, std::s
 bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& objects, std::string& error,
                      int splineLinesPerSpan = 8);
 
+// The most chords all ellipses of one drawing may become together: a small file
+// can place a large ellipse hundreds of thousands of times.
+inline constexpr size_t kMaxEllipseChords = kMaxObjects;
+
 // The ellipse as chords that stay within tolerance of the curve (at least 4,
-// at most 4096 of them).
-std::vector<Segment> EllipseSegments(const DrawingObject& ellipse, double tolerance);
+// at most 4096 of them), taken from chordsLeft; none when more are needed than
+// are left.
+std::vector<Segment> EllipseSegments(const DrawingObject& ellipse, double tolerance, size_t& chordsLeft);
 
 } // namespace korsbeld

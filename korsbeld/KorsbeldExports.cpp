@@ -21,6 +21,7 @@ struct State {
     std::vector<korsbeld::Segment> ellipse; // segments of the last ellipse asked for
     std::string error;
     int splineLines = 8;
+    size_t chordsLeft = korsbeld::kMaxEllipseChords; // for the ellipses of the open drawing
 };
 
 State& state()
@@ -55,6 +56,7 @@ KORSBELD_EXPORT int AllDrawOpenFile(const char* path)
         s.ellipse.clear();
         s.current = 0;
         s.error.clear();
+        s.chordsLeft = korsbeld::kMaxEllipseChords;
         if (!path || !*path) {
             s.error = "No drawing file was named.";
             return 0;
@@ -158,7 +160,11 @@ KORSBELD_EXPORT int AllDrawGetEllipseObj(double* cx, double* cy, double* cz, dou
         s.ellipse.clear();
         if (!o)
             return 0;
-        s.ellipse = korsbeld::EllipseSegments(*o, tolerance);
+        s.ellipse = korsbeld::EllipseSegments(*o, tolerance, s.chordsLeft);
+        if (s.ellipse.empty()) {
+            s.error = "The drawing's ellipses need more than 2,000,000 lines to be shown.";
+            return 0;
+        }
         set(cx, o->cx);
         set(cy, o->cy);
         set(cz, 0.0);

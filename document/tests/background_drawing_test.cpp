@@ -82,6 +82,26 @@ TEST_F(BackgroundDrawingTest, MissingExportIsNamed)
     EXPECT_FALSE(view().HasBackground());
 }
 
+// A small file that places a large ellipse 40,000 times would need hundreds of millions of lines:
+// it is refused with the library's reason and the background shown before stays.
+TEST_F(BackgroundDrawingTest, DrawingBeyondTheChordBoundKeepsTheEarlierBackground)
+{
+    installLibrary();
+    ASSERT_TRUE(background::LoadBackgroundFile(view(), file("a.dxf", dxf("  0\nLINE\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"))));
+    const CTextRitFile* before = background::Drawing(view());
+    const std::string many =
+        "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nE\n 10\n0\n 20\n0\n"
+        "  0\nELLIPSE\n 10\n0\n 20\n0\n 11\n1000000\n 21\n0\n 40\n0.5\n 41\n0\n 42\n6.283185307179586\n"
+        "  0\nENDBLK\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nINSERT\n  2\nE\n 10\n0\n 20\n0\n 70\n200\n 71\n200\n 44\n1\n 45\n1\n  0\nENDSEC\n  0\nEOF\n";
+    EXPECT_FALSE(background::LoadBackgroundFile(view(), file("many.dxf", many)));
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_EQ(hook.boxTexts()[0].rfind(L"Can't open drawing file.\n", 0), 0u);
+    EXPECT_NE(hook.boxTexts()[0].find(L"2,000,000"), std::wstring::npos);
+    EXPECT_EQ(background::Drawing(view()), before);
+    EXPECT_EQ(before->GetCount(), 1u);
+}
+
 TEST_F(BackgroundDrawingTest, RitDrawingComesBackElementForElement)
 {
     installLibrary();

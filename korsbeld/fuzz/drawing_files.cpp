@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     korsbeld::ReadRit(bytes, objects, error);
     korsbeld::ReadDxf(bytes, objects, error);
+    size_t chordsLeft = korsbeld::kMaxEllipseChords;
     for (const auto& o : objects)
-        if (o.kind == korsbeld::KindEllipse)
-            korsbeld::EllipseSegments(o, 0.2);
+        if (o.kind == korsbeld::KindEllipse && korsbeld::EllipseSegments(o, 0.2, chordsLeft).empty())
+            break;
     return 0;
 }

@@ -222,8 +222,10 @@ TEST(DxfReader, EllipseChordsStayOnTheCurveWithinTolerance)
     ASSERT_TRUE(ReadDxf(text, o, error)) << error;
     ASSERT_EQ(o.size(), 1u);
     ASSERT_EQ(o[0].kind, KindEllipse);
-    const auto coarse = EllipseSegments(o[0], 0.2);
-    const auto fine = EllipseSegments(o[0], 0.01);
+    size_t chordsLeft = kMaxEllipseChords;
+    const auto coarse = EllipseSegments(o[0], 0.2, chordsLeft);
+    const auto fine = EllipseSegments(o[0], 0.01, chordsLeft);
+    EXPECT_EQ(chordsLeft, kMaxEllipseChords - coarse.size() - fine.size());
     EXPECT_GT(fine.size(), coarse.size());
     ASSERT_GE(coarse.size(), 4u);
     EXPECT_NEAR(coarse.front().x1, 20, 1e-9);
@@ -504,6 +506,39 @@ TEST(DxfReader, HostileFilesEndWithoutHarm)
         EXPECT_LE(o.size(), 200'000u);
         EXPECT_EQ(c.reads, error.empty());
     }
+}
+
+// A block with one large ellipse placed 40,000 times: the chords of the drawing's ellipses run
+// out at their bound instead of the memory, and the walk says why; the next drawing has them again.
+TEST_F(ExportsTest, EllipseChordsOfADrawingAreBounded)
+{
+    const std::string text =
+        "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nE\n 10\n0\n 20\n0\n"
+        "  0\nELLIPSE\n 10\n0\n 20\n0\n 11\n1000000\n 21\n0\n 40\n0.5\n 41\n0\n 42\n6.283185307179586\n"
+        "  0\nENDBLK\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nINSERT\n  2\nE\n 10\n0\n 20\n0\n 70\n200\n 71\n200\n 44\n1\n 45\n1\n  0\nENDSEC\n  0\nEOF\n";
+    ASSERT_EQ(AllDrawOpenFile(write("many.dxf", text).c_str()), 1) << lastError();
+    double v[7];
+    int count = 0;
+    size_t chords = 0, ellipses = 0;
+    int last = 1;
+    do {
+        ASSERT_EQ(AllDrawGetObjType(), 6);
+        last = AllDrawGetEllipseObj(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &count, 0.2);
+        if (last != 1)
+            break;
+        ++ellipses;
+        chords += static_cast<size_t>(count);
+    } while (AllDrawGetNextObj() == 1);
+    EXPECT_EQ(last, 0);
+    EXPECT_LE(chords, kMaxEllipseChords);
+    EXPECT_GT(ellipses, 100u);
+    EXPECT_LT(ellipses, 40000u);
+    EXPECT_NE(lastError().find("2,000,000"), std::string::npos) << lastError();
+
+    ASSERT_EQ(AllDrawOpenFile(write("one.dxf", dxf("  0\nELLIPSE\n 10\n0\n 20\n0\n 11\n1000000\n 21\n0\n 40\n0.5\n")).c_str()), 1);
+    EXPECT_EQ(AllDrawGetEllipseObj(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &count, 0.2), 1);
+    EXPECT_EQ(count, 4096);
 }
 
 TEST_F(ExportsTest, DwgMissingAndDamagedFilesDoNotOpen)
