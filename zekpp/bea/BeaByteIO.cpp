@@ -3,39 +3,72 @@
 #include "zekpp/bea/BeaFormat.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 namespace zekpp {
 
-void BeaByteBuffer::PutLE(std::uint64_t v, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void BeaByteBuffer::PutFloat(float v) { PutLE(std::bit_cast<std::uint32_t>(v), 4); }
-
-void BeaByteBuffer::PutDouble(double v) { PutLE(std::bit_cast<std::uint64_t>(v), 8); }
-
-void BeaByteBuffer::PutFixedText(std::string_view text, std::size_t width)
+BeaFieldWriter& BeaFieldWriter::PutFixedText(std::string_view text, std::size_t width)
 {
     const std::size_t n = std::min(text.size(), width - 1);
-    bytes_.insert(bytes_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
-    bytes_.insert(bytes_.end(), width - n, 0);
+    std::memcpy(at_, text.data(), n);
+    std::memset(at_ + n, 0, width - n);
+    at_ += width;
+    return *this;
 }
 
-void BeaByteBuffer::PutCountedText(const std::string* text)
+std::size_t BeaFieldWriter::CountedTextSize(const std::string* text)
 {
-    if (!text) {
-        PutU16(0);
-        return;
-    }
-    const std::size_t n = std::min(text->size(), kBeaMaxCountedString);
-    PutU16(static_cast<std::uint16_t>(n + 1));
-    bytes_.insert(bytes_.end(), text->begin(), text->begin() + static_cast<std::ptrdiff_t>(n));
-    bytes_.push_back(0);
+    return 2 + (text ? std::min(text->size(), kBeaMaxCountedString) + 1 : 0);
 }
+
+BeaFieldWriter& BeaFieldWriter::PutCountedText(const std::string* text)
+{
+    if (!text)
+        return Put(std::uint16_t{0});
+    const std::size_t n = std::min(text->size(), kBeaMaxCountedString);
+    Put(static_cast<std::uint16_t>(n + 1));
+    std::memcpy(at_, text->data(), n);
+    at_[n] = 0;
+    at_ += n + 1;
+    return *this;
+}
+
+BeaFileOutput::BeaFileOutput(std::FILE* file) : file_(file), block_(new unsigned char[kBlockSize]) {}
+
+BeaFileOutput::~BeaFileOutput()
+{
+    Close();
+}
+
+void BeaFileOutput::WriteBlock()
+{
+    if (used_ > 0 && std::fwrite(block_.get(), 1, used_, file_) != used_)
+        failed_ = true;
+    used_ = 0;
+}
+
+void BeaFileOutput::MakeRoom(std::size_t size)
+{
+    WriteBlock();
+    if (capacity_ < size) {
+        block_.reset(new unsigned char[size]);
+        capacity_ = size;
+    }
+}
+
+bool BeaFileOutput::Close()
+{
+    if (!file_)
+        return !failed_;
+    WriteBlock();
+    if (std::fflush(file_) != 0 || std::ferror(file_))
+        failed_ = true;
+    if (std::fclose(file_) != 0)
+        failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+}
+
+BeaFileInput::BeaFileInput(std::FILE* file) : file_(file), buffer_(new unsigned char[kWindow]) {}
 
 BeaFileInput::~BeaFileInput()
 {
@@ -43,11 +76,27 @@ BeaFileInput::~BeaFileInput()
         std::fclose(file_);
 }
 
-bool BeaFileInput::Fill()
+bool BeaFileInput::Refill(std::size_t size)
 {
+    // What is left moves to the front; the window grows only for a request larger than it.
+    const std::size_t left = len_ - pos_;
+    if (size > capacity_) {
+        std::unique_ptr<unsigned char[]> larger(new unsigned char[size]);
+        std::memcpy(larger.get(), buffer_.get() + pos_, left);
+        buffer_ = std::move(larger);
+        capacity_ = size;
+    } else if (left > 0 && pos_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + pos_, left);
+    }
     pos_ = 0;
-    len_ = file_ ? std::fread(buffer_.data(), 1, buffer_.size(), file_) : 0;
-    return len_ > 0;
+    len_ = left;
+    while (len_ < size && file_) {
+        const std::size_t got = std::fread(buffer_.get() + len_, 1, capacity_ - len_, file_);
+        if (got == 0)
+            break;
+        len_ += got;
+    }
+    return len_ >= size;
 }
 
 std::size_t BeaFileInput::Read(void* out, std::size_t size)
@@ -55,10 +104,10 @@ std::size_t BeaFileInput::Read(void* out, std::size_t size)
     auto* dst = static_cast<unsigned char*>(out);
     std::size_t done = 0;
     while (done < size) {
-        if (pos_ == len_ && !Fill())
+        if (pos_ == len_ && !Refill(1))
             break;
         const std::size_t n = std::min(size - done, len_ - pos_);
-        std::memcpy(dst + done, buffer_.data() + pos_, n);
+        std::memcpy(dst + done, buffer_.get() + pos_, n);
         pos_ += n;
         done += n;
     }
@@ -69,78 +118,13 @@ std::size_t BeaFileInput::Skip(std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {
-        if (pos_ == len_ && !Fill())
+        if (pos_ == len_ && !Refill(1))
             break;
         const std::size_t n = std::min(size - done, len_ - pos_);
         pos_ += n;
         done += n;
     }
     return done;
-}
-
-bool BeaFileInput::GetLE(std::uint64_t& v, int size)
-{
-    unsigned char b[8];
-    if (Read(b, static_cast<std::size_t>(size)) != static_cast<std::size_t>(size))
-        return false;
-    v = 0;
-    for (int i = 0; i < size; ++i)
-        v |= static_cast<std::uint64_t>(b[i]) << (8 * i);
-    return true;
-}
-
-bool BeaFileInput::GetI16(std::int16_t& v)
-{
-    std::uint64_t u;
-    if (!GetLE(u, 2))
-        return false;
-    v = static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
-    return true;
-}
-
-bool BeaFileInput::GetU16(std::uint16_t& v)
-{
-    std::uint64_t u;
-    if (!GetLE(u, 2))
-        return false;
-    v = static_cast<std::uint16_t>(u);
-    return true;
-}
-
-bool BeaFileInput::GetI32(std::int32_t& v)
-{
-    std::uint64_t u;
-    if (!GetLE(u, 4))
-        return false;
-    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
-    return true;
-}
-
-bool BeaFileInput::GetU32(std::uint32_t& v)
-{
-    std::uint64_t u;
-    if (!GetLE(u, 4))
-        return false;
-    v = static_cast<std::uint32_t>(u);
-    return true;
-}
-
-bool BeaFileInput::GetFloat(float& v)
-{
-    std::uint64_t u;
-    if (!GetLE(u, 4))
-        return false;
-    v = std::bit_cast<float>(static_cast<std::uint32_t>(u));
-    return true;
-}
-
-bool BeaFileInput::GetDouble(double& v)
-{
-    std::uint64_t u;
-    if (!GetLE(u, 8))
-        return false;
-    v = std::bit_cast<double>(u);
-    return true;
 }
 
 }  // namespace zekpp

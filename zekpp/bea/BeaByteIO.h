@@ -1,67 +1,188 @@
 #pragma once
-// Little-endian field encoding for the machining file: BeaByteBuffer collects the fields of one
-// record in memory, BeaFileInput reads fields from a file through its own buffer.
+// Little-endian field encoding for the machining file.
+//
+// Writing: BeaFileOutput collects whole records in one large block and hands the block to the
+// file when it is full; a BeaFieldWriter stores the fields of one record into room the block
+// has reserved for it, without a check per field.
+// Reading: BeaFileInput keeps a large window of the file in memory. A record whose size is known
+// is checked once (Ensure) and its fields are then taken by a BeaFieldReader without further
+// checks; fields whose presence depends on what came before are taken one at a time (Get).
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zekpp {
 
-class BeaByteBuffer {
+namespace bea_detail {
+
+template <std::size_t Size> struct UnsignedOf;
+template <> struct UnsignedOf<1> { using Type = std::uint8_t; };
+template <> struct UnsignedOf<2> { using Type = std::uint16_t; };
+template <> struct UnsignedOf<4> { using Type = std::uint32_t; };
+template <> struct UnsignedOf<8> { using Type = std::uint64_t; };
+
+}  // namespace bea_detail
+
+// A number of the file at p, stored little-endian.
+template <typename T>
+T LoadLE(const unsigned char* p)
+{
+    using U = typename bea_detail::UnsignedOf<sizeof(T)>::Type;
+    U u = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&u, p, sizeof u);
+    } else {
+        for (std::size_t i = 0; i < sizeof u; ++i)
+            u = static_cast<U>(u | (static_cast<U>(p[i]) << (8 * i)));
+    }
+    return std::bit_cast<T>(u);
+}
+
+// Stores a number little-endian at p.
+template <typename T>
+void StoreLE(unsigned char* p, T value)
+{
+    using U = typename bea_detail::UnsignedOf<sizeof(T)>::Type;
+    const U u = std::bit_cast<U>(value);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &u, sizeof u);
+    } else {
+        for (std::size_t i = 0; i < sizeof u; ++i)
+            p[i] = static_cast<unsigned char>(u >> (8 * i));
+    }
+}
+
+// Stores fields one after the other into room reserved beforehand.
+class BeaFieldWriter {
 public:
-    void PutU8(std::uint8_t v) { bytes_.push_back(v); }
-    void PutI16(std::int16_t v) { PutLE(static_cast<std::uint16_t>(v), 2); }
-    void PutU16(std::uint16_t v) { PutLE(v, 2); }
-    void PutI32(std::int32_t v) { PutLE(static_cast<std::uint32_t>(v), 4); }
-    void PutU32(std::uint32_t v) { PutLE(v, 4); }
-    void PutFloat(float v);
-    void PutDouble(double v);
+    explicit BeaFieldWriter(unsigned char* at) : at_(at) {}
+
+    template <typename T>
+    BeaFieldWriter& Put(T value)
+    {
+        StoreLE(at_, value);
+        at_ += sizeof(T);
+        return *this;
+    }
     // The text cut to width - 1 bytes, padded with NUL bytes to the full width.
-    void PutFixedText(std::string_view text, std::size_t width);
+    BeaFieldWriter& PutFixedText(std::string_view text, std::size_t width);
     // A uint16 length including the NUL, then the bytes and the NUL; the text is cut so that
     // the length fits. An absent text is a single 0 length.
-    void PutCountedText(const std::string* text);
+    BeaFieldWriter& PutCountedText(const std::string* text);
+    // Bytes a counted text takes.
+    static std::size_t CountedTextSize(const std::string* text);
 
-    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-    void Clear() { bytes_.clear(); }
+    unsigned char* End() const { return at_; }
 
 private:
-    void PutLE(std::uint64_t v, int size);
-    std::vector<std::uint8_t> bytes_;
+    unsigned char* at_;
+};
+
+class BeaFileOutput {
+public:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+
+    // Takes over the file; closes it (with what the block holds) when Close was not called.
+    explicit BeaFileOutput(std::FILE* file);
+    ~BeaFileOutput();
+    BeaFileOutput(const BeaFileOutput&) = delete;
+    BeaFileOutput& operator=(const BeaFileOutput&) = delete;
+
+    // Room for size more bytes at the returned address; a full block is written out first.
+    // The caller stores at most size bytes there and then calls Commit with their end.
+    unsigned char* Reserve(std::size_t size)
+    {
+        if (capacity_ - used_ < size)
+            MakeRoom(size);
+        return block_.get() + used_;
+    }
+    void Commit(const unsigned char* end) { used_ = static_cast<std::size_t>(end - block_.get()); }
+
+    // Writes out the block, flushes and closes the file. False when any write, the flush or the
+    // close failed.
+    bool Close();
+
+private:
+    void WriteBlock();
+    void MakeRoom(std::size_t size);
+
+    std::FILE* file_;
+    std::unique_ptr<unsigned char[]> block_;
+    std::size_t capacity_ = kBlockSize;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+// Takes fields one after the other from bytes checked beforehand.
+class BeaFieldReader {
+public:
+    explicit BeaFieldReader(const unsigned char* at) : at_(at) {}
+
+    // Always succeeds; the bool lets record readers take a BeaFieldReader or a BeaFileInput.
+    template <typename T>
+    bool Get(T& value)
+    {
+        value = LoadLE<T>(at_);
+        at_ += sizeof(T);
+        return true;
+    }
+
+    // The next size bytes as they are.
+    void GetBytes(void* out, std::size_t size)
+    {
+        std::memcpy(out, at_, size);
+        at_ += size;
+    }
+
+private:
+    const unsigned char* at_;
 };
 
 class BeaFileInput {
 public:
     // Takes over the file and closes it.
-    explicit BeaFileInput(std::FILE* file) : file_(file) {}
+    explicit BeaFileInput(std::FILE* file);
     ~BeaFileInput();
     BeaFileInput(const BeaFileInput&) = delete;
     BeaFileInput& operator=(const BeaFileInput&) = delete;
+
+    // Makes the next size bytes available at Data(). False when the file ends before: then all
+    // that is left of the file is at Data() (Available() bytes).
+    bool Ensure(std::size_t size) { return len_ - pos_ >= size || Refill(size); }
+    const unsigned char* Data() const { return buffer_.get() + pos_; }
+    std::size_t Available() const { return len_ - pos_; }
+    void Advance(std::size_t size) { pos_ += size; }
 
     // Reads up to size bytes; returns how many were read (fewer only at the end of the file).
     std::size_t Read(void* out, std::size_t size);
     // Skips up to size bytes; returns how many were skipped.
     std::size_t Skip(std::size_t size);
 
-    // Each returns false when the file ends before the field is complete.
-    bool GetU8(std::uint8_t& v) { return Read(&v, 1) == 1; }
-    bool GetI16(std::int16_t& v);
-    bool GetU16(std::uint16_t& v);
-    bool GetI32(std::int32_t& v);
-    bool GetU32(std::uint32_t& v);
-    bool GetFloat(float& v);
-    bool GetDouble(double& v);
+    // False when the file ends before the field is complete.
+    template <typename T>
+    bool Get(T& value)
+    {
+        if (!Ensure(sizeof(T)))
+            return false;
+        value = LoadLE<T>(Data());
+        pos_ += sizeof(T);
+        return true;
+    }
 
 private:
-    bool GetLE(std::uint64_t& v, int size);
-    bool Fill();
+    bool Refill(std::size_t size);
+
+    static constexpr std::size_t kWindow = std::size_t{1} << 20;
 
     std::FILE* file_;
-    std::vector<unsigned char> buffer_ = std::vector<unsigned char>(1 << 16);
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::size_t capacity_ = kWindow;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };

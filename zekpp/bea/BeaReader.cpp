@@ -3,8 +3,11 @@
 #include "platform/TextCodec.h"
 #include "zekpp/bea/BeaFormat.h"
 
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <type_traits>
 #include <string_view>
 
 namespace zekpp {
@@ -41,9 +44,9 @@ std::unique_ptr<BeaReader> BeaOpenReadStream(std::FILE* file, int& code)
     }
 
     std::uint8_t first = 0;
-    bool ok = r->in_.GetU8(first);
+    bool ok = r->in_.Get(first);
     if (ok && first == kBeaLeadIn) {
-        ok = r->in_.GetU32(r->version_) && r->in_.GetU32(r->minor_);
+        ok = r->in_.Get(r->version_) && r->in_.Get(r->minor_);
     } else {
         r->version_ = first;
         r->minor_ = 0;
@@ -53,9 +56,9 @@ std::unique_ptr<BeaReader> BeaOpenReadStream(std::FILE* file, int& code)
         return nullptr;
     }
     if (r->version_ > 10)
-        ok = r->in_.GetU8(r->header_.flagByte);
+        ok = r->in_.Get(r->header_.flagByte);
     if (ok && r->version_ >= 315)
-        ok = r->in_.GetI32(r->header_.turnFlag);
+        ok = r->in_.Get(r->header_.turnFlag);
     else
         r->header_.turnFlag = -1;
     if (!ok) {
@@ -64,6 +67,8 @@ std::unique_ptr<BeaReader> BeaOpenReadStream(std::FILE* file, int& code)
     }
     r->headerPending_ = true;
     r->nameCounter_ = 1;
+    r->latest_ = r->version_ > 599 && r->minor_ > 39;
+    r->PrepareMoveSizes();
     code = kBeaOpenOk;
     return r;
 }
@@ -106,40 +111,39 @@ bool BeaReader::ReadHeader()
             || !ReadFixedText(kBeaProgramTextField, header_.programText))
             return false;
         for (int i = 0; i < 3; ++i)
-            if (!in_.GetDouble(header_.values[i]))
+            if (!in_.Get(header_.values[i]))
                 return false;
     }
     if (v > 5)
         for (int i = 3; i < 6; ++i)
-            if (!in_.GetDouble(header_.values[i]))
+            if (!in_.Get(header_.values[i]))
                 return false;
-    if (v > 13 && !in_.GetI16(header_.word1))
+    if (v > 13 && !in_.Get(header_.word1))
         return false;
-    if (v > 226 && !in_.GetI16(header_.word2))
+    if (v > 226 && !in_.Get(header_.word2))
         return false;
     return true;
 }
 
+std::size_t BeaReader::KindSize() const
+{
+    return version_ < 19 ? 2 : 4;
+}
+
+std::int32_t BeaReader::LoadKind(const unsigned char* at) const
+{
+    return version_ < 19 ? static_cast<std::int32_t>(LoadLE<std::uint16_t>(at)) : LoadLE<std::int32_t>(at);
+}
+
 void BeaReader::ReadAheadKind()
 {
-    unsigned char b[4];
-    const std::size_t size = version_ < 19 ? 2 : 4;
-    const std::size_t got = in_.Read(b, size);
-    if (got == 0) {
-        ahead_ = Ahead::End;
+    const std::size_t size = KindSize();
+    if (!in_.Ensure(size)) {
+        ahead_ = in_.Available() == 0 ? Ahead::End : Ahead::Broken;
         return;
     }
-    if (got < size) {
-        ahead_ = Ahead::Broken;
-        return;
-    }
-    if (size == 2) {
-        nextKind_ = static_cast<std::int32_t>(b[0] | (b[1] << 8));
-    } else {
-        const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8)
-                                | (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-        nextKind_ = static_cast<std::int32_t>(u);
-    }
+    nextKind_ = LoadKind(in_.Data());
+    in_.Advance(size);
     ahead_ = Ahead::Kind;
 }
 
@@ -154,27 +158,29 @@ int BeaReader::ReadObject(BeaRecord* record, bool keepFilterMark)
     }
     if (finished_)
         return kBeaReadEnd;
-    if (ahead_ == Ahead::End) {
+    if (ahead_ != Ahead::Kind) {
         finished_ = true;
-        return kBeaReadEnd;
-    }
-    if (ahead_ == Ahead::Broken) {
-        finished_ = true;
-        return kBeaReadBroken;
+        return ahead_ == Ahead::End ? kBeaReadEnd : kBeaReadBroken;
     }
     if (!record)
         return kBeaReadOk;
 
     try {
-        record->Clear();
-        record->kind = nextKind_;
+        const std::int32_t kind = nextKind_;
         bool ok;
-        if (record->kind == kBeaKindTool)
-            ok = ReadTool(*record, keepFilterMark);
-        else if (record->kind == kBeaKindText)
-            ok = ReadText(*record);
-        else
-            ok = ReadMove(*record);
+        if (kind == kBeaKindTool || kind == kBeaKindText) {
+            record->Clear();
+            record->kind = kind;
+            ok = kind == kBeaKindTool ? ReadTool(*record, keepFilterMark) : ReadText(*record);
+            if (ok && kind == kBeaKindText)
+                ReadAheadKind();
+        } else {
+            // A move record holds zero tool and text sets already; the move set is renewed whole.
+            if (!record->IsMove())
+                record->Clear();
+            record->kind = kind;
+            ok = latest_ ? ReadMove<true>(*record) : ReadMove<false>(*record);
+        }
         if (!ok) {
             finished_ = true;
             return kBeaReadBroken;
@@ -183,8 +189,6 @@ int BeaReader::ReadObject(BeaRecord* record, bool keepFilterMark)
         finished_ = true;
         return kBeaReadNoMemory;
     }
-    if (record->kind != kBeaKindTool)
-        ReadAheadKind();
     return kBeaReadOk;
 }
 
@@ -194,25 +198,25 @@ bool BeaReader::ReadTool(BeaRecord& r, bool keepFilterMark)
     const std::uint32_t v = version_;
     const bool turning = header_.turnFlag == 1;
 
-    if (!in_.GetDouble(t.radius) || !in_.GetDouble(t.length) || !in_.GetI16(t.registerNumber)
-        || !in_.GetDouble(t.clearanceHeight) || !in_.GetDouble(t.depth))
+    if (!in_.Get(t.radius) || !in_.Get(t.length) || !in_.Get(t.registerNumber)
+        || !in_.Get(t.clearanceHeight) || !in_.Get(t.depth))
         return false;
     if (v < 15) {
         double feedXY, feedZ, speed;
-        if (!in_.GetDouble(feedXY) || !in_.GetDouble(feedZ) || !in_.GetDouble(speed))
+        if (!in_.Get(feedXY) || !in_.Get(feedZ) || !in_.Get(speed))
             return false;
         t.feedXY = static_cast<float>(feedXY);
         t.feedZ = static_cast<float>(feedZ);
         t.spindleSpeed = static_cast<float>(speed);
-    } else if (!in_.GetFloat(t.feedXY) || !in_.GetFloat(t.feedZ) || !in_.GetFloat(t.spindleSpeed)) {
+    } else if (!in_.Get(t.feedXY) || !in_.Get(t.feedZ) || !in_.Get(t.spindleSpeed)) {
         return false;
     }
-    if (!in_.GetI16(t.radiusCompensation) || !in_.GetI16(t.spindleDirection) || !in_.GetI16(t.coolant))
+    if (!in_.Get(t.radiusCompensation) || !in_.Get(t.spindleDirection) || !in_.Get(t.coolant))
         return false;
-    if (v >= 2 && (!in_.GetI16(t.flagP16) || !in_.GetDouble(t.p17) || !in_.GetDouble(t.p18)))
+    if (v >= 2 && (!in_.Get(t.flagP16) || !in_.Get(t.p17) || !in_.Get(t.p18)))
         return false;
     if (v >= 9) {
-        if (!in_.GetI16(t.toolNumber))
+        if (!in_.Get(t.toolNumber))
             return false;
     } else {
         t.toolNumber = t.registerNumber;
@@ -222,7 +226,7 @@ bool BeaReader::ReadTool(BeaRecord& r, bool keepFilterMark)
 
     // Name: stored with its length from version 13, else (or when empty) a running number.
     std::uint16_t nameLength = 0;
-    if (v >= 13 && !in_.GetU16(nameLength))
+    if (v >= 13 && !in_.Get(nameLength))
         return false;
     bool automaticName = false;
     if (nameLength == 0) {
@@ -244,12 +248,12 @@ bool BeaReader::ReadTool(BeaRecord& r, bool keepFilterMark)
         }
         if (v >= 4 && v <= 7) {
             std::int16_t word;
-            if (!in_.GetI16(word))
+            if (!in_.Get(word))
                 return false;
             if (turning)
                 t.radiusCompensation = word;
         }
-    } else if (!in_.GetDouble(t.offsetX) || !in_.GetDouble(t.offsetY)) {
+    } else if (!in_.Get(t.offsetX) || !in_.Get(t.offsetY)) {
         return false;
     }
 
@@ -257,7 +261,7 @@ bool BeaReader::ReadTool(BeaRecord& r, bool keepFilterMark)
         t.maxSpindleSpeed = 4000.0f;
         t.optionBits = kBeaOptionConstantSpeed;
     } else {
-        if (!in_.GetFloat(t.maxSpindleSpeed) || !in_.GetI16(t.optionBits))
+        if (!in_.Get(t.maxSpindleSpeed) || !in_.Get(t.optionBits))
             return false;
         if (v == 17) {
             if (t.optionBits != 0)
@@ -267,12 +271,12 @@ bool BeaReader::ReadTool(BeaRecord& r, bool keepFilterMark)
         }
     }
 
-    if (v >= 20 && !in_.GetFloat(t.p19))
+    if (v >= 20 && !in_.Get(t.p19))
         return false;
 
     if (v >= 234) {
         std::uint16_t textLength = 0;
-        if (!in_.GetU16(textLength))
+        if (!in_.Get(textLength))
             return false;
         if (textLength > 0) {
             std::string bytes(textLength, '\0');
@@ -283,8 +287,8 @@ bool BeaReader::ReadTool(BeaRecord& r, bool keepFilterMark)
     }
 
     if (minor_ >= 40) {
-        if (!in_.GetI16(t.rampSwitch) || !in_.GetDouble(t.secondHeight) || !in_.GetDouble(t.rampAngle)
-            || !in_.GetI16(t.restMilling) || !in_.GetDouble(t.maxRampLength))
+        if (!in_.Get(t.rampSwitch) || !in_.Get(t.secondHeight) || !in_.Get(t.rampAngle)
+            || !in_.Get(t.restMilling) || !in_.Get(t.maxRampLength))
             return false;
     }
 
@@ -302,11 +306,11 @@ bool BeaReader::ReadTool(BeaRecord& r, bool keepFilterMark)
 bool BeaReader::ReadText(BeaRecord& r)
 {
     BeaText& t = r.text;
-    if (!in_.GetI16(t.reserved) || !in_.GetI16(t.textKind))
+    if (!in_.Get(t.reserved) || !in_.Get(t.textKind))
         return false;
     t.reserved = 0;
     for (double& value : t.values)
-        if (!in_.GetDouble(value))
+        if (!in_.Get(value))
             return false;
     if (version_ < 19 && in_.Skip(6) != 6)
         return false;
@@ -321,7 +325,7 @@ bool BeaReader::ReadText(BeaRecord& r)
         return true;
 
     std::uint16_t count = 0;
-    if (!in_.GetU16(count) || in_.Read(t.pointPattern.data(), t.pointPattern.size()) != t.pointPattern.size())
+    if (!in_.Get(count) || in_.Read(t.pointPattern.data(), t.pointPattern.size()) != t.pointPattern.size())
         return false;
     if (count == 0) {
         t.pointPattern.fill(0);
@@ -330,13 +334,112 @@ bool BeaReader::ReadText(BeaRecord& r)
     t.points.reserve(count);
     for (std::uint16_t i = 0; i < count; ++i) {
         BeaPoint p;
-        if (!in_.GetDouble(p.x) || !in_.GetDouble(p.y))
+        if (!in_.Get(p.x) || !in_.Get(p.y))
             return false;
         t.points.push_back(p);
     }
     return true;
 }
 
+std::size_t BeaReader::MoveSize(std::int32_t kind) const
+{
+    const std::uint32_t v = version_;
+    std::size_t size = 6;
+    if (kind & kBeaRapid)
+        size += 16 + (v > 18 ? 8 : 0) + (v > 599 ? 12 : 0);
+    else if (kind & (kBeaLine | kBeaArc))
+        size += 32 + (v > 18 || (kind & kBeaArc) ? 48 : 0) + (minor_ > 39 ? 12 : 0);
+    if (v > 1 && (kind & kBeaEndCopy))
+        size += 16;
+    return size;
+}
+
+namespace {
+
+// The kind bits that decide the size of a move record, as an index into a table of 16.
+constexpr std::size_t MoveSizeIndex(std::int32_t kind)
+{
+    return static_cast<std::size_t>((kind & (kBeaRapid | kBeaLine | kBeaArc)) | ((kind & kBeaEndCopy) >> 5));
+}
+
+}  // namespace
+
+void BeaReader::PrepareMoveSizes()
+{
+    for (std::int32_t i = 0; i < 16; ++i) {
+        const std::int32_t kind = (i & 7) | ((i & 8) << 5);
+        moveSizes_[MoveSizeIndex(kind)] = static_cast<std::uint8_t>(MoveSize(kind) + KindSize());
+    }
+}
+
+// Latest: a file of version 600 with minor version 40 or more, where every move field is
+// present; the compiler then drops the version tests.
+namespace {
+
+// The ten geometry fields of a line or arc, stored in the order of SegmentGeometry: one copy
+// from bytes checked beforehand on a little-endian machine, else field by field.
+bool GetGeometry(BeaFieldReader& in, SegmentGeometry& g)
+{
+    static_assert(sizeof(SegmentGeometry) == 10 * sizeof(double) && std::is_trivially_copyable_v<SegmentGeometry>);
+    if constexpr (std::endian::native == std::endian::little && std::numeric_limits<double>::is_iec559) {
+        in.GetBytes(&g, sizeof g);
+        return true;
+    }
+    return in.Get(g.startX) && in.Get(g.startY) && in.Get(g.endX) && in.Get(g.endY) && in.Get(g.centreX)
+           && in.Get(g.centreY) && in.Get(g.startAngle) && in.Get(g.endAngle) && in.Get(g.zOrSweep)
+           && in.Get(g.lengthOrRadius);
+}
+
+// Field by field, so that a record cut inside keeps the fields before the cut.
+bool GetGeometry(BeaFileInput& in, SegmentGeometry& g)
+{
+    return in.Get(g.startX) && in.Get(g.startY) && in.Get(g.endX) && in.Get(g.endY) && in.Get(g.centreX)
+           && in.Get(g.centreY) && in.Get(g.startAngle) && in.Get(g.endAngle) && in.Get(g.zOrSweep)
+           && in.Get(g.lengthOrRadius);
+}
+
+}  // namespace
+
+// Sets every field of the move set: from the file, or 0 where the version or the kind carries
+// none.
+template <bool Latest, typename Source>
+bool BeaReader::ReadMoveFields(Source& in, BeaRecord& r) const
+{
+    BeaMove& m = r.move;
+    SegmentGeometry& g = m.geometry;
+    const std::uint32_t v = version_;
+    const auto field = [&in](bool present, auto& value) {
+        if (present)
+            return in.Get(value);
+        value = {};
+        return true;
+    };
+    if (!in.Get(m.reserved) || !in.Get(m.word) || !in.Get(m.drillPoint))
+        return false;
+    m.reserved = 0;
+
+    const bool rapid = (r.kind & kBeaRapid) != 0;
+    const bool segment = !rapid && (r.kind & (kBeaLine | kBeaArc)) != 0;
+    if (!rapid || !(r.kind & kBeaDrill))
+        m.drillPoint = 0;
+    if (segment && (Latest || v > 18 || (r.kind & kBeaArc))) {
+        if (!GetGeometry(in, g))
+            return false;
+    } else {
+        // A rapid keeps its end point and Z; a line of an old file its start and end point.
+        g.centreX = g.centreY = g.startAngle = g.endAngle = g.lengthOrRadius = 0.0;
+        if (!field(segment, g.startX) || !field(segment, g.startY) || !field(rapid || segment, g.endX)
+            || !field(rapid || segment, g.endY) || !field(rapid && (Latest || v > 18), g.zOrSweep))
+            return false;
+    }
+    const bool extra = rapid ? Latest || v > 599 : segment && (Latest || minor_ > 39);
+    if (!field(extra, m.moveValue) || !field(extra, m.extraFlags))
+        return false;
+    const bool endCopy = (Latest || v > 1) && (r.kind & kBeaEndCopy);
+    return field(endCopy, m.endCopyX) && field(endCopy, m.endCopyY);
+}
+
+template <bool Latest>
 bool BeaReader::ReadMove(BeaRecord& r)
 {
     if (inSection_) {
@@ -348,39 +451,20 @@ bool BeaReader::ReadMove(BeaRecord& r)
     if (r.kind & kBeaSectionEnd)
         inSection_ = false;
 
-    BeaMove& m = r.move;
-    SegmentGeometry& g = m.geometry;
-    const std::uint32_t v = version_;
-    if (!in_.GetI16(m.reserved) || !in_.GetI16(m.word) || !in_.GetI16(m.drillPoint))
-        return false;
-    m.reserved = 0;
-
-    if (r.kind & kBeaRapid) {
-        if (!in_.GetDouble(g.endX) || !in_.GetDouble(g.endY))
-            return false;
-        if (v > 18 && !in_.GetDouble(g.zOrSweep))
-            return false;
-        if (v > 599 && (!in_.GetDouble(m.moveValue) || !in_.GetI32(m.extraFlags)))
-            return false;
-        if (!(r.kind & kBeaDrill))
-            m.drillPoint = 0;
-    } else {
-        m.drillPoint = 0;
-        if (r.kind & (kBeaLine | kBeaArc)) {
-            const bool full = v > 18 || (r.kind & kBeaArc);
-            if (!in_.GetDouble(g.startX) || !in_.GetDouble(g.startY) || !in_.GetDouble(g.endX)
-                || !in_.GetDouble(g.endY))
-                return false;
-            if (full && (!in_.GetDouble(g.centreX) || !in_.GetDouble(g.centreY)
-                         || !in_.GetDouble(g.startAngle) || !in_.GetDouble(g.endAngle)
-                         || !in_.GetDouble(g.zOrSweep) || !in_.GetDouble(g.lengthOrRadius)))
-                return false;
-            if (minor_ > 39 && (!in_.GetDouble(m.moveValue) || !in_.GetI32(m.extraFlags)))
-                return false;
-        }
+    // The usual case: the move and the next kind word are in the window, checked once.
+    const std::size_t size = moveSizes_[MoveSizeIndex(r.kind)];
+    if (in_.Ensure(size)) {
+        BeaFieldReader fields(in_.Data());
+        ReadMoveFields<Latest>(fields, r);
+        nextKind_ = LoadKind(in_.Data() + size - KindSize());
+        in_.Advance(size);
+        return true;
     }
-    if (v > 1 && (r.kind & kBeaEndCopy) && (!in_.GetDouble(m.endCopyX) || !in_.GetDouble(m.endCopyY)))
+    // Near the end of the file: field by field; the fields a cut record does not reach are 0.
+    r.move = BeaMove{};
+    if (!ReadMoveFields<Latest>(in_, r))
         return false;
+    ReadAheadKind();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "zekpp/bea/BeaByteIO.h"
 #include "zekpp/bea/BeaRecord.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -41,8 +42,10 @@ public:
     std::uint32_t Version() const { return version_; }
     std::uint32_t MinorVersion() const { return minor_; }
 
-    // Reads the next record into *record (cleared first). Returns kBeaReadOk, kBeaReadEnd (also
-    // for every request after the end), kBeaReadNoMemory or kBeaReadBroken. After a broken
+    // Reads the next record into *record; its sets that do not belong to the new kind are zero
+    // afterwards (a move read into a record that holds a move renews only the move set).
+    // Returns kBeaReadOk, kBeaReadEnd (also for every request after the end),
+    // kBeaReadNoMemory or kBeaReadBroken. After a broken
     // record the record's content is not usable and every later request gives kBeaReadEnd.
     // With a null record only the header is read (result kBeaReadOk, or the end/broken state).
     // keepFilterMark: whether option bit 2 of tool records survives.
@@ -58,7 +61,14 @@ private:
     void ReadAheadKind();
     bool ReadTool(BeaRecord& r, bool keepFilterMark);
     bool ReadText(BeaRecord& r);
+    template <bool Latest>
     bool ReadMove(BeaRecord& r);
+    template <bool Latest, typename Source>
+    bool ReadMoveFields(Source& in, BeaRecord& r) const;
+    std::size_t MoveSize(std::int32_t kind) const;
+    void PrepareMoveSizes();
+    std::size_t KindSize() const;
+    std::int32_t LoadKind(const unsigned char* at) const;
     bool ReadFixedText(std::size_t width, std::string& out);
 
     BeaFileInput in_;
@@ -71,6 +81,9 @@ private:
     std::int32_t nextKind_ = 0;
     bool inSection_ = false;
     int nameCounter_ = 1;
+    bool latest_ = false;  // version 600, minor version 40 or more
+    // Bytes of a move record and the next kind word, by MoveSizeIndex of the move's kind.
+    std::array<std::uint8_t, 16> moveSizes_{};
 };
 
 // Opens a file for reading (UTF-8 or wide path) and reads its version. code: kBeaOpen*.

@@ -6,8 +6,9 @@
 //   kind == kBeaKindTool (0)       tool record   -> BeaRecord::tool
 //   kind == kBeaKindText (0x1000)  text record   -> BeaRecord::text
 //   any other kind                 move record   -> BeaRecord::move (the kind bits say which move)
-// All three sets are always present; the ones that do not belong to the kind stay zero (the
-// reader clears a record before filling it), so reading a field of another set gives 0.
+// All three sets are always present; the ones that do not belong to the kind stay zero, so
+// reading a field of another set gives 0. The reader relies on it: reading a move into a record
+// that holds a move renews only the move set.
 
 #include "zekpp/geometry/PlaneGeometry.h"
 

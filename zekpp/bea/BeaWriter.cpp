@@ -19,13 +19,11 @@ std::int16_t TruncateToInt16(double value)
     return static_cast<std::int16_t>(static_cast<std::int32_t>(value));
 }
 
-void PutMoveStart(BeaByteBuffer& b, const BeaRecord& r)
-{
-    b.PutI32(r.kind);
-    b.PutI16(r.move.reserved);
-    b.PutI16(r.move.word);
-    b.PutI16(r.move.drillPoint);
-}
+// Bytes of the header after the lead-in, of a tool record without its texts, and of the largest
+// move record.
+constexpr std::size_t kHeaderBytes = 152;
+constexpr std::size_t kToolBytesWithoutTexts = 130;
+constexpr std::size_t kMaxMoveBytes = 118;
 
 }  // namespace
 
@@ -51,34 +49,26 @@ std::unique_ptr<BeaWriter> BeaWriter::Create(const char* path, const char* name,
     w->header_.word1 = 1;
     w->header_.word2 = 1;
 
-    w->file_ = path ? std::fopen(path, "wb") : nullptr;
-    if (!w->file_) {
+    std::FILE* file = path ? std::fopen(path, "wb") : nullptr;
+    if (!file) {
         code = kBeaWriteCannotOpen;
         return nullptr;
     }
-    std::setvbuf(w->file_, nullptr, _IOFBF, 1 << 16);
+    try {
+        w->out_ = std::make_unique<BeaFileOutput>(file);
+    } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        code = kBeaWriteNoMemory;
+        return nullptr;
+    }
 
-    w->buffer_.PutU8(kBeaLeadIn);
-    w->buffer_.PutU32(kBeaVersion);
-    w->buffer_.PutU32(kBeaMinorVersion);
-    w->Emit();
+    unsigned char* at = w->out_->Reserve(9);
+    w->out_->Commit(BeaFieldWriter(at).Put(kBeaLeadIn).Put(kBeaVersion).Put(kBeaMinorVersion).End());
     code = kBeaWriteOk;
     return w;
 }
 
-BeaWriter::~BeaWriter()
-{
-    if (file_)
-        std::fclose(file_);
-}
-
-void BeaWriter::Emit()
-{
-    const auto& bytes = buffer_.Bytes();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        failed_ = true;
-    buffer_.Clear();
-}
+BeaWriter::~BeaWriter() = default;
 
 bool BeaWriter::SetName(const char* text)
 {
@@ -159,107 +149,60 @@ void BeaWriter::WriteHeaderIfPending()
 {
     if (!headerPending_)
         return;
-    BeaByteBuffer& b = buffer_;
-    b.PutU8(header_.flagByte);
-    b.PutI32(header_.turnFlag);
-    b.PutFixedText(header_.programName, kBeaNameField);
-    b.PutFixedText(header_.programText, kBeaProgramTextField);
+    BeaFieldWriter b(out_->Reserve(kHeaderBytes));
+    b.Put(header_.flagByte).Put(header_.turnFlag);
+    b.PutFixedText(header_.programName, kBeaNameField).PutFixedText(header_.programText, kBeaProgramTextField);
     for (double v : header_.values)
-        b.PutDouble(v);
-    b.PutI16(header_.word1);
-    b.PutI16(header_.word2);
+        b.Put(v);
+    b.Put(header_.word1).Put(header_.word2);
+    out_->Commit(b.End());
     headerPending_ = false;
 }
 
 void BeaWriter::WritePendingTool()
 {
     WriteHeaderIfPending();
-    if (toolPending_) {
-        const BeaTool& t = tool_.tool;
-        BeaByteBuffer& b = buffer_;
-        b.PutI32(kBeaKindTool);
-        b.PutDouble(t.radius);
-        b.PutDouble(t.length);
-        b.PutI16(t.registerNumber);
-        b.PutDouble(t.clearanceHeight);
-        b.PutDouble(t.depth);
-        b.PutFloat(t.feedXY);
-        b.PutFloat(t.feedZ);
-        b.PutFloat(t.spindleSpeed);
-        b.PutI16(t.radiusCompensation);
-        b.PutI16(t.spindleDirection);
-        b.PutI16(t.coolant);
-        b.PutI16(t.flagP16);
-        b.PutDouble(t.p17);
-        b.PutDouble(t.p18);
-        b.PutI16(t.toolNumber);
-        b.PutCountedText(t.name ? &*t.name : nullptr);
-        b.PutDouble(t.offsetX);
-        b.PutDouble(t.offsetY);
-        b.PutFloat(t.maxSpindleSpeed);
-        b.PutI16(t.optionBits);
-        b.PutFloat(t.p19);
-        b.PutCountedText(t.toolText ? &*t.toolText : nullptr);
-        b.PutI16(t.rampSwitch);
-        b.PutDouble(t.secondHeight);
-        b.PutDouble(t.rampAngle);
-        b.PutI16(t.restMilling);
-        b.PutDouble(t.maxRampLength);
-        toolPending_ = false;
-    }
-    Emit();
+    if (!toolPending_)
+        return;
+    const BeaTool& t = tool_.tool;
+    const std::string* name = t.name ? &*t.name : nullptr;
+    const std::string* toolText = t.toolText ? &*t.toolText : nullptr;
+    BeaFieldWriter b(out_->Reserve(kToolBytesWithoutTexts + BeaFieldWriter::CountedTextSize(name)
+                                   + BeaFieldWriter::CountedTextSize(toolText)));
+    b.Put(kBeaKindTool).Put(t.radius).Put(t.length).Put(t.registerNumber).Put(t.clearanceHeight).Put(t.depth);
+    b.Put(t.feedXY).Put(t.feedZ).Put(t.spindleSpeed);
+    b.Put(t.radiusCompensation).Put(t.spindleDirection).Put(t.coolant).Put(t.flagP16).Put(t.p17).Put(t.p18);
+    b.Put(t.toolNumber).PutCountedText(name);
+    b.Put(t.offsetX).Put(t.offsetY).Put(t.maxSpindleSpeed).Put(t.optionBits).Put(t.p19).PutCountedText(toolText);
+    b.Put(t.rampSwitch).Put(t.secondHeight).Put(t.rampAngle).Put(t.restMilling).Put(t.maxRampLength);
+    out_->Commit(b.End());
+    toolPending_ = false;
 }
 
-void BeaWriter::WriteMove(const BeaRecord& r)
+void BeaWriter::WriteMove(std::int32_t kind, const SegmentGeometry& g, double endX, double endY)
 {
-    BeaByteBuffer& b = buffer_;
-    const SegmentGeometry& g = r.move.geometry;
-    PutMoveStart(b, r);
-    if (r.kind & kBeaRapid) {
-        b.PutDouble(g.endX);
-        b.PutDouble(g.endY);
-        b.PutDouble(g.zOrSweep);
+    BeaFieldWriter b(out_->Reserve(kMaxMoveBytes));
+    b.Put(kind).Put(std::int16_t{0}).Put(std::int16_t{4}).Put(std::int16_t{0});
+    if (kind & kBeaRapid) {
+        b.Put(g.endX).Put(g.endY).Put(g.zOrSweep);
     } else {
-        b.PutDouble(g.startX);
-        b.PutDouble(g.startY);
-        b.PutDouble(g.endX);
-        b.PutDouble(g.endY);
-        b.PutDouble(g.centreX);
-        b.PutDouble(g.centreY);
-        b.PutDouble(g.startAngle);
-        b.PutDouble(g.endAngle);
-        b.PutDouble(g.zOrSweep);
-        b.PutDouble(g.lengthOrRadius);
+        b.Put(g.startX).Put(g.startY).Put(g.endX).Put(g.endY).Put(g.centreX).Put(g.centreY);
+        b.Put(g.startAngle).Put(g.endAngle).Put(g.zOrSweep).Put(g.lengthOrRadius);
     }
-    b.PutDouble(r.move.moveValue);
-    b.PutI32(r.move.extraFlags);
-    if (r.kind & kBeaEndCopy) {
-        b.PutDouble(r.move.endCopyX);
-        b.PutDouble(r.move.endCopyY);
-    }
-    Emit();
+    b.Put(0.0).Put(std::int32_t{0});
+    if (kind & kBeaEndCopy)
+        b.Put(endX).Put(endY);
+    out_->Commit(b.End());
 }
-
-namespace {
-
-BeaRecord NewMove(std::int32_t kind)
-{
-    BeaRecord r;
-    r.kind = kind;
-    r.move.word = 4;
-    return r;
-}
-
-}  // namespace
 
 void BeaWriter::FastTravel(double x, double y, double z)
 {
     WritePendingTool();
-    BeaRecord r = NewMove(kBeaRapid | kBeaWorkingZ);
-    r.move.geometry.endX = x;
-    r.move.geometry.endY = y;
-    r.move.geometry.zOrSweep = z;
-    WriteMove(r);
+    SegmentGeometry g;
+    g.endX = x;
+    g.endY = y;
+    g.zOrSweep = z;
+    WriteMove(kBeaRapid | kBeaWorkingZ, g, x, y);
     curX_ = x;
     curY_ = y;
     curZ_ = z;
@@ -268,8 +211,7 @@ void BeaWriter::FastTravel(double x, double y, double z)
 void BeaWriter::Line(double x, double y, double z)
 {
     WritePendingTool();
-    BeaRecord r = NewMove(kBeaLine | kBeaWorkingZ | lineFlags_);
-    SegmentGeometry& g = r.move.geometry;
+    SegmentGeometry g;
     g.startX = curX_;
     g.startY = curY_;
     g.endX = x;
@@ -278,9 +220,7 @@ void BeaWriter::Line(double x, double y, double z)
     g.startAngle = NormalizeAngle(DirectionAngle(g.startX, g.startY, x, y));
     g.endAngle = NormalizeAngle(g.startAngle + kPi);
     g.lengthOrRadius = Distance2D(g.startX, g.startY, x, y);
-    r.move.endCopyX = x;
-    r.move.endCopyY = y;
-    WriteMove(r);
+    WriteMove(kBeaLine | kBeaWorkingZ | lineFlags_, g, x, y);
     curX_ = x;
     curY_ = y;
     curZ_ = z;
@@ -289,8 +229,7 @@ void BeaWriter::Line(double x, double y, double z)
 void BeaWriter::ArcXYZ(double x, double y, double z, double cx, double cy, int cw)
 {
     WritePendingTool();
-    BeaRecord r = NewMove(kBeaArc | lineFlags_);
-    SegmentGeometry& g = r.move.geometry;
+    SegmentGeometry g;
     g.startX = curX_;
     g.startY = curY_;
     g.endX = x;
@@ -299,9 +238,7 @@ void BeaWriter::ArcXYZ(double x, double y, double z, double cx, double cy, int c
     g.centreY = cy;
     g.zOrSweep = cw == 0 ? 1.0 : -1.0;
     CompleteSegment(2, kBeaArc, g);
-    r.move.endCopyX = x;
-    r.move.endCopyY = y;
-    WriteMove(r);
+    WriteMove(kBeaArc | lineFlags_, g, x, y);
     curX_ = x;
     curY_ = y;
     curZ_ = z;
@@ -314,8 +251,7 @@ void BeaWriter::ArcXY(double x, double y, double radius, int cw)
     if (CircleCircleIntersect(curX_, curY_, radius, x, y, radius, 0, hit) != kIntersectFound)
         return;
     const int side = cw == 0 ? 0 : 1;
-    BeaRecord r = NewMove(kBeaArc | lineFlags_);
-    SegmentGeometry& g = r.move.geometry;
+    SegmentGeometry g;
     g.startX = curX_;
     g.startY = curY_;
     g.endX = x;
@@ -327,24 +263,19 @@ void BeaWriter::ArcXY(double x, double y, double radius, int cw)
     g.zOrSweep = cw == 0 ? SweepCounterClockwise(g.startAngle, e) : SweepClockwise(g.startAngle, e);
     g.endAngle = g.startAngle + g.zOrSweep;
     g.lengthOrRadius = radius;
-    r.move.endCopyX = x;
-    r.move.endCopyY = y;
-    WriteMove(r);
+    WriteMove(kBeaArc | lineFlags_, g, x, y);
     curX_ = x;
     curY_ = y;
 }
 
 int BeaWriter::Close()
 {
-    if (!file_)
-        return failed_ ? kBeaWriteCannotOpen : kBeaWriteOk;
-    WriteHeaderIfPending();
-    Emit();
-    if (std::fflush(file_) != 0 || std::ferror(file_))
-        failed_ = true;
-    if (std::fclose(file_) != 0)
-        failed_ = true;
-    file_ = nullptr;
+    if (out_) {
+        WriteHeaderIfPending();
+        if (!out_->Close())
+            failed_ = true;
+        out_.reset();
+    }
     return failed_ ? kBeaWriteCannotOpen : kBeaWriteOk;
 }
 

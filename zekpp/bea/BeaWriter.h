@@ -1,7 +1,8 @@
 #pragma once
 // BeaWriter: writes one bea machining file (version 600, minor version 40).
 //
-// The header and every record are written field by field in little-endian. Tool data set by
+// The header and every record are stored field by field in little-endian into one large block,
+// which goes to the file whenever it is full and at Close. Tool data set by
 // SetName, SetToolText and SetParam collects in a pending tool record, which the next move
 // writes ahead of itself; the pending record keeps its fields afterwards, so each tool record in
 // the file is the previous one with the fields changed since.
@@ -64,10 +65,11 @@ private:
 
     void WriteHeaderIfPending();
     void WritePendingTool();
-    void WriteMove(const BeaRecord& move);
-    void Emit();
+    // A move record of this writer: reserved word 0, word 4, drill point 0, move value 0 and
+    // extra flags 0; the end-point copy (endX, endY) when the kind has kBeaEndCopy.
+    void WriteMove(std::int32_t kind, const SegmentGeometry& g, double endX, double endY);
 
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<BeaFileOutput> out_;
     BeaHeader header_;
     bool headerPending_ = true;
     double curX_ = 0.0;
@@ -77,7 +79,6 @@ private:
     bool toolPending_ = true;
     std::int32_t lineFlags_ = 0;
     bool failed_ = false;
-    BeaByteBuffer buffer_;
 };
 
 }  // namespace zekpp

@@ -170,7 +170,7 @@ ZEKPP_EXPORT int ReadBeaGetNextObj()
     if (!g_reader)
         return 0;
     try {
-        switch (BeaReadObject(&g_current, *g_reader, true)) {
+        switch (g_reader->ReadObject(&g_current, true)) {
         case kBeaReadOk: return 1;
         case kBeaReadEnd: return 0;
         default: return -1;  // out of memory, or the file ends inside a record
