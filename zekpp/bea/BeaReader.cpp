@@ -456,7 +456,8 @@ bool BeaReader::ReadMove(BeaRecord& r)
     if (in_.Ensure(size)) {
         BeaFieldReader fields(in_.Data());
         ReadMoveFields<Latest>(fields, r);
-        nextKind_ = LoadKind(in_.Data() + size - KindSize());
+        const unsigned char* kindAt = in_.Data() + size - (Latest ? 4 : KindSize());
+        nextKind_ = Latest ? LoadLE<std::int32_t>(kindAt) : LoadKind(kindAt);
         in_.Advance(size);
         return true;
     }

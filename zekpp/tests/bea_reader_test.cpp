@@ -334,6 +334,14 @@ void Rapid600(Bytes& b, int kind, double x)
     b.i32(kind).i16(0).i16(4).i16(0).f64(x).f64(0).f64(0).f64(0).i32(0);
 }
 
+void Line600(Bytes& b, int kind, double startX)
+{
+    b.i32(kind).i16(0).i16(4).i16(0).f64(startX).f64(1).f64(2).f64(3).f64(0).f64(0).f64(0.5).f64(3.5).f64(-1)
+        .f64(2).f64(0).i32(0);
+    if (kind & kBeaEndCopy)
+        b.f64(startX + 1).f64(4);
+}
+
 void Arc600(Bytes& b, double sweep)
 {
     b.i32(0x04).i16(0).i16(4).i16(0).f64(1).f64(2).f64(3).f64(4).f64(5).f64(6).f64(0).f64(sweep)
@@ -597,4 +605,55 @@ TEST_F(BeaReaderFiles, TruncatedRecordIsAReadFailure)
         EXPECT_EQ(ReadBeaGetNextObj(), 0);  // the failure ends the file
         ReadBeaCloseFile();
     }
+}
+
+// A file far larger than the reader's window: moves and a text record of the most points meet
+// the window's end at many offsets and come back whole.
+TEST_F(BeaReaderFiles, RecordsAcrossTheReadWindow)
+{
+    constexpr int kLines = 30000;
+    Bytes b = Header600();
+    Tool600(b, "A", 1);
+    for (int i = 0; i < kLines; ++i)
+        Line600(b, i % 3 == 0 ? 0x112 : 0x12, i);
+    b.i32(0x1000).i16(0).i16(1).zeros(48).fixed("x", 81).zeros(162).i16(65535).raw("xy").zeros(4);
+    for (int i = 0; i < 65535; ++i)
+        b.f64(i).f64(-i);
+    for (int i = 0; i < kLines; ++i)
+        Line600(b, 0x12, -i);
+    ASSERT_GT(b.size(), std::size_t{4} << 20);
+    beatest::WriteFile(path_, b.str());
+
+    int code = -1;
+    auto reader = BeaOpenRead(path_.c_str(), code);
+    ASSERT_TRUE(reader);
+    BeaRecord r;
+    ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
+    ASSERT_EQ(r.tool.name, "A");
+    auto expectLine = [&r](int kind, double startX) {
+        ASSERT_EQ(r.kind, kind);
+        ASSERT_EQ(r.move.geometry.startX, startX);
+        ASSERT_EQ(r.move.geometry.lengthOrRadius, 2.0);
+        ASSERT_EQ(r.move.endCopyX, kind & kBeaEndCopy ? startX + 1 : 0.0);
+        ASSERT_EQ(r.move.endCopyY, kind & kBeaEndCopy ? 4.0 : 0.0);
+        ASSERT_EQ(r.move.word, 4);
+    };
+    for (int i = 0; i < kLines; ++i) {
+        ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk) << i;
+        expectLine(i % 3 == 0 ? 0x112 : 0x12, i);
+    }
+    ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
+    ASSERT_EQ(r.kind, kBeaKindText);
+    ASSERT_EQ(r.text.points.size(), 65535u);
+    for (int i = 0; i < 65535; ++i) {
+        ASSERT_EQ(r.text.points[i].x, i);
+        ASSERT_EQ(r.text.points[i].y, -i);
+    }
+    EXPECT_EQ(r.move.geometry.startX, 0.0);  // the text record's move set is zero
+    for (int i = 0; i < kLines; ++i) {
+        ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk) << i;
+        expectLine(0x12, -i);
+        ASSERT_FALSE(r.text.texts[0]);
+    }
+    EXPECT_EQ(BeaReadObject(&r, *reader, false), kBeaReadEnd);
 }

@@ -317,3 +317,35 @@ TEST_F(BeaWriterTest, RadiusCompensationMarksLinesAndArcsUntilSwitchedOff)
     EXPECT_EQ(kinds, (std::vector<int>{0, 0x11, 0, 0x112, 0x104, 0x11, 0, 0x312, 0, 0x12}));
     EXPECT_EQ(switches, (std::vector<int>{0, 1, 1, 0}));
 }
+
+// Enough moves for several output blocks, with a tool record of the longest name half-way, so
+// that records meet the block ends at many offsets.
+TEST_F(BeaWriterTest, LongFileIsWrittenWholeAcrossBlocks)
+{
+    constexpr int kLines = 8000;
+    const std::string longName(65534, 'L');
+    ASSERT_EQ(CreateBeaFile(path_.c_str()), 0);
+    WriteBeaFastTravel(0, 0, 0);
+    for (int i = 0; i < kLines; ++i) {
+        if (i == kLines / 2)
+            WriteBeaText(longName.c_str());
+        WriteBeaLine(i + 1, 0, 0);
+    }
+    ASSERT_EQ(CloseBeaFile(), 0);
+
+    Bytes expected = LeadIn();
+    const double zeros[6] = {};
+    AppendHeader(expected, -1, "", "", zeros);
+    AppendTool(expected, ToolBytes{});
+    AppendRapid(expected, 0, 0, 0);
+    for (int i = 0; i < kLines; ++i) {
+        if (i == kLines / 2) {
+            ToolBytes named;
+            named.name = longName;
+            AppendTool(expected, named);
+        }
+        AppendSegment(expected, {0x12, double(i), 0, double(i + 1), 0, 0, 0, 0, kPi, 0, 1});
+    }
+    ASSERT_GT(expected.size(), 3u * 262144u);
+    EXPECT_TRUE(SameBytes(expected.str(), beatest::ReadFile(path_)));
+}
