@@ -376,26 +376,22 @@ void BeaReader::PrepareMoveSizes()
 // present; the compiler then drops the version tests.
 namespace {
 
-// The ten geometry fields of a line or arc, stored in the order of SegmentGeometry: one copy
-// from bytes checked beforehand on a little-endian machine, else field by field.
-bool GetGeometry(BeaFieldReader& in, SegmentGeometry& g)
+// The ten geometry fields of a line or arc, stored in the order of SegmentGeometry. From bytes
+// checked beforehand on a little-endian machine: one copy. From the file: field by field, so
+// that a record cut inside keeps the fields before the cut.
+template <typename Source>
+bool GetGeometry(Source& in, SegmentGeometry& g)
 {
     static_assert(sizeof(SegmentGeometry) == 10 * sizeof(double) && std::is_trivially_copyable_v<SegmentGeometry>);
-    if constexpr (std::endian::native == std::endian::little && std::numeric_limits<double>::is_iec559) {
+    if constexpr (std::is_same_v<Source, BeaFieldReader> && std::endian::native == std::endian::little
+                  && std::numeric_limits<double>::is_iec559) {
         in.GetBytes(&g, sizeof g);
         return true;
+    } else {
+        return in.Get(g.startX) && in.Get(g.startY) && in.Get(g.endX) && in.Get(g.endY) && in.Get(g.centreX)
+               && in.Get(g.centreY) && in.Get(g.startAngle) && in.Get(g.endAngle) && in.Get(g.zOrSweep)
+               && in.Get(g.lengthOrRadius);
     }
-    return in.Get(g.startX) && in.Get(g.startY) && in.Get(g.endX) && in.Get(g.endY) && in.Get(g.centreX)
-           && in.Get(g.centreY) && in.Get(g.startAngle) && in.Get(g.endAngle) && in.Get(g.zOrSweep)
-           && in.Get(g.lengthOrRadius);
-}
-
-// Field by field, so that a record cut inside keeps the fields before the cut.
-bool GetGeometry(BeaFileInput& in, SegmentGeometry& g)
-{
-    return in.Get(g.startX) && in.Get(g.startY) && in.Get(g.endX) && in.Get(g.endY) && in.Get(g.centreX)
-           && in.Get(g.centreY) && in.Get(g.startAngle) && in.Get(g.endAngle) && in.Get(g.zOrSweep)
-           && in.Get(g.lengthOrRadius);
 }
 
 }  // namespace

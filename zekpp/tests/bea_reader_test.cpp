@@ -299,6 +299,16 @@ protected:
         beatest::WriteFile(path_, bytes);
         return ReadBeaOpenFile(path_.c_str());
     }
+    // The file as a BeaReader, its first record (a tool record) already read into r.
+    std::unique_ptr<BeaReader> OpenAtFirstRecord(const Bytes& b, BeaRecord& r)
+    {
+        beatest::WriteFile(path_, b.str());
+        int code = -1;
+        auto reader = BeaOpenRead(path_.c_str(), code);
+        if (!reader || BeaReadObject(&r, *reader, false) != kBeaReadOk || r.kind != kBeaKindTool)
+            ADD_FAILURE() << "no first tool record";
+        return reader;
+    }
     std::string path_ = beatest::TempPath("reader.bea");
 };
 
@@ -500,12 +510,9 @@ TEST_F(BeaReaderFiles, SectionMarks)
     const int kinds[] = {0x11, 0x411, 0x11, 0x811, 0x11};
     for (int k : kinds)
         Rapid600(b, k, 0);
-    beatest::WriteFile(path_, b.str());
-    int code = -1;
-    auto reader = BeaOpenRead(path_.c_str(), code);
-    ASSERT_TRUE(reader);
     BeaRecord r;
-    ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
+    auto reader = OpenAtFirstRecord(b, r);
+    ASSERT_TRUE(reader);
     const int expected[] = {0x11, 0x491, 0x411, 0xC11, 0x11};
     for (int e : expected) {
         ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
@@ -622,13 +629,9 @@ TEST_F(BeaReaderFiles, RecordsAcrossTheReadWindow)
     for (int i = 0; i < kLines; ++i)
         Line600(b, 0x12, -i);
     ASSERT_GT(b.size(), std::size_t{4} << 20);
-    beatest::WriteFile(path_, b.str());
-
-    int code = -1;
-    auto reader = BeaOpenRead(path_.c_str(), code);
-    ASSERT_TRUE(reader);
     BeaRecord r;
-    ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
+    auto reader = OpenAtFirstRecord(b, r);
+    ASSERT_TRUE(reader);
     ASSERT_EQ(r.tool.name, "A");
     auto expectLine = [&r](int kind, double startX) {
         ASSERT_EQ(r.kind, kind);
