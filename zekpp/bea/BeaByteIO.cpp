@@ -68,7 +68,7 @@ bool BeaFileOutput::Close()
     return !failed_;
 }
 
-BeaFileInput::BeaFileInput(std::FILE* file) : file_(file), buffer_(new unsigned char[kWindow]) {}
+BeaFileInput::BeaFileInput(std::FILE* file) : file_(file), buffer_(new unsigned char[kFirstWindow]) {}
 
 BeaFileInput::~BeaFileInput()
 {
@@ -78,13 +78,15 @@ BeaFileInput::~BeaFileInput()
 
 bool BeaFileInput::Refill(std::size_t size)
 {
-    // What is left moves to the front; the window grows only for a request larger than it.
+    // What is left moves to the front. A file that filled its first window gets the large one;
+    // a request larger than the window enlarges it.
     const std::size_t left = len_ - pos_;
-    if (size > capacity_) {
-        std::unique_ptr<unsigned char[]> larger(new unsigned char[size]);
+    const std::size_t capacity = std::max({size, capacity_, len_ == capacity_ ? kLargeWindow : 0});
+    if (capacity > capacity_) {
+        std::unique_ptr<unsigned char[]> larger(new unsigned char[capacity]);
         std::memcpy(larger.get(), buffer_.get() + pos_, left);
         buffer_ = std::move(larger);
-        capacity_ = size;
+        capacity_ = capacity;
     } else if (left > 0 && pos_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + pos_, left);
     }

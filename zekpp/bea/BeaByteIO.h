@@ -178,11 +178,13 @@ public:
 private:
     bool Refill(std::size_t size);
 
-    static constexpr std::size_t kWindow = std::size_t{1} << 20;
+    // Small files never need more than the first window.
+    static constexpr std::size_t kFirstWindow = std::size_t{1} << 16;
+    static constexpr std::size_t kLargeWindow = std::size_t{1} << 20;
 
     std::FILE* file_;
     std::unique_ptr<unsigned char[]> buffer_;
-    std::size_t capacity_ = kWindow;
+    std::size_t capacity_ = kFirstWindow;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };
