@@ -180,7 +180,7 @@ private:
 
     // Small files never need more than the first window.
     static constexpr std::size_t kFirstWindow = std::size_t{1} << 16;
-    static constexpr std::size_t kLargeWindow = std::size_t{1} << 20;
+    static constexpr std::size_t kLargeWindow = std::size_t{1} << 18;
 
     std::FILE* file_;
     std::unique_ptr<unsigned char[]> buffer_;

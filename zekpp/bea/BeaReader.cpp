@@ -65,7 +65,6 @@ std::unique_ptr<BeaReader> BeaOpenReadStream(std::FILE* file, int& code)
         code = kBeaOpenBadVersion;
         return nullptr;
     }
-    r->headerPending_ = true;
     r->nameCounter_ = 1;
     r->latest_ = r->version_ > 599 && r->minor_ > 39;
     r->PrepareMoveSizes();
@@ -149,18 +148,18 @@ void BeaReader::ReadAheadKind()
 
 int BeaReader::ReadObject(BeaRecord* record, bool keepFilterMark)
 {
-    if (headerPending_) {
-        headerPending_ = false;
-        if (ReadHeader())
-            ReadAheadKind();
-        else
-            ahead_ = Ahead::Broken;
-    }
-    if (finished_)
-        return kBeaReadEnd;
     if (ahead_ != Ahead::Kind) {
-        finished_ = true;
-        return ahead_ == Ahead::End ? kBeaReadEnd : kBeaReadBroken;
+        if (ahead_ == Ahead::HeaderPending) {
+            if (ReadHeader())
+                ReadAheadKind();
+            else
+                ahead_ = Ahead::Broken;
+        }
+        if (ahead_ != Ahead::Kind) {
+            const int result = ahead_ == Ahead::Broken ? kBeaReadBroken : kBeaReadEnd;
+            ahead_ = Ahead::Finished;
+            return result;
+        }
     }
     if (!record)
         return kBeaReadOk;
@@ -182,11 +181,11 @@ int BeaReader::ReadObject(BeaRecord* record, bool keepFilterMark)
             ok = latest_ ? ReadMove<true>(*record) : ReadMove<false>(*record);
         }
         if (!ok) {
-            finished_ = true;
+            ahead_ = Ahead::Finished;
             return kBeaReadBroken;
         }
     } catch (const std::bad_alloc&) {
-        finished_ = true;
+        ahead_ = Ahead::Finished;
         return kBeaReadNoMemory;
     }
     return kBeaReadOk;

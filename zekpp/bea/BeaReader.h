@@ -55,7 +55,9 @@ private:
     friend std::unique_ptr<BeaReader> BeaOpenReadStream(std::FILE* file, int& code);
     explicit BeaReader(std::FILE* file);
 
-    enum class Ahead { Kind, End, Broken };
+    // What the next request finds: the header still to read, a kind word read ahead, the end of
+    // the file, a file cut inside the kind word, or a reader that has reported its end.
+    enum class Ahead { HeaderPending, Kind, End, Broken, Finished };
 
     bool ReadHeader();
     void ReadAheadKind();
@@ -75,9 +77,7 @@ private:
     BeaHeader header_;
     std::uint32_t version_ = 0;
     std::uint32_t minor_ = 0;
-    bool headerPending_ = true;
-    Ahead ahead_ = Ahead::End;
-    bool finished_ = false;
+    Ahead ahead_ = Ahead::HeaderPending;
     std::int32_t nextKind_ = 0;
     bool inSection_ = false;
     int nameCounter_ = 1;
