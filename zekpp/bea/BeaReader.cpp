@@ -355,11 +355,8 @@ std::size_t BeaReader::MoveSize(std::int32_t kind) const
 
 namespace {
 
-// The kind bits that decide the size of a move record, as an index into a table of 16.
-constexpr std::size_t MoveSizeIndex(std::int32_t kind)
-{
-    return static_cast<std::size_t>((kind & (kBeaRapid | kBeaLine | kBeaArc)) | ((kind & kBeaEndCopy) >> 5));
-}
+// The kind bits that decide the size of a move record.
+constexpr std::int32_t kMoveSizeBits = kBeaRapid | kBeaLine | kBeaArc | kBeaEndCopy;
 
 }  // namespace
 
@@ -367,7 +364,7 @@ void BeaReader::PrepareMoveSizes()
 {
     for (std::int32_t i = 0; i < 16; ++i) {
         const std::int32_t kind = (i & 7) | ((i & 8) << 5);
-        moveSizes_[MoveSizeIndex(kind)] = static_cast<std::uint8_t>(MoveSize(kind) + KindSize());
+        moveSizes_[static_cast<std::size_t>(kind)] = static_cast<std::uint8_t>(MoveSize(kind) + KindSize());
     }
 }
 
@@ -447,7 +444,7 @@ bool BeaReader::ReadMove(BeaRecord& r)
         inSection_ = false;
 
     // The usual case: the move and the next kind word are in the window, checked once.
-    const std::size_t size = moveSizes_[MoveSizeIndex(r.kind)];
+    const std::size_t size = moveSizes_[static_cast<std::size_t>(r.kind & kMoveSizeBits)];
     if (in_.Ensure(size)) {
         BeaFieldReader fields(in_.Data());
         ReadMoveFields<Latest>(fields, r);

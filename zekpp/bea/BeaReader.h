@@ -82,8 +82,8 @@ private:
     bool inSection_ = false;
     int nameCounter_ = 1;
     bool latest_ = false;  // version 600, minor version 40 or more
-    // Bytes of a move record and the next kind word, by MoveSizeIndex of the move's kind.
-    std::array<std::uint8_t, 16> moveSizes_{};
+    // Bytes of a move record and the next kind word, by the kind's bits 0x1, 0x2, 0x4 and 0x100.
+    std::array<std::uint8_t, 0x108> moveSizes_{};
 };
 
 // Opens a file for reading (UTF-8 or wide path) and reads its version. code: kBeaOpen*.
