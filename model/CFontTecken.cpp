@@ -16,7 +16,34 @@ constexpr double kPenUp = 2.0;
 
 } // namespace
 
-CFontTecken::CFontTecken(const CFontTecken& other)
+CFontTecken::StrokeList::StrokeList(const StrokeList& other)
+{
+    if (other.empty())
+        return;
+    list_ = std::make_shared<List>();
+    list_->reserve(other.size());
+    for (const auto& s : *other.list_)
+        list_->push_back(std::make_unique<CFontLines>(s->type, s->x, s->y, s->cx, s->cy));
+}
+
+const CFontTecken::StrokeList::List& CFontTecken::StrokeList::Stored() const
+{
+    static const List none;
+    return list_ ? *list_ : none;
+}
+
+CFontTecken::StrokeList::List& CFontTecken::StrokeList::Edit()
+{
+    if (!list_)
+        list_ = std::make_shared<List>();
+    else if (list_.use_count() > 1) {
+        StrokeList own(*this);
+        list_ = own.list_ ? std::move(own.list_) : std::make_shared<List>();
+    }
+    return *list_;
+}
+
+CFontTecken::CFontTecken(const CFontTecken& other, bool shareStrokes)
     : platform::Persistent(other),
       empty(other.empty),
       mirrorY(other.mirrorY),
@@ -31,9 +58,10 @@ CFontTecken::CFontTecken(const CFontTecken& other)
       offsetX(other.offsetX),
       offsetY(other.offsetY)
 {
-    strokes.reserve(other.strokes.size());
-    for (const auto& s : other.strokes)
-        strokes.push_back(std::make_unique<CFontLines>(s->type, s->x, s->y, s->cx, s->cy));
+    if (shareStrokes)
+        strokes.ShareWith(other.strokes);
+    else
+        strokes = StrokeList(other.strokes);
 }
 
 void CFontTecken::Serialize(platform::Archive& ar)
@@ -42,7 +70,10 @@ void CFontTecken::Serialize(platform::Archive& ar)
     if (ar.isStoring() || ar.version >= 2000)
         ar.io(offsetX).io(offsetY);
     ar.requireFinite({width, scaleX, scaleY, angle, offsetX, offsetY});
-    ar.objectArray(strokes);
+    if (ar.isStoring())
+        ar.writeObjectArray(strokes.Stored());
+    else
+        ar.readObjectArray(strokes.Edit());
 }
 
 bool CFontTecken::Read(FontTokenReader& in)
@@ -58,8 +89,10 @@ bool CFontTecken::Read(FontTokenReader& in)
     if (!in.Double(width) || !in.Word(word))
         return false;
     for (int32_t i = 0; i < n; ++i) {
-        strokes.push_back(std::make_unique<CFontLines>());
-        if (!strokes.back()->Read(in))
+        auto stroke = std::make_unique<CFontLines>();
+        const bool read = stroke->Read(in);
+        strokes.push_back(std::move(stroke));
+        if (!read)
             return false;
     }
     return true;

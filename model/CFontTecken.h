@@ -11,7 +11,9 @@
 #include "platform/Archive.h"
 #include "platform/DrawSurface.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -22,13 +24,77 @@ public:
     // Output modes of Render.
     enum : int32_t { ModeScreen = 1, ModeMeasure = 2, ModeRit = 3, ModePath = 4, ModeBea = 5 };
 
+    // The strokes of a glyph. A copy has strokes of its own; ShareWith lets
+    // glyphs share one list instead (the font every single-line text copies:
+    // its layouts change the glyphs' render state, never the strokes). The
+    // strokes read through the list are const; Edit (and push_back, reserve,
+    // clear) first gives this glyph a list of its own, so a shared list never
+    // changes under another glyph.
+    class StrokeList {
+    public:
+        using List = std::vector<std::unique_ptr<CFontLines>>;
+
+        class Iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = const CFontLines*;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = const CFontLines*;
+            Iterator() = default;
+            explicit Iterator(List::const_iterator at) : at_(at) {}
+            const CFontLines* operator*() const { return at_->get(); }
+            Iterator& operator++()
+            {
+                ++at_;
+                return *this;
+            }
+            Iterator operator++(int)
+            {
+                Iterator before = *this;
+                ++at_;
+                return before;
+            }
+            bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+        private:
+            List::const_iterator at_;
+        };
+
+        StrokeList() = default;
+        StrokeList(const StrokeList& other);
+        StrokeList& operator=(const StrokeList&) = delete;
+        StrokeList(StrokeList&&) noexcept = default;
+        StrokeList& operator=(StrokeList&&) noexcept = default;
+
+        void ShareWith(const StrokeList& other) { list_ = other.list_; }
+        // The list to change, this glyph's own.
+        List& Edit();
+        // The list as it is, for storing.
+        const List& Stored() const;
+
+        bool empty() const { return !list_ || list_->empty(); }
+        std::size_t size() const { return list_ ? list_->size() : 0; }
+        Iterator begin() const { return Iterator(Stored().begin()); }
+        Iterator end() const { return Iterator(Stored().end()); }
+        const CFontLines* operator[](std::size_t i) const { return (*list_)[i].get(); }
+        void push_back(std::unique_ptr<CFontLines> stroke) { Edit().push_back(std::move(stroke)); }
+        void reserve(std::size_t n) { Edit().reserve(n); }
+        void clear() { list_.reset(); }
+
+    private:
+        std::shared_ptr<List> list_;
+    };
+
     // For loading: no strokes, everything else from the record.
     CFontTecken() = default;
     // A new empty glyph of that code and advance.
     CFontTecken(int32_t glyphCode, double glyphWidth) : width(glyphWidth), code(glyphCode) {}
     // Geometry and render settings; not height, extents and the RIT, path and
     // machining targets.
-    CFontTecken(const CFontTecken& other);
+    CFontTecken(const CFontTecken& other) : CFontTecken(other, false) {}
+    // The same, sharing the other's strokes when shareStrokes is set.
+    CFontTecken(const CFontTecken& other, bool shareStrokes);
     CFontTecken& operator=(const CFontTecken&) = delete;
 
     const char* className() const override { return "CFontTecken"; }
@@ -56,7 +122,7 @@ public:
     double Advance() const { return empty ? 0.0 : width * scaleX; }
 
     int32_t empty = 1;
-    std::vector<std::unique_ptr<CFontLines>> strokes;
+    StrokeList strokes;
     int32_t mirrorY = 0;
     int32_t mirrorX = 0;
     COutputStream* dxfTarget = nullptr;

@@ -34,7 +34,7 @@ CTextFont::CTextFont(const CTextFont& other)
 {
     glyphs.reserve(other.glyphs.size());
     for (const auto& g : other.glyphs)
-        glyphs.push_back(std::make_unique<CFontTecken>(*g));
+        glyphs.push_back(std::make_unique<CFontTecken>(*g, true));
 }
 
 namespace {

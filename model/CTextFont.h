@@ -25,7 +25,10 @@
 class CTextFont {
 public:
     CTextFont() = default;
-    // A deep copy that shares nothing with the source.
+    // A copy whose glyphs are its own but share the source's strokes, which
+    // nothing changes once the font is loaded (the copy every single-line text
+    // keeps). One archive never holds two fonts that share strokes: the second
+    // would be stored as references to the first's.
     CTextFont(const CTextFont& other);
     CTextFont& operator=(const CTextFont&) = delete;
     virtual ~CTextFont() = default;

@@ -652,5 +652,5 @@ void TrueTypeText::Serialize(platform::Archive& ar)
     // A null reference in the file is no glyph and no stroke.
     std::erase_if(glyphs, [](const auto& g) { return !g; });
     for (auto& g : glyphs)
-        std::erase_if(g->strokes, [](const auto& stroke) { return !stroke; });
+        std::erase_if(g->strokes.Edit(), [](const auto& stroke) { return !stroke; });
 }

@@ -707,7 +707,7 @@ TEST_F(TrueType, ArcWithoutRadiusAndNonFiniteRecordsReachNoOutput)
         [](TrueTypeText& t, double v) { t.params.DepthZ = v; },
         [](TrueTypeText& t, double v) { t.maxGlyphHeight = v; },
         [](TrueTypeText& t, double v) { t.glyphs[0]->scaleX = v; },
-        [](TrueTypeText& t, double v) { t.glyphs[1]->strokes[2]->y = v; },
+        [](TrueTypeText& t, double v) { t.glyphs[1]->strokes.Edit()[2]->y = v; },
     };
     for (double bad : {nan, inf, -inf}) {
         for (const Spoil spoil : spoils) {
