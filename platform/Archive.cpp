@@ -2,12 +2,14 @@
 
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -64,17 +66,18 @@ uint16_t ClassRegistry::schemaOf(const std::string& name)
     return it->second.schema;
 }
 
+ClassRegistry::Factory ClassRegistry::factoryOf(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(name);
+    if (it == registry().end())
+        throw ArchiveError("archive: unknown class \"" + name + "\"");
+    return it->second.factory;
+}
+
 std::unique_ptr<Persistent> ClassRegistry::create(const std::string& name)
 {
-    Factory factory;
-    {
-        std::lock_guard<std::mutex> lock(registryMutex());
-        auto it = registry().find(name);
-        if (it == registry().end())
-            throw ArchiveError("archive: unknown class \"" + name + "\"");
-        factory = it->second.factory;
-    }
-    std::unique_ptr<Persistent> object = factory();
+    std::unique_ptr<Persistent> object = factoryOf(name)();
     if (!object)
         throw ArchiveError("archive: class \"" + name + "\" cannot be created");
     return object;
@@ -109,11 +112,21 @@ Archive Archive::fromFile(const std::string& path)
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         throw ArchiveError("archive: cannot open \"" + path + "\": " + std::strerror(errno));
+    // Read in one piece when the size is known, then on to the real end.
     std::vector<uint8_t> bytes;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.resize(static_cast<size_t>(st.st_size));
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, 64 * 1024));
+        const size_t n = std::fread(bytes.data() + filled, 1, bytes.size() - filled, f);
+        filled += n;
+        if (n == 0)
+            break;
+    }
+    bytes.resize(filled);
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed)
@@ -453,25 +466,32 @@ void Archive::writeObject(Persistent* object)
         writeUInt16(kNullTag);
         return;
     }
-    auto seen = storedObjects_.find(object);
-    if (seen != storedObjects_.end()) {
+    const auto seen = storedObjects_.lower_bound(object);
+    if (seen != storedObjects_.end() && seen->first == object) {
         writeIndexTag(seen->second, false);
         return;
     }
-    std::string name = object->className();
-    auto cls = storedClasses_.find(name);
-    if (cls != storedClasses_.end()) {
+    // Runs of objects of one class are the rule: the class written last is
+    // looked at first.
+    const char* name = object->className();
+    if (lastClassIndex_ != 0 && lastClassName_ == name) {
+        writeIndexTag(lastClassIndex_, true);
+    } else if (auto cls = storedClasses_.find(name); cls != storedClasses_.end()) {
         writeIndexTag(cls->second, true);
+        lastClassName_ = cls->first;
+        lastClassIndex_ = cls->second;
     } else {
-        if (name.size() > kMaxClassNameLength)
-            throw ArchiveError("archive: class name too long: " + name);
+        const size_t length = std::strlen(name);
+        if (length > kMaxClassNameLength)
+            throw ArchiveError(std::string("archive: class name too long: ") + name);
         writeUInt16(kNewClassTag);
         writeUInt16(ClassRegistry::schemaOf(name));
-        writeUInt16(static_cast<uint16_t>(name.size()));
-        writeBytes(name.data(), name.size());
-        storedClasses_[name] = nextIndex_++;
+        writeUInt16(static_cast<uint16_t>(length));
+        writeBytes(name, length);
+        lastClassIndex_ = nextIndex_++;
+        lastClassName_ = storedClasses_.emplace(name, lastClassIndex_).first->first;
     }
-    storedObjects_[object] = nextIndex_++;
+    storedObjects_.emplace_hint(seen, object, nextIndex_++);
     if (++depth_ > kMaxObjectDepth) {
         --depth_;
         throw ArchiveError("archive: objects nested too deeply");
@@ -490,26 +510,29 @@ std::unique_ptr<Persistent> Archive::readObject()
     if (!isLoading())
         throw ArchiveError("archive: read from a storing archive");
     if (loadedEntries_.empty())
-        loadedEntries_.emplace_back(); // index 0 is the null object
+        loadedEntries_.push_back(kObjectEntry); // index 0 is the null object
 
     uint32_t tag = readUInt16();
     bool classReference;
     if (tag == kNullTag)
         return nullptr;
-    std::string className;
+    uint32_t slot;
     if (tag == kNewClassTag) {
         uint16_t schema = readUInt16();
         uint16_t length = readUInt16();
         if (length == 0 || length > kMaxClassNameLength)
             fail("bad class name length " + std::to_string(length));
         const uint8_t* p = take(length);
-        className.assign(reinterpret_cast<const char*>(p), length);
+        std::string className(reinterpret_cast<const char*>(p), length);
         if (!ClassRegistry::contains(className))
             fail("unknown class \"" + className + "\"");
         if (schema != ClassRegistry::schemaOf(className))
             fail("class \"" + className + "\" has schema " + std::to_string(schema) + ", expected " +
                  std::to_string(ClassRegistry::schemaOf(className)));
-        loadedEntries_.push_back(className);
+        ClassRegistry::Factory factory = ClassRegistry::factoryOf(className);
+        slot = static_cast<uint32_t>(loadedClasses_.size());
+        loadedClasses_.push_back(LoadedClass{std::move(className), std::move(factory)});
+        loadedEntries_.push_back(slot);
     } else {
         if (tag == kBigObjectTag) {
             tag = readUInt32();
@@ -521,19 +544,21 @@ std::unique_ptr<Persistent> Archive::readObject()
         }
         if (tag == 0 || tag >= loadedEntries_.size())
             fail("reference to unknown index " + std::to_string(tag));
-        const std::string& entry = loadedEntries_[tag];
+        slot = loadedEntries_[tag];
         if (!classReference) {
-            if (!entry.empty())
+            if (slot != kObjectEntry)
                 fail("object reference names a class");
             fail("object stored twice (back-reference to index " + std::to_string(tag) + ")");
         }
-        if (entry.empty())
+        if (slot == kObjectEntry)
             fail("class reference names an object");
-        className = entry;
     }
 
-    std::unique_ptr<Persistent> object = ClassRegistry::create(className);
-    loadedEntries_.emplace_back(); // the object's own index
+    const LoadedClass& cls = loadedClasses_[slot];
+    std::unique_ptr<Persistent> object = cls.factory();
+    if (!object)
+        throw ArchiveError("archive: class \"" + cls.name + "\" cannot be created");
+    loadedEntries_.push_back(kObjectEntry); // the object's own index
     if (depth_ >= kMaxObjectDepth)
         fail("objects nested too deeply");
     ++depth_;

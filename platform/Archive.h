@@ -91,6 +91,8 @@ public:
     static uint16_t schemaOf(const std::string& name);
     // A new default-constructed object; throws ArchiveError for an unknown name.
     static std::unique_ptr<Persistent> create(const std::string& name);
+    // The factory of a registered class; throws ArchiveError for an unknown name.
+    static Factory factoryOf(const std::string& name);
 };
 
 // Registers T under a name at static-initialisation time:
@@ -305,10 +307,19 @@ private:
     uint32_t nextIndex_ = 1;
     int depth_ = 0;
     // Storing: index of each class name and of each object written.
-    std::map<std::string, uint32_t> storedClasses_;
+    std::map<std::string, uint32_t, std::less<>> storedClasses_;
+    std::string_view lastClassName_;
+    uint32_t lastClassIndex_ = 0;
     std::map<const Persistent*, uint32_t> storedObjects_;
-    // Loading: index -> class name ("" for an object entry).
-    std::vector<std::string> loadedEntries_;
+    // Loading: index -> slot of its class in loadedClasses_ (kObjectEntry
+    // for an object's index), and the classes read with their factories.
+    static constexpr uint32_t kObjectEntry = 0xFFFFFFFFu;
+    struct LoadedClass {
+        std::string name;
+        ClassRegistry::Factory factory;
+    };
+    std::vector<uint32_t> loadedEntries_;
+    std::vector<LoadedClass> loadedClasses_;
 };
 
 } // namespace platform
