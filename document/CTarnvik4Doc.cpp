@@ -221,6 +221,9 @@ void CTarnvik4Doc::Serialize(platform::Archive& ar)
         model::SetLoadDocument(ar, this);
         if (m_objects.empty())
             platform::showMessageBoxA(kIndexOutOfRange);
+        // A document is stored again and again (every change writes an undo
+        // snapshot) at about the size it had.
+        ar.reserve(m_archiveSize + m_archiveSize / 8);
         ar.writeObjectArray(m_objects);
         theDisplay.Serialize(ar);
         if (m_view) {
@@ -228,6 +231,7 @@ void CTarnvik4Doc::Serialize(platform::Archive& ar)
         } else {
             CTarnvik4View::StoreBackground(ar, 0, nullptr);
         }
+        m_archiveSize = ar.bytes().size();
         return;
     }
     LoadedFile loaded;
@@ -239,6 +243,7 @@ void CTarnvik4Doc::LoadFile(platform::Archive& ar, LoadedFile& loaded)
 {
     model::SetLoadDocument(ar, this);
     m_fileVersion = 0;
+    m_archiveSize = ar.bytes().size();
     ar.readObjectArray(loaded.objects);
     loaded.display.Serialize(ar);
     if (m_fileVersion >= 2000) {

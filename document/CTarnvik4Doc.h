@@ -292,6 +292,8 @@ private:
     std::vector<std::unique_ptr<CFontList>> m_trueTypeFonts;
     std::vector<std::unique_ptr<CTextFont>> m_strokeFonts;
     std::vector<std::unique_ptr<TextObject>> m_objects;
+    // Size of the document file last stored or read.
+    size_t m_archiveSize = 0;
     CTarnvik4View* m_view = nullptr;
     DocumentFrame* m_frame = nullptr;
     std::string m_pathName;

@@ -128,6 +128,13 @@ public:
 
     // Storing: the bytes written so far. Loading: the whole input.
     const std::vector<uint8_t>& bytes() const { return data_; }
+    // Storing: room for that many bytes in all, so that a store of about the
+    // size expected grows its buffer once.
+    void reserve(size_t size)
+    {
+        if (isStoring())
+            data_.reserve(size);
+    }
     // Storing: writes the bytes to the file (path UTF-8) through a temporary
     // file in the same folder that replaces the old file only when complete;
     // ArchiveError on failure.

@@ -1,8 +1,9 @@
 // Opening and saving a document of 10,000 texts through the document's own
 // read and write paths (the ones File Open and File Save take, the write to
 // a temporary file and the rename included), each against a raw read or raw
-// write of the same file's bytes, timed in the same iteration. The counter
-// "ratio" is document time / raw time; the target is at most 3.
+// write of the same file's bytes from or into memory the benchmark keeps,
+// timed in the same iteration. The counter "ratio" is document time / raw
+// time; the target is at most 3.
 
 #include "BenchDocument.h"
 
@@ -35,14 +36,16 @@ struct Fixture {
         if (!program.doc.OnSaveDocument(path))
             failure = "the document could not be saved: " + sandbox.Messages();
         objects = program.doc.GetObjectCount();
-        bytes = ReadRaw(path);
+        ReadRaw(path, bytes);
         if (failure.empty() && bytes.empty())
             failure = "the saved document is empty";
+        readBack.resize(bytes.size());
     }
 
-    static std::vector<char> ReadRaw(const std::string& file)
+    // The whole file into data, whose memory is reused from run to run (so
+    // the baseline is the read itself, not the making of fresh memory).
+    static void ReadRaw(const std::string& file, std::vector<char>& data)
     {
-        std::vector<char> data;
         if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
             std::fseek(f, 0, SEEK_END);
             data.resize(static_cast<std::size_t>(std::ftell(f)));
@@ -50,8 +53,9 @@ struct Fixture {
             if (std::fread(data.data(), 1, data.size(), f) != data.size())
                 data.clear();
             std::fclose(f);
+        } else {
+            data.clear();
         }
-        return data;
     }
 
     static bool WriteRaw(const std::string& file, const std::vector<char>& data)
@@ -70,6 +74,7 @@ struct Fixture {
     std::string copy;
     int objects = 0;
     std::vector<char> bytes;
+    std::vector<char> readBack;
 };
 
 Fixture& TheFixture()
@@ -117,7 +122,10 @@ void BM_OpenAgainstRawRead(benchmark::State& state)
     Measure(
         state, "open",
         [](Fixture& f) { return f.program.doc.OpenDocumentFile(f.path) && f.program.doc.GetObjectCount() == f.objects; },
-        [](Fixture& f) { return Fixture::ReadRaw(f.path).size() == f.bytes.size(); });
+        [](Fixture& f) {
+            Fixture::ReadRaw(f.path, f.readBack);
+            return f.readBack.size() == f.bytes.size();
+        });
 }
 BENCHMARK(BM_OpenAgainstRawRead)->Unit(benchmark::kMillisecond);
 
