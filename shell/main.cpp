@@ -1,6 +1,8 @@
+#include "platform/qt/QtText.h"
 #include "shell/CTarnvik4App.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+    platform::installSystemTranslations(QLocale::system());
     CTarnvik4App app;
     app.InstallQtMessageHook();
     std::vector<std::string> arguments(argv, argv + argc);

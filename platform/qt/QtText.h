@@ -22,3 +22,13 @@ namespace platform {
 std::string wideToCp1252Text(const std::wstring& text);
 std::wstring toWideFromAnsi(const std::string& text);
 } // namespace platform
+
+class QLocale;
+
+namespace platform {
+// Qt's own texts (the wizard's Back, Next, Finish and Cancel, the file dialogs) in the language
+// of the locale, as the operating system gives its standard buttons to every program. Replaces
+// the texts installed by an earlier call; false (Qt's English texts) when Qt has no
+// translation for the locale.
+bool installSystemTranslations(const QLocale& locale);
+} // namespace platform

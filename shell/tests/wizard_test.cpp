@@ -18,7 +18,11 @@
 #include "shell/CWizardSheet.h"
 #include "shell/NewTextPaneCommands.h"
 
+#include "platform/qt/QtText.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QTest>
@@ -163,6 +167,25 @@ TEST_F(WizardEnv, ProposedFontIsAFontNotTheRecentHeading)
     auto* text = dynamic_cast<TrueTypeText*>(last());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetTextW(), L"Hej");
+}
+
+// The wizard's own buttons speak the system's language, as the operating system's do.
+TEST_F(WizardEnv, WizardButtonsFollowTheSystemLanguage)
+{
+    std::vector<std::string> texts;
+    CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+        pump();
+        for (auto which : {QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton, QWizard::CancelButton})
+            texts.push_back(sheet.button(which)->text().toStdString());
+        sheet.PressCancel();
+    };
+    ASSERT_TRUE(platform::installSystemTranslations(QLocale(QLocale::Swedish, QLocale::Sweden)));
+    view.NewTextWizard(1);
+    EXPECT_EQ(texts, (std::vector<std::string>{"< Till&baka", "&N\xC3\xA4sta >", "&F\xC3\xA4rdig", "Avbryt"}));
+    texts.clear();
+    platform::installSystemTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+    view.NewTextWizard(1);
+    EXPECT_EQ(texts, (std::vector<std::string>{"< &Back", "&Next >", "&Finish", "Cancel"}));
 }
 
 TEST_F(WizardEnv, VerticalTextIsTurnedAndLeavesTheRecentListAlone)
