@@ -32,6 +32,17 @@ inline QApplication& qtApp()
     return *app;
 }
 
+// A stroke font of two letters, "A" and "B", drawn with lines.
+inline std::string lineFont()
+{
+    std::string f = "35 32\n0 6 space\n";
+    for (int c = 33; c < 65; ++c)
+        f += "-1\n";
+    f += "3 8 A 0 0 0 1 4 10 1 8 0\n";
+    f += "4 6 B 0 0 0 1 0 10 1 6 10 1 6 0\n";
+    return f;
+}
+
 class ShellEnv : public ::testing::Test {
 protected:
     void SetUp() override

@@ -292,8 +292,9 @@ TEST_F(ShellEnv, LookNumbering)
     frame.OnApplicationLook(217);
     for (int look : {212, 205, 300}) {
         frame.OnApplicationLook(look);
-        if (look != 205)
+        if (look != 205) {
             EXPECT_EQ(frame.RibbonBar()->styleSheet(), silver) << look;
+        }
     }
 }
 

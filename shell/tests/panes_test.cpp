@@ -31,6 +31,7 @@
 #include <set>
 
 using shelltest::ShellEnv;
+using shelltest::lineFont;
 
 namespace {
 
@@ -44,17 +45,6 @@ void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-// A stroke font of two letters, "A" and "B", drawn with lines.
-std::string lineFont()
-{
-    std::string f = "35 32\n0 6 space\n";
-    for (int c = 33; c < 65; ++c)
-        f += "-1\n";
-    f += "3 8 A 0 0 0 1 4 10 1 8 0\n";
-    f += "4 6 B 0 0 0 1 0 10 1 6 10 1 6 0\n";
-    return f;
 }
 
 class Panes : public ShellEnv {

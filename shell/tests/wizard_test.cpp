@@ -93,6 +93,19 @@ protected:
         };
     }
 
+    // The text-and-font page with a horizontal layout page after it, shown in the sheet.
+    CWizPageTxtAndFnt* showTextPage(CWizardSheet& sheet)
+    {
+        auto* page = new CWizPageTxtAndFnt;
+        page->m_pTrueTypeFonts = &doc->TrueTypeFonts();
+        page->m_pSingleLineFonts = &doc->StrokeFonts();
+        sheet.AddPage(page);
+        sheet.AddPage(new CWizPageHorizTxt);
+        sheet.show();
+        pump();
+        return page;
+    }
+
     TextObject* last() { return doc->GetObjectAt(doc->GetObjectCount() - 1); }
 
     std::string anyTrueType() const { return doc->TrueTypeFonts().empty() ? "" : doc->TrueTypeFonts().back()->faceName; }
@@ -516,13 +529,7 @@ TEST_F(WizardEnv, NumberEditTakesOnlyNumberCharacters)
 TEST_F(WizardEnv, TextPageButtonsFollowTheText)
 {
     CWizardSheet sheet;
-    auto* page = new CWizPageTxtAndFnt;
-    page->m_pTrueTypeFonts = &doc->TrueTypeFonts();
-    page->m_pSingleLineFonts = &doc->StrokeFonts();
-    sheet.AddPage(page);
-    sheet.AddPage(new CWizPageHorizTxt);
-    sheet.show();
-    pump();
+    CWizPageTxtAndFnt* page = showTextPage(sheet);
     // First start: the TrueType list with its first item.
     EXPECT_EQ(page->m_FontType, 1);
     EXPECT_EQ(page->m_ComboTrueType->currentIndex(), 0);
@@ -581,13 +588,7 @@ TEST_F(WizardEnv, FontListsClosedWithoutAChoiceChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CWizardSheet sheet;
-        auto* page = new CWizPageTxtAndFnt;
-        page->m_pTrueTypeFonts = &doc->TrueTypeFonts();
-        page->m_pSingleLineFonts = &doc->StrokeFonts();
-        sheet.AddPage(page);
-        sheet.AddPage(new CWizPageHorizTxt);
-        sheet.show();
-        pump();
+        CWizPageTxtAndFnt* page = showTextPage(sheet);
         page->Panel().Type(1088, "AB");
         pump();
         CFontCombo* combo = c.singleLineList ? page->m_ComboSpecial : page->m_ComboTrueType;
