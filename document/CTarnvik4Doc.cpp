@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -305,12 +306,17 @@ void CTarnvik4Doc::AfterRead()
         m_view->Invalidate();
 }
 
-bool CTarnvik4Doc::WriteToFile(const std::string& path)
+bool CTarnvik4Doc::WriteToFile(const std::string& path, const std::vector<uint8_t>* asRead)
 {
+    // Snapshots are scratch files: they need not be on the disk before they are used.
     try {
+        if (asRead) {
+            platform::Archive::writeFile(path, *asRead, false);
+            return true;
+        }
         platform::Archive ar = platform::Archive::forStoring();
         Serialize(ar);
-        ar.saveToFile(path);
+        ar.saveToFile(path, false);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -349,10 +355,12 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     m_ready = 0;
     bool ok = false;
     const int previousVersion = m_fileVersion;
+    // The first undo snapshot is the state read: the file's own bytes.
+    std::optional<platform::Archive> read;
     try {
-        platform::Archive ar = platform::Archive::fromFile(path);
+        read.emplace(platform::Archive::fromFile(path));
         LoadedFile loaded;
-        LoadFile(ar, loaded);
+        LoadFile(*read, loaded);
         // Only a complete read replaces the open document.
         DeleteContents();
         TakeLoadedFile(loaded);
@@ -373,7 +381,8 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     m_modified = false;
     m_undoCount = 0;
     m_undoSerial = 0;
-    SaveUndoSnapshot();
+    SaveUndoSnapshot(&read->bytes());
+    read.reset();
     std::string name = path;
     FuncMix::FileNameOf(name);
     SetTitle(name);

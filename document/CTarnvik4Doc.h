@@ -15,6 +15,7 @@
 #include "platform/PixelGeometry.h"
 #include "shared/CTarnvInOut.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,7 +98,9 @@ public:
     // ---- document file ----
     // Stores the document (objects, display, background) into the archive.
     void Serialize(platform::Archive& ar);
-    bool WriteToFile(const std::string& path);
+    // An undo snapshot's file: the document, or the bytes of the file just
+    // read when they are given (the state read).
+    bool WriteToFile(const std::string& path, const std::vector<uint8_t>* asRead = nullptr);
     bool ReadFromFile(const std::string& path);
 
     // ---- undo snapshots (CTarnvik4DocUndo.cpp) ----
@@ -106,8 +109,8 @@ public:
     // outlines without their curves, more than 100 only slows every text.
     static constexpr int kMinLinesBezier = 1;
     static constexpr int kMaxLinesBezier = 100;
-    // Writes the document as the newest snapshot.
-    void SaveUndoSnapshot();
+    // Writes the document as the newest snapshot (asRead: see WriteToFile).
+    void SaveUndoSnapshot(const std::vector<uint8_t>* asRead = nullptr);
     // Back to the snapshot before the newest one (nothing with one or none).
     void Undo();
     void OnEditUndo();

@@ -59,7 +59,7 @@ void CTarnvik4Doc::DeleteUndoFile(const std::string& folder, int serial)
         shared::ShowMessage("Can't delete undo file. Access Denied.\n" + path);
 }
 
-void CTarnvik4Doc::SaveUndoSnapshot()
+void CTarnvik4Doc::SaveUndoSnapshot(const std::vector<uint8_t>* asRead)
 {
     const std::string folder = UndoFolder();
     if (folder.empty())
@@ -86,7 +86,7 @@ void CTarnvik4Doc::SaveUndoSnapshot()
     ++m_undoSerial;
     ++m_undoCount;
     const std::string path = UndoFilePath(folder, m_undoSerial);
-    if (!WriteToFile(path)) {
+    if (!WriteToFile(path, asRead)) {
         // The change stands without its snapshot; the counters stay as the files are.
         --m_undoSerial;
         --m_undoCount;

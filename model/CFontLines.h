@@ -5,6 +5,7 @@
 
 #include "platform/Archive.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class FontTokenReader;
@@ -21,6 +22,7 @@ public:
 
     const char* className() const override { return "CFontLines"; }
     // type (int32), x, y, cx, cy (doubles): 36 bytes, all five for every type.
+    static constexpr size_t kRecordSize = 36;
     void Serialize(platform::Archive& ar) override;
 
     // Reads the stroke from a stroke font file; arcs get their centre fitted

@@ -20,10 +20,7 @@ CFontTecken::StrokeList::StrokeList(const StrokeList& other)
 {
     if (other.empty())
         return;
-    list_ = std::make_shared<List>();
-    list_->reserve(other.size());
-    for (const auto& s : *other.list_)
-        list_->push_back(std::make_unique<CFontLines>(s->type, s->x, s->y, s->cx, s->cy));
+    list_ = std::make_shared<List>(*other.list_);
 }
 
 const CFontTecken::StrokeList::List& CFontTecken::StrokeList::Stored() const
@@ -71,9 +68,9 @@ void CFontTecken::Serialize(platform::Archive& ar)
         ar.io(offsetX).io(offsetY);
     ar.requireFinite({width, scaleX, scaleY, angle, offsetX, offsetY});
     if (ar.isStoring())
-        ar.writeObjectArray(strokes.Stored());
+        ar.writeValueArray(strokes.Stored());
     else
-        ar.readObjectArray(strokes.Edit());
+        ar.readValueArray(strokes.Edit(), CFontLines::kRecordSize);
 }
 
 bool CFontTecken::Read(FontTokenReader& in)
@@ -89,9 +86,9 @@ bool CFontTecken::Read(FontTokenReader& in)
     if (!in.Double(width) || !in.Word(word))
         return false;
     for (int32_t i = 0; i < n; ++i) {
-        auto stroke = std::make_unique<CFontLines>();
-        const bool read = stroke->Read(in);
-        strokes.push_back(std::move(stroke));
+        CFontLines stroke;
+        const bool read = stroke.Read(in);
+        strokes.push_back(stroke);
         if (!read)
             return false;
     }
@@ -197,7 +194,7 @@ void CFontTecken::MakeFallbackGlyph(double h)
     strokes.clear();
     const double pts[8][3] = {{0, 0, h}, {1, w, h}, {1, w, 0}, {1, 0, 0}, {1, 0, h}, {1, w, 0}, {0, 0, 0}, {1, w, h}};
     for (const auto& p : pts)
-        strokes.push_back(std::make_unique<CFontLines>(static_cast<int32_t>(p[0]), p[1], p[2]));
+        strokes.push_back(CFontLines(static_cast<int32_t>(p[0]), p[1], p[2]));
     width = w;
     height = h;
     mode = ModeScreen;

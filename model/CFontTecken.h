@@ -32,7 +32,7 @@ public:
     // changes under another glyph.
     class StrokeList {
     public:
-        using List = std::vector<std::unique_ptr<CFontLines>>;
+        using List = std::vector<CFontLines>;
 
         class Iterator {
         public:
@@ -43,7 +43,7 @@ public:
             using reference = const CFontLines*;
             Iterator() = default;
             explicit Iterator(List::const_iterator at) : at_(at) {}
-            const CFontLines* operator*() const { return at_->get(); }
+            const CFontLines* operator*() const { return &*at_; }
             Iterator& operator++()
             {
                 ++at_;
@@ -77,8 +77,8 @@ public:
         std::size_t size() const { return list_ ? list_->size() : 0; }
         Iterator begin() const { return Iterator(Stored().begin()); }
         Iterator end() const { return Iterator(Stored().end()); }
-        const CFontLines* operator[](std::size_t i) const { return (*list_)[i].get(); }
-        void push_back(std::unique_ptr<CFontLines> stroke) { Edit().push_back(std::move(stroke)); }
+        const CFontLines* operator[](std::size_t i) const { return &(*list_)[i]; }
+        void push_back(const CFontLines& stroke) { Edit().push_back(stroke); }
         void reserve(std::size_t n) { Edit().reserve(n); }
         void clear() { list_.reset(); }
 

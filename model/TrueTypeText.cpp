@@ -196,10 +196,11 @@ bool TrueTypeText::buildGlyphsFor(const std::wstring& characters)
             glyph->empty = 0;
         } else {
             const bool countHeight = !hasMarkAbove(c);
+            CFontTecken::StrokeList::List& strokes = glyph->strokes.Edit();
+            strokes.reserve(strokes.size() + static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
                 const GlyphOutlinePoint& p = points[i];
-                glyph->strokes.push_back(std::make_unique<CFontLines>(
-                    p.flag == 0 ? CFontLines::Move : CFontLines::Line, p.x, p.y));
+                strokes.emplace_back(p.flag == 0 ? CFontLines::Move : CFontLines::Line, p.x, p.y);
                 glyph->empty = 0;
                 if (countHeight && p.y > maxGlyphHeight)
                     maxGlyphHeight = p.y;
@@ -649,8 +650,6 @@ void TrueTypeText::Serialize(platform::Archive& ar)
     if (ar.version < 2000)
         layoutFlags = LayoutStretch;
     ar.readObjectArray(glyphs);
-    // A null reference in the file is no glyph and no stroke.
+    // A null reference in the file is no glyph (and no stroke: the glyphs skip those).
     std::erase_if(glyphs, [](const auto& g) { return !g; });
-    for (auto& g : glyphs)
-        std::erase_if(g->strokes.Edit(), [](const auto& stroke) { return !stroke; });
 }

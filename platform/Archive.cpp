@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
@@ -39,6 +40,23 @@ std::map<std::string, RegistryEntry>& registry()
 {
     static std::map<std::string, RegistryEntry> r;
     return r;
+}
+
+// Room for size bytes in all, in large pages where the system gives them: a
+// document's bytes are touched once from end to end, and every small page of
+// fresh memory costs a fault of its own.
+void reserveLarge(std::vector<uint8_t>& bytes, size_t size)
+{
+    if (size <= bytes.capacity())
+        return;
+    bytes.reserve(size);
+    constexpr uintptr_t kLargePage = 2u << 20;
+    if (size < 2 * kLargePage)
+        return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(bytes.data()) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(bytes.data()) + bytes.capacity()) & ~(kLargePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // advice only
 }
 
 } // namespace
@@ -115,8 +133,10 @@ Archive Archive::fromFile(const std::string& path)
     // Read in one piece when the size is known, then on to the real end.
     std::vector<uint8_t> bytes;
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        reserveLarge(bytes, static_cast<size_t>(st.st_size));
         bytes.resize(static_cast<size_t>(st.st_size));
+    }
     size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())
@@ -134,10 +154,21 @@ Archive Archive::fromFile(const std::string& path)
     return forLoading(std::move(bytes));
 }
 
-void Archive::saveToFile(const std::string& path) const
+void Archive::reserve(size_t size)
+{
+    if (isStoring())
+        reserveLarge(data_, size);
+}
+
+void Archive::saveToFile(const std::string& path, bool synced) const
 {
     if (!isStoring())
         throw ArchiveError("archive: saveToFile on a loading archive");
+    writeFile(path, data_, synced);
+}
+
+void Archive::writeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool synced)
+{
     static std::atomic<unsigned> counter{0};
     std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -145,8 +176,8 @@ void Archive::saveToFile(const std::string& path) const
         throw ArchiveError("archive: cannot create \"" + path + "\": " + std::strerror(errno));
     size_t done = 0;
     bool ok = true;
-    while (done < data_.size()) {
-        ssize_t w = ::write(fd, data_.data() + done, data_.size() - done);
+    while (done < bytes.size()) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
@@ -156,7 +187,7 @@ void Archive::saveToFile(const std::string& path) const
         done += static_cast<size_t>(w);
     }
     int savedErrno = errno;
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && synced && ::fsync(fd) != 0) {
         ok = false;
         savedErrno = errno;
     }
@@ -458,22 +489,10 @@ void Archive::writeIndexTag(uint32_t index, bool classReference)
     }
 }
 
-void Archive::writeObject(Persistent* object)
+void Archive::writeClassTag(const char* name)
 {
-    if (!isStoring())
-        throw ArchiveError("archive: write to a loading archive");
-    if (!object) {
-        writeUInt16(kNullTag);
-        return;
-    }
-    const auto seen = storedObjects_.lower_bound(object);
-    if (seen != storedObjects_.end() && seen->first == object) {
-        writeIndexTag(seen->second, false);
-        return;
-    }
     // Runs of objects of one class are the rule: the class written last is
     // looked at first.
-    const char* name = object->className();
     if (lastClassIndex_ != 0 && lastClassName_ == name) {
         writeIndexTag(lastClassIndex_, true);
     } else if (auto cls = storedClasses_.find(name); cls != storedClasses_.end()) {
@@ -491,6 +510,22 @@ void Archive::writeObject(Persistent* object)
         lastClassIndex_ = nextIndex_++;
         lastClassName_ = storedClasses_.emplace(name, lastClassIndex_).first->first;
     }
+}
+
+void Archive::writeObject(Persistent* object)
+{
+    if (!isStoring())
+        throw ArchiveError("archive: write to a loading archive");
+    if (!object) {
+        writeUInt16(kNullTag);
+        return;
+    }
+    const auto seen = storedObjects_.lower_bound(object);
+    if (seen != storedObjects_.end() && seen->first == object) {
+        writeIndexTag(seen->second, false);
+        return;
+    }
+    writeClassTag(object->className());
     storedObjects_.emplace_hint(seen, object, nextIndex_++);
     if (++depth_ > kMaxObjectDepth) {
         --depth_;
@@ -505,7 +540,15 @@ void Archive::writeObject(Persistent* object)
     --depth_;
 }
 
-std::unique_ptr<Persistent> Archive::readObject()
+void Archive::writeNewObjectTag(const char* className)
+{
+    if (!isStoring())
+        throw ArchiveError("archive: write to a loading archive");
+    writeClassTag(className);
+    ++nextIndex_; // the object's own index, which nothing will refer to
+}
+
+bool Archive::readTag(uint32_t& slot)
 {
     if (!isLoading())
         throw ArchiveError("archive: read from a storing archive");
@@ -515,8 +558,7 @@ std::unique_ptr<Persistent> Archive::readObject()
     uint32_t tag = readUInt16();
     bool classReference;
     if (tag == kNullTag)
-        return nullptr;
-    uint32_t slot;
+        return false;
     if (tag == kNewClassTag) {
         uint16_t schema = readUInt16();
         uint16_t length = readUInt16();
@@ -553,12 +595,19 @@ std::unique_ptr<Persistent> Archive::readObject()
         if (slot == kObjectEntry)
             fail("class reference names an object");
     }
+    loadedEntries_.push_back(kObjectEntry); // the object's own index
+    return true;
+}
 
+std::unique_ptr<Persistent> Archive::readObject()
+{
+    uint32_t slot = 0;
+    if (!readTag(slot))
+        return nullptr;
     const LoadedClass& cls = loadedClasses_[slot];
     std::unique_ptr<Persistent> object = cls.factory();
     if (!object)
         throw ArchiveError("archive: class \"" + cls.name + "\" cannot be created");
-    loadedEntries_.push_back(kObjectEntry); // the object's own index
     if (depth_ >= kMaxObjectDepth)
         fail("objects nested too deeply");
     ++depth_;
@@ -570,6 +619,19 @@ std::unique_ptr<Persistent> Archive::readObject()
     }
     --depth_;
     return object;
+}
+
+bool Archive::readNewObjectTag(std::string_view className)
+{
+    uint32_t slot = 0;
+    if (!readTag(slot))
+        return false;
+    if (slot != lastValueSlot_) {
+        if (loadedClasses_[slot].name != className)
+            throw ArchiveError("archive: unexpected class \"" + loadedClasses_[slot].name + "\"");
+        lastValueSlot_ = slot;
+    }
+    return true;
 }
 
 } // namespace platform

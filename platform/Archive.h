@@ -41,6 +41,7 @@
 // not the expected type, or a nesting deeper than kMaxObjectDepth throws
 // platform::ArchiveError and never reads out of range.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -130,15 +131,14 @@ public:
     const std::vector<uint8_t>& bytes() const { return data_; }
     // Storing: room for that many bytes in all, so that a store of about the
     // size expected grows its buffer once.
-    void reserve(size_t size)
-    {
-        if (isStoring())
-            data_.reserve(size);
-    }
+    void reserve(size_t size);
     // Storing: writes the bytes to the file (path UTF-8) through a temporary
     // file in the same folder that replaces the old file only when complete;
-    // ArchiveError on failure.
-    void saveToFile(const std::string& path) const;
+    // ArchiveError on failure. Synced: on the disk before the rename (a file
+    // the user keeps); scratch files (undo snapshots) need not wait for that.
+    void saveToFile(const std::string& path, bool synced = true) const;
+    // The same for bytes of an archive made before (a file as it was read).
+    static void writeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool synced);
 
     // Loading: the read position and what is left.
     size_t position() const { return pos_; }
@@ -227,6 +227,48 @@ public:
         return std::unique_ptr<T>(t);
     }
 
+    // Values kept in place (a glyph's strokes) that are stored as objects:
+    // the same bytes as objects of their class that nothing refers to twice,
+    // without the bookkeeping for back-references. The value's own record
+    // holds no objects.
+    //   Storing: the tag of a new object of the class (with the class record
+    //   the first time the class appears); the caller writes the record.
+    void writeNewObjectTag(const char* className);
+    //   Loading: reads an object tag; false for a null reference; throws
+    //   unless it is a new object of that class. The caller reads the record.
+    bool readNewObjectTag(std::string_view className);
+    // An object array of such values; null elements are skipped on loading.
+    // T has className() and Serialize(Archive&), which does not change the
+    // value when storing.
+    template <class T>
+    void writeValueArray(const std::vector<T>& items)
+    {
+        writeCount(static_cast<uint32_t>(items.size()));
+        for (const T& item : items) {
+            writeNewObjectTag(item.className());
+            const_cast<T&>(item).Serialize(*this);
+        }
+    }
+    // Replaces the contents of items (on error items keeps its old contents).
+    // minRecordSize: the bytes of one element's record at least, so that a
+    // count the file cannot hold reserves no memory for it.
+    template <class T>
+    void readValueArray(std::vector<T>& items, size_t minRecordSize)
+    {
+        const uint32_t n = readCount();
+        requireAvailable(static_cast<uint64_t>(n) * 2u); // every element is at least a tag
+        std::vector<T> loaded;
+        loaded.reserve(std::min<size_t>(n, remaining() / (2u + minRecordSize)));
+        for (uint32_t i = 0; i < n; ++i) {
+            T value;
+            if (readNewObjectTag(value.className())) {
+                value.Serialize(*this);
+                loaded.push_back(std::move(value));
+            }
+        }
+        items.swap(loaded);
+    }
+
     // Object array (or list): count, then one object reference per element.
     template <class T>
     void writeObjectArray(const std::vector<std::unique_ptr<T>>& items)
@@ -307,6 +349,10 @@ private:
     void writeLength(uint64_t length);
     uint32_t readLength(bool& wide);
     void writeIndexTag(uint32_t index, bool classReference);
+    void writeClassTag(const char* name);
+    // Loading: the tag of an object; false for a null reference, else the
+    // slot of its class in loadedClasses_ (the object's index is counted).
+    bool readTag(uint32_t& slot);
 
     Mode mode_;
     std::vector<uint8_t> data_;
@@ -327,6 +373,7 @@ private:
     };
     std::vector<uint32_t> loadedEntries_;
     std::vector<LoadedClass> loadedClasses_;
+    uint32_t lastValueSlot_ = kObjectEntry;
 };
 
 } // namespace platform

@@ -217,12 +217,12 @@ TEST(StrokeFont, CopySharesNothing)
     EXPECT_EQ(copy.arcsFound, f->font.usesArcs);
     ASSERT_EQ(copy.glyphs.size(), f->font.glyphs.size());
     copy.glyphs[33]->width = 99;
-    copy.glyphs[33]->strokes.Edit()[0]->x = 99;
+    copy.glyphs[33]->strokes.Edit()[0].x = 99;
     EXPECT_EQ(f->font.glyphs[33]->width, 8.0);
     EXPECT_EQ(f->font.glyphs[33]->strokes[0]->x, 0.0);
     // Nor does a change of the source reach the copy.
     const double before = copy.glyphs[34]->strokes[0]->x;
-    f->font.glyphs[34]->strokes.Edit()[0]->x = before + 1.0;
+    f->font.glyphs[34]->strokes.Edit()[0].x = before + 1.0;
     EXPECT_EQ(copy.glyphs[34]->strokes[0]->x, before);
 }
 
@@ -234,7 +234,7 @@ CFontTecken glyphOf(std::initializer_list<CFontLines> strokes)
 {
     CFontTecken g(65, 0.0);
     for (const CFontLines& s : strokes)
-        g.strokes.push_back(std::make_unique<CFontLines>(s));
+        g.strokes.push_back(s);
     g.empty = 0;
     return g;
 }

@@ -24,7 +24,7 @@ CFontTecken glyphOf(std::initializer_list<CFontLines> strokes, double width = 10
 {
     CFontTecken g(65, width);
     for (const CFontLines& s : strokes)
-        g.strokes.push_back(std::make_unique<CFontLines>(s));
+        g.strokes.push_back(s);
     g.empty = 0;
     return g;
 }

@@ -506,7 +506,7 @@ TEST_F(TrueType, RecordBytes)
     t.linesPerSpline = 3;
     auto g = std::make_unique<CFontTecken>(0xC5, 7.0);
     g->empty = 0;
-    g->strokes.push_back(std::make_unique<CFontLines>(1, 2.0, 3.0));
+    g->strokes.push_back(CFontLines(1, 2.0, 3.0));
     t.glyphs.push_back(std::move(g));
 
     Bytes tail;
@@ -707,7 +707,7 @@ TEST_F(TrueType, ArcWithoutRadiusAndNonFiniteRecordsReachNoOutput)
         [](TrueTypeText& t, double v) { t.params.DepthZ = v; },
         [](TrueTypeText& t, double v) { t.maxGlyphHeight = v; },
         [](TrueTypeText& t, double v) { t.glyphs[0]->scaleX = v; },
-        [](TrueTypeText& t, double v) { t.glyphs[1]->strokes.Edit()[2]->y = v; },
+        [](TrueTypeText& t, double v) { t.glyphs[1]->strokes.Edit()[2].y = v; },
     };
     for (double bad : {nan, inf, -inf}) {
         for (const Spoil spoil : spoils) {

@@ -279,6 +279,69 @@ TEST(ArchiveTest, ObjectArrayGoldenBytes)
     EXPECT_EQ(dynamic_cast<TestPoint&>(*loaded[4]).value, 8);
 }
 
+// Values kept in place are stored as objects of their class: the same tags
+// and the same index sequence as an array of pointers, so that the objects
+// after them keep their indexes.
+TEST(ArchiveTest, ValueArraysAreObjectArraysInTheFile)
+{
+    std::vector<TestPoint> values(2);
+    values[0].value = 7;
+    values[1].value = -1;
+    Archive ar = Archive::forStoring();
+    ar.writeValueArray(values);
+    ar.writeValueArray(values);
+    TestLine line; // a new class after four objects of the first
+    ar.writeObject(&line);
+
+    Bytes expected = bytesOf({0x02, 0x00});
+    append(expected, newClass("CTestPoint")); // class index 1, object 2
+    append(expected, int32Bytes(7));
+    append(expected, bytesOf({0x01, 0x80})); // object 3 of class 1
+    append(expected, int32Bytes(-1));
+    append(expected, bytesOf({0x02, 0x00, 0x01, 0x80})); // objects 4 and 5
+    append(expected, int32Bytes(7));
+    append(expected, bytesOf({0x01, 0x80}));
+    append(expected, int32Bytes(-1));
+    append(expected, newClass("CTestLine")); // class 6, object 7
+    append(expected, Bytes(8, 0));
+    append(expected, bytesOf({0x00, 0x00}));
+    EXPECT_EQ(ar.bytes(), expected);
+
+    // Read back, with a null element in the second array, which is left out;
+    // a class reference after it still names the right class.
+    Bytes withNull = bytesOf({0x01, 0x00});
+    append(withNull, newClass("CTestPoint"));
+    append(withNull, int32Bytes(7));
+    append(withNull, bytesOf({0x02, 0x00, 0x00, 0x00, 0x01, 0x80}));
+    append(withNull, int32Bytes(5));
+    Archive in = Archive::forLoading(withNull);
+    std::vector<TestPoint> loaded;
+    in.readValueArray(loaded, 4);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].value, 7);
+    in.readValueArray(loaded, 4);
+    EXPECT_TRUE(in.atEnd());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].value, 5);
+
+    // Another class or a back-reference in its place is a broken file, and
+    // the values held before stay.
+    Bytes otherClass = bytesOf({0x01, 0x00});
+    append(otherClass, newClass("CTestLine"));
+    append(otherClass, Bytes(8, 0));
+    append(otherClass, bytesOf({0x00, 0x00}));
+    Bytes backReference = bytesOf({0x02, 0x00});
+    append(backReference, newClass("CTestPoint"));
+    append(backReference, int32Bytes(1));
+    append(backReference, bytesOf({0x02, 0x00}));
+    for (const Bytes& broken : {otherClass, backReference}) {
+        Archive bad = Archive::forLoading(broken);
+        EXPECT_THROW(bad.readValueArray(loaded, 4), ArchiveError);
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].value, 5);
+    }
+}
+
 TEST(ArchiveTest, SameObjectTwiceBecomesBackReferenceAndIsRefusedOnLoad)
 {
     TestPoint p;
