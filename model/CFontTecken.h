@@ -95,11 +95,14 @@ public:
     CFontTecken(const CFontTecken& other) : CFontTecken(other, false) {}
     // The same, sharing the other's strokes when shareStrokes is set.
     CFontTecken(const CFontTecken& other, bool shareStrokes);
+    // Everything, as it is (a glyph moving within its font's block).
+    CFontTecken(CFontTecken&&) noexcept = default;
     CFontTecken& operator=(const CFontTecken&) = delete;
 
     const char* className() const override { return "CFontTecken"; }
     // empty, width, code, scaleX, scaleY, angle, offsetX, offsetY (the offsets
     // read only from files of version 2000 on), then the strokes as an object array.
+    static constexpr size_t kMinRecordSize = 4 + 8 + 4 + 3 * 8 + 2;
     void Serialize(platform::Archive& ar) override;
 
     // Reads the glyph record of a stroke font file into this new glyph.

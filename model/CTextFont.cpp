@@ -33,8 +33,8 @@ CTextFont::CTextFont(const CTextFont& other)
       beaTarget(other.beaTarget)
 {
     glyphs.reserve(other.glyphs.size());
-    for (const auto& g : other.glyphs)
-        glyphs.push_back(std::make_unique<CFontTecken>(*g, true));
+    for (const CFontTecken& g : other.glyphs)
+        glyphs.emplace_back(g, true);
 }
 
 namespace {
@@ -94,8 +94,7 @@ int32_t CTextFont::LoadFontText(std::string bytes, const std::string& fontPath)
     glyphCount = count;
     firstCode = first;
     for (int32_t i = 0; i < count; ++i) {
-        glyphs.push_back(std::make_unique<CFontTecken>(firstCode + i, 0.0));
-        CFontTecken& g = *glyphs.back();
+        CFontTecken& g = glyphs.emplace_back(firstCode + i, 0.0);
         if (!g.Read(in)) {
             showGlyphError(firstCode + i, fontPath);
             return 0;
@@ -119,9 +118,7 @@ int32_t CTextFont::LoadFontText(std::string bytes, const std::string& fontPath)
     }
     lineHeight = GetLineHeight(*a);
     usesArcs = arcsFound;
-    auto fallback = std::make_unique<CFontTecken>(-1, 0.0);
-    fallback->MakeFallbackGlyph(lineHeight);
-    glyphs.push_back(std::move(fallback));
+    glyphs.emplace_back(-1, 0.0).MakeFallbackGlyph(lineHeight);
     glyphCount = glyphCount + 1;
     return 1;
 }
@@ -131,7 +128,7 @@ CFontTecken* CTextFont::GlyphAt(int32_t code) const
     const int64_t index = static_cast<int64_t>(code) - firstCode;
     if (index < 0 || index >= glyphCount || index >= static_cast<int64_t>(glyphs.size()))
         return nullptr;
-    return glyphs[static_cast<size_t>(index)].get();
+    return const_cast<CFontTecken*>(&glyphs[static_cast<size_t>(index)]);
 }
 
 bool CTextFont::isPresent(int32_t code) const
@@ -185,14 +182,14 @@ double CTextFont::GetTextExtentExact(const char* text) const
         int32_t code = static_cast<unsigned char>(*p);
         MapChar(code);
         const CFontTecken* found = nullptr;
-        for (const auto& g : glyphs) {
-            if (g->code == code) {
-                found = g.get();
+        for (const CFontTecken& g : glyphs) {
+            if (g.code == code) {
+                found = &g;
                 break;
             }
         }
-        if (!found && !glyphs.empty() && glyphs.back()->code == -1)
-            found = glyphs.back().get();
+        if (!found && !glyphs.empty() && glyphs.back().code == -1)
+            found = &glyphs.back();
         if (!found)
             continue;
         double w, h;
@@ -207,9 +204,9 @@ CFontTecken* CTextFont::GetCharacter(char ch) const
 {
     int32_t code = static_cast<unsigned char>(ch);
     MapChar(code);
-    for (const auto& g : glyphs)
-        if (g->code == code)
-            return g.get();
+    for (const CFontTecken& g : glyphs)
+        if (g.code == code)
+            return const_cast<CFontTecken*>(&g);
     return nullptr;
 }
 
@@ -264,7 +261,7 @@ CFontTecken* CTextFont::glyphToRender(int32_t character) const
     MapChar(code);
     CFontTecken* g = GlyphAt(code);
     if (!g && !glyphs.empty())
-        g = glyphs.back().get();
+        g = const_cast<CFontTecken*>(&glyphs.back());
     return g;
 }
 
@@ -355,7 +352,10 @@ void CTextFont::Serialize(platform::Archive& ar)
         return;
     ar.io(path).io(firstCode).io(glyphCount).io(scaleX).io(scaleY).io(spacing).io(lineHeight).io(angle);
     ar.io(arcsFound).io(usesArcs).io(mirrorY).io(mirrorX).io(measurePass).io(depthZ);
-    ar.objectArray(glyphs);
+    if (ar.isStoring())
+        ar.writeValueArray(glyphs);
+    else
+        ar.readValueArray(glyphs, CFontTecken::kMinRecordSize);
     if (ar.isLoading() && glyphCount != static_cast<int32_t>(glyphs.size()))
         glyphCount = static_cast<int32_t>(glyphs.size());
 }

@@ -71,7 +71,8 @@ public:
     CFontTecken* GlyphAt(int32_t code) const;
 
     std::string path;
-    std::vector<std::unique_ptr<CFontTecken>> glyphs;
+    // The glyphs in one block (a text's copy of its font makes them all at once).
+    std::vector<CFontTecken> glyphs;
     int32_t firstCode = 0;
     int32_t glyphCount = 0;
     double scaleX = 1.0;

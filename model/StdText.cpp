@@ -74,7 +74,7 @@ void StdText::setFont(const CTextFont& source)
     fontFile = model::FileNameOf(font->path);
     blankWidths.assign(font->glyphs.size(), 0.0);
     for (size_t i = 0; i < font->glyphs.size(); ++i)
-        blankWidths[i] = font->glyphs[i]->width;
+        blankWidths[i] = font->glyphs[i].width;
 }
 
 void StdText::SetText(const char* newText)
@@ -224,18 +224,18 @@ double StdText::arcLength(bool wholeCircle) const
 
 CFontTecken* StdText::glyphByCode(int32_t code, bool fallback) const
 {
-    for (const auto& g : font->glyphs)
-        if (g->code == code)
-            return g.get();
-    if (fallback && !font->glyphs.empty() && font->glyphs.back()->code == -1)
-        return font->glyphs.back().get();
+    for (CFontTecken& g : font->glyphs)
+        if (g.code == code)
+            return &g;
+    if (fallback && !font->glyphs.empty() && font->glyphs.back().code == -1)
+        return &font->glyphs.back();
     return nullptr;
 }
 
 double StdText::blankWidth(const CFontTecken& glyph) const
 {
     for (size_t i = 0; i < font->glyphs.size() && i < blankWidths.size(); ++i)
-        if (font->glyphs[i].get() == &glyph)
+        if (&font->glyphs[i] == &glyph)
             return blankWidths[i];
     return glyph.width;
 }

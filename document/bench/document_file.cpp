@@ -8,6 +8,7 @@
 #include "BenchDocument.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +86,15 @@ Fixture& TheFixture()
 
 // Times the document's step and the raw step in each iteration; either
 // failing stops the benchmark with the messages shown.
+// Pages of fresh memory the process touched so far (on a virtual machine
+// each costs far more than its copy).
+long PageFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 template <class DocumentStep, class RawStep>
 void Measure(benchmark::State& state, const std::string& name, DocumentStep documentStep, RawStep rawStep)
 {
@@ -95,10 +105,13 @@ void Measure(benchmark::State& state, const std::string& name, DocumentStep docu
     }
     double document = 0.0;
     double raw = 0.0;
+    double faults = 0.0;
     for (auto _ : state) {
+        const long faultsBefore = PageFaults();
         const Clock::time_point t0 = Clock::now();
         const bool documentDone = documentStep(f);
         const Clock::time_point t1 = Clock::now();
+        faults += static_cast<double>(PageFaults() - faultsBefore);
         const bool rawDone = rawStep(f);
         const Clock::time_point t2 = Clock::now();
         if (!documentDone || !rawDone) {
@@ -115,6 +128,7 @@ void Measure(benchmark::State& state, const std::string& name, DocumentStep docu
     state.counters[name + "_MB_per_s"] = megabytes * runs / document;
     state.counters["raw_MB_per_s"] = megabytes * runs / raw;
     state.counters["ratio"] = document / raw;
+    state.counters[name + "_page_faults"] = faults / runs;
 }
 
 void BM_OpenAgainstRawRead(benchmark::State& state)

@@ -48,13 +48,13 @@ TEST(StrokeFont, ReadsGlyphRecordsAndAppendsTheFallback)
     EXPECT_EQ(f->font.firstCode, 65);
     EXPECT_EQ(f->font.glyphCount, 4);
     ASSERT_EQ(f->font.glyphs.size(), 4u);
-    const CFontTecken& blank = *f->font.glyphs[1];
+    const CFontTecken& blank = f->font.glyphs[1];
     EXPECT_EQ(blank.empty, 0);
     EXPECT_EQ(blank.width, 4.5);
     EXPECT_TRUE(blank.strokes.empty());
-    EXPECT_EQ(f->font.glyphs[2]->empty, 1);
-    EXPECT_EQ(f->font.glyphs[2]->code, 67);
-    const CFontTecken& fallback = *f->font.glyphs[3];
+    EXPECT_EQ(f->font.glyphs[2].empty, 1);
+    EXPECT_EQ(f->font.glyphs[2].code, 67);
+    const CFontTecken& fallback = f->font.glyphs[3];
     EXPECT_EQ(fallback.code, -1);
     EXPECT_EQ(fallback.width, 5.0); // half the line height of 'A'
     EXPECT_EQ(f->font.lineHeight, 10.0);
@@ -76,7 +76,7 @@ TEST(StrokeFont, ArcCentresAreFittedToBothEnds)
         const std::string glyph = "2 2 B 0 0 0 3 2 0 " + texttest::num(c.cx) + " " + texttest::num(c.cy) + "\n";
         auto f = load("2 65\n" + kA + glyph);
         ASSERT_EQ(f->result, 1);
-        const CFontLines& arc = *f->font.glyphs[1]->strokes[1];
+        const CFontLines& arc = *f->font.glyphs[1].strokes[1];
         EXPECT_NEAR(arc.cx, c.ex, 1e-5) << c.cx << "," << c.cy;
         EXPECT_NEAR(arc.cy, c.ey, 1e-5) << c.cx << "," << c.cy;
         EXPECT_EQ(f->font.usesArcs, 1);
@@ -88,7 +88,7 @@ TEST(StrokeFont, AnArcFirstInItsGlyphIsFittedAgainstThePreviousGlyph)
     // 'A' ends at (8, 0); the arc of 'B' to (12, 0) around (10, 1) is fitted against it.
     auto f = load("2 65\n" + kA + "1 2 B 3 12 0 10 1\n");
     ASSERT_EQ(f->result, 1);
-    const CFontLines& arc = *f->font.glyphs[1]->strokes[0];
+    const CFontLines& arc = *f->font.glyphs[1].strokes[0];
     EXPECT_NEAR(arc.cx, 10.0, 1e-9);
     EXPECT_NEAR(arc.cy, 1.0, 1e-9);
 }
@@ -97,7 +97,7 @@ TEST(StrokeFont, AZeroLengthArcKeepsAFiniteCentre)
 {
     auto f = load("2 65\n" + kA + "2 0 B 0 3 3 2 3 3 3 3\n");
     ASSERT_EQ(f->result, 1);
-    const CFontLines& arc = *f->font.glyphs[1]->strokes[1];
+    const CFontLines& arc = *f->font.glyphs[1].strokes[1];
     EXPECT_TRUE(std::isfinite(arc.cx) && std::isfinite(arc.cy));
     EXPECT_EQ(arc.cx, 3.0);
     EXPECT_EQ(arc.cy, 3.0);
@@ -152,8 +152,8 @@ TEST(StrokeFont, ALongGlyphWordIsReadAndDroppedWhole)
 {
     auto f = load("2 65\n" + kA + "2 6 " + std::string(300, 'w') + " 0 0 0 1 6 0\n");
     ASSERT_EQ(f->result, 1);
-    ASSERT_EQ(f->font.glyphs[1]->strokes.size(), 2u);
-    EXPECT_EQ(f->font.glyphs[1]->strokes[1]->x, 6.0);
+    ASSERT_EQ(f->font.glyphs[1].strokes.size(), 2u);
+    EXPECT_EQ(f->font.glyphs[1].strokes[1]->x, 6.0);
 }
 
 TEST(StrokeFont, MapCharFallsBackForNordicLettersAndLowerCase)
@@ -216,14 +216,14 @@ TEST(StrokeFont, CopySharesNothing)
     EXPECT_EQ(copy.glyphCount, f->font.glyphCount);
     EXPECT_EQ(copy.arcsFound, f->font.usesArcs);
     ASSERT_EQ(copy.glyphs.size(), f->font.glyphs.size());
-    copy.glyphs[33]->width = 99;
-    copy.glyphs[33]->strokes.Edit()[0].x = 99;
-    EXPECT_EQ(f->font.glyphs[33]->width, 8.0);
-    EXPECT_EQ(f->font.glyphs[33]->strokes[0]->x, 0.0);
+    copy.glyphs[33].width = 99;
+    copy.glyphs[33].strokes.Edit()[0].x = 99;
+    EXPECT_EQ(f->font.glyphs[33].width, 8.0);
+    EXPECT_EQ(f->font.glyphs[33].strokes[0]->x, 0.0);
     // Nor does a change of the source reach the copy.
-    const double before = copy.glyphs[34]->strokes[0]->x;
-    f->font.glyphs[34]->strokes.Edit()[0].x = before + 1.0;
-    EXPECT_EQ(copy.glyphs[34]->strokes[0]->x, before);
+    const double before = copy.glyphs[34].strokes[0]->x;
+    f->font.glyphs[34].strokes.Edit()[0].x = before + 1.0;
+    EXPECT_EQ(copy.glyphs[34].strokes[0]->x, before);
 }
 
 // ---- glyph measures -----------------------------------------------------------------------------
