@@ -193,7 +193,7 @@ int BeaReader::ReadObject(BeaRecord* record, bool keepFilterMark)
 
 bool BeaReader::ReadTool(BeaRecord& r, bool keepFilterMark)
 {
-    BeaTool& t = r.tool;
+    BeaTool& t = r.EditTool();
     const std::uint32_t v = version_;
     const bool turning = header_.turnFlag == 1;
 
@@ -304,7 +304,7 @@ bool BeaReader::ReadTool(BeaRecord& r, bool keepFilterMark)
 
 bool BeaReader::ReadText(BeaRecord& r)
 {
-    BeaText& t = r.text;
+    BeaText& t = r.EditText();
     if (!in_.Get(t.reserved) || !in_.Get(t.textKind))
         return false;
     t.reserved = 0;

@@ -3,17 +3,23 @@
 // the object list (CMyBeaList) and the post run. BeaHeader: the header of a machining file.
 //
 // A record is a kind word with one of three field sets:
-//   kind == kBeaKindTool (0)       tool record   -> BeaRecord::tool
-//   kind == kBeaKindText (0x1000)  text record   -> BeaRecord::text
+//   kind == kBeaKindTool (0)       tool record   -> BeaRecord::Tool()
+//   kind == kBeaKindText (0x1000)  text record   -> BeaRecord::Text()
 //   any other kind                 move record   -> BeaRecord::move (the kind bits say which move)
-// All three sets are always present; the ones that do not belong to the kind stay zero, so
-// reading a field of another set gives 0. The reader relies on it: reading a move into a record
-// that holds a move renews only the move set.
+// The sets that do not belong to the kind stay zero, so reading a field of another set gives 0.
+// The reader relies on it: reading a move into a record that holds a move renews only the move
+// set.
+//
+// Most records of a file are moves, and a whole file is held in memory for the post run, so the
+// move set is part of the record while the larger tool and text sets with their strings live in
+// blocks of their own, made when a field of them is first written (EditTool, EditText). A record
+// without such a block reads that set as all zero.
 
 #include "zekpp/geometry/PlaneGeometry.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,11 +116,24 @@ struct BeaText {
     std::array<std::uint8_t, 6> pointPattern{};          // 'x'/'y': value i becomes the point's X/Y
 };
 
-struct BeaRecord {
+class BeaRecord {
+public:
     std::int32_t kind = 0;
-    BeaTool tool;
     BeaMove move;
-    BeaText text;
+
+    BeaRecord() = default;
+    BeaRecord(const BeaRecord& other);
+    BeaRecord& operator=(const BeaRecord& other);
+    BeaRecord(BeaRecord&&) noexcept = default;
+    BeaRecord& operator=(BeaRecord&&) noexcept = default;
+    ~BeaRecord();
+
+    // The tool and text sets; all zero when the record has none.
+    const BeaTool& Tool() const { return tool_ ? *tool_ : kNoTool; }
+    const BeaText& Text() const { return text_ ? *text_ : kNoText; }
+    // The set to write into, made (all zero) on first use.
+    BeaTool& EditTool();
+    BeaText& EditText();
 
     // Back to the all-zero state (a tool record without strings).
     void Clear() { *this = BeaRecord(); }
@@ -122,6 +141,13 @@ struct BeaRecord {
     bool IsTool() const { return kind == kBeaKindTool; }
     bool IsText() const { return kind == kBeaKindText; }
     bool IsMove() const { return !IsTool() && !IsText(); }
+
+private:
+    static const BeaTool kNoTool;
+    static const BeaText kNoText;
+
+    std::unique_ptr<BeaTool> tool_;
+    std::unique_ptr<BeaText> text_;
 };
 
 // Header of a machining file.

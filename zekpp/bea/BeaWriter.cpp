@@ -75,7 +75,7 @@ bool BeaWriter::SetName(const char* text)
     toolPending_ = true;
     if (!text || !*text)
         return false;
-    tool_.tool.name = text;
+    tool_.name = text;
     return true;
 }
 
@@ -84,13 +84,13 @@ bool BeaWriter::SetToolText(const char* text)
     toolPending_ = true;
     if (!text || !*text)
         return false;
-    tool_.tool.toolText = text;
+    tool_.toolText = text;
     return true;
 }
 
 void BeaWriter::SetParam(int id, double value)
 {
-    BeaTool& t = tool_.tool;
+    BeaTool& t = tool_;
     switch (id) {
     case 0: t.feedXY = static_cast<float>(value); break;
     case 1: t.feedZ = static_cast<float>(value); break;
@@ -164,7 +164,7 @@ void BeaWriter::WritePendingTool()
     WriteHeaderIfPending();
     if (!toolPending_)
         return;
-    const BeaTool& t = tool_.tool;
+    const BeaTool& t = tool_;
     const std::string* name = t.name ? &*t.name : nullptr;
     const std::string* toolText = t.toolText ? &*t.toolText : nullptr;
     BeaFieldWriter b(out_->Reserve(kToolBytesWithoutTexts + BeaFieldWriter::CountedTextSize(name)

@@ -57,7 +57,7 @@ public:
     // Returns kBeaWriteOk, or kBeaWriteCannotOpen when any write, the flush or the close failed.
     int Close();
 
-    const BeaRecord& PendingTool() const { return tool_; }
+    const BeaTool& PendingTool() const { return tool_; }
     bool ToolPending() const { return toolPending_; }
 
 private:
@@ -75,7 +75,7 @@ private:
     double curX_ = 0.0;
     double curY_ = 0.0;
     double curZ_ = 0.0;
-    BeaRecord tool_;
+    BeaTool tool_;
     bool toolPending_ = true;
     std::int32_t lineFlags_ = 0;
     bool failed_ = false;

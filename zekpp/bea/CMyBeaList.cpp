@@ -13,14 +13,21 @@ CMyBeaList::~CMyBeaList() = default;
 
 const BeaRecord* CMyBeaList::Add(const BeaRecord& record)
 {
-    if (Count() >= kMaxObjects)
+    if (count_ == kMaxObjects)
         return nullptr;
     try {
-        objects_.push_back(std::make_unique<BeaRecord>(record));
+        if (blocks_.empty() || blocks_.back().size() == kBlockSize) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlockSize);
+        }
+        blocks_.back().push_back(record);
     } catch (const std::bad_alloc&) {
+        if (!blocks_.empty() && blocks_.back().empty())
+            blocks_.pop_back();
         return nullptr;
     }
-    return objects_.back().get();
+    ++count_;
+    return &blocks_.back().back();
 }
 
 void CMyBeaList::SetHeader(const BeaReader& reader)
@@ -35,7 +42,7 @@ const BeaHeader* CMyBeaList::GetHeader() const
 
 bool CMyBeaList::IsEmpty() const
 {
-    return objects_.empty();
+    return count_ == 0;
 }
 
 CBeaInterface::Iterator* CMyBeaList::CreateIterator()
@@ -46,13 +53,6 @@ CBeaInterface::Iterator* CMyBeaList::CreateIterator()
 void CMyBeaList::ReleaseIterator(Iterator* iterator)
 {
     delete iterator;
-}
-
-const BeaRecord* CMyBeaList::At(int index) const
-{
-    if (index < 0 || index >= Count())
-        return nullptr;
-    return objects_[static_cast<std::size_t>(index)].get();
 }
 
 int FillBeaList(CMyBeaList& list, BeaReader& reader, bool keepFilterMark)

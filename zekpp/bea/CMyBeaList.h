@@ -1,7 +1,10 @@
 #pragma once
 // CMyBeaList: a whole machining file in memory: an owned copy of the header and owned copies of
-// at most kMaxObjects records, in file order. Positions are plain indexes, so every step of a
-// CMyBeaIterator is constant time.
+// its records, in file order, as many as memory holds (at most kMaxObjects, the positions being
+// ints). Positions are plain indexes, so every step of a CMyBeaIterator is constant time.
+//
+// The records are kept in blocks of kBlockSize that never move once made, so a record handed out
+// by Add or an iterator stays where it is for the list's life.
 //
 // Filling, as the post-processing entry points do it:
 //   CMyBeaList list;
@@ -11,7 +14,7 @@
 #include "zekpp/bea/BeaRecord.h"
 #include "zekpp/bea/CBeaInterface.h"
 
-#include <memory>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -21,7 +24,7 @@ class BeaReader;
 
 class CMyBeaList : public CBeaInterface {
 public:
-    static constexpr int kMaxObjects = 100000;
+    static constexpr int kMaxObjects = std::numeric_limits<int>::max();
 
     CMyBeaList() = default;
     // The reader is not used; the header comes from SetHeader.
@@ -30,8 +33,8 @@ public:
     CMyBeaList(const CMyBeaList&) = delete;
     CMyBeaList& operator=(const CMyBeaList&) = delete;
 
-    // Appends a copy of the record. Returns the copy, or null when the list is full or the copy
-    // cannot be made.
+    // Appends a copy of the record. Returns the copy, or null when the list is full (kMaxObjects)
+    // or there is no memory for the copy.
     const BeaRecord* Add(const BeaRecord& record);
     // Replaces the header by a copy of the reader's header.
     void SetHeader(const BeaReader& reader);
@@ -41,13 +44,23 @@ public:
     Iterator* CreateIterator() override;
     void ReleaseIterator(Iterator* iterator) override;
 
-    int Count() const { return static_cast<int>(objects_.size()); }
+    int Count() const { return count_; }
     // The record at an index, null outside the list.
-    const BeaRecord* At(int index) const;
+    const BeaRecord* At(int index) const
+    {
+        if (index < 0 || index >= count_)
+            return nullptr;
+        const auto i = static_cast<unsigned>(index);
+        return &blocks_[i / kBlockSize][i % kBlockSize];
+    }
 
 private:
+    static constexpr unsigned kBlockSize = 4096;
+
     std::optional<BeaHeader> header_;
-    std::vector<std::unique_ptr<BeaRecord>> objects_;
+    // Each block is reserved to kBlockSize when made, so filling it never moves its records.
+    std::vector<std::vector<BeaRecord>> blocks_;
+    int count_ = 0;
 };
 
 // Results of FillBeaList.

@@ -3,12 +3,11 @@
 // formatted NC lines. Both are timed in the same iteration; the counter
 // "ratio" (post time / loop time) is the figure to keep at or below 2.
 //
-// The post-processing exports hold at most 100000 records in their list, so
-// the run here reads the file into a list of its own and drives CPostProc
-// directly; everything after the reading is the post run of the exports.
+// The file is read into the list of the post-processing exports once, outside
+// the timing; the timed part drives CPostProc over it as the exports do.
 
 #include "zekpp/bea/BeaReader.h"
-#include "zekpp/bea/CBeaInterface.h"
+#include "zekpp/bea/CMyBeaList.h"
 #include "zekpp/exports/BeaExports.h"
 #include "zekpp/post/CPostProc.h"
 
@@ -43,44 +42,6 @@ std::string DefinitionPath()
     return path.substr(0, path.rfind('/')) + "/stage/PP/Fanuc_mm.fgf";
 }
 
-// A list without the exports' limit of records.
-class VectorList : public zekpp::CBeaInterface {
-public:
-    class It : public Iterator {
-    public:
-        explicit It(const VectorList& list) : list_(list) {}
-        const zekpp::BeaRecord* First() override { return At(pos_ = 0); }
-        const zekpp::BeaRecord* Last() override { return At(pos_ = Count() - 1); }
-        const zekpp::BeaRecord* Next() override { return pos_ + 1 < Count() ? At(++pos_) : nullptr; }
-        const zekpp::BeaRecord* Prev() override { return pos_ > 0 ? At(--pos_) : nullptr; }
-        const zekpp::BeaRecord* Current() const override { return At(pos_); }
-        bool IsFirst() const override { return pos_ == 0; }
-        bool IsLast() const override { return pos_ == Count() - 1; }
-        Iterator& Assign(const Iterator& other) override
-        {
-            pos_ = static_cast<const It&>(other).pos_;
-            return *this;
-        }
-
-    private:
-        long Count() const { return static_cast<long>(list_.records.size()); }
-        const zekpp::BeaRecord* At(long i) const
-        {
-            return i >= 0 && i < Count() ? list_.records[static_cast<std::size_t>(i)].get() : nullptr;
-        }
-        const VectorList& list_;
-        long pos_ = 0;
-    };
-
-    const zekpp::BeaHeader* GetHeader() const override { return &header; }
-    bool IsEmpty() const override { return records.empty(); }
-    Iterator* CreateIterator() override { return new It(*this); }
-    void ReleaseIterator(Iterator* iterator) override { delete iterator; }
-
-    zekpp::BeaHeader header;
-    std::vector<std::unique_ptr<zekpp::BeaRecord>> records;
-};
-
 // Characters of ten moves each, as the main program writes them: the
 // character's tool record, a rapid to its start, lines and arcs.
 void WriteMachiningFile(const std::string& path)
@@ -109,21 +70,18 @@ void WriteMachiningFile(const std::string& path)
     CloseBeaFile();
 }
 
-VectorList& List()
+zekpp::CMyBeaList& List()
 {
-    static VectorList list;
-    if (!list.records.empty())
+    static zekpp::CMyBeaList list;
+    if (!list.IsEmpty())
         return list;
     const std::string bea = TempPath(".bea");
     WriteMachiningFile(bea);
     int code = 0;
-    auto reader = zekpp::BeaOpenRead(bea.c_str(), code);
-    zekpp::BeaRecord record;
-    while (reader && zekpp::BeaReadObject(&record, *reader, false) == zekpp::kBeaReadOk)
-        list.records.push_back(std::make_unique<zekpp::BeaRecord>(record));
-    if (reader)
-        list.header = reader->Header();
-    zekpp::BeaCloseRead(std::move(reader));
+    if (auto reader = zekpp::BeaOpenRead(bea.c_str(), code)) {
+        zekpp::FillBeaList(list, *reader, false);
+        zekpp::BeaCloseRead(std::move(reader));
+    }
     std::remove(bea.c_str());
     return list;
 }
@@ -162,7 +120,7 @@ void PlainCLoop(const std::string& path, long lines)
 
 void BM_PostAgainstPlainCLoop(benchmark::State& state)
 {
-    VectorList& list = List();
+    zekpp::CMyBeaList& list = List();
     const std::string nc = TempPath(".nc");
     const std::string plain = TempPath(".txt");
     long lines = 0;

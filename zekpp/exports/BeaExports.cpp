@@ -198,8 +198,8 @@ ZEKPP_EXPORT int ReadBeaGetCurType()
 
 ZEKPP_EXPORT int ReadBeaGetCurToolNr(int* toolNumber, int* registerNumber)
 {
-    Put(toolNumber, static_cast<int>(g_current.tool.toolNumber));
-    Put(registerNumber, static_cast<int>(g_current.tool.registerNumber));
+    Put(toolNumber, static_cast<int>(g_current.Tool().toolNumber));
+    Put(registerNumber, static_cast<int>(g_current.Tool().registerNumber));
     return 1;
 }
 
@@ -208,7 +208,7 @@ ZEKPP_EXPORT int ReadBeaGetCurParams(int useFeedZ, int* toolNumber, int* registe
                                      double* spindleSpeed, double* maxSpindleSpeed, int* notConstantSpeed,
                                      double* feed, double* depth)
 {
-    const BeaTool& t = g_current.tool;
+    const BeaTool& t = g_current.Tool();
     Put(toolNumber, static_cast<int>(t.toolNumber));
     Put(registerNumber, static_cast<int>(t.registerNumber));
     Put(toolLength, t.length);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* it = list.CreateIterator();
         std::size_t texts = 0;
         for (const zekpp::BeaRecord* r = it->First(); r; r = it->Next())
-            texts += r->tool.name ? r->tool.name->size() : 0;
+            texts += r->Tool().name ? r->Tool().name->size() : 0;
         list.ReleaseIterator(it);
         (void)texts;
     }

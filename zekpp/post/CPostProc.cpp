@@ -253,8 +253,8 @@ void CPostProc::FoldText(std::string& text) const
 void CPostProc::GetObjectText(const BeaRecord& tool, std::string& buffer) const
 {
     buffer.clear();
-    if (tool.tool.toolText)
-        buffer = tool.tool.toolText->substr(0, kToolTextMax);
+    if (tool.Tool().toolText)
+        buffer = tool.Tool().toolText->substr(0, kToolTextMax);
     FoldText(buffer);
 }
 

@@ -168,12 +168,12 @@ void CPostProc::Stop(const std::string& message)
 
 const BeaTool& CPostProc::Tool() const
 {
-    return m_tool != nullptr ? m_tool->tool : kNoTool;
+    return m_tool != nullptr ? m_tool->Tool() : kNoTool;
 }
 
 bool CPostProc::IsFilteredTool(const BeaRecord& r) const
 {
-    return m_filter && r.IsTool() && (r.tool.optionBits & kBeaOptionFilterMark) != 0;
+    return m_filter && r.IsTool() && (r.Tool().optionBits & kBeaOptionFilterMark) != 0;
 }
 
 // ---- preparation -------------------------------------------------------------
@@ -233,7 +233,7 @@ void CPostProc::Prepare(CBeaInterface& list)
         if (m_tools[static_cast<std::size_t>(j)] == m_lastObject)
             continue;
         m_nextOther[static_cast<std::size_t>(i)] =
-            m_tools[static_cast<std::size_t>(j)]->tool.toolNumber != m_tools[static_cast<std::size_t>(i)]->tool.toolNumber
+            m_tools[static_cast<std::size_t>(j)]->Tool().toolNumber != m_tools[static_cast<std::size_t>(i)]->Tool().toolNumber
                 ? j
                 : m_nextOther[static_cast<std::size_t>(j)];
     }
@@ -242,15 +242,15 @@ void CPostProc::Prepare(CBeaInterface& list)
         const BeaRecord& first = *m_tools.front();
         SetCurrentToolVariables(first);
         SetNextToolVariables(first);
-        m_num[kFeed] = m_turn ? first.tool.feedXY : first.tool.feedZ;
-        m_workingZ = first.tool.depth;
+        m_num[kFeed] = m_turn ? first.Tool().feedXY : first.Tool().feedZ;
+        m_workingZ = first.Tool().depth;
     }
 }
 
 // Number, register, length, tool text, radius, diameter, offsets and speeds of the current tool.
 void CPostProc::SetCurrentToolVariables(const BeaRecord& r)
 {
-    const BeaTool& t = r.tool;
+    const BeaTool& t = r.Tool();
     m_num[kToolNr] = t.toolNumber;
     m_num[kToolReg] = t.registerNumber;
     m_num[kToolLe] = t.length;
@@ -267,7 +267,7 @@ void CPostProc::SetCurrentToolVariables(const BeaRecord& r)
 
 void CPostProc::SetNextToolVariables(const BeaRecord& r)
 {
-    const BeaTool& t = r.tool;
+    const BeaTool& t = r.Tool();
     m_num[kTooxNr] = t.toolNumber;
     m_num[kTooxReg] = t.registerNumber;
     m_num[kTooxLe] = t.length;
@@ -306,8 +306,8 @@ void CPostProc::WidenExtents(const BeaRecord& r)
     };
     if (r.IsTool()) {
         if (!IsFilteredTool(r)) {
-            widenZ(r.tool.clearanceHeight);
-            widenZ(r.tool.depth);
+            widenZ(r.Tool().clearanceHeight);
+            widenZ(r.Tool().depth);
         }
     } else if (r.IsMove() && (r.kind & kBeaRapid) == 0) {
         const SegmentGeometry& g = r.move.geometry;
@@ -343,12 +343,12 @@ void CPostProc::AnnounceTools()
             continue;
         bool seen = false;
         for (std::int16_t n : announced)
-            seen = seen || n == r->tool.toolNumber;
+            seen = seen || n == r->Tool().toolNumber;
         if (seen)
             continue;
-        announced.push_back(r->tool.toolNumber);
+        announced.push_back(r->Tool().toolNumber);
         SetCurrentToolVariables(*r);
-        m_num[kSpiRot] = r->tool.spindleDirection;
+        m_num[kSpiRot] = r->Tool().spindleDirection;
         CallMacro(20, false);
     }
 }
@@ -402,7 +402,7 @@ bool CPostProc::Walk(CBeaInterface& list)
             }
             if (pos.IsLast())
                 break;
-            const BeaTool& t = r->tool;
+            const BeaTool& t = r->Tool();
             m_tool = r;
             m_toolMet = true;
             m_num[kFeed] = m_num[kFeedXY] = t.feedXY;
@@ -424,7 +424,7 @@ bool CPostProc::Walk(CBeaInterface& list)
             m_afterToolChange = true;
             m_startStored = false;
         } else if (r->IsText()) {
-            const BeaText& text = r->text;
+            const BeaText& text = r->Text();
             for (int i = 0; i < 6; ++i)
                 m_num[kOpVal1 + i] = text.values[static_cast<std::size_t>(i)];
             for (int i = 0; i < 3; ++i) {

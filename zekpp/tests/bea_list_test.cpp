@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace zekpp;
 
@@ -19,6 +20,14 @@ BeaRecord Rapid(double x)
     BeaRecord r;
     r.kind = kBeaRapid;
     r.move.geometry.endX = x;
+    return r;
+}
+
+BeaRecord Tool(int number)
+{
+    BeaRecord r;
+    r.kind = kBeaKindTool;
+    r.EditTool().toolNumber = static_cast<std::int16_t>(number % 30000);
     return r;
 }
 
@@ -84,14 +93,49 @@ TEST(BeaList, IteratorsMoveIndependently)
     EXPECT_EQ(b.it->Current()->move.geometry.endX, 1.0);
 }
 
-TEST(BeaList, HoldsAtMostOneHundredThousandObjects)
+// A machining file of a few hundred texts has far more than 100,000 records; every one is kept,
+// and a record handed out stays where it is while the list grows.
+TEST(BeaList, HoldsEveryRecordAndKeepsThemInPlace)
+{
+    constexpr int kCount = 150000;
+    CMyBeaList list;
+    std::vector<const BeaRecord*> added;
+    for (int i = 0; i < kCount; ++i) {
+        added.push_back(list.Add(i % 1000 == 0 ? Tool(i) : Rapid(i)));
+        ASSERT_NE(added.back(), nullptr) << i;
+    }
+    EXPECT_EQ(list.Count(), kCount);
+    IteratorGuard g{list, list.CreateIterator()};
+    EXPECT_EQ(g.it->Last(), added.back());
+    EXPECT_EQ(g.it->Prev()->move.geometry.endX, kCount - 2.0);
+    for (int i = 0; i < kCount; i += 997) {
+        ASSERT_EQ(list.At(i), added[static_cast<std::size_t>(i)]) << i;
+        if (i % 1000 == 0)
+            EXPECT_EQ(list.At(i)->Tool().toolNumber, i % 30000) << i;
+        else
+            EXPECT_EQ(list.At(i)->move.geometry.endX, i) << i;
+    }
+}
+
+// The list keeps its own copies: changing or dropping the added record leaves the copy alone,
+// and a set the record does not hold reads zero.
+TEST(BeaList, CopiesAreDeepAndOtherSetsReadZero)
 {
     CMyBeaList list;
-    const BeaRecord r = Rapid(0);
-    for (int i = 0; i < CMyBeaList::kMaxObjects; ++i)
-        ASSERT_NE(list.Add(r), nullptr) << i;
-    EXPECT_EQ(list.Add(r), nullptr);
-    EXPECT_EQ(list.Count(), CMyBeaList::kMaxObjects);
+    BeaRecord tool = Tool(7);
+    tool.EditTool().name = std::string("T7");
+    const BeaRecord* copy = list.Add(tool);
+    const BeaRecord* move = list.Add(Rapid(3));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(move, nullptr);
+    tool.EditTool().name = std::string("changed");
+    tool.Clear();
+    EXPECT_EQ(copy->Tool().name, "T7");
+    EXPECT_EQ(copy->Tool().toolNumber, 7);
+    EXPECT_EQ(copy->Text().textKind, 0);
+    EXPECT_EQ(move->Tool().toolNumber, 0);
+    EXPECT_FALSE(move->Tool().name);
+    EXPECT_TRUE(move->Text().points.empty());
 }
 
 TEST(BeaList, FilledFromAFileWithItsHeaderAndOwnedCopies)
@@ -117,8 +161,8 @@ TEST(BeaList, FilledFromAFileWithItsHeaderAndOwnedCopies)
     EXPECT_EQ(base.GetHeader()->programName, "NAME");
     EXPECT_EQ(base.GetHeader()->values[5], 6.0);
     ASSERT_EQ(list->Count(), 3);
-    EXPECT_EQ(list->At(0)->tool.name, "Q");
-    EXPECT_EQ(list->At(0)->tool.toolText, "Tool text");
+    EXPECT_EQ(list->At(0)->Tool().name, "Q");
+    EXPECT_EQ(list->At(0)->Tool().toolText, "Tool text");
     EXPECT_EQ(list->At(2)->move.geometry.lengthOrRadius, std::sqrt(18.0));
     EXPECT_EQ(list->At(3), nullptr);
 

@@ -189,7 +189,7 @@ TEST_P(BeaReaderVersions, EveryFieldFollowsItsVersionGate)
 
     // Tool record.
     ASSERT_EQ(r.kind, kBeaKindTool);
-    const BeaTool& t = r.tool;
+    const BeaTool& t = r.Tool();
     EXPECT_EQ(t.radius, 1.5);
     EXPECT_EQ(t.length, 40.0);
     EXPECT_EQ(t.registerNumber, 12);
@@ -257,19 +257,19 @@ TEST_P(BeaReaderVersions, EveryFieldFollowsItsVersionGate)
     // Text record.
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
     ASSERT_EQ(r.kind, kBeaKindText);
-    EXPECT_EQ(r.text.reserved, 0);
-    EXPECT_EQ(r.text.textKind, 2);
-    EXPECT_EQ(r.text.values[5], 9.0);
-    EXPECT_EQ(r.text.texts[0], "one");
-    EXPECT_FALSE(r.text.texts[1]);
-    EXPECT_EQ(r.text.texts[2], "three");
+    EXPECT_EQ(r.Text().reserved, 0);
+    EXPECT_EQ(r.Text().textKind, 2);
+    EXPECT_EQ(r.Text().values[5], 9.0);
+    EXPECT_EQ(r.Text().texts[0], "one");
+    EXPECT_FALSE(r.Text().texts[1]);
+    EXPECT_EQ(r.Text().texts[2], "three");
     if (v >= 7) {
-        ASSERT_EQ(r.text.points.size(), 2u);
-        EXPECT_EQ(r.text.points[1].x, 3.0);
-        EXPECT_EQ(r.text.pointPattern[0], 'x');
-        EXPECT_EQ(r.text.pointPattern[1], 'y');
+        ASSERT_EQ(r.Text().points.size(), 2u);
+        EXPECT_EQ(r.Text().points[1].x, 3.0);
+        EXPECT_EQ(r.Text().pointPattern[0], 'x');
+        EXPECT_EQ(r.Text().pointPattern[1], 'y');
     } else {
-        EXPECT_TRUE(r.text.points.empty());
+        EXPECT_TRUE(r.Text().points.empty());
     }
 
     // Drill point keeps its number.
@@ -440,11 +440,11 @@ TEST_F(BeaReaderFiles, Version12WithoutLeadIn)
     ASSERT_TRUE(reader);
     BeaRecord r;
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
-    EXPECT_EQ(r.tool.name, "1");
+    EXPECT_EQ(r.Tool().name, "1");
     EXPECT_EQ(reader->Header().programName, "OLD");
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
-    EXPECT_EQ(r.tool.name, "2");
+    EXPECT_EQ(r.Tool().name, "2");
 }
 
 TEST_F(BeaReaderFiles, FilterMarkKeptOnlyWhenAsked)
@@ -459,7 +459,7 @@ TEST_F(BeaReaderFiles, FilterMarkKeptOnlyWhenAsked)
         ASSERT_TRUE(reader);
         BeaRecord r;
         ASSERT_EQ(BeaReadObject(&r, *reader, keep), kBeaReadOk);
-        EXPECT_EQ(r.tool.optionBits, keep ? 3 : 1);
+        EXPECT_EQ(r.Tool().optionBits, keep ? 3 : 1);
     }
 }
 
@@ -485,10 +485,10 @@ TEST_F(BeaReaderFiles, LongAndUnterminatedTexts)
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
     EXPECT_EQ(reader->Header().programName, std::string(15, 'N'));
     EXPECT_EQ(reader->Header().programText, std::string(80, 'T'));
-    EXPECT_EQ(r.tool.name, std::string(40, 'n'));
-    EXPECT_EQ(r.tool.toolText, std::string(600, 't'));
+    EXPECT_EQ(r.Tool().name, std::string(40, 'n'));
+    EXPECT_EQ(r.Tool().toolText, std::string(600, 't'));
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
-    EXPECT_EQ(r.text.texts[1], std::string(81, 'b'));
+    EXPECT_EQ(r.Text().texts[1], std::string(81, 'b'));
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
     EXPECT_EQ(r.kind, 0x11);
     reader.reset();
@@ -569,12 +569,12 @@ TEST_F(BeaReaderFiles, ToolRecordAtTheEndLosesItsTexts)
     ASSERT_TRUE(reader);
     BeaRecord r;
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
-    EXPECT_EQ(r.tool.name, "1");
+    EXPECT_EQ(r.Tool().name, "1");
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
     EXPECT_EQ(r.kind, kBeaKindTool);
-    EXPECT_EQ(r.tool.toolNumber, 9);
-    EXPECT_FALSE(r.tool.name);
+    EXPECT_EQ(r.Tool().toolNumber, 9);
+    EXPECT_FALSE(r.Tool().name);
     EXPECT_EQ(BeaReadObject(&r, *reader, false), kBeaReadEnd);
 }
 
@@ -632,7 +632,7 @@ TEST_F(BeaReaderFiles, RecordsAcrossTheReadWindow)
     BeaRecord r;
     auto reader = OpenAtFirstRecord(b, r);
     ASSERT_TRUE(reader);
-    ASSERT_EQ(r.tool.name, "A");
+    ASSERT_EQ(r.Tool().name, "A");
     auto expectLine = [&r](int kind, double startX) {
         ASSERT_EQ(r.kind, kind);
         ASSERT_EQ(r.move.geometry.startX, startX);
@@ -647,16 +647,16 @@ TEST_F(BeaReaderFiles, RecordsAcrossTheReadWindow)
     }
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
     ASSERT_EQ(r.kind, kBeaKindText);
-    ASSERT_EQ(r.text.points.size(), 65535u);
+    ASSERT_EQ(r.Text().points.size(), 65535u);
     for (int i = 0; i < 65535; ++i) {
-        ASSERT_EQ(r.text.points[i].x, i);
-        ASSERT_EQ(r.text.points[i].y, -i);
+        ASSERT_EQ(r.Text().points[i].x, i);
+        ASSERT_EQ(r.Text().points[i].y, -i);
     }
     EXPECT_EQ(r.move.geometry.startX, 0.0);  // the text record's move set is zero
     for (int i = 0; i < kLines; ++i) {
         ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk) << i;
         expectLine(0x12, -i);
-        ASSERT_FALSE(r.text.texts[0]);
+        ASSERT_FALSE(r.Text().texts[0]);
     }
     EXPECT_EQ(BeaReadObject(&r, *reader, false), kBeaReadEnd);
 }

@@ -255,7 +255,7 @@ TEST(BeaWriterFields, ParamRulesOnThePendingTool)
     int code = -1;
     auto w = zekpp::BeaWriter::Create(path.c_str(), nullptr, nullptr, {}, -1, code);
     ASSERT_EQ(code, zekpp::kBeaWriteOk);
-    const zekpp::BeaTool& t = w->PendingTool().tool;
+    const zekpp::BeaTool& t = w->PendingTool();
 
     w->SetParam(19, 2.5);
     w->SetParam(19, 0);
@@ -312,7 +312,7 @@ TEST_F(BeaWriterTest, RadiusCompensationMarksLinesAndArcsUntilSwitchedOff)
     while (zekpp::BeaReadObject(&r, *reader, false) == zekpp::kBeaReadOk) {
         kinds.push_back(r.kind);
         if (r.kind == 0)
-            switches.push_back(r.tool.radiusCompensation);
+            switches.push_back(r.Tool().radiusCompensation);
     }
     EXPECT_EQ(kinds, (std::vector<int>{0, 0x11, 0, 0x112, 0x104, 0x11, 0, 0x312, 0, 0x12}));
     EXPECT_EQ(switches, (std::vector<int>{0, 1, 1, 0}));

@@ -58,13 +58,14 @@ inline BeaRecord Tool(int number, double clearance = 5.0, double depth = -1.0)
 {
     BeaRecord r;
     r.kind = kBeaKindTool;
-    r.tool.toolNumber = static_cast<std::int16_t>(number);
-    r.tool.registerNumber = static_cast<std::int16_t>(number);
-    r.tool.clearanceHeight = clearance;
-    r.tool.depth = depth;
-    r.tool.feedXY = 500.0f;
-    r.tool.feedZ = 100.0f;
-    r.tool.radius = 1.0;
+    BeaTool& t = r.EditTool();
+    t.toolNumber = static_cast<std::int16_t>(number);
+    t.registerNumber = static_cast<std::int16_t>(number);
+    t.clearanceHeight = clearance;
+    t.depth = depth;
+    t.feedXY = 500.0f;
+    t.feedZ = 100.0f;
+    t.radius = 1.0;
     return r;
 }
 

@@ -51,7 +51,7 @@ std::string FileBytes(const std::vector<BeaRecord>& records)
     for (const BeaRecord& r : records) {
         b.i32(r.kind);
         if (r.IsTool()) {
-            const BeaTool& t = r.tool;
+            const BeaTool& t = r.Tool();
             b.f64(t.radius).f64(t.length).i16(t.registerNumber).f64(t.clearanceHeight).f64(t.depth);
             b.f32(t.feedXY).f32(t.feedZ).f32(t.spindleSpeed);
             b.i16(t.radiusCompensation).i16(t.spindleDirection).i16(t.coolant).i16(t.flagP16);
@@ -110,26 +110,27 @@ BeaRecord PlaneArc(double x0, double y0, double x1, double y1, double z, double 
 
 BeaRecord SectionTool(std::int16_t options, double p19, double secondHeight)
 {
-    BeaRecord t = Tool(1, 5.0, -2.0);
-    t.tool.p17 = 0.0;
-    t.tool.p18 = 1.0;
-    t.tool.optionBits = options;
-    t.tool.p19 = static_cast<float>(p19);
-    t.tool.secondHeight = secondHeight;
-    return t;
+    BeaRecord r = Tool(1, 5.0, -2.0);
+    BeaTool& t = r.EditTool();
+    t.p17 = 0.0;
+    t.p18 = 1.0;
+    t.optionBits = options;
+    t.p19 = static_cast<float>(p19);
+    t.secondHeight = secondHeight;
+    return r;
 }
 
 BeaRecord RetractTool(double p17)
 {
     BeaRecord t = Tool(1, 5.0, -1.0);
-    t.tool.optionBits = kBeaOptionRapidRetract;
-    t.tool.p17 = p17;
+    t.EditTool().optionBits = kBeaOptionRapidRetract;
+    t.EditTool().p17 = p17;
     return t;
 }
 
 BeaRecord Marked(BeaRecord t)
 {
-    t.tool.optionBits = kBeaOptionFilterMark;
+    t.EditTool().optionBits = kBeaOptionFilterMark;
     return t;
 }
 

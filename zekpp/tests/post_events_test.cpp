@@ -142,10 +142,10 @@ TEST(post_events, ArcPieces)
 TEST(post_events, ToolTextBelongsToItsOwnRecord)
 {
     BeaRecord first = Tool(1);
-    first.tool.toolText = std::string("end mill \xE5\xE4\xF6");
-    first.tool.name = std::string("a");
+    first.EditTool().toolText = std::string("end mill \xE5\xE4\xF6");
+    first.EditTool().name = std::string("a");
     BeaRecord second = Tool(2);
-    second.tool.name = std::string("\x84x");
+    second.EditTool().name = std::string("\x84x");
     CMyBeaList list;
     Fill(list, {first, Rapid(0, 0, -1), Line(0, 0, 1, 0, -1), second, Rapid(2, 0, -1), Line(2, 0, 3, 0, -1)});
     CapturePostProc engine;
@@ -168,7 +168,7 @@ TEST(post_events, TextFoldingReplacesNordicLetters)
     EXPECT_EQ(kept, "ab\xE4");
 
     BeaRecord tool = Tool(1);
-    tool.tool.toolText = std::string(300, 'q');
+    tool.EditTool().toolText = std::string(300, 'q');
     std::string buffer;
     engine.GetObjectText(tool, buffer);
     EXPECT_EQ(buffer, std::string(255, 'Q'));

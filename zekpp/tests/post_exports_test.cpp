@@ -11,9 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace zekpp::test {
 namespace {
@@ -26,15 +32,17 @@ const std::string kSimpleDefinition = "I101: tap\n"
                                       "M5: \"L\"[xstopa]\"#X#B\"\n"
                                       "M99: \"END#B\"\n";
 
-void WriteBea(const std::string& path)
+// One tool, a rapid to x = 1 and lines to x = 2, 3, ...
+void WriteBea(const std::string& path, int lines = 1)
 {
     ASSERT_EQ(CreateBeaFileExt(path.c_str(), "7", "T", 10, 10, 1, 0, 0, 5, 0), 0);
     WriteBeaText("A");
     WriteBeaParam(6, 1);
     WriteBeaParam(14, 5);
     WriteBeaFastTravel(1, 1, -1);
-    WriteBeaLine(2, 1, -1);
-    CloseBeaFile();
+    for (int i = 1; i <= lines; ++i)
+        WriteBeaLine(i + 1, 1, -1);
+    ASSERT_EQ(CloseBeaFile(), 0);
 }
 
 struct Fixture {
@@ -153,6 +161,66 @@ TEST(post_exports, EmptyMachiningFile)
     EXPECT_STREQ(f.error, "The bea-file is empty no bea objects found");
     EXPECT_STREQ(PostZekppBea(f.bea.c_str(), f.definition.c_str(), f.nc.c_str(), 2),
                  "The bea-file is empty no bea objects found");
+}
+
+// Far more records than a hundred texts make.
+constexpr int kManyLines = 150000;
+
+TEST(post_exports, MachiningFileOfManyRecordsIsPostedWhole)
+{
+    Fixture f;
+    WriteBea(f.bea, kManyLines);
+    ASSERT_EQ(f.Post(), 1) << f.error;
+    const std::string nc = ReadFile(f.nc);
+    EXPECT_EQ(std::count(nc.begin(), nc.end(), '\n'), kManyLines + 2);
+    const std::string head = "START part.nc first.fgf\r\nL2\r\nL3\r\n";
+    const std::string tail = "L150000\r\nL150001\r\nEND\r\n";
+    EXPECT_EQ(nc.substr(0, head.size()), head);
+    EXPECT_EQ(nc.substr(nc.size() - tail.size()), tail);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEKPP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEKPP_TEST_ASAN 1
+#endif
+#endif
+
+// Limits the process to a few more megabytes of address space than it has, then posts in
+// English and in Swedish; exits with 0 when both runs report out of memory and leave no NC file.
+// Removes the fixture's folder, since the process ends without its destructors.
+[[noreturn]] void PostWithLittleMemory(Fixture& f)
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (8 << 20);
+    const rlimit address{limit, limit};
+    setrlimit(RLIMIT_AS, &address);
+    const int english = f.Post();
+    const std::string englishError = f.error;
+    const int swedish = f.Post(SwedishMessageTable());
+    const bool noProgram = !std::filesystem::exists(f.nc);
+    std::fprintf(stderr, "%d %s | %d %s | NC file %s\n", english, englishError.c_str(), swedish, f.error,
+                 noProgram ? "absent" : "written");
+    const bool both = english == -1 && englishError == "End of memory!" && swedish == -1
+                      && std::string(f.error) == "Slut p\xE5 minne!" && noProgram;
+    std::error_code ec;
+    std::filesystem::remove_all(f.folder.Path(), ec);
+    std::_Exit(both ? 0 : 1);
+}
+
+// Out of memory while the machining file is read in: message-table entry 19, no NC file. The
+// child is a fresh run of this test alone, so no memory freed by earlier tests softens its limit.
+TEST(post_exports, NoMemoryForTheMachiningFile)
+{
+#ifdef ZEKPP_TEST_ASAN
+    GTEST_SKIP() << "the address sanitizer keeps its own reserve of address space";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Fixture f;
+    WriteBea(f.bea, kManyLines);
+    EXPECT_EXIT(PostWithLittleMemory(f), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(post_exports, ErrorBufferBounds)

@@ -101,11 +101,12 @@ TEST(post_ramp, ArcThatCannotBeLinearisedEndsTheRun)
 BeaRecord RampTool(double angle, bool rest, double maxLength, double depth = -3.0)
 {
     BeaRecord tool = Tool(1, 5.0, depth);
-    tool.tool.rampSwitch = 1;
-    tool.tool.rampAngle = angle;
-    tool.tool.restMilling = rest ? 1 : 0;
-    tool.tool.maxRampLength = maxLength;
-    tool.tool.secondHeight = 0.0;
+    BeaTool& t = tool.EditTool();
+    t.rampSwitch = 1;
+    t.rampAngle = angle;
+    t.restMilling = rest ? 1 : 0;
+    t.maxRampLength = maxLength;
+    t.secondHeight = 0.0;
     return tool;
 }
 

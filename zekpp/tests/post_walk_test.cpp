@@ -91,8 +91,8 @@ TEST(post_walk, DrillPointsMakeOneCycleWhenTheDefinitionHasM15)
 TEST(post_walk, SectionIsCutAtEveryStep)
 {
     BeaRecord tool = Tool(1, 5.0, -3.0);
-    tool.tool.p17 = 0.0;
-    tool.tool.p18 = 1.0;
+    tool.EditTool().p17 = 0.0;
+    tool.EditTool().p18 = 1.0;
     const std::vector<BeaRecord> records = {
         tool,
         Rapid(0, 0, 0, kBeaRapid),
@@ -123,8 +123,8 @@ TEST(post_walk, SectionWithoutUsableStepEndsTheRun)
     for (double step : steps) {
         SCOPED_TRACE(step);
         BeaRecord tool = Tool(1, 5.0, -3.0);
-        tool.tool.p17 = 0.0;
-        tool.tool.p18 = step;
+        tool.EditTool().p17 = 0.0;
+        tool.EditTool().p18 = step;
         std::optional<std::string> result;
         Walk({tool, Rapid(0, 0, 0, kBeaRapid), Line(0, 0, 10, 0, 0, kBeaLine | kBeaSectionFirst | kBeaSectionStart),
               Line(10, 0, 0, 0, 0, kBeaLine | kBeaSectionStart | kBeaSectionEnd)},
@@ -139,8 +139,8 @@ TEST(post_walk, SectionWithoutUsableStepEndsTheRun)
 TEST(post_walk, BrokenMachiningDataEndsTheRun)
 {
     BeaRecord tool = Tool(1, 5.0, -3.0);
-    tool.tool.p17 = 0.0;
-    tool.tool.p18 = 1.0;
+    tool.EditTool().p17 = 0.0;
+    tool.EditTool().p18 = 1.0;
     std::optional<std::string> result;
     Walk({tool, Rapid(0, 0, 0, kBeaRapid),
           Line(0, 0, 10, 0, 50, kBeaLine | kBeaWorkingZ | kBeaSectionFirst | kBeaSectionStart | kBeaSectionEnd)},
@@ -179,7 +179,7 @@ TEST(post_walk, NextToolWrapsToTheFirst)
 TEST(post_walk, FilterSkipsMarkedToolsWithTheirMoves)
 {
     BeaRecord marked = Tool(2);
-    marked.tool.optionBits = kBeaOptionFilterMark;
+    marked.EditTool().optionBits = kBeaOptionFilterMark;
     const std::vector<BeaRecord> records = {Tool(1),        Rapid(0, 0, -1), Line(0, 0, 1, 0, -1),
                                             marked,         Rapid(5, 5, -1), Line(5, 5, 6, 5, -1),
                                             Tool(3),        Rapid(8, 0, -1), Line(8, 0, 9, 0, -1)};
@@ -194,11 +194,12 @@ TEST(post_walk, TextRecordSetsValuesFromItsPoints)
 {
     BeaRecord text;
     text.kind = kBeaKindText;
-    text.text.textKind = 2;
-    text.text.values = {1, 2, 3, 4, 5, 6};
-    text.text.texts[0] = std::string("HOLE");
-    text.text.points = {{10, 20}, {30, 40}};
-    text.text.pointPattern = {'x', 'y', 0, 0, 0, 0};
+    BeaText& t = text.EditText();
+    t.textKind = 2;
+    t.values = {1, 2, 3, 4, 5, 6};
+    t.texts[0] = std::string("HOLE");
+    t.points = {{10, 20}, {30, 40}};
+    t.pointPattern = {'x', 'y', 0, 0, 0, 0};
     const std::string m32 =
         "M32: [$optxt1]\"#$ \"[opval1]\"#X,\"[opval2]\"#X,\"[opval3]\"#X \"[cyclnum]\"#X/\"[cyclend]\"#X#B\"\n";
     EXPECT_EQ(Walk({Tool(1), text, Rapid(0, 0, 0)}, m32),
