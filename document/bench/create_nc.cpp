@@ -2,10 +2,12 @@
 // the post run with the shipped Fanuc_mm.fgf through the staged zekpp, then
 // the simulator's start script, pellor's definition script and the load
 // list; the calls Create NC makes once the create-NC dialog and the save
-// dialog are confirmed. The document has 300 texts: the post run holds at
-// most 100,000 records of a machining file, and 300 texts make about 78,000.
+// dialog are confirmed. On documents of 300 and of 10,000 texts (about 2.6
+// million records in the machining file).
 // Reported in NC lines per second over the whole road, with the share of
 // each stage; there is no baseline, the figure to watch is nc_lines_per_s.
+// The peak of the process's resident memory during the road, over what it
+// held before, shows what the machining file costs the post run.
 
 #include "BenchDocument.h"
 
@@ -16,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +27,24 @@ namespace {
 
 using docbench::Clock;
 using docbench::Seconds;
+
+// A "Vm...:" line of /proc/self/status in MB, 0 when there is none.
+double StatusMegabytes(const std::string& field)
+{
+    std::string status;
+    platform::readFileBytes("/proc/self/status", status);
+    const std::size_t at = status.find("\n" + field + ":");
+    return at == std::string::npos ? 0.0 : std::strtod(status.c_str() + at + field.size() + 2, nullptr) / 1024.0;
+}
+
+// Starts a new peak of the resident memory (VmHWM) at the present size.
+void ResetResidentPeak()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
 
 void BM_CreateNcRoad(benchmark::State& state)
 {
@@ -59,8 +81,11 @@ void BM_CreateNcRoad(benchmark::State& state)
     double post = 0.0;
     double simulator = 0.0;
     long lines = 0;
+    double peak = 0.0;
     for (auto _ : state) {
         std::filesystem::remove(sandbox.root + "/bench.pellor");
+        const double before = StatusMegabytes("VmRSS");
+        ResetResidentPeak();
         const Clock::time_point t0 = Clock::now();
         const std::string beaPath = doc.WriteTempBea();
         const Clock::time_point t1 = Clock::now();
@@ -74,6 +99,7 @@ void BM_CreateNcRoad(benchmark::State& state)
                                  doc.m_partSizeZ, doc.m_zeroX, doc.m_zeroY);
         const bool loadList = WriteAutoloadFile(nc, "VeltrupMill.cMachine");
         const Clock::time_point t3 = Clock::now();
+        peak = std::max(peak, StatusMegabytes("VmHWM") - before);
         if (result != 1 || !loadList || !sandbox.hook.boxes().empty()
             || !std::filesystem::exists(sandbox.root + "/bench.pellor")) {
             state.SkipWithError(("the road did not run through (post result " + std::to_string(result)
@@ -98,7 +124,8 @@ void BM_CreateNcRoad(benchmark::State& state)
     state.counters["share_bea"] = bea / total;
     state.counters["share_post"] = post / total;
     state.counters["share_simulator"] = simulator / total;
+    state.counters["peak_extra_mb"] = peak;
 }
-BENCHMARK(BM_CreateNcRoad)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateNcRoad)->Arg(300)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
