@@ -232,7 +232,7 @@ void CTarnvik4Doc::Serialize(platform::Archive& ar)
         } else {
             CTarnvik4View::StoreBackground(ar, 0, nullptr);
         }
-        m_archiveSize = ar.bytes().size();
+        m_archiveSize = ar.size();
         return;
     }
     LoadedFile loaded;
@@ -314,9 +314,9 @@ bool CTarnvik4Doc::WriteToFile(const std::string& path, const std::vector<uint8_
             platform::Archive::writeFile(path, *asRead, false);
             return true;
         }
-        platform::Archive ar = platform::Archive::forStoring();
+        platform::Archive ar = platform::Archive::forStoringTo(path, false);
         Serialize(ar);
-        ar.saveToFile(path, false);
+        ar.commit();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -404,10 +404,10 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
     SetTitle(name);
     bool ok = false;
     try {
-        platform::Archive ar = platform::Archive::forStoring();
-        Serialize(ar);
         // Written to a temporary file that replaces the old one only when complete.
-        ar.saveToFile(path);
+        platform::Archive ar = platform::Archive::forStoringTo(path);
+        Serialize(ar);
+        ar.commit();
         ok = true;
     } catch (const std::exception& error) {
         platform::showMessageBox(platform::utf8ToWide("Failed to save document.\n" + std::string(error.what())), {},

@@ -3,14 +3,65 @@
 #include "model/FontTokenReader.h"
 #include "model/PlaneGeometry.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 double CFontLines::previousX = 0.0;
 double CFontLines::previousY = 0.0;
 
+namespace {
+
+// The record in one piece: a document holds millions of strokes. On a
+// little-endian machine the fields' bytes are the file's bytes.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+void putField(uint8_t*& at, uint64_t bits, int size)
+{
+    for (int i = 0; i < size; ++i)
+        *at++ = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+uint64_t takeField(const uint8_t*& at, int size)
+{
+    uint64_t bits = 0;
+    for (int i = 0; i < size; ++i)
+        bits |= static_cast<uint64_t>(*at++) << (8 * i);
+    return bits;
+}
+
+} // namespace
+
 void CFontLines::Serialize(platform::Archive& ar)
 {
-    ar.io(type).io(x).io(y).io(cx).io(cy);
+    uint8_t record[kRecordSize];
+    double* const values[4] = {&x, &y, &cx, &cy};
+    if (ar.isStoring()) {
+        if constexpr (kLittleEndian) {
+            std::memcpy(record, &type, 4);
+            for (size_t i = 0; i < 4; ++i)
+                std::memcpy(record + 4 + 8 * i, values[i], 8);
+        } else {
+            uint8_t* at = record;
+            putField(at, static_cast<uint32_t>(type), 4);
+            for (const double* v : values)
+                putField(at, std::bit_cast<uint64_t>(*v), 8);
+        }
+        ar.writeBytes(record, kRecordSize);
+        return;
+    }
+    ar.readBytes(record, kRecordSize);
+    if constexpr (kLittleEndian) {
+        std::memcpy(&type, record, 4);
+        for (size_t i = 0; i < 4; ++i)
+            std::memcpy(values[i], record + 4 + 8 * i, 8);
+    } else {
+        const uint8_t* at = record;
+        type = static_cast<int32_t>(static_cast<uint32_t>(takeField(at, 4)));
+        for (double* v : values)
+            *v = std::bit_cast<double>(takeField(at, 8));
+    }
     ar.requireFinite({x, y});
     if (type == ArcCW || type == ArcCCW)
         ar.requireFinite({cx, cy});

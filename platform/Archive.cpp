@@ -103,6 +103,68 @@ std::unique_ptr<Persistent> ClassRegistry::create(const std::string& name)
 
 // ---- construction -----------------------------------------------------------
 
+// A temporary file beside the target, renamed over it when complete; removed
+// when it is given up.
+struct Archive::FileSink {
+    std::string path;
+    std::string temp;
+    int fd = -1;
+    bool synced = true;
+    size_t written = 0;
+
+    FileSink(std::string target, bool sync) : path(std::move(target)), synced(sync)
+    {
+        static std::atomic<unsigned> counter{0};
+        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw ArchiveError("archive: cannot create \"" + path + "\": " + std::strerror(errno));
+    }
+    ~FileSink()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+        }
+    }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    [[noreturn]] void failWith(int error)
+    {
+        ::close(fd);
+        fd = -1;
+        ::unlink(temp.c_str());
+        throw ArchiveError("archive: cannot write \"" + path + "\": " + std::strerror(error));
+    }
+    void write(const uint8_t* data, size_t size)
+    {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t w = ::write(fd, data + done, size - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                failWith(w < 0 ? errno : EIO);
+            done += static_cast<size_t>(w);
+        }
+        written += size;
+    }
+    void commit()
+    {
+        if (synced && ::fsync(fd) != 0)
+            failWith(errno);
+        const int closed = ::close(fd);
+        const int closeError = errno;
+        fd = -1;
+        if (closed != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+            const int error = closed != 0 ? closeError : errno;
+            ::unlink(temp.c_str());
+            throw ArchiveError("archive: cannot write \"" + path + "\": " + std::strerror(error));
+        }
+    }
+};
+
 Archive::Archive(Mode mode) : mode_(mode) {}
 Archive::Archive(Archive&&) noexcept = default;
 Archive& Archive::operator=(Archive&&) noexcept = default;
@@ -156,53 +218,56 @@ Archive Archive::fromFile(const std::string& path)
 
 void Archive::reserve(size_t size)
 {
-    if (isStoring())
+    if (isStoring() && !sink_) {
+        data_.resize(used_);
         reserveLarge(data_, size);
+    }
+}
+
+Archive Archive::forStoringTo(const std::string& path, bool synced)
+{
+    Archive ar(Mode::Store);
+    ar.sink_ = std::make_unique<FileSink>(path, synced);
+    ar.flushAt_ = kFileChunk;
+    ar.data_.resize(kFileChunk + 64 * 1024);
+    return ar;
+}
+
+void Archive::flush()
+{
+    if (!sink_)
+        return;
+    sink_->write(data_.data(), used_);
+    used_ = 0;
+}
+
+void Archive::commit()
+{
+    if (!sink_)
+        throw ArchiveError("archive: commit on an archive without a file");
+    flush();
+    std::unique_ptr<FileSink> sink = std::move(sink_);
+    flushAt_ = SIZE_MAX;
+    sink->commit();
+}
+
+size_t Archive::size() const
+{
+    return (sink_ ? sink_->written : 0) + used_;
 }
 
 void Archive::saveToFile(const std::string& path, bool synced) const
 {
-    if (!isStoring())
+    if (!isStoring() || sink_)
         throw ArchiveError("archive: saveToFile on a loading archive");
-    writeFile(path, data_, synced);
+    writeFile(path, bytes(), synced);
 }
 
 void Archive::writeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool synced)
 {
-    static std::atomic<unsigned> counter{0};
-    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw ArchiveError("archive: cannot create \"" + path + "\": " + std::strerror(errno));
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(w);
-    }
-    int savedErrno = errno;
-    if (ok && synced && ::fsync(fd) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        throw ArchiveError("archive: cannot write \"" + path + "\": " + std::strerror(savedErrno));
-    }
+    FileSink sink(path, synced);
+    sink.write(bytes.data(), bytes.size());
+    sink.commit();
 }
 
 // ---- low level --------------------------------------------------------------
@@ -237,12 +302,27 @@ const uint8_t* Archive::take(size_t n)
     return p;
 }
 
-void Archive::writeBytes(const void* data, size_t size)
+void Archive::makeRoom(size_t n)
 {
     if (!isStoring())
         throw ArchiveError("archive: write to a loading archive");
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    data_.insert(data_.end(), p, p + size);
+    if (data_.size() - used_ >= n)
+        return;
+    size_t size = std::max({used_ + n, data_.size() * 2, size_t{4096}});
+    // Room reserved before is used up before the buffer moves.
+    if (data_.capacity() >= used_ + n)
+        size = std::min(size, data_.capacity());
+    data_.resize(size);
+}
+
+void Archive::writeBytes(const void* data, size_t size)
+{
+    if (size == 0) {
+        room(0);
+        return;
+    }
+    std::memcpy(room(size), data, size);
+    flushIfFull();
 }
 
 void Archive::readBytes(void* data, size_t size)
@@ -252,31 +332,33 @@ void Archive::readBytes(void* data, size_t size)
         std::memcpy(data, p, size);
 }
 
+template <size_t N>
+void Archive::writeLittleEndian(uint64_t v)
+{
+    uint8_t* p = room(N);
+    for (size_t i = 0; i < N; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+    flushIfFull();
+}
+
 void Archive::writeUInt8(uint8_t v)
 {
-    writeBytes(&v, 1);
+    writeLittleEndian<1>(v);
 }
 
 void Archive::writeUInt16(uint16_t v)
 {
-    uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-    writeBytes(b, 2);
+    writeLittleEndian<2>(v);
 }
 
 void Archive::writeUInt32(uint32_t v)
 {
-    uint8_t b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<uint8_t>(v >> (8 * i));
-    writeBytes(b, 4);
+    writeLittleEndian<4>(v);
 }
 
 void Archive::writeUInt64(uint64_t v)
 {
-    uint8_t b[8];
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<uint8_t>(v >> (8 * i));
-    writeBytes(b, 8);
+    writeLittleEndian<8>(v);
 }
 
 void Archive::writeFloat(float v)
@@ -493,12 +575,14 @@ void Archive::writeClassTag(const char* name)
 {
     // Runs of objects of one class are the rule: the class written last is
     // looked at first.
-    if (lastClassIndex_ != 0 && lastClassName_ == name) {
+    if (lastClassIndex_ != 0 && (name == lastClassPointer_ || lastClassName_ == name)) {
         writeIndexTag(lastClassIndex_, true);
+        lastClassPointer_ = name;
     } else if (auto cls = storedClasses_.find(name); cls != storedClasses_.end()) {
         writeIndexTag(cls->second, true);
         lastClassName_ = cls->first;
         lastClassIndex_ = cls->second;
+        lastClassPointer_ = name;
     } else {
         const size_t length = std::strlen(name);
         if (length > kMaxClassNameLength)
@@ -509,6 +593,7 @@ void Archive::writeClassTag(const char* name)
         writeBytes(name, length);
         lastClassIndex_ = nextIndex_++;
         lastClassName_ = storedClasses_.emplace(name, lastClassIndex_).first->first;
+        lastClassPointer_ = name;
     }
 }
 

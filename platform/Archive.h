@@ -113,6 +113,11 @@ public:
 
     // An empty storing archive in memory.
     static Archive forStoring();
+    // A storing archive that writes its bytes as it goes into a temporary
+    // file beside path (UTF-8); commit() puts it in the file's place. Given
+    // up without commit (an error, an exception), the file stays as it was.
+    // Synced: see saveToFile.
+    static Archive forStoringTo(const std::string& path, bool synced = true);
     // A loading archive over a copy of the bytes.
     static Archive forLoading(std::vector<uint8_t> bytes);
     static Archive forLoading(std::string_view bytes);
@@ -127,8 +132,15 @@ public:
     bool isStoring() const { return mode_ == Mode::Store; }
     bool isLoading() const { return mode_ == Mode::Load; }
 
-    // Storing: the bytes written so far. Loading: the whole input.
-    const std::vector<uint8_t>& bytes() const { return data_; }
+    // Storing in memory: the bytes written so far. Loading: the whole input.
+    const std::vector<uint8_t>& bytes() const
+    {
+        if (isStoring())
+            data_.resize(used_); // the room kept ahead of the writes goes
+        return data_;
+    }
+    // Storing: the number of bytes written so far (into the file as well).
+    size_t size() const;
     // Storing: room for that many bytes in all, so that a store of about the
     // size expected grows its buffer once.
     void reserve(size_t size);
@@ -139,6 +151,9 @@ public:
     void saveToFile(const std::string& path, bool synced = true) const;
     // The same for bytes of an archive made before (a file as it was read).
     static void writeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool synced);
+    // Storing into a file (forStoringTo): writes what is left and replaces
+    // the file; ArchiveError on failure, the file then as it was.
+    void commit();
 
     // Loading: the read position and what is left.
     size_t position() const { return pos_; }
@@ -350,12 +365,40 @@ private:
     uint32_t readLength(bool& wide);
     void writeIndexTag(uint32_t index, bool classReference);
     void writeClassTag(const char* name);
+    template <size_t N>
+    void writeLittleEndian(uint64_t v);
+    // Storing: n bytes to write into at the end; a full piece of a file
+    // archive goes out after they are written (flushIfFull).
+    uint8_t* room(size_t n)
+    {
+        if (mode_ != Mode::Store || data_.size() - used_ < n)
+            makeRoom(n);
+        uint8_t* at = data_.data() + used_;
+        used_ += n;
+        return at;
+    }
+    void makeRoom(size_t n);
+    void flushIfFull()
+    {
+        if (used_ >= flushAt_)
+            flush();
+    }
+    void flush();
     // Loading: the tag of an object; false for a null reference, else the
     // slot of its class in loadedClasses_ (the object's index is counted).
     bool readTag(uint32_t& slot);
 
+    struct FileSink;
+    // Storing into a file: the bytes go out in pieces of this size.
+    static constexpr size_t kFileChunk = 1u << 20;
+
     Mode mode_;
-    std::vector<uint8_t> data_;
+    // Loading: the input. Storing: data_[0, used_) is written, the rest is
+    // room kept ahead of the writes.
+    mutable std::vector<uint8_t> data_;
+    size_t used_ = 0;
+    std::unique_ptr<FileSink> sink_;
+    size_t flushAt_ = SIZE_MAX;
     size_t pos_ = 0;
     uint32_t nextIndex_ = 1;
     int depth_ = 0;
@@ -363,6 +406,7 @@ private:
     std::map<std::string, uint32_t, std::less<>> storedClasses_;
     std::string_view lastClassName_;
     uint32_t lastClassIndex_ = 0;
+    const char* lastClassPointer_ = nullptr; // as the class gave it (class names are static texts)
     std::map<const Persistent*, uint32_t> storedObjects_;
     // Loading: index -> slot of its class in loadedClasses_ (kObjectEntry
     // for an object's index), and the classes read with their factories.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 using platform::Archive;
 using platform::ArchiveError;
@@ -560,6 +561,48 @@ TEST(ArchiveTest, FileRoundTripAndErrors)
     EXPECT_THROW(Archive::fromFile(dir.file("missing.vrl5")), ArchiveError);
     EXPECT_THROW(ar.saveToFile(dir.file("no/such/folder/doc.vrl5")), ArchiveError);
     // Nothing but the document is left in the folder (no temporary file).
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+// An archive stored straight into its file: the same bytes as one stored in
+// memory, also past the pieces it writes out as it goes; given up before
+// commit, the old file stays and nothing else is left behind.
+TEST(ArchiveTest, StoringIntoAFileWritesAsItGoes)
+{
+    platform::test::TempDir dir;
+    const std::string path = dir.file("doc.vrl5");
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old contents";
+    }
+    auto fill = [](Archive& ar) {
+        std::vector<TestPoint> values(300000); // about 2 MB of records
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i].value = static_cast<int32_t>(i);
+        ar.writeValueArray(values);
+        ar << std::string("end");
+    };
+    Archive memory = Archive::forStoring();
+    fill(memory);
+
+    {
+        Archive given = Archive::forStoringTo(path);
+        fill(given);
+        EXPECT_EQ(given.size(), memory.bytes().size());
+    } // no commit
+    std::ifstream kept(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old contents");
+
+    Archive ar = Archive::forStoringTo(path);
+    fill(ar);
+    ar.commit();
+    EXPECT_EQ(Archive::fromFile(path).bytes(), memory.bytes());
+    EXPECT_THROW(ar.commit(), ArchiveError);
+
+    EXPECT_THROW(Archive::forStoringTo(dir.file("no/such/folder/doc.vrl5")), ArchiveError);
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++entries;
