@@ -201,8 +201,16 @@ Archive Archive::fromFile(const std::string& path)
     }
     size_t filled = 0;
     for (;;) {
-        if (filled == bytes.size())
+        if (filled == bytes.size()) {
+            // Full: look for more before the buffer grows (and moves).
+            uint8_t probe[4096];
+            const size_t n = std::fread(probe, 1, sizeof probe, f);
+            if (n == 0)
+                break;
             bytes.resize(std::max<size_t>(bytes.size() * 2, 64 * 1024));
+            std::memcpy(bytes.data() + filled, probe, n);
+            filled += n;
+        }
         const size_t n = std::fread(bytes.data() + filled, 1, bytes.size() - filled, f);
         filled += n;
         if (n == 0)
