@@ -185,13 +185,19 @@ void CTarnvik4App::RegisterCommands()
 
     // The view's print commands.
     auto printCallbacks = [this] { return m_frame->ViewWindow()->PrintCallbacks(); };
-    d.on(CommandTarget::View, ID_FILE_PRINT, [this, printCallbacks] {
-        if (m_frame && m_frame->ViewWindow())
-            platform::PrintWithDialog(m_frame.get(), printCallbacks());
+    // A printer that cannot be opened is said, never passed over in silence.
+    auto printFailed = [] {
+        platform::showMessageBoxA(GetLangText("Printing could not be started."), {},
+                                  platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    };
+    d.on(CommandTarget::View, ID_FILE_PRINT, [this, printCallbacks, printFailed] {
+        if (m_frame && m_frame->ViewWindow()
+            && platform::PrintWithDialog(m_frame.get(), printCallbacks()) == platform::PrintResult::Failed)
+            printFailed();
     });
-    d.on(CommandTarget::View, ID_FILE_PRINT_DIRECT, [this, printCallbacks] {
-        if (m_frame && m_frame->ViewWindow())
-            platform::PrintDirect(m_frame.get(), printCallbacks());
+    d.on(CommandTarget::View, ID_FILE_PRINT_DIRECT, [this, printCallbacks, printFailed] {
+        if (m_frame && m_frame->ViewWindow() && !platform::PrintDirect(m_frame.get(), printCallbacks()))
+            printFailed();
     });
     d.on(CommandTarget::View, ID_FILE_PRINT_PREVIEW, [this, printCallbacks] {
         if (m_frame && m_frame->ViewWindow())

@@ -37,37 +37,33 @@ PrintDeviceCaps capsOf(QPrinter& printer)
     return caps;
 }
 
-void render(QPrinter& printer, const PrintCallbacks& callbacks)
+// False when the printer could not be opened (no printer, a file that cannot be written).
+bool render(QPrinter& printer, const PrintCallbacks& callbacks)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
     if (callbacks.begin)
         callbacks.begin(capsOf(printer));
     QPainter painter;
     if (!painter.begin(&printer))
-        return;
+        return false;
     PainterSurface surface(painter);
     if (callbacks.page)
         callbacks.page(surface);
-    painter.end();
+    return painter.end();
 }
 
 } // namespace
 
-bool PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks)
+PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks)
 {
     QPrinter& printer = thePrinter();
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
-    render(printer, callbacks);
-    return true;
+        return PrintResult::Cancelled;
+    return render(printer, callbacks) ? PrintResult::Printed : PrintResult::Failed;
 }
 
-bool PrintDirect(QWidget*, const PrintCallbacks& callbacks)
-{
-    render(thePrinter(), callbacks);
-    return true;
-}
+bool PrintDirect(QWidget*, const PrintCallbacks& callbacks) { return render(thePrinter(), callbacks); }
 
 void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks)
 {
@@ -86,8 +82,7 @@ bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks)
     printer.setResolution(600);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
-    render(printer, callbacks);
-    return true;
+    return render(printer, callbacks);
 }
 
 void PrintSetup(QWidget* parent)

@@ -27,13 +27,16 @@ struct PrintCallbacks {
     std::function<void(DrawSurface&)> page;
 };
 
-// The print dialog, then the page on the chosen printer; false when cancelled.
-bool PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks);
-// The page on the default printer without a dialog.
+enum class PrintResult { Printed, Cancelled, Failed };
+
+// The print dialog, then the page on the chosen printer.
+PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks);
+// The page on the default printer without a dialog; false when no printer could be opened.
 bool PrintDirect(QWidget* parent, const PrintCallbacks& callbacks);
 // The print preview window (modal).
 void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks);
-// The page into a PDF file (path UTF-8), A4 landscape at 600 dots per inch.
+// The page into a PDF file (path UTF-8), A4 landscape at 600 dots per inch; false when the file
+// cannot be written.
 bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks);
 // The printer setup dialog.
 void PrintSetup(QWidget* parent);

@@ -16,6 +16,8 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
+#include <QPrinterInfo>
+#include <QTest>
 #include <QTimer>
 
 using shelltest::ShellEnv;
@@ -390,6 +392,29 @@ TEST_F(ShellEnv, AboutBoxStatusBarAndPrinting)
     EXPECT_GT(std::filesystem::file_size(pdf), 0u);
     EXPECT_GE(app.View()->m_printPageWidth, 22 * 297.0);
     EXPECT_GT(app.View()->m_printPageWidth, app.View()->m_printPageHeight);
+}
+
+// The quick-access Print button on a machine without a printer: the user is told, and a
+// page that cannot be written is not reported as printed.
+TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a default printer; the test would print a page";
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+    frame.show();
+
+    const auto elements = frame.RibbonBar()->FindByCommand(ids::ID_FILE_PRINT_DIRECT);
+    ASSERT_FALSE(elements.empty());
+    auto* button = elements.front()->widget;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_NE(hook.boxTexts().front().find(L"Printing could not be started"), std::wstring::npos);
+
+    EXPECT_FALSE(platform::PrintToPdf(root + "/no-such-folder/page.pdf", frame.ViewWindow()->PrintCallbacks()));
 }
 
 TEST_F(ShellEnv, ClosingAsksToSaveAChangedDocument)
