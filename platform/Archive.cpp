@@ -267,7 +267,7 @@ size_t Archive::size() const
 void Archive::saveToFile(const std::string& path, bool synced) const
 {
     if (!isStoring() || sink_)
-        throw ArchiveError("archive: saveToFile on a loading archive");
+        throw ArchiveError("archive: saveToFile on an archive that is not stored in memory");
     writeFile(path, bytes(), synced);
 }
 
