@@ -204,7 +204,11 @@ void CTarnvik4Doc::SetTitle(const std::string& title)
 {
     if (!m_view || !m_frame)
         return;
-    m_title = m_pathName.empty() ? GetLangText("UNTITLED_DOC") : title;
+    // The title is shown with the program's Windows-1252 texts. A file name comes as UTF-8; a title
+    // put back after a failed save is already Windows-1252 and is not valid UTF-8 past ASCII.
+    const std::wstring wide = platform::utf8ToWide(title);
+    const bool utf8 = platform::wideToUtf8(wide) == title;
+    m_title = m_pathName.empty() ? GetLangText("UNTITLED_DOC") : utf8 ? platform::wideToCp1252(wide) : title;
     m_frame->SetFrameTitle(GetLangText("APP_NAME") + " [" + kVersion + "]" + "   -   " + m_title);
 }
 

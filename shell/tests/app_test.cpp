@@ -253,6 +253,27 @@ TEST_F(ShellEnv, CommandLineFileIsOpened)
     EXPECT_EQ(app.MainFrame()->RibbonBar()->RecentFiles().front(), path);
 }
 
+// File names are UTF-8 on disk; the title bar and the question before closing show them as
+// the user wrote them.
+TEST_F(ShellEnv, ADocumentNameWithNordicLettersIsShownAsWritten)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    ASSERT_TRUE(app.Document()->OnSaveDocument(root + "/Skylt \u00e5\u00e4\u00f6.vrl5"));
+    EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "Tarnvik [5.45.0.0]   -   Skylt \u00e5\u00e4\u00f6.vrl5");
+
+    // A save that fails puts the same title back.
+    EXPECT_FALSE(app.Document()->OnSaveDocument(root + "/no-such-folder/other.vrl5"));
+    EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "Tarnvik [5.45.0.0]   -   Skylt \u00e5\u00e4\u00f6.vrl5");
+
+    app.Document()->SetModifiedFlag(true);
+    hook.answerBoxes({platform::IDOK, platform::IDNO});
+    EXPECT_TRUE(app.Document()->SaveModified());
+    ASSERT_EQ(hook.boxes().size(), 2u);
+    EXPECT_NE(hook.boxTexts().back().find(L"Skylt \u00e5\u00e4\u00f6.vrl5"), std::wstring::npos);
+}
+
 TEST_F(ShellEnv, LookNumbering)
 {
     struct Case {
