@@ -495,8 +495,8 @@ bool CTarnvik4Doc::OnFileSaveAs()
     request.save = true;
     request.filter = L"Tarnvik5 Files (*.vrl5)|*.vrl5||";
     request.defaultExtension = L"vrl5";
-    std::string proposal = m_pathName.empty() ? m_title : m_pathName;
-    request.initialName = proposal;
+    // The title is a Windows-1252 text, the proposal a path.
+    request.initialName = m_pathName.empty() ? platform::wideToUtf8(platform::cp1252ToWide(m_title)) : m_pathName;
     const std::optional<std::string> path = platform::showFileDialog(request);
     if (!path)
         return false;

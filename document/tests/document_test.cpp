@@ -174,6 +174,10 @@ TEST_F(DocEnv, CaptionOfANewAndOfASavedDocument)
     WriteLanguage("SVE");
     p->doc->OnNewDocument();
     EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   Namnl\xf6s");
+    // Save As proposes the title as a file name, a path in UTF-8.
+    EXPECT_FALSE(p->doc->OnFileSaveAs());
+    ASSERT_FALSE(hook.dialogs().empty());
+    EXPECT_EQ(hook.dialogs().back().initialName, "Namnl\xc3\xb6s");
     WriteLanguage("ENG");
     ASSERT_TRUE(p->doc->OnSaveDocument(root + "/plate.vrl5"));
     EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   plate.vrl5");
