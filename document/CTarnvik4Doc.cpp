@@ -200,15 +200,12 @@ void CTarnvik4Doc::DeleteContents()
                             platform::utf8ToWide(platform::cFormat("%f", m_materialHeight)));
 }
 
-void CTarnvik4Doc::SetTitle(const std::string& title)
+void CTarnvik4Doc::SetTitle(const std::string& fileName)
 {
     if (!m_view || !m_frame)
         return;
-    // The title is shown with the program's Windows-1252 texts. A file name comes as UTF-8; a title
-    // put back after a failed save is already Windows-1252 and is not valid UTF-8 past ASCII.
-    const std::wstring wide = platform::utf8ToWide(title);
-    const bool utf8 = platform::wideToUtf8(wide) == title;
-    m_title = m_pathName.empty() ? GetLangText("UNTITLED_DOC") : utf8 ? platform::wideToCp1252(wide) : title;
+    // The title is shown with the program's Windows-1252 texts; the file name comes as UTF-8.
+    m_title = m_pathName.empty() ? GetLangText("UNTITLED_DOC") : platform::wideToCp1252(platform::utf8ToWide(fileName));
     m_frame->SetFrameTitle(GetLangText("APP_NAME") + " [" + kVersion + "]" + "   -   " + m_title);
 }
 
@@ -401,7 +398,6 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
         platform::showMessageBoxA(kIndexOutOfRange);
     m_ready = 0;
     const std::string previousPath = m_pathName;
-    const std::string previousTitle = m_title;
     m_pathName = path;
     std::string name = path;
     FuncMix::FileNameOf(name);
@@ -420,7 +416,9 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
     m_ready = 1;
     if (!ok) {
         m_pathName = previousPath;
-        SetTitle(previousTitle);
+        std::string previousName = previousPath;
+        FuncMix::FileNameOf(previousName);
+        SetTitle(previousName);
         return false;
     }
     m_modified = false;

@@ -75,7 +75,8 @@ public:
     bool OnSaveDocument(const std::string& path);
     void OnCloseDocument();
     void DeleteContents();
-    void SetTitle(const std::string& title);
+    // The document's file name (UTF-8) becomes its title; untitled without a path.
+    void SetTitle(const std::string& fileName);
     const std::string& GetTitle() const { return m_title; }
     const std::string& GetPathName() const { return m_pathName; }
     void SetPathName(const std::string& path) { m_pathName = path; }

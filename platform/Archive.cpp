@@ -1,18 +1,16 @@
 #include "platform/Archive.h"
 
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace platform {
 
@@ -103,65 +101,33 @@ std::unique_ptr<Persistent> ClassRegistry::create(const std::string& name)
 
 // ---- construction -----------------------------------------------------------
 
-// A temporary file beside the target, renamed over it when complete; removed
-// when it is given up.
+// The file an archive is written into as it is stored: a temporary file
+// beside it that takes its place at commit, with the archive's messages.
 struct Archive::FileSink {
     std::string path;
-    std::string temp;
-    int fd = -1;
+    ReplacingFile file;
     bool synced = true;
     size_t written = 0;
 
-    FileSink(std::string target, bool sync) : path(std::move(target)), synced(sync)
+    FileSink(const std::string& target, bool sync) : path(target), file(target), synced(sync)
     {
-        static std::atomic<unsigned> counter{0};
-        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-            throw ArchiveError("archive: cannot create \"" + path + "\": " + std::strerror(errno));
+        if (!file.ok())
+            throw ArchiveError("archive: cannot create \"" + path + "\": " + std::strerror(file.error()));
     }
-    ~FileSink()
+    [[noreturn]] void fail() const
     {
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-        }
-    }
-    FileSink(const FileSink&) = delete;
-    FileSink& operator=(const FileSink&) = delete;
-
-    [[noreturn]] void failWith(int error)
-    {
-        ::close(fd);
-        fd = -1;
-        ::unlink(temp.c_str());
-        throw ArchiveError("archive: cannot write \"" + path + "\": " + std::strerror(error));
+        throw ArchiveError("archive: cannot write \"" + path + "\": " + std::strerror(file.error()));
     }
     void write(const uint8_t* data, size_t size)
     {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t w = ::write(fd, data + done, size - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                failWith(w < 0 ? errno : EIO);
-            done += static_cast<size_t>(w);
-        }
+        if (!file.write(std::string_view(reinterpret_cast<const char*>(data), size)))
+            fail();
         written += size;
     }
     void commit()
     {
-        if (synced && ::fsync(fd) != 0)
-            failWith(errno);
-        const int closed = ::close(fd);
-        const int closeError = errno;
-        fd = -1;
-        if (closed != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-            const int error = closed != 0 ? closeError : errno;
-            ::unlink(temp.c_str());
-            throw ArchiveError("archive: cannot write \"" + path + "\": " + std::strerror(error));
-        }
+        if (!file.commit(synced))
+            fail();
     }
 };
 

@@ -66,11 +66,11 @@ bool ReplacingFile::write(std::string_view bytes)
     return true;
 }
 
-bool ReplacingFile::commit()
+bool ReplacingFile::commit(bool flushToDisk)
 {
     if (fd_ < 0)
         return false;
-    bool done = ok() && ::fsync(fd_) == 0;
+    bool done = ok() && (!flushToDisk || ::fsync(fd_) == 0);
     if (ok() && !done)
         fail();
     const int closed = ::close(fd_);

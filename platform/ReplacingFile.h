@@ -25,9 +25,10 @@ public:
     int error() const { return error_; }
 
     bool write(std::string_view bytes);
-    // Flushes to disk, closes and renames over the target; false (the target
-    // untouched) when this or anything before failed, and for a second call.
-    bool commit();
+    // Flushes to disk (unless told not to: a scratch file), closes and renames
+    // over the target; false (the target untouched) when this or anything
+    // before failed, and for a second call.
+    bool commit(bool flushToDisk = true);
 
 private:
     bool fail();
