@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -34,6 +35,9 @@ int compareNoCase(const std::string& a, const std::string& b)
 }
 
 bool equalNoCase(const std::string& a, const std::string& b) { return compareNoCase(a, b) == 0; }
+
+// The free border inside a preview's frame.
+constexpr int kSampleMargin = 4;
 
 QColor textColourOf(int type)
 {
@@ -395,19 +399,32 @@ void CFontCombo::DrawTrueType(QImage& image, int row, int w, int h)
     const QRect box(1, 1, w - 2, h - 2);
     const QString family = platform::fromAnsi(name);
     p.setPen(Qt::black);
-    if (!QFontDatabase::hasFamily(family)) {
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Error!"));
-        return;
-    }
     QFont font(family);
-    // The height names the whole cell, as the font mapper takes a positive height.
-    font.setPixelSize(std::max(4, h * 3 / 4));
+    QString text = platform::fromWide(m_sampleTextW);
+    if (!QFontDatabase::hasFamily(family)) {
+        font = p.font();
+        text = QStringLiteral("Error!");
+    }
     font.setWeight(m_bold ? QFont::Bold : QFont::Normal);
     font.setItalic(m_italic != 0);
+    // As large as the box allows, the whole sample inside it with a margin:
+    // the height names the whole cell, as the font mapper takes a positive height.
+    const QRectF room = QRectF(box).adjusted(kSampleMargin, kSampleMargin, -kSampleMargin, -kSampleMargin);
+    double size = std::max(4, h * 3 / 4);
+    QRectF ink;
+    for (int pass = 0; pass < 3; ++pass) {
+        font.setPixelSize(std::max(4, static_cast<int>(size)));
+        ink = QFontMetricsF(font).tightBoundingRect(text);
+        if (ink.isEmpty() || (ink.width() <= room.width() && ink.height() <= room.height()))
+            break;
+        size = std::floor(size * std::min(room.width() / ink.width(), room.height() / ink.height()));
+    }
     p.setFont(font);
     p.setClipRect(box);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, platform::fromWide(m_sampleTextW));
-    m_currentFontName = name;
+    // The ink starts at the left of the room, centred from top to bottom.
+    p.drawText(QPointF(room.left() - ink.left(), room.center().y() - ink.center().y()), text);
+    if (text != QLatin1String("Error!"))
+        m_currentFontName = name;
 }
 
 bool CFontCombo::DrawSingleLine(QImage& image, int row, int w, int h)
@@ -425,9 +442,13 @@ bool CFontCombo::DrawSingleLine(QImage& image, int row, int w, int h)
     }
     if (!font)
         return false;
+    // Drawn into the box less its frame and margin, so that no stroke touches the frame.
+    const int inset = 1 + kSampleMargin;
+    QImage room(std::max(1, w - 2 * inset), std::max(1, h - 2 * inset), QImage::Format_RGB32);
+    room.fill(Qt::white);
     const CMMDisplay saved = theDisplay;
-    theDisplay.width = w;
-    theDisplay.SetClientSize(w, h);
+    theDisplay.width = room.width();
+    theDisplay.SetClientSize(room.width(), room.height());
     std::string sample = m_sampleText;
     const size_t maxChars = static_cast<size_t>(m_maxPreviewWidth / (m_charWidth > 0 ? m_charWidth : 33));
     if (sample.size() > maxChars)
@@ -438,12 +459,21 @@ bool CFontCombo::DrawSingleLine(QImage& image, int row, int w, int h)
     text.angle = 0.0;
     text.frame.SetAngle(0.0);
     text.MoveToSnapped(0.0, 0.0);
-    text.SetSize(w, h);
-    theDisplay.ZoomToBox(0.0, 0.0, text.W, text.H);
+    text.SetSize(room.width(), room.height());
+    // Fitted to the strokes themselves: glyphs may reach beyond the text's
+    // box, and the box's own fit leaves too thin a margin for them.
+    text.UpdateRect();
+    CDoubleRect ink = text.measuredExtents;
+    ink.Normalize();
+    if (ink.right > ink.left || ink.bottom > ink.top)
+        theDisplay.ZoomToBox(ink.left, ink.top, ink.right, ink.bottom);
+    else
+        theDisplay.ZoomToBox(0.0, 0.0, text.W, text.H);
     {
-        platform::PainterSurface surface(image);
+        platform::PainterSurface surface(room);
         text.Draw(&surface);
     }
+    QPainter(&image).drawImage(inset, inset, room);
     theDisplay = saved;
     m_strokeUsesArcs = text.usesArcs != 0;
     m_currentFontName = name;
@@ -494,11 +524,13 @@ void CFontCombo::OnDropDown()
     m_highlight = currentIndex();
     const QPoint bottomRight = mapToGlobal(QPoint(width(), height()));
     const QPoint bottomLeft = mapToGlobal(QPoint(0, height()));
+    // Opened to the right the window is half as wide, and the sample is drawn to fit that.
+    const int shown = m_previewRight ? m_previewWidth / 2 : m_previewWidth;
     if (m_previewRight)
-        m_preview->setGeometry(bottomRight.x(), bottomRight.y(), m_previewWidth / 2, m_previewHeight);
+        m_preview->setGeometry(bottomRight.x(), bottomRight.y(), shown, m_previewHeight);
     else
-        m_preview->setGeometry(bottomLeft.x() - m_previewWidth, bottomLeft.y(), m_previewWidth, m_previewHeight);
-    m_previewImage = QImage(m_previewWidth, m_previewHeight, QImage::Format_RGB32);
+        m_preview->setGeometry(bottomLeft.x() - shown, bottomLeft.y(), shown, m_previewHeight);
+    m_previewImage = QImage(shown, m_previewHeight, QImage::Format_RGB32);
     m_previewImage.fill(Qt::white);
     m_open = true;
     m_preview->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -517,11 +549,14 @@ void CFontCombo::UpdatePreview()
     if (!m_open)
         return;
     const int r = RowUnderPreview();
+    const bool sample = m_sampleArea && !m_sampleArea->isNull();
+    // The sample area is drawn as its own drawing draws it, in its whole box.
+    const int sampleW = sample ? std::min(m_maxPreviewWidth, m_sampleArea->width()) : 0;
+    const int sampleH = sample ? std::min(m_previewHeight, m_sampleArea->height()) : 0;
     if (r != m_lastPreviewed) {
-        ClearBox(m_previewImage, m_previewWidth, m_previewHeight);
-        if (m_sampleArea && !m_sampleArea->isNull())
-            ClearBox(*m_sampleArea, std::min(m_previewWidth, m_sampleArea->width()),
-                     std::min(m_previewHeight, m_sampleArea->height()));
+        ClearBox(m_previewImage, m_previewImage.width(), m_previewHeight);
+        if (sample)
+            ClearBox(*m_sampleArea, sampleW, sampleH);
     }
     if (r == -1 || r == m_lastPreviewed) {
         m_preview->setPixmap(QPixmap::fromImage(m_previewImage));
@@ -531,15 +566,13 @@ void CFontCombo::UpdatePreview()
     const int type = GetItemType(r);
     if (type != TypeHeader) {
         if (type == TypeStroke || type == TypeStrokeArcs) {
-            DrawSingleLine(m_previewImage, r, m_previewWidth, m_previewHeight);
-            if (m_sampleArea && !m_sampleArea->isNull())
-                DrawSingleLine(*m_sampleArea, r, std::min(m_previewWidth, m_sampleArea->width()),
-                               std::min(m_previewHeight, m_sampleArea->height()));
+            DrawSingleLine(m_previewImage, r, m_previewImage.width(), m_previewHeight);
+            if (sample)
+                DrawSingleLine(*m_sampleArea, r, std::min(m_previewWidth, sampleW), sampleH);
         } else {
-            DrawTrueType(m_previewImage, r, m_previewWidth, m_previewHeight);
-            if (m_sampleArea && !m_sampleArea->isNull())
-                DrawTrueType(*m_sampleArea, r, std::min(m_previewWidth, m_sampleArea->width()),
-                             std::min(m_previewHeight, m_sampleArea->height()));
+            DrawTrueType(m_previewImage, r, m_previewImage.width(), m_previewHeight);
+            if (sample)
+                DrawTrueType(*m_sampleArea, r, sampleW, sampleH);
         }
     }
     m_preview->setPixmap(QPixmap::fromImage(m_previewImage));

@@ -162,7 +162,7 @@ void texts(QPainter& p, const QSizeF& size, int marked)
         }
     }
     // The mouse pointer on the text it clicks.
-    pointer(p, marked >= 2 ? QPointF(232, 100) : QPointF(80, 30));
+    pointer(p, marked >= 2 ? QPointF(232, 92) : QPointF(80, 30));
 }
 
 // The ribbon's align buttons with the pointer on one of them.
@@ -256,6 +256,59 @@ void part(QPainter& p, const QSizeF& size)
 }
 
 } // namespace
+
+void Sketch::Add(const QPainterPath& path, const QPen& pen, const QBrush& brush)
+{
+    parts_.push_back({path, pen, brush});
+}
+
+QPainterPath Sketch::Outline(const QString& text, double capHeight)
+{
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setPixelSize(100);
+    f.setBold(true);
+    QPainterPath path;
+    path.addText(QPointF(0, 0), f, text);
+    // Scaled so that a capital stands capHeight high.
+    QPainterPath capital;
+    capital.addText(QPointF(0, 0), f, QStringLiteral("H"));
+    const double scale = capHeight / std::max(1.0, -capital.boundingRect().top());
+    const QRectF b = path.boundingRect();
+    return QTransform().scale(scale, scale).translate(-b.center().x(), 0).map(path);
+}
+
+void Sketch::Letters(const QString& text, const QPointF& at, double angleDeg, double capHeight, const QColor& ink)
+{
+    QPainterPath path = Outline(text, capHeight);
+    path.translate(path.boundingRect().width() / 2, 0); // from the start of the baseline
+    Add(QTransform().translate(at.x(), at.y()).rotate(angleDeg).map(path), Qt::NoPen, ink);
+}
+
+void Sketch::Draw(QPainter& p, const QRectF& place, double margin) const
+{
+    QRectF ink;
+    for (const Part& part : parts_) {
+        const double half = part.pen.style() == Qt::NoPen ? 0.0 : part.pen.widthF() / 2 + 0.5;
+        ink = ink.united(part.path.boundingRect().adjusted(-half, -half, half, half));
+    }
+    if (ink.isEmpty())
+        return;
+    const QRectF room = place.adjusted(margin, margin, -margin, -margin);
+    const double scale = std::min(room.width() / ink.width(), room.height() / ink.height());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(room.center());
+    p.scale(scale, scale);
+    p.translate(-ink.center());
+    for (const Part& part : parts_) {
+        QPen pen = part.pen;
+        pen.setWidthF(pen.widthF() / scale); // lines keep their width in pixels
+        p.setPen(part.pen.style() == Qt::NoPen ? QPen(Qt::NoPen) : pen);
+        p.setBrush(part.brush);
+        p.drawPath(part.path);
+    }
+    p.restore();
+}
 
 QSize PictureSize(int bitmap)
 {

@@ -1,6 +1,7 @@
 #include "shell/RibbonIcons.h"
 
 #include "shell/CommandIds.h"
+#include "shell/DialogPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -323,45 +324,26 @@ QIcon ForCommand(int id, bool large)
 QIcon NewText(int kind)
 {
     return draw(48, [kind](QPainter& p) {
-        p.setPen(QPen(QColor(160, 170, 190), 1));
+        // A card that the letters keep clear of, as the new text lies.
+        p.setPen(Qt::NoPen);
         p.setBrush(QColor(250, 250, 252));
         p.drawRoundedRect(QRectF(1, 1, 30, 30), 3, 3);
-        QFont f(QStringLiteral("Sans"));
-        f.setPixelSize(11);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(0, 0, 128));
+        const QColor ink(0, 0, 128);
+        dialogs::Sketch s;
         switch (kind) {
-        case 1:
-            p.drawText(QRectF(2, 9, 28, 14), Qt::AlignCenter, QStringLiteral("ABC"));
-            break;
-        case 2:
-            p.save();
-            p.translate(16, 16);
-            p.rotate(-90);
-            p.drawText(QRectF(-14, -7, 28, 14), Qt::AlignCenter, QStringLiteral("ABC"));
-            p.restore();
-            break;
-        case 3: {
-            const QString text = QStringLiteral("ABC");
+        case 1: s.Letters(QStringLiteral("ABC"), QPointF(0, 0), 0, 8, ink); break;
+        case 2: s.Letters(QStringLiteral("ABC"), QPointF(0, 0), -90, 8, ink); break;
+        case 3: // over the top of a circle, each letter standing on it
             for (int i = 0; i < 3; ++i) {
-                const double a = (150 - i * 60) * M_PI / 180;
-                p.save();
-                p.translate(16 + 11 * std::cos(a), 24 - 11 * std::sin(a));
-                p.rotate(90 - (150 - i * 60));
-                p.drawText(QRectF(-5, -6, 10, 12), Qt::AlignCenter, text.mid(i, 1));
-                p.restore();
+                const double deg = 140 - i * 50, rad = deg * M_PI / 180;
+                QPainterPath letter = dialogs::Sketch::Outline(QStringLiteral("ABC").mid(i, 1), 8);
+                s.Add(QTransform().translate(11 * std::cos(rad), -11 * std::sin(rad)).rotate(90 - deg).map(letter),
+                      Qt::NoPen, ink);
             }
             break;
+        default: s.Letters(QStringLiteral("ABC"), QPointF(0, 0), 30, 8, ink); break;
         }
-        default:
-            p.save();
-            p.translate(16, 16);
-            p.rotate(-35);
-            p.drawText(QRectF(-14, -7, 28, 14), Qt::AlignCenter, QStringLiteral("ABC"));
-            p.restore();
-            break;
-        }
+        s.Draw(p, QRectF(1, 1, 30, 30), 4);
     });
 }
 

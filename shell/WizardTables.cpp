@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -158,101 +159,140 @@ const std::vector<platform::ControlSpec>& ArcPage()
 
 namespace {
 
-void drawLetters(QPainter& p, const QString& text, const QPointF& at, double angleDeg, double px)
+const QColor kInk(0, 0, 128);
+const QColor kArrow(200, 0, 0);
+const QPen kDash(QColor(120, 120, 120), 1, Qt::DashLine);
+constexpr double kPictureMargin = 6;
+
+QPainterPath rectPath(const QRectF& r)
 {
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setPixelSize(static_cast<int>(px));
-    f.setBold(true);
-    p.save();
-    p.translate(at);
-    p.rotate(angleDeg);
-    p.setFont(f);
-    p.drawText(QPointF(0, 0), text);
-    p.restore();
+    QPainterPath path;
+    path.addRect(r);
+    return path;
 }
 
-void drawCells(QPainter& p, QPointF at, double angleDeg, int cells, double cw, double ch)
+// Text as the page makes it: the line of letters turned clockwise by the
+// angle about the start of its baseline, in its dashed frame.
+void framedText(dialogs::Sketch& s, const QString& text, double angleDeg)
 {
-    p.save();
-    p.translate(at);
-    p.rotate(angleDeg);
-    QPen dash(QColor(120, 120, 120), 1, Qt::DashLine);
+    const QPainterPath letters = dialogs::Sketch::Outline(text, 24);
+    const QRectF b = letters.boundingRect();
+    const QTransform turn = QTransform().rotate(angleDeg).translate(-b.left(), 0);
+    s.Add(turn.map(rectPath(b.adjusted(-5, -5, 5, 5))), kDash);
+    s.Add(turn.map(letters), Qt::NoPen, kInk);
+}
+
+// Box text: a dashed cell of fixed width for every letter, along a line
+// turned clockwise by the angle.
+void boxText(dialogs::Sketch& s, int cells, double angleDeg)
+{
+    const double cw = 22, ch = 26;
+    const QTransform turn = QTransform().rotate(angleDeg);
     for (int c = 0; c < cells; ++c) {
-        p.setPen(dash);
-        p.drawRect(QRectF(c * cw, -ch, cw, ch));
-        p.setPen(QColor(0, 0, 128));
-        QFont f(QStringLiteral("Sans Serif"));
-        f.setPixelSize(static_cast<int>(ch * 0.8));
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRectF(c * cw, -ch, cw, ch), Qt::AlignCenter, QString(QChar('A' + c)));
+        const QRectF cell(c * cw, -ch, cw, ch);
+        s.Add(turn.map(rectPath(cell)), kDash);
+        QPainterPath letter = dialogs::Sketch::Outline(QString(QChar('A' + c)), 16);
+        letter.translate(cell.center().x(), -5);
+        s.Add(turn.map(letter), Qt::NoPen, kInk);
     }
-    p.restore();
 }
 
-void drawArcText(QPainter& p, QRectF area, bool clockwise, bool box)
+// The angle of the text against the horizontal, marked where the baseline starts.
+void angleMark(dialogs::Sketch& s, double angleDeg)
 {
-    const QPointF c(area.center().x(), area.bottom() - 8);
-    const double r = std::min(area.width() / 2 - 6, area.height() - 18);
-    p.setPen(QPen(QColor(160, 160, 160), 1, Qt::DashLine));
-    p.drawEllipse(c, r, r);
+    const double r = 34, a = angleDeg * M_PI / 180.0;
+    QPainterPath lines;
+    lines.moveTo(-1.4 * r * std::cos(a), -1.4 * r * std::sin(a)); // the baseline led back
+    lines.lineTo(0, 0);
+    lines.lineTo(-1.4 * r, 0); // the horizontal
+    s.Add(lines, QPen(kArrow, 1));
+    QPainterPath arc;
+    const QRectF round(-r, -r, 2 * r, 2 * r);
+    arc.arcMoveTo(round, 180 - angleDeg);
+    arc.arcTo(round, 180 - angleDeg, angleDeg);
+    s.Add(arc, QPen(kArrow, 1.5));
+}
+
+// Text along an arc: clockwise over the top with the letters standing on the
+// circle, counter-clockwise along the bottom with their tops to the centre;
+// the arrow on the circle's other side shows the direction.
+void arcText(dialogs::Sketch& s, bool clockwise, bool box)
+{
+    const double radius = 60, cap = 14, step = 30;
+    const QRectF circle(-radius, -radius, 2 * radius, 2 * radius);
+    QPainterPath dashed;
+    const double from = clockwise ? 15 : 195;
+    dashed.arcMoveTo(circle, from);
+    dashed.arcTo(circle, from, 150);
+    s.Add(dashed, QPen(QColor(160, 160, 160), 1, Qt::DashLine));
     const QString text = QStringLiteral("ABCDE");
     for (int k = 0; k < text.size(); ++k) {
-        const double deg = 150 - k * 30; // from the upper left over the top
+        const double deg = clockwise ? 150 - k * step : 210 + k * step; // where the letter stands
         const double rad = deg * M_PI / 180.0;
-        const QPointF at(c.x() + r * std::cos(rad), c.y() - r * std::sin(rad));
-        p.save();
-        p.translate(at);
-        p.rotate(clockwise ? 90 - deg : 270 - deg);
-        if (box) {
-            p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
-            p.drawRect(QRectF(-8, -16, 16, 16));
-        }
-        p.setPen(QColor(0, 0, 128));
-        QFont f(QStringLiteral("Sans Serif"));
-        f.setPixelSize(14);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRectF(-8, -16, 16, 16), Qt::AlignCenter, QString(text[clockwise ? k : text.size() - 1 - k]));
-        p.restore();
+        const QTransform place = QTransform()
+                                     .translate(radius * std::cos(rad), -radius * std::sin(rad))
+                                     .rotate(clockwise ? 90 - deg : 270 - deg);
+        if (box)
+            s.Add(place.map(rectPath(QRectF(-10, -cap - 6, 20, cap + 6))), kDash);
+        QPainterPath letter = dialogs::Sketch::Outline(text.mid(k, 1), cap);
+        letter.translate(0, box ? -3 : 0);
+        s.Add(place.map(letter), Qt::NoPen, kInk);
     }
-    p.setPen(QPen(QColor(200, 0, 0), 1.5));
-    const QRectF arcBox(c.x() - r - 10, c.y() - r - 10, 2 * r + 20, 2 * r + 20);
-    p.drawArc(arcBox, 40 * 16, 100 * 16);
-    const double tipDeg = clockwise ? 40 : 140;
-    const double tr = tipDeg * M_PI / 180.0;
-    const QPointF tip(c.x() + (r + 10) * std::cos(tr), c.y() - (r + 10) * std::sin(tr));
-    p.setBrush(QColor(200, 0, 0));
-    const double dir = clockwise ? -1 : 1;
-    QPolygonF head;
-    head << tip << tip + QPointF(dir * 2 - 4, -6) << tip + QPointF(dir * 7, 3);
-    p.drawPolygon(head);
+    // The arrow: clockwise inside the circle under the letters, counter-clockwise outside it.
+    const double ar = clockwise ? radius - 12 : radius + 12;
+    const double begin = clockwise ? 140 : 220, span = clockwise ? -100 : 100, end = begin + span;
+    const QRectF round(-ar, -ar, 2 * ar, 2 * ar);
+    QPainterPath arc;
+    arc.arcMoveTo(round, begin);
+    arc.arcTo(round, begin, span);
+    s.Add(arc, QPen(kArrow, 1.5));
+    const double e = end * M_PI / 180.0, dir = clockwise ? -1 : 1;
+    const QPointF tip(ar * std::cos(e), -ar * std::sin(e));
+    const QPointF along(-std::sin(e) * dir, -std::cos(e) * dir), across(std::cos(e), -std::sin(e));
+    QPainterPath head;
+    head.moveTo(tip + along * 6);
+    head.lineTo(tip - along * 2 + across * 4);
+    head.lineTo(tip - along * 2 - across * 4);
+    head.closeSubpath();
+    s.Add(head, Qt::NoPen, kArrow);
 }
 
 } // namespace
 
-QPixmap Picture(int bitmap)
+QPixmap Picture(int bitmap, QSize target)
 {
     const bool small = bitmap == 371;
     QSize size = small ? QSize(28, 28) : (bitmap == 344 || bitmap == 345 ? QSize(170, 140)
                                         : bitmap == 375 || bitmap == 376 ? QSize(170, 95) : QSize(190, 56));
     if (dialogs::PictureSize(bitmap).isValid())
         size = dialogs::PictureSize(bitmap);
-    QPixmap pm(size);
+    if (!target.isValid() || target.isEmpty())
+        target = size;
+    QPixmap pm(target);
     pm.fill(Qt::white);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QColor ink(0, 0, 128);
-    p.setPen(ink);
+    p.setPen(kInk);
+    // A picture drawn for its own size is scaled into the middle of the target.
+    const double scale = std::min(double(target.width()) / size.width(), double(target.height()) / size.height());
+    auto drawn = [&] {
+        p.translate((target.width() - size.width() * scale) / 2, (target.height() - size.height() * scale) / 2);
+        p.scale(scale, scale);
+    };
+    // The vertical page makes text that reads from the bottom up, the angle
+    // page text turned clockwise by its angle.
+    dialogs::Sketch s;
     switch (bitmap) {
     case 371: { // the character map: a grid of characters
+        drawn();
+        p.translate(0.5, 0.5); // lines on whole pixels
         p.setPen(QColor(90, 90, 90));
         for (int k = 0; k <= 3; ++k) {
             p.drawLine(3 + k * 7, 3, 3 + k * 7, 24);
             p.drawLine(3, 3 + k * 7, 24, 3 + k * 7);
         }
-        p.setPen(ink);
+        p.setPen(kInk);
         QFont f(QStringLiteral("Serif"));
         f.setPixelSize(7);
         p.setFont(f);
@@ -260,38 +300,57 @@ QPixmap Picture(int bitmap)
         for (int k = 0; k < 9; ++k)
             p.drawText(QRectF(3 + (k % 3) * 7, 3 + (k / 3) * 7, 7, 7), Qt::AlignCenter,
                        QString::fromUtf8(letters).mid(k, 1));
-        break;
+        return pm;
     }
-    case 341: // horizontal text in its stretched frame
-        p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
-        p.drawRect(QRectF(10, 10, 170, 38));
-        p.setPen(ink);
-        drawLetters(p, QStringLiteral("Text"), QPointF(40, 44), 0, 36);
+    case 341: framedText(s, QStringLiteral("Text"), 0); break;
+    case 342: framedText(s, QStringLiteral("Text"), -90); break;
+    case 348:
+        framedText(s, QStringLiteral("Text"), 20);
+        angleMark(s, 20);
         break;
-    case 342: // vertical text
-        p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
-        p.drawRect(QRectF(70, 4, 48, 48));
-        p.setPen(ink);
-        drawLetters(p, QStringLiteral("Text"), QPointF(80, 8), 90, 30);
+    case 372: boxText(s, 5, 0); break;
+    case 373: boxText(s, 3, -90); break;
+    case 374:
+        boxText(s, 4, 20);
+        angleMark(s, 20);
         break;
-    case 348: // angled text
-        p.setPen(ink);
-        drawLetters(p, QStringLiteral("Text"), QPointF(45, 52), -20, 30);
-        p.setPen(QPen(QColor(200, 0, 0), 1));
-        p.drawLine(QPointF(40, 52), QPointF(170, 52));
-        p.drawArc(QRectF(0, 12, 80, 80), 0, 20 * 16);
-        break;
-    case 372: drawCells(p, QPointF(20, 46), 0, 5, 30, 34); break;
-    case 373: drawCells(p, QPointF(80, 4), 90, 3, 17, 34); break;
-    case 374: drawCells(p, QPointF(30, 54), -20, 4, 28, 28); break;
-    case 344: drawArcText(p, QRectF(QPointF(0, 0), size), true, false); break;
-    case 345: drawArcText(p, QRectF(QPointF(0, 0), size), false, false); break;
-    case 375: drawArcText(p, QRectF(QPointF(0, 0), size), true, true); break;
-    case 376: drawArcText(p, QRectF(QPointF(0, 0), size), false, true); break;
-    default: dialogs::DrawPicture(p, bitmap, QSizeF(size)); break;
+    case 344: arcText(s, true, false); break;
+    case 345: arcText(s, false, false); break;
+    case 375: arcText(s, true, true); break;
+    case 376: arcText(s, false, true); break;
+    default:
+        drawn();
+        dialogs::DrawPicture(p, bitmap, QSizeF(size));
+        return pm;
     }
+    s.Draw(p, QRectF(QPointF(0, 0), QSizeF(target)), kPictureMargin);
     return pm;
 }
+
+namespace {
+
+// A picture that fills its control at whatever size the control gets.
+class PictureLabel : public QLabel {
+public:
+    PictureLabel(int bitmap, QWidget* parent)
+        : QLabel(parent), bitmap_(bitmap)
+    {
+        setAlignment(Qt::AlignCenter);
+        setMinimumSize(1, 1);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        setPixmap(Picture(bitmap_, size()));
+        QLabel::resizeEvent(event);
+    }
+
+private:
+    int bitmap_;
+};
+
+} // namespace
 
 void ShowPicture(platform::ControlPanel& panel, int id, int bitmap)
 {
@@ -299,10 +358,8 @@ void ShowPicture(platform::ControlPanel& panel, int id, int bitmap)
     if (!frame)
         return;
     frame->setFrameShape(QFrame::NoFrame);
-    auto* label = new QLabel(frame);
+    auto* label = new PictureLabel(bitmap, frame);
     label->setObjectName(QStringLiteral("Picture%1").arg(bitmap));
-    label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(Picture(bitmap).scaled(frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     // The picture stays in the middle of its control when the panel widens.
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);

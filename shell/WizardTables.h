@@ -31,8 +31,9 @@ const std::vector<platform::ControlSpec>& TxtAndFntPage();
 std::vector<platform::ControlSpec> LayoutPage(const LayoutIds& ids);
 const std::vector<platform::ControlSpec>& ArcPage();
 
-// The picture of a bitmap resource of the wizard.
-QPixmap Picture(int bitmap);
+// The picture of a bitmap resource of the wizard, drawn to fill the target
+// size (its own size when none is given).
+QPixmap Picture(int bitmap, QSize target = {});
 // Shows the bitmap in a picture control of the panel (greyed with the control).
 void ShowPicture(platform::ControlPanel& panel, int id, int bitmap);
 

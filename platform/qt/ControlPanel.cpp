@@ -161,9 +161,13 @@ int ControlPanel::NeededWidth(const QWidget* w)
     if (auto* g = qobject_cast<const QGroupBox*>(w))
         return g->title().isEmpty() ? 0 : fm.horizontalAdvance(g->title()) + 4 * unitOf(fm);
     if (auto* c = qobject_cast<const QComboBox*>(w)) {
-        if (c->currentText().isEmpty())
+        // Any entry may be the one shown: the widest decides.
+        int widest = fm.horizontalAdvance(c->currentText());
+        for (int i = 0; i < c->count(); ++i)
+            widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
+        if (widest == 0)
             return 0;
-        return fm.horizontalAdvance(c->currentText()) + style->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
+        return widest + style->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
     }
     return 0;
 }
@@ -524,6 +528,7 @@ int ControlPanel::AddStringW(int id, const std::wstring& wide)
         if (c->isEditable())
             c->setEditText(editText);
         c->blockSignals(blocked);
+        refit(); // the control holds its widest entry
         return c->count() - 1;
     }
     if (auto* l = qobject_cast<QListWidget*>(w)) {

@@ -1,8 +1,10 @@
 // Every window of the program as a user sees it at the start size, in English
 // and in Swedish: no two visible controls overlap (a group box holds what lies
 // in it), every control lies inside its window, every text fits its control
-// in the control's own font, closed combo boxes are one line high, ribbon
-// buttons show their whole labels. LAYOUT_SCREENSHOT_DIR names a folder that
+// in the control's own font, closed combo boxes are one line high and hold
+// each of their entries, ribbon buttons show their whole labels, every drawn
+// picture and icon of a window keeps its ink a margin inside its control, and
+// the font lists' previews show each font whole. LAYOUT_SCREENSHOT_DIR names a folder that
 // gets a picture of every window (without it nothing is written).
 
 #include "ShellTestEnv.h"
@@ -39,6 +41,7 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -75,6 +78,8 @@ public:
             if (!inside.contains(onWindow))
                 fault(*w, "lies outside its window");
             text(*w);
+            picture(*w);
+            entries(*w);
             if (auto* c = qobject_cast<QComboBox*>(w); c && r.height() != c->sizeHint().height())
                 fault(*w, "is a closed combo box " + std::to_string(r.height()) + " pixels high, one line is " +
                               std::to_string(c->sizeHint().height()));
@@ -102,9 +107,75 @@ public:
                 fault(l->text(), "label is cut");
         }
         for (const QComboBox* c : page.findChildren<QComboBox*>()) {
-            if (c->isVisibleTo(&page))
+            if (c->isVisibleTo(&page)) {
                 comboText(c->currentText(), *c);
+                entries(*c);
+            }
         }
+    }
+
+    // A drawn picture, a button's icon: the ink keeps a margin from the edges
+    // of its control, drawn at the size the control has.
+    void picture(const QWidget& w)
+    {
+        if (auto* b = qobject_cast<const QAbstractButton*>(&w); b && !b->icon().isNull()) {
+            // An icon drawn on a card of its own keeps its ink inside the card;
+            // one without lies in the middle of its button.
+            const QImage icon = b->icon().pixmap(b->iconSize()).toImage();
+            if (qAlpha(icon.pixel(kMargin, kMargin)) > 128)
+                inkInside(icon, w, "its icon");
+            else if (icon.width() + 2 * kMargin > w.width() || icon.height() + 2 * kMargin > w.height())
+                fault(w, "is too small for its icon");
+        }
+        if (auto* shown = w.findChild<QLabel*>(); shown && shown->objectName().startsWith(QLatin1String("Picture")))
+            inkInside(const_cast<QWidget&>(w).grab().toImage(), w, "its picture");
+    }
+
+    // Every entry of a list fits its control in the control's font, not only
+    // the one shown; a font list's pop-up preview and sample area show each
+    // font whole.
+    void entries(const QWidget& w)
+    {
+        auto* c = qobject_cast<const QComboBox*>(&w);
+        if (!c)
+            return;
+        auto* fonts = dynamic_cast<CFontCombo*>(const_cast<QComboBox*>(c));
+        for (int i = 0; i < c->count(); ++i) {
+            if (c->itemText(i) == c->currentText())
+                continue; // as shown, checked with the texts
+            const int picture = fonts && fonts->GetItemType(i) != CFontCombo::TypeHeader ? 20 : 0;
+            comboText(c->itemText(i), *c, picture);
+        }
+        if (!fonts || !w.isEnabled())
+            return;
+        const int selected = fonts->currentIndex();
+        fonts->OnDropDown();
+        for (int i = 0; i < fonts->count(); ++i) {
+            if (fonts->GetItemType(i) == CFontCombo::TypeHeader)
+                continue;
+            fonts->OnHighlight(i);
+            const QString row = fonts->itemText(i);
+            framedInkInside(fonts->PreviewImage(), fonts->PreviewImage().width(), fonts->m_previewHeight, w,
+                            "its preview of " + row.toStdString());
+            if (fonts->m_sampleArea)
+                framedInkInside(*fonts->m_sampleArea, fonts->m_maxPreviewWidth, fonts->m_previewHeight, w,
+                                "its sample of " + row.toStdString());
+        }
+        fonts->OnCloseUp();
+        fonts->SelectIndex(selected);
+        if (fonts->m_sampleArea)
+            for (int i = 0; i < fonts->count(); ++i) {
+                if (fonts->GetItemType(i) == CFontCombo::TypeHeader)
+                    continue;
+                fonts->SelectIndex(i);
+                fonts->ClearSample();
+                fonts->DrawSample();
+                framedInkInside(*fonts->m_sampleArea, fonts->m_maxPreviewWidth, fonts->m_previewHeight, w,
+                                "its sample of the chosen " + fonts->itemText(i).toStdString());
+            }
+        fonts->SelectIndex(selected);
+        fonts->ClearSample();
+        fonts->DrawSample();
     }
 
     std::string faults() const { return out_.str(); }
@@ -129,11 +200,54 @@ private:
         out_ << where_ << ": \"" << text.toStdString() << "\" " << what << "\n";
     }
 
-    void comboText(const QString& text, const QComboBox& c)
+    void comboText(const QString& text, const QComboBox& c, int picture = 0)
     {
         const int arrow = c.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        if (QFontMetrics(c.font()).horizontalAdvance(text) + arrow + 6 > c.width())
+        if (QFontMetrics(c.font()).horizontalAdvance(text) + picture + arrow + 6 > c.width())
             fault(text, "does not fit its combo box");
+    }
+
+    // How close ink may come to the edge of its control, in pixels.
+    static constexpr int kMargin = 3;
+
+    // Paper: white, the window's colour, or nothing (also as the style greys a disabled picture).
+    static bool paper(QRgb p, QRgb window)
+    {
+        auto near = [p](QRgb q) {
+            return std::abs(qRed(p) - qRed(q)) <= 40 && std::abs(qGreen(p) - qGreen(q)) <= 40 &&
+                   std::abs(qBlue(p) - qBlue(q)) <= 40;
+        };
+        return qAlpha(p) < 64 || near(qRgb(255, 255, 255)) || near(window);
+    }
+
+    // The first ink within the margin of the rectangle, as "x,y"; empty when there is none.
+    static std::string inkInBorder(const QImage& image, const QRect& area, QRgb window)
+    {
+        const QImage im = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const bool border = x < area.left() + kMargin || x > area.right() - kMargin ||
+                                    y < area.top() + kMargin || y > area.bottom() - kMargin;
+                if (border && !paper(im.pixel(x, y), window))
+                    return std::to_string(x - area.left()) + "," + std::to_string(y - area.top());
+            }
+        return {};
+    }
+
+    void inkInside(const QImage& image, const QWidget& w, const std::string& what)
+    {
+        const std::string at = inkInBorder(image, image.rect(), w.palette().color(QPalette::Window).rgb());
+        if (!at.empty())
+            fault(w, "has ink of " + what + " at its edge (" + at + ")");
+    }
+
+    // A box drawn with a one-pixel frame: the ink stays inside the frame with the margin.
+    void framedInkInside(const QImage& image, int width, int height, const QWidget& w, const std::string& what)
+    {
+        const QRect inside = QRect(0, 0, width, height).intersected(image.rect()).adjusted(1, 1, -1, -1);
+        const std::string at = inkInBorder(image, inside, qRgb(255, 255, 255));
+        if (!at.empty())
+            fault(w, "has ink of " + what + " at the edge of its frame (" + at + ")");
     }
 
     void text(const QWidget& w)
@@ -162,7 +276,7 @@ private:
             need = fm.horizontalAdvance(t) + 8;
         } else if (auto* c = qobject_cast<const QComboBox*>(&w)) {
             if (!c->currentText().isEmpty())
-                comboText(c->currentText(), *c);
+                comboText(c->currentText(), *c, dynamic_cast<const CFontCombo*>(c) ? 20 : 0);
             return;
         }
         if (!t.isEmpty() && need > w.width())
@@ -222,6 +336,7 @@ protected:
 TEST_F(Layout, EveryWindowInBothLanguages)
 {
     millimetres();
+    std::ofstream(programDir + "/FONTS/Lines.fnt") << shelltest::lineFont();
     for (const std::string language : {"ENG", "SVE"}) {
         WriteLanguage(language);
         CTarnvik4App app;
