@@ -7,9 +7,9 @@
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
 #include "shared/FileHelpers.h"
 #include "shared/FuncMix.h"
-#include "shared/Messages.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -18,6 +18,12 @@
 namespace {
 
 const char* kUndoFolder = "_Tarnvik_Undo";
+
+// A message ending in a path (UTF-8), which shows as written.
+void ShowWithPath(const wchar_t* text, const std::string& path, unsigned flags = platform::MB_OK)
+{
+    platform::showMessageBox(text + platform::utf8ToWide(path), {}, flags);
+}
 
 // Creates the folder; the errno of a failure, 0 on success.
 int makeFolder(const std::string& path)
@@ -56,7 +62,7 @@ void CTarnvik4Doc::DeleteUndoFile(const std::string& folder, int serial)
     if (::unlink(path.c_str()) == 0 || errno == ENOENT)
         return;
     if (errno == EACCES || errno == EPERM)
-        shared::ShowMessage("Can't delete undo file. Access Denied.\n" + path);
+        ShowWithPath(L"Can't delete undo file. Access Denied.\n", path);
 }
 
 void CTarnvik4Doc::SaveUndoSnapshot(const std::vector<uint8_t>* asRead)
@@ -68,17 +74,17 @@ void CTarnvik4Doc::SaveUndoSnapshot(const std::vector<uint8_t>* asRead)
         const int error = makeFolder(folder);
         if (error == EEXIST) {
             if (!removeFolder(folder)) {
-                shared::ShowMessage("Can't delete undo directory\n" + folder);
+                ShowWithPath(L"Can't delete undo directory\n", folder);
                 return;
             }
             if (makeFolder(folder) != 0) {
                 // The first failure in a row stays silent.
                 if (++m_undoRetry > 1)
-                    shared::ShowMessage("Can't create undo directory\n" + folder);
+                    ShowWithPath(L"Can't create undo directory\n", folder);
                 return;
             }
         } else if (error != 0) {
-            shared::ShowMessage("Can't create undo directory\n" + folder);
+            ShowWithPath(L"Can't create undo directory\n", folder);
             return;
         }
         m_undoRetry = 0;
@@ -90,7 +96,7 @@ void CTarnvik4Doc::SaveUndoSnapshot(const std::vector<uint8_t>* asRead)
         // The change stands without its snapshot; the counters stay as the files are.
         --m_undoSerial;
         --m_undoCount;
-        platform::showMessageBoxA("Failed to save document.\n" + path, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        ShowWithPath(L"Failed to save document.\n", path, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }
     if (m_undoCount > kMaxUndoSnapshots) {
@@ -113,7 +119,7 @@ void CTarnvik4Doc::Undo()
     if (m_view)
         m_view->m_currentObject = nullptr;
     if (!ReadFromFile(path)) {
-        platform::showMessageBoxA("Failed to open document.\n" + path, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        ShowWithPath(L"Failed to open document.\n", path, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }
     --m_undoSerial;

@@ -97,7 +97,12 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
 
 namespace {
 
-std::string Reason(int error) { return std::string(std::strerror(error)).substr(0, 1023); }
+// The path (UTF-8) and the system's reason (in the locale's UTF-8) show as written.
+void ShowPathFailure(const wchar_t* key, const std::string& path, int error)
+{
+    const std::wstring reason = platform::utf8ToWide(std::string(std::strerror(error)).substr(0, 1023));
+    platform::showMessageBox(shared::FormatTextW(GetLangTextW(key), {platform::utf8ToWide(path), reason}));
+}
 
 } // namespace
 
@@ -106,12 +111,11 @@ bool WriteTextFile(const std::string& path, const std::string& text)
     platform::ReplacingFile file(path);
     if (file.write(text) && file.commit())
         return true;
-    platform::showMessageBoxA(
-        shared::FormatText(GetLangText("Can't open or creat file/n %s/n%s"), {path, Reason(file.error())}));
+    ShowPathFailure(L"Can't open or creat file/n %s/n%s", path, file.error());
     return false;
 }
 
 void ShowWriteFailure(const std::string& path, int error)
 {
-    platform::showMessageBoxA(shared::FormatText(GetLangText("Could not write the file\n%s\n%s"), {path, Reason(error)}));
+    ShowPathFailure(L"Could not write the file\n%s\n%s", path, error);
 }

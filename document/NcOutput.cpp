@@ -22,6 +22,12 @@ constexpr size_t kAutoloadTextSize = 1000;
 
 void Show(const std::string& text) { platform::showMessageBoxA(text); }
 
+// A translated message that names a path: the path is UTF-8 and shows as written.
+void ShowWithPath(const wchar_t* key, const std::string& path)
+{
+    platform::showMessageBox(shared::FormatTextW(GetLangTextW(key), {platform::utf8ToWide(path)}));
+}
+
 // The save dialog of the NC file: the translated filter, default name and
 // title. The simulator's start files quote the path and keep it on one line,
 // so a name with a double quote or a line break is refused and asked again.
@@ -84,15 +90,15 @@ int PostProcessToNc(const std::string& definition, const std::string& beaPath, s
     ncPath.clear();
     std::string folder, extension, filter;
     if (PPObj::GetPpNCPath(definition, 0, folder, kSwedish) != 1) {
-        Show(shared::FormatText(GetLangText("Can't get NC dir from postprocessor\n%s"), {definition}));
+        ShowWithPath(L"Can't get NC dir from postprocessor\n%s", definition);
         return -2;
     }
     if (PPObj::GetPpNcExt(definition, 0, extension, kSwedish) != 1) {
-        Show(shared::FormatText(GetLangText("Can't get NC extention from postprocessor\n%s"), {definition}));
+        ShowWithPath(L"Can't get NC extention from postprocessor\n%s", definition);
         return -2;
     }
     if (PPObj::GetPpNCExtFilter(definition, 0, filter, kSwedish) != 1) {
-        Show(shared::FormatText(GetLangText("Can't get NC file filter from postprocessor\n%s"), {definition}));
+        ShowWithPath(L"Can't get NC file filter from postprocessor\n%s", definition);
         return -2;
     }
     CTarnvInOut io;
@@ -108,14 +114,14 @@ int PostProcessToNc(const std::string& definition, const std::string& beaPath, s
     switch (result) {
     case -1:
         Show(GetLangText("Error occurred during post processing."));
-        Show(shared::FormatText(GetLangText("Error in post operation\n%s"), {definition}));
+        ShowWithPath(L"Error in post operation\n%s", definition);
         return -1;
     case 1:
-        Show(shared::FormatText(GetLangText("NC program Created.\n%s"), {chosen}));
+        ShowWithPath(L"NC program Created.\n%s", chosen);
         ncPath = chosen;
         return 1;
     case 2:
-        Show(shared::FormatText(GetLangText("Has created NC program and statistics file.\n%s"), {chosen}));
+        ShowWithPath(L"Has created NC program and statistics file.\n%s", chosen);
         ncPath = chosen;
         return 2;
     default:

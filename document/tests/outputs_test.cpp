@@ -11,6 +11,7 @@
 #include "model/StdText.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/TextCodec.h"
+#include "shared/LangText.h"
 #include "shared/SettingsFile.h"
 
 #include <clocale>
@@ -439,6 +440,55 @@ TEST_F(OutputsTest, PostProcessToNcResults)
     EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -2);
     EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{
                                    L"no ext", L"Can't get NC extention from postprocessor \n" + platform::utf8ToWide(def)}));
+}
+
+TEST_F(OutputsTest, PathsInTheMessagesShowAsWrittenInBothLanguages)
+{
+    useStub();
+    // "NC utdata \u00E5" in UTF-8, as a path comes.
+    const std::string folder = root + "/NC utdata \xC3\xA5";
+    const std::wstring folderW = platform::utf8ToWide(root) + L"/NC utdata \u00E5";
+    const std::string def = folder + "/PP/Fanuc_mm.fgf";
+    const auto endsWith = [](const std::wstring& text, const std::wstring& tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    stubResult("GetPpNCPath", 1, folder);
+    stubResult("GetPpNcExt", 1, "nc");
+    stubResult("GetPpNCExtFilter", 1, "*.nc");
+    for (const char* language : {"ENG", "SVE"}) {
+        SCOPED_TRACE(language);
+        WriteLanguage(language);
+        const std::wstring created = language == std::string("SVE") ? L"NC-program skapat." : L"NC program Created.";
+        std::string nc;
+        hook.clear();
+        hook.answerFileDialogs({folder + "/fav_tt.nc"});
+        stubResult("Post", 1);
+        EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), 1);
+        ASSERT_EQ(hook.boxTexts().size(), 1u);
+        EXPECT_EQ(hook.boxTexts()[0].rfind(created, 0), 0u) << hook.boxTexts()[0];
+        EXPECT_TRUE(endsWith(hook.boxTexts()[0], L"\n" + folderW + L"/fav_tt.nc")) << hook.boxTexts()[0];
+
+        // The messages with the definition path.
+        hook.clear();
+        hook.answerFileDialogs({folder + "/fav_tt.nc"});
+        stubResult("Post", -1, "fel");
+        EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -1);
+        ASSERT_EQ(hook.boxTexts().size(), 3u);
+        EXPECT_TRUE(endsWith(hook.boxTexts()[2], L"\n" + folderW + L"/PP/Fanuc_mm.fgf")) << hook.boxTexts()[2];
+        hook.clear();
+        stubResult("GetPpNCExtFilter", 0, "no filter");
+        EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -2);
+        ASSERT_EQ(hook.boxTexts().size(), 2u);
+        EXPECT_TRUE(endsWith(hook.boxTexts()[1], L"\n" + folderW + L"/PP/Fanuc_mm.fgf")) << hook.boxTexts()[1];
+        stubResult("GetPpNCExtFilter", 1, "*.nc");
+
+        // A file that cannot be written names its path the same way.
+        hook.clear();
+        EXPECT_FALSE(WriteTextFile(folder + "/missing/cncScript.zek", "x"));
+        ASSERT_EQ(hook.boxTexts().size(), 1u);
+        EXPECT_NE(hook.boxTexts()[0].find(folderW + L"/missing/cncScript.zek"), std::wstring::npos) << hook.boxTexts()[0];
+    }
+    WriteLanguage("ENG");
 }
 
 TEST_F(OutputsTest, NcNamesWithQuoteOrLineBreakAreRefusedAtTheChoice)

@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <set>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -205,24 +204,38 @@ TEST_F(UndoTest, ABrokenSnapshotLeavesTextsAndHistoryAlone)
 
 TEST_F(UndoTest, AFolderThatCannotBeEmptiedIsReportedAndTriedAgainAtTheNextChange)
 {
+    // A temporary folder with a letter beyond ASCII, which the message shows as written.
+    const std::string temp = root + "/temp \xC3\xA5";
+    fs::create_directories(temp);
+    ::setenv("TARNVIK_TMPDIR", temp.c_str(), 1);
     auto p = startWithFont();
-    // An old snapshot folder in a temporary folder that refuses changes.
-    const std::string temp = *platform::privateTempFolder();
-    fs::create_directories(p->doc->UndoFolder());
-    doctest::writeBytes(p->doc->UndoFolder() + "/QO_Undo_3.vrl5", "old");
-    ::chmod(temp.c_str(), 0500);
-    if (::access(temp.c_str(), W_OK) == 0) {
-        ::chmod(temp.c_str(), 0700);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    }
+    // An old snapshot folder holding a tree deeper than any path may be long:
+    // not even root can empty it by path. It is built in two halves, each of
+    // a length the system takes, and the lower half moved under the upper.
+    const std::string folder = p->doc->UndoFolder();
+    const std::string level(200, 'd');
+    std::string upper = folder, lower = *platform::privateTempFolder() + "/lower";
+    for (int i = 0; i < 12; ++i)
+        upper += "/" + level;
+    std::string deepest = lower;
+    for (int i = 0; i < 12; ++i)
+        deepest += "/" + level;
+    fs::create_directories(upper);
+    fs::create_directories(deepest);
+    doctest::writeBytes(folder + "/QO_Undo_3.vrl5", "old");
+    fs::rename(lower, upper + "/lower");
+
     addText(*p, "A", 0.0);
     p->doc->SetModifiedFlag(true);
-    ::chmod(temp.c_str(), 0700);
     EXPECT_EQ(p->doc->m_undoSerial, 0);
     EXPECT_TRUE(p->doc->IsModified());
-    const std::wstring message = L"Can't delete undo directory\n" + platform::utf8ToWide(p->doc->UndoFolder());
+    const std::wstring message = L"Can't delete undo directory\n" + platform::utf8ToWide(root)
+                                 + L"/temp \u00E5/tarnvik-" + std::to_wstring(::getuid()) + L"/_Tarnvik_Undo";
     EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{message, message}));
 
+    // Within reach again, the folder is emptied at the next change.
+    fs::rename(upper + "/lower", lower);
+    fs::remove_all(lower);
     p->doc->SetModifiedFlag(true);
     EXPECT_EQ(p->doc->m_undoSerial, 1);
     EXPECT_EQ(snapshotNumbers(*p), std::set<int>{1});
