@@ -5,6 +5,7 @@
 #include "pellor/PellorMessages.h"
 
 #include "platform/CNumber.h"
+#include "platform/TextCodec.h"
 
 #include <climits>
 #include <cmath>
@@ -142,7 +143,9 @@ bool ReadTurnToolParams(int index, const std::string& registryPath, TurnToolPara
         || !ReadInteger(section, "ToolOrigin", read.toolOrigin)
         || !ReadNumber(section, "TipAngleDrill", read.tipAngleDrill))
         return false;
-    if (!(read.tipAngleDrill >= 0.0 && read.tipAngleDrill <= 180.0))
+    // Only the drills use the tip angle; 0 would give them an endless tip cone.
+    const bool drill = read.toolType == "DrillLeft" || read.toolType == "DrillRight";
+    if (drill && !(read.tipAngleDrill > 0.0 && read.tipAngleDrill <= 180.0))
         return false;
     params = std::move(read);
     return true;
@@ -218,7 +221,9 @@ std::string GetTurnToolErrorText(const std::string& registryPath, int index, int
     case kTurnToolBadGeometry: text = "Failed to read the tool geometry from the tool libary ini-file."; break;
     default: break;
     }
-    return std::string(text) + "\nTool index:" + std::to_string(index) + "\n" + registryPath;
+    // The text is Windows-1252; the path comes as UTF-8.
+    return std::string(text) + "\nTool index:" + std::to_string(index) + "\n"
+           + platform::wideToCp1252(platform::utf8ToWide(registryPath));
 }
 
 int BuildGrooveToolShape(int origin, double width, double height, std::vector<TurnToolPoint>& points)

@@ -53,13 +53,13 @@ inline constexpr int kTurnToolBadGeometry = -11;
 // checked; without withOutlines the outlines are left empty. 1, or one of the codes above.
 int ReadTurnTool(const std::string& registryPath, int index, TurnTool* tool, bool withOutlines = true);
 
-// The error text of a ReadTurnTool code: the code's text, "Tool index:<index>" and the path,
-// each on its own line.
+// The error text (Windows-1252) of a ReadTurnTool code: the code's text, "Tool index:<index>"
+// and the path (UTF-8, shown as written), each on its own line.
 std::string GetTurnToolErrorText(const std::string& registryPath, int index, int code);
 
 // Reads the keys of section "TOOL<index>". False when a required key is missing (empty or
-// "Error"), when toolNr is missing, or when the tip angle lies outside 0 to 180 degrees;
-// a missing noseRadius reads as 0.
+// "Error"), when toolNr is missing, or when a drill's tip angle is not above 0 and at most
+// 180 degrees (the other types do not use it); a missing noseRadius reads as 0.
 bool ReadTurnToolParams(int index, const std::string& registryPath, TurnToolParams& params);
 
 // Reads the cutter and holder points ("Cutter<k>", "Holder<k>", k from 1 to "NrOfCutterPos" and

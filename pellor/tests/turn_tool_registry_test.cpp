@@ -62,10 +62,14 @@ TEST_F(PellorTurnToolRegistryTest, ResultCodes)
         {"Width is Error", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"Width", "Error"}}), 1, -5},
         {"ToolName empty", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"ToolName", ""}}), 1, -5},
         {"noseRadius missing reads as 0", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"noseRadius", std::nullopt}}), 1, 1},
-        {"tip angle 0", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"TipAngleDrill", "0"}}), 1, 1},
-        {"tip angle 180", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"TipAngleDrill", "180"}}), 1, 1},
-        {"tip angle above 180", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"TipAngleDrill", "180.5"}}), 1, -5},
-        {"tip angle below 0", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"TipAngleDrill", "-1"}}), 1, -5},
+        // The tip angle counts for the drills only; 0 would make the tip endless.
+        {"drill tip angle 0", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"TipAngleDrill", "0"}}), 1, -5},
+        {"drill tip angle 180", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"TipAngleDrill", "180"}}), 1, 1},
+        {"drill tip angle above 180", TurnRegistryText().Tool(1, "DrillRight", 5, Overrides{{"TipAngleDrill", "180.5"}}), 1, -5},
+        {"drill tip angle below 0", TurnRegistryText().Tool(1, "DrillRight", 5, Overrides{{"TipAngleDrill", "-1"}}), 1, -5},
+        {"unused tip angle of a Normal tool", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"TipAngleDrill", "-1"}}), 1, 1},
+        {"unused tip angle of a groove tool", TurnRegistryText().Tool(1, "GroovVertDown", 5, Overrides{{"TipAngleDrill", "400"}}), 1, 1},
+        {"unused tip angle 0 of a groove tool", TurnRegistryText().Tool(1, "GroovHoriLeft", 5, Overrides{{"TipAngleDrill", "0"}}), 1, 1},
         {"negative cutter count", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"NrOfCutterPos", "-1"}}), 1, -11},
         {"negative holder count", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"NrOfHolderPos", "-3"}}), 1, -11},
         {"second point missing", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"NrOfCutterPos", "3"}, {"Cutter1", "0 0"}, {"Cutter3", "1 1"}}), 1, -11},
@@ -275,6 +279,9 @@ TEST(PellorTurnToolErrorTextTest, TextsByCode)
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(pellor::GetTurnToolErrorText("C:\\reg\\turn.ini", 7, code), text + "\nTool index:7\nC:\\reg\\turn.ini");
+    // The text is Windows-1252: a path with letters beyond ASCII is written in it as it reads.
+    EXPECT_EQ(pellor::GetTurnToolErrorText("/verktyg \xC3\xA5/turn.ini", 2, -2),
+              "Can't open tool regestry file\nTool index:2\n/verktyg \xE5/turn.ini");
 }
 
 TEST_F(PellorTurnToolRegistryTest, ToolTypeLookup)
