@@ -244,10 +244,14 @@ public:
     void OnNcCreatenc() { CreateNC(); }
     void CreateNC();
     bool RunCreateNcDialog();
-    // The post-processor definition of the last Create NC, as stored in the
-    // per-user settings ("<folder>/<file name>"); before the first one the
-    // document's start values.
+    // The post-processor definition of the last Create NC, rebuilt from the
+    // per-user settings as "<folder>/<file name>". A key that cannot be read
+    // leaves its part empty, so the definition query names the fault instead
+    // of a post run with a definition nobody chose.
     std::wstring StoredPostDefinition() const;
+    // The same for the favourites, whose keys never stored keep the
+    // document's start values.
+    std::wstring FavouritesPostDefinition() const;
     void ComputeTextExtents();
 
     // ---- members ----

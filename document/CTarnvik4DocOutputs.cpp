@@ -72,6 +72,14 @@ std::string BeaPathOfDrawing(const std::string& path)
     return bea.string();
 }
 
+// The stored definition choice; a key that cannot be read keeps the given part.
+std::wstring StoredDefinition(std::wstring folder, std::wstring fileName)
+{
+    ReadIniValueW(1, L"CreateCncDlg.SelectedPostDir", folder);
+    ReadIniValueW(1, L"CreateCncDlg.SelectedPostFileName", fileName);
+    return folder + L"/" + fileName;
+}
+
 } // namespace
 
 void CTarnvik4Doc::SetCreateNcDialogRunner(CreateNcDialogRunner runner) { createNcRunner() = std::move(runner); }
@@ -223,11 +231,12 @@ bool CTarnvik4Doc::RunCreateNcDialog()
 
 std::wstring CTarnvik4Doc::StoredPostDefinition() const
 {
-    std::wstring folder = platform::utf8ToWide(m_postFolder);
-    std::wstring fileName = platform::utf8ToWide(m_postFileName);
-    ReadIniValueW(1, L"CreateCncDlg.SelectedPostDir", folder);
-    ReadIniValueW(1, L"CreateCncDlg.SelectedPostFileName", fileName);
-    return folder + L"/" + fileName;
+    return StoredDefinition({}, {});
+}
+
+std::wstring CTarnvik4Doc::FavouritesPostDefinition() const
+{
+    return StoredDefinition(platform::utf8ToWide(m_postFolder), platform::utf8ToWide(m_postFileName));
 }
 
 void CTarnvik4Doc::CreateNC()

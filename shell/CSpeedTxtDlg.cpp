@@ -267,8 +267,8 @@ void CSpeedTxtDlg::OnCreateNc()
     }
     AddChosenToDocument();
     TextObject& chosen = *m_pChosen;
-    // The definition of the last Create NC, read as Create NC reads it.
-    const std::string definition = platform::wideToUtf8(m_document.StoredPostDefinition());
+    // The definition of the last Create NC; before the first one the document's start value.
+    const std::string definition = platform::wideToUtf8(m_document.FavouritesPostDefinition());
     const std::string beaPath = m_document.WriteTempBea();
     const CDoubleRect& e = chosen.measuredExtents;
     const double minX = std::min(e.left, e.right), maxX = std::max(e.left, e.right);

@@ -594,6 +594,39 @@ TEST_F(OutputsTest, CreateNcRoadWithTheStandInLibrary)
     EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);
 }
 
+TEST_F(OutputsTest, CreateNcWithoutItsStoredChoicePostsWithNoOtherDefinition)
+{
+    useStrokeFont();
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    addText(doc, "A", 10.0, 20.0);
+    ASSERT_EQ(doc.m_postFileName, "Fanuc_mm.fgf"); // the start-up default
+    // The per-user settings can no longer be reached, so the choice made in
+    // the dialog cannot be stored and read back.
+    doctest::writeBytes(root + "/blocked", "");
+    ::setenv("TARNVIK_USER_APPDATA", (root + "/blocked/user").c_str(), 1);
+    CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+        data.chosenPostFolder = platform::utf8ToWide(root + "/chosen");
+        data.chosenPostFileName = L"Heidenhain.fgf";
+        return platform::IDOK;
+    });
+    stubResult("GetPpNCPathW", 0, "Kan inte \xF6ppna postprocessor-filen.");
+    hook.answerFileDialogs({root + "/p.nc"});
+    doc.CreateNC();
+    CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
+    ::setenv("TARNVIK_USER_APPDATA", (root + "/user").c_str(), 1);
+
+    // The query gets an empty definition and says so; nothing is posted.
+    const std::vector<std::string> got = calls();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().rfind("GetPpNCPathW|/|", 0), 0u) << got.front();
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("PostW", 0) == 0; }), 0);
+    EXPECT_TRUE(hook.dialogs().empty());
+    ASSERT_FALSE(hook.boxTexts().empty());
+    EXPECT_EQ(hook.boxTexts().back(), L"Kan inte \u00F6ppna postprocessor-filen.");
+}
+
 TEST_F(OutputsTest, CreateNcNamesTheTextsWithoutFontAndWritesNoToolBlockForThem)
 {
     useStrokeFont();
