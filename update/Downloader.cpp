@@ -94,8 +94,15 @@ DownloadStatus DownloadFile(HttpClient& client, const std::string& url, const st
         return status;
     // A program keeps its run bits also where an earlier refused copy lost them.
     part.Finish(options.executable ? 0755 : 0644, options.executable ? 0111 : 0);
-    if (options.expectedCrc && SignedCrc(FileCrc32(part.Path())) != *options.expectedCrc)
-        return DownloadStatus::CrcMismatch;
+    if (options.expectedCrc) {
+        const std::int32_t crc = SignedCrc(FileCrc32(part.Path()));
+        if (crc != *options.expectedCrc) {
+            log.WriteLog(LocalizeText(Ansi("Fel CRC-32, installeras inte: ")) + Ansi(target.c_str()) + " ("
+                         + std::to_string(crc) + ", " + LocalizeText(Ansi("väntat ")) + std::to_string(*options.expectedCrc)
+                         + ")");
+            return DownloadStatus::CrcMismatch;
+        }
+    }
     if (options.accept && !options.accept(part.Path()))
         return DownloadStatus::Refused;
     part.RenameOver();

@@ -348,7 +348,7 @@ bool UpdateRun::FetchList(std::vector<Item>& items, RunResult& result)
             result = RunResult::Failed;
             return false;
         }
-        if (status != DownloadStatus::Ok && status != DownloadStatus::TooLarge) {
+        if (status != DownloadStatus::Ok && status != DownloadStatus::TooLarge && status != DownloadStatus::HttpError) {
             CloseWindow();
             if (!commandLine_.silent)
                 Box(L("Kunde inte ansluta till uppdateringsservern.\r\nKontrollera att du har tillgång till internet och "
@@ -359,9 +359,10 @@ bool UpdateRun::FetchList(std::vector<Item>& items, RunResult& result)
             throw EndProgram{kExitFailed};
         }
         std::string text;
-        if (status == DownloadStatus::TooLarge || !platform::readFileBytes(listFile, text))
-            parse.kind = ListParse::Kind::Unreadable;
-        else
+        parse = ListParse{};
+        if (status == DownloadStatus::HttpError)
+            parse.kind = ListParse::Kind::NoEof;  // the server answered, but without a list: asked again
+        else if (status == DownloadStatus::Ok && platform::readFileBytes(listFile, text))
             parse = ParseUpdateList(text, settings_.product);
 
         if (parse.kind == ListParse::Kind::Html || parse.kind == ListParse::Kind::Unreadable) {

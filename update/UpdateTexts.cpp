@@ -81,6 +81,8 @@ const Table& MessageTable()
         {"Ogiltig signatur, installeras inte: ", "Invalid signature, not installed: "},
         {"Uppdateraren återställd: ", "Updater restored: "},
         {"Programmet är inte längre körbart: ", "No longer executable: "},
+        {"Fel CRC-32, installeras inte: ", "Wrong CRC-32, not installed: "},
+        {"väntat ", "expected "},
     });
     return table;
 }

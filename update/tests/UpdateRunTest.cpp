@@ -165,11 +165,18 @@ TEST_F(UpdateRunTest, CheckLogLinesInOrder)
 
 TEST_F(UpdateRunTest, CheckThatCannotReachTheListFails)
 {
+    // A server that has gone: nothing listens on its port any more.
+    std::string gone;
+    {
+        update_test::TestHttpServer closed;
+        gone = closed.Origin();
+    }
+    WriteFile(folder.File("update.ini"), "[Settings]\r\nUpdateURL=" + gone + "/base\r\nTimeoutSeconds=2\r\n");
     EXPECT_EQ(Run({"/check"}), update::kExitFailed);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(hook.boxes()[0].caption, L"Anslutningsfel");
     EXPECT_EQ(Boxes()[0], L"Could not connect to the update server.\r\nPlease check that you are connected to the internet and try again.");
-    EXPECT_TRUE(Logged("Could not connect to the update server, quitting.\r\nurl:" + server.Origin() + kList + "\r\n"));
+    EXPECT_TRUE(Logged("Could not connect to the update server, quitting.\r\nurl:" + gone + kList + "\r\n"));
 }
 
 TEST_F(UpdateRunTest, InstallFetchesOnlyMissingOrChangedFilesIntoTheirFolders)
@@ -221,16 +228,35 @@ TEST_F(UpdateRunTest, OnlyNilLinesMeanNoNewUpdates)
 
 TEST_F(UpdateRunTest, ListWithoutEofIsAskedForThreeTimes)
 {
-    server.Route(kList, "/a|1|\r\n");
-    server.Route(std::string(kList) + "?u=1", "/a|1|\r\n");
-    EXPECT_EQ(Run({"/update"}), update::kExitFailed);
-    EXPECT_EQ(server.Count(kList), 1);
-    EXPECT_EQ(server.Count(std::string(kList) + "?u=1"), 2);
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], L"There was an unexpected error while trying to download the file-list.\r\nPlease try again later.");
-    EXPECT_EQ(hook.boxes()[0].caption, L"Uppdatering");
+    // A list cut short, and answers of a server that has no list to give.
+    const struct {
+        const char* name;
+        Answer first, again;
+    } cases[] = {
+        {"no EOF", Answer{200, "/a|1|\r\n", Answer::Kind::Normal, {}}, Answer{200, "/a|1|\r\n", Answer::Kind::Normal, {}}},
+        {"HTTP errors", Answer{503, "<html>Busy</html>", Answer::Kind::Normal, {}},
+         Answer{404, "<html>Not Found</html>", Answer::Kind::Normal, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hook.clear();
+        const auto before = server.Requests().size();
+        server.Route(kList, c.first);
+        server.Route(std::string(kList) + "?u=1", c.again);
+        EXPECT_EQ(Run({"/update"}), update::kExitFailed);
+        std::vector<std::string> lists;
+        const std::vector<std::string> targets = server.Targets();
+        for (auto t = targets.begin() + static_cast<long>(before); t != targets.end(); ++t)
+            if (t->rfind(kList, 0) == 0)
+                lists.push_back(*t);
+        EXPECT_EQ(lists, (std::vector<std::string>{kList, std::string(kList) + "?u=1", std::string(kList) + "?u=1"}));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0], L"There was an unexpected error while trying to download the file-list.\r\nPlease try again later.");
+        EXPECT_EQ(hook.boxes()[0].caption, L"Uppdatering");
+        EXPECT_FALSE(Logged("Could not connect"));
+    }
 
-    // A list that gets its "EOF" on the second request is taken.
+    // A list that comes on the second request is taken.
     hook.clear();
     server.Route(std::string(kList) + "?u=1", Serve("/c.txt", "c", "") + "EOF\r\n");
     EXPECT_EQ(Run({"/update"}), update::kExitNone);
@@ -482,6 +508,8 @@ TEST_F(UpdaterSelfReplace, SelfCheckRefusesABadSignatureOrAWrongCopy)
     }
     EXPECT_TRUE(Logged("Invalid signature, not installed: " + folder.File("update") + " (invalid signature)\r\n"));
     EXPECT_TRUE(Logged("(no public key update.pub)\r\n"));
+    EXPECT_TRUE(Logged("Wrong CRC-32, not installed: " + folder.File("update") + " (" + Crc(newBytes + " tampered") +
+                       ", expected " + Crc(newBytes) + ")\r\n"));
 }
 
 TEST_F(UpdaterSelfReplace, SelfCheckAnswersThatMeanNoNewUpdater)
