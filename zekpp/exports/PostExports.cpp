@@ -31,8 +31,6 @@ constexpr std::size_t kPathMax = 259;
 constexpr int kBeaResultSize = 80;
 constexpr const char* kEmptyBeaText = "The bea-file is empty no bea objects found";
 constexpr const char* kLanguageText = "Incorrect language mode";
-constexpr const char* kSecondNcRefusedText =
-    "The second NC file '%s' is refused: it must name a file in the folder of the NC file.";
 
 std::function<std::time_t()> g_clock;
 std::string g_beaResult;
@@ -251,7 +249,9 @@ int PostCore(const CallPaths& paths, bool keepFilter, bool chained, bool emptyFa
     const std::wstring nc = SecondNcPath(paths.nc, ncName);
     const std::size_t length = paths.wide ? nc.size() : Utf8(nc).size();
     if (nc.empty() || length > kPathMax) {
-        message = first ? *first : FormatMessage(kSecondNcRefusedText, {WideToAnsi(ncName)}, 1024);
+        // A name outside the first NC file's folder is never written: the caller's text for an NC
+        // file that cannot be written, in the caller's language.
+        message = first ? *first : Message(kMsgCannotWriteNc, {WideToAnsi(ncName)});
         return -1;
     }
     std::unique_ptr<CPostProc> secondEngine = LoadEngine(turn, definition, paths.wide, message);

@@ -112,6 +112,16 @@ const RunCase kCalls[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Calls, RunTable, testing::ValuesIn(kCalls));
 
+// Definitions are compiled when they load, yet code that never runs raises nothing.
+const RunCase kUnreached[] = {
+    {"failed test skips its group", "M1:[0]=1(\"#Qz\"[nosuch]M88 Q),(\"ok\")", "ok", ""},
+    {"else group after a test that held", "M1:[1]=1(\"ok\"),(\"#Qz\"[nosuch]M88 Q)", "ok", ""},
+    {"loop counted zero times", "M1:[0]*(\"#Qz\"[nosuch])\"ok\"", "ok", ""},
+    {"flag loop of a set flag", "F1:\nM1:$F1*F1(\"#Qz\"[V9]&Q)\"ok\"", "ok", ""},
+    {"macro never called", "M1:\"ok\"\nM2:\"#Qz\"[nosuch]M88 Q", "ok", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Unreached, RunTable, testing::ValuesIn(kUnreached));
+
 TEST(InterpreterTest, FlagStaysSetUntilTheOutputOpensAgain)
 {
     TestEngine engine;

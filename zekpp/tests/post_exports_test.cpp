@@ -297,7 +297,7 @@ TEST(post_exports, SecondNcNameStaysInTheFirstFolder)
         const int result = f.Post();
         if (c.lands.empty()) {
             EXPECT_EQ(result, -1);
-            EXPECT_NE(std::string(f.error).find("is refused"), std::string::npos) << f.error;
+            EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + c.name + "' !");
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(f.folder.Path()).parent_path() / "evil.nc"));
         } else {
             EXPECT_EQ(result, 2) << f.error;
@@ -305,6 +305,11 @@ TEST(post_exports, SecondNcNameStaysInTheFirstFolder)
             EXPECT_TRUE(std::filesystem::exists(f.folder / c.lands));
         }
     }
+    // The refusal comes from the caller's table, in the caller's language.
+    Fixture swedish(SecondDefinition("..\\evil.nc"));
+    WriteFile(swedish.folder / "second.fgf", "M1: \"\"\nM2: \"\"\nM3: \"\"\nM4: \"\"\nM5: \"\"\nM99: \"\"\n");
+    EXPECT_EQ(swedish.Post(SwedishMessageTable()), -1);
+    EXPECT_STREQ(swedish.error, "Kan inte skriva till filen '..\\evil.nc' !");
     // An absolute name inside the folder is kept.
     Fixture inside(SecondDefinition("PLACEHOLDER"));
     WriteFile(inside.definition, SecondDefinition(inside.folder / "abs.nc"));
