@@ -83,8 +83,12 @@ bool BindKorsbeld(Korsbeld& k)
     return true;
 }
 
+// Whether the library tells a reason for its last failure.
+bool HasReason(const Korsbeld& k) { return k.GetLastError && k.GetLastError(nullptr, 0) > 0; }
+
 // Reads every object of the open file into the drawing; true when any
-// element was added. complete turns false when the library refused an object.
+// element was added. complete turns false when the library refused the
+// drawing's ellipses as a whole.
 bool ReadObjects(const Korsbeld& k, CTextRitFile& drawing, bool& complete)
 {
     bool added = false;
@@ -130,8 +134,13 @@ bool ReadObjects(const Korsbeld& k, CTextRitFile& drawing, bool& complete)
             int count = 0;
             if (k.GetEllipseObj(&unused[0], &unused[1], &unused[2], &unused[3], &unused[4], &unused[5], &unused[6],
                                 &count, 0.2) != 1) {
-                complete = false;
-                return added;
+                // Beyond the library's bound on the lines of all ellipses, which it
+                // names; any other ellipse it cannot give is passed over.
+                if (HasReason(k)) {
+                    complete = false;
+                    return added;
+                }
+                break;
             }
             for (int i = 0; i < count; ++i) {
                 double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -63,22 +63,26 @@ bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& object
     return ReadDxf(bytes, objects, error, splineLinesPerSpan);
 }
 
-std::vector<Segment> EllipseSegments(const DrawingObject& e, double tolerance, size_t& chordsLeft)
+size_t EllipseChordCount(const DrawingObject& e, double tolerance)
 {
     const double a = std::hypot(e.majorX, e.majorY);
-    const double sweep = e.endParam - e.startParam;
     int count = 4;
     if (a > 0 && tolerance > 0 && tolerance < a) {
         // A chord over the parameter step s departs from a circle of radius a
         // by a (1 - cos(s / 2)); the major radius bounds the ellipse's.
         const double step = 2.0 * std::acos(1.0 - tolerance / a);
         if (step > 0)
-            count = static_cast<int>(std::ceil(std::min(sweep / step, 4096.0)));
+            count = static_cast<int>(std::ceil(std::min((e.endParam - e.startParam) / step, 4096.0)));
     }
-    count = std::clamp(count, 4, 4096);
+    return static_cast<size_t>(std::clamp(count, 4, 4096));
+}
+
+std::vector<Segment> EllipseSegments(const DrawingObject& e, double tolerance, size_t& chordsLeft)
+{
+    const int count = static_cast<int>(EllipseChordCount(e, tolerance));
     if (static_cast<size_t>(count) > chordsLeft)
         return {};
-    chordsLeft -= static_cast<size_t>(count);
+    const double sweep = e.endParam - e.startParam;
     const double ux = e.majorX, uy = e.majorY;
     // The minor axis: the major one turned a quarter counter-clockwise, scaled.
     const double vx = -uy * e.ratio, vy = ux * e.ratio;
@@ -94,10 +98,13 @@ std::vector<Segment> EllipseSegments(const DrawingObject& e, double tolerance, s
     for (int i = 1; i <= count; ++i) {
         double x, y;
         at(i, x, y);
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(px) || !std::isfinite(py))
+            return {};
         segments.push_back(Segment{px, py, x, y});
         px = x;
         py = y;
     }
+    chordsLeft -= static_cast<size_t>(count);
     return segments;
 }
 

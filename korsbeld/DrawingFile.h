@@ -48,9 +48,12 @@ bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& object
 // can place a large ellipse hundreds of thousands of times.
 inline constexpr size_t kMaxEllipseChords = kMaxObjects;
 
-// The ellipse as chords that stay within tolerance of the curve (at least 4,
-// at most 4096 of them), taken from chordsLeft; none when more are needed than
-// are left.
+// How many chords keep the ellipse within tolerance of the curve: at least 4,
+// at most 4096.
+size_t EllipseChordCount(const DrawingObject& ellipse, double tolerance);
+
+// The ellipse as that many chords, taken from chordsLeft; none when more are
+// needed than are left, or when their ends lie beyond the range of numbers.
 std::vector<Segment> EllipseSegments(const DrawingObject& ellipse, double tolerance, size_t& chordsLeft);
 
 } // namespace korsbeld

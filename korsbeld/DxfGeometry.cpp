@@ -7,8 +7,6 @@
 namespace korsbeld {
 namespace {
 
-constexpr double kTurn = 2 * std::numbers::pi;
-
 bool Finite(const DrawingObject& o)
 {
     for (const double v : {o.x1, o.y1, o.x2, o.y2, o.cx, o.cy, o.radius, o.startAngle, o.endAngle, o.majorX, o.majorY,
@@ -76,6 +74,14 @@ void EmitConjugateEllipse(double cx, double cy, double ux, double uy, double vx,
 
 } // namespace
 
+double SweepUp(double start, double end)
+{
+    double sweep = std::fmod(end - start, kTurn);
+    if (sweep < 0)
+        sweep += kTurn;
+    return sweep < kTurnTolerance || sweep > kTurn - kTurnTolerance ? kTurn : sweep;
+}
+
 Affine Affine::Rotation(double radians)
 {
     const double c = std::cos(radians), s = std::sin(radians);
@@ -125,9 +131,7 @@ void EmitObject(const DrawingObject& object, const Affine& m, std::vector<Drawin
             double vy = o.radius;
             if (o.kind == KindArc) {
                 t0 = o.clockwise ? -o.startAngle : o.startAngle;
-                t1 = o.clockwise ? -o.endAngle : o.endAngle;
-                while (t1 <= t0)
-                    t1 += kTurn;
+                t1 = t0 + SweepUp(t0, o.clockwise ? -o.endAngle : o.endAngle);
                 vy = o.clockwise ? -o.radius : o.radius;
             }
             double cx = o.cx, cy = o.cy;
@@ -170,12 +174,16 @@ void EmitObject(const DrawingObject& object, const Affine& m, std::vector<Drawin
 void PolylineObjects(const std::vector<Vertex>& vertices, bool closed, const Affine& m, std::vector<DrawingObject>& out)
 {
     const size_t n = vertices.size();
-    const size_t segments = closed && n > 2 ? n : (n > 0 ? n - 1 : 0);
+    const size_t segments = closed ? n : (n > 0 ? n - 1 : 0);
     for (size_t i = 0; i < segments; ++i) {
         const Vertex& p = vertices[i];
         const Vertex& q = vertices[(i + 1) % n];
         const double chord = std::hypot(q.x - p.x, q.y - p.y);
-        if (std::fabs(p.w) < 1e-12 || chord < 1e-12) {
+        if (i == n - 1 && chord < 1e-12)
+            break;
+        // A bulge whose arc turns less than the tolerance is straight: read
+        // back from its end angles it would be a whole circle.
+        if (std::fabs(p.w) < kTurnTolerance / 4 || chord < 1e-12) {
             EmitObject(LineObject(p.x, p.y, q.x, q.y), m, out);
             continue;
         }

@@ -5,9 +5,20 @@
 
 #include "korsbeld/DrawingFile.h"
 
+#include <numbers>
 #include <vector>
 
 namespace korsbeld {
+
+inline constexpr double kTurn = 2 * std::numbers::pi;
+// A sweep within this of none or of a whole turn is a whole turn: CAD programs
+// write the end of a whole turn as the start plus a turn rounded to some
+// digits, a little above or below.
+inline constexpr double kTurnTolerance = 1e-9;
+
+// The counter-clockwise sweep from start to end (radians) in (0, kTurn];
+// exactly kTurn for a whole turn.
+double SweepUp(double start, double end);
 
 // x' = a x + b y + e, y' = c x + d y + f.
 struct Affine {
@@ -37,7 +48,9 @@ DrawingObject LineObject(double x1, double y1, double x2, double y2);
 // Objects whose numbers are no longer finite are left out.
 void EmitObject(const DrawingObject& object, const Affine& m, std::vector<DrawingObject>& out);
 
-// The segments of a polyline: lines, and arcs where a vertex has a bulge.
+// The segments of a polyline: lines, and arcs where a vertex has a bulge. A
+// closed one is closed by a segment back to its first vertex unless that
+// segment has no length.
 void PolylineObjects(const std::vector<Vertex>& vertices, bool closed, const Affine& m, std::vector<DrawingObject>& out);
 
 // Points along a B-spline (rational where weights differ from 1), linesPerSpan

@@ -5,7 +5,9 @@
 // anew from the pairs that follow. The library then hands out the entities of
 // the ENTITIES section and of the blocks; inserts are expanded with their
 // placement, scale, rotation and arrays, nested up to a fixed depth.
-// TEXT, MTEXT, HATCH, DIMENSION and the rest are passed over.
+// TEXT, MTEXT, HATCH, DIMENSION and the rest are passed over, and so is what
+// the CAD program does not show in the model: paper space and the layers
+// switched off or frozen.
 
 #include "korsbeld/DrawingFile.h"
 #include "korsbeld/DxfGeometry.h"
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <sstream>
 
 namespace korsbeld {
@@ -90,7 +93,8 @@ bool NumericCode(int code)
     return (code >= 10 && code <= 59) || (code >= 70 && code <= 79) || (code >= 90 && code <= 99) ||
            (code >= 210 && code <= 239);
 }
-bool KeptCode(int code) { return code == 2 || NumericCode(code); }
+bool NameCode(int code) { return code == 2 || code == 8; } // block and layer names
+bool KeptCode(int code) { return NameCode(code) || NumericCode(code); }
 
 // Codes holding counts the library allocates by; they are written anew.
 bool CountCode(std::string_view type, int code)
@@ -117,6 +121,21 @@ std::string CleanName(std::string_view value)
     return name;
 }
 
+// Names as the file compares them, whatever their case.
+std::string Key(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
+// The layers whose geometry the CAD program does not show: switched off (a
+// negative colour) or frozen (flag 1). A block inserted on a frozen layer is
+// not shown at all; one inserted on a layer that is off loses what it draws
+// on layer 0, which takes the layer of the insert.
+struct Layers {
+    std::set<std::string> hidden, frozen;
+};
+
 class Cleaner {
 public:
     // The pairs of one record (from a code 0 to the next) in clean form, or
@@ -139,6 +158,10 @@ public:
             polylineOpen_ = skippingPolyline_ = false;
             return;
         }
+        if (section_ == "TABLES" && type == "LAYER") {
+            Layer(pairs);
+            return;
+        }
         if (!InDrawnSection())
             return;
         if (section_ == "BLOCKS" && (type == "BLOCK" || type == "ENDBLK")) {
@@ -152,7 +175,7 @@ public:
         const bool vertexLike = type == "VERTEX" || type == "SEQEND";
         if (!vertexLike)
             polylineOpen_ = skippingPolyline_ = false;
-        if (!rule || !Valid(*rule, pairs))
+        if (!rule || !Valid(*rule, pairs) || IntValue(pairs, 67) == 1) // 67 = 1: paper space
             return;
         if (type == "POLYLINE") {
             // Polygon and polyface meshes are surfaces, not outlines.
@@ -179,7 +202,7 @@ public:
         }
         for (const Pair& p : pairs)
             if (KeptCode(p.code) && !CountCode(type, p.code))
-                Emit(p.code, p.code == 2 ? CleanName(p.value) : Number(p.value));
+                Emit(p.code, NameCode(p.code) ? CleanName(p.value) : Number(p.value));
     }
 
     std::string Finish()
@@ -188,8 +211,22 @@ public:
         return std::move(text_);
     }
     size_t Values() const { return values_; }
+    const Layers& HiddenLayers() const { return layers_; }
 
 private:
+    void Layer(const std::vector<Pair>& pairs)
+    {
+        const auto name = std::find_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.code == 2; });
+        if (name == pairs.end())
+            return;
+        const std::string key = Key(CleanName(name->value));
+        const bool frozen = (IntValue(pairs, 70) & 1) != 0;
+        if (frozen)
+            layers_.frozen.insert(key);
+        if (frozen || IntValue(pairs, 62) < 0)
+            layers_.hidden.insert(key);
+    }
+
     bool InDrawnSection() const { return section_ == "ENTITIES" || section_ == "BLOCKS"; }
 
     static size_t Count(const std::vector<Pair>& pairs, int code)
@@ -248,6 +285,7 @@ private:
     bool skippingPolyline_ = false;
     std::string text_;
     size_t values_ = 0;
+    Layers layers_;
 };
 
 // ---------------------------------------------------------------------------
@@ -258,6 +296,7 @@ struct Entity {
     bool mirrored = false; // extrusion (0, 0, -1): the object coordinate system is mirrored in X
     double v[9] = {};      // the kind's numbers, see Collector
     int flags = 0;
+    std::string layer;                // its name as Key gives it
     std::vector<Vertex> vertices;     // polyline vertices; spline control points (x, y, weight)
     std::vector<Vertex> fitPoints;    // spline fit points
     std::vector<double> knots;        // spline knots
@@ -269,12 +308,6 @@ struct Block {
     std::vector<Entity> entities;
 };
 
-std::string BlockKey(std::string name)
-{
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return name;
-}
-
 class Collector : public DL_CreationAdapter {
 public:
     std::vector<Entity> model;
@@ -282,7 +315,7 @@ public:
 
     void addBlock(const DL_BlockData& d) override
     {
-        Block& b = blocks[BlockKey(d.name)];
+        Block& b = blocks[Key(d.name)];
         b = Block{d.bpx, d.bpy, {}};
         target_ = &b.entities;
     }
@@ -332,7 +365,7 @@ public:
     {
         Add(Entity::Insert, {d.ipx, d.ipy, d.sx, d.sy, d.angle, static_cast<double>(d.cols),
                              static_cast<double>(d.rows), d.colSp, d.rowSp});
-        target_->back().block = BlockKey(d.name);
+        target_->back().block = Key(d.name);
     }
     void endEntity() override { open_ = 0; }
     void endSequence() override { open_ = 0; }
@@ -344,6 +377,9 @@ private:
         e.kind = kind;
         std::copy(values.begin(), values.end(), e.v);
         e.mirrored = getExtrusion()->getDirection()[2] < 0.0;
+        e.layer = Key(getAttributes().getLayer());
+        if (e.layer.empty())
+            e.layer = "0";
         target_->push_back(std::move(e));
         open_ = 0;
     }
@@ -363,16 +399,21 @@ private:
 
 class Expander {
 public:
-    Expander(const std::map<std::string, Block>& blocks, int splineLines, std::vector<DrawingObject>& out)
-        : blocks_(blocks), splineLines_(splineLines), out_(out)
+    Expander(const std::map<std::string, Block>& blocks, const Layers& layers, int splineLines,
+             std::vector<DrawingObject>& out)
+        : blocks_(blocks), layers_(layers), splineLines_(splineLines), out_(out)
     {
     }
 
-    // False when the drawing gives more objects than allowed.
-    bool Entities(const std::vector<Entity>& entities, const Affine& m, int depth)
+    // False when the drawing gives more objects than allowed. insertLayer:
+    // the layer of the insert placing these entities, empty in the model.
+    bool Entities(const std::vector<Entity>& entities, const Affine& m, int depth, const std::string& insertLayer)
     {
         for (const Entity& e : entities) {
-            if (!One(e, m, depth))
+            const std::string& layer = e.layer == "0" && !insertLayer.empty() ? insertLayer : e.layer;
+            if (layers_.frozen.contains(layer) || (e.kind != Entity::Insert && layers_.hidden.contains(layer)))
+                continue;
+            if (!One(e, m, depth, layer))
                 return false;
             if (out_.size() > kMaxObjects)
                 return false;
@@ -381,7 +422,7 @@ public:
     }
 
 private:
-    bool One(const Entity& e, const Affine& m, int depth)
+    bool One(const Entity& e, const Affine& m, int depth, const std::string& layer)
     {
         // Entities of the object coordinate system take its mirror; lines,
         // points, ellipses and splines are stored in world coordinates.
@@ -418,6 +459,9 @@ private:
                 o.radius = v[2];
                 o.startAngle = std::fmod(v[3], 360.0) * kDegree;
                 o.endAngle = std::fmod(v[4], 360.0) * kDegree;
+                // A whole circle as equal angles, however the file rounded its end.
+                if (SweepUp(o.startAngle, o.endAngle) == kTurn)
+                    o.endAngle = o.startAngle;
                 EmitObject(o, ocs, out_);
             }
             break;
@@ -432,7 +476,7 @@ private:
             Spline(e, m);
             break;
         case Entity::Insert:
-            return Insert(e, ocs, depth);
+            return Insert(e, ocs, depth, layer);
         }
         return true;
     }
@@ -451,11 +495,8 @@ private:
         o.majorY = v[3];
         // Seen from the other side of the plane the ellipse runs the other way round.
         o.ratio = e.mirrored ? -ratio : ratio;
-        const double turn = 2 * std::numbers::pi;
-        o.startParam = std::fmod(v[5], turn);
-        o.endParam = std::fmod(v[6], turn);
-        if (o.endParam <= o.startParam)
-            o.endParam += turn;
+        o.startParam = std::fmod(v[5], kTurn);
+        o.endParam = o.startParam + SweepUp(v[5], v[6]);
         EmitObject(o, m, out_);
     }
 
@@ -468,7 +509,7 @@ private:
             EmitObject(LineObject(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y), m, out_);
     }
 
-    bool Insert(const Entity& e, const Affine& ocs, int depth)
+    bool Insert(const Entity& e, const Affine& ocs, int depth, const std::string& layer)
     {
         const auto found = blocks_.find(e.block);
         if (found == blocks_.end() || depth >= kMaxInsertDepth)
@@ -487,7 +528,7 @@ private:
                     return false;
                 // Array copies step along the insert's own turned axes.
                 const Affine at = Affine::Translation(v[0], v[1]) * rotation * Affine::Translation(c * v[7], r * v[8]);
-                if (!Entities(block.entities, ocs * at * placement, depth + 1))
+                if (!Entities(block.entities, ocs * at * placement, depth + 1, layer))
                     return false;
             }
         }
@@ -495,6 +536,7 @@ private:
     }
 
     const std::map<std::string, Block>& blocks_;
+    const Layers& layers_;
     int splineLines_;
     std::vector<DrawingObject>& out_;
     int expansions_ = 0;
@@ -571,8 +613,8 @@ bool ReadDxf(std::string_view bytes, std::vector<DrawingObject>& objects, std::s
         DL_Dxf dxf;
         dxf.in(stream, &collector);
     }
-    Expander expander(collector.blocks, std::clamp(splineLinesPerSpan, 1, 1000), objects);
-    if (!expander.Entities(collector.model, Affine{}, 0)) {
+    Expander expander(collector.blocks, cleaner.HiddenLayers(), std::clamp(splineLinesPerSpan, 1, 1000), objects);
+    if (!expander.Entities(collector.model, Affine{}, 0, "")) {
         objects.clear();
         error = "The DXF drawing holds too many objects.";
         return false;

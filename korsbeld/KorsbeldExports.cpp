@@ -150,7 +150,9 @@ KORSBELD_EXPORT int AllDrawGetPointObj(double* x, double* y, double* z)
 
 // Centre x, y, z, the major axis end relative to the centre x, y, the axis
 // ratio and the parameter sweep; the number of chords into count. The
-// tolerance is the largest distance between a chord and the curve.
+// tolerance is the largest distance between a chord and the curve. 0 for an
+// ellipse whose chords cannot be worked out (AllDrawGetLastError then tells
+// why when the drawing's ellipses need more chords than the bound allows).
 KORSBELD_EXPORT int AllDrawGetEllipseObj(double* cx, double* cy, double* cz, double* majorX, double* majorY,
                                          double* ratio, double* sweep, int* count, double tolerance)
 {
@@ -160,11 +162,14 @@ KORSBELD_EXPORT int AllDrawGetEllipseObj(double* cx, double* cy, double* cz, dou
         s.ellipse.clear();
         if (!o)
             return 0;
-        s.ellipse = korsbeld::EllipseSegments(*o, tolerance, s.chordsLeft);
-        if (s.ellipse.empty()) {
+        if (korsbeld::EllipseChordCount(*o, tolerance) > s.chordsLeft) {
+            // The one failure that concerns the whole drawing, and so the one with a reason.
             s.error = "The drawing's ellipses need more than 2,000,000 lines to be shown.";
             return 0;
         }
+        s.ellipse = korsbeld::EllipseSegments(*o, tolerance, s.chordsLeft);
+        if (s.ellipse.empty())
+            return 0;
         set(cx, o->cx);
         set(cy, o->cy);
         set(cz, 0.0);

@@ -102,6 +102,22 @@ TEST_F(BackgroundDrawingTest, DrawingBeyondTheChordBoundKeepsTheEarlierBackgroun
     EXPECT_EQ(before->GetCount(), 1u);
 }
 
+// An ellipse that the library cannot give (its chords lie beyond the range of
+// numbers) is passed over without a word; the rest of the drawing loads.
+TEST_F(BackgroundDrawingTest, UnreadableEllipseIsPassedOver)
+{
+    installLibrary();
+    const std::string path = file("a.dxf", dxf("  0\nLINE\n 10\n0\n 20\n0\n 11\n10\n 21\n0\n"
+                                                "  0\nELLIPSE\n 10\n1e308\n 20\n0\n 11\n1e308\n 21\n0\n 40\n0.5\n"
+                                                "  0\nCIRCLE\n 10\n20\n 20\n0\n 40\n5\n"));
+    ASSERT_TRUE(background::LoadBackgroundFile(view(), path));
+    EXPECT_TRUE(hook.boxes().empty());
+    const CTextRitFile* d = background::Drawing(view());
+    ASSERT_EQ(d->GetCount(), 2u);
+    EXPECT_NE(findLine(*d, 0, 0, 10, 0), nullptr);
+    EXPECT_EQ(view().m_backgroundShown, 1);
+}
+
 TEST_F(BackgroundDrawingTest, RitDrawingComesBackElementForElement)
 {
     installLibrary();

@@ -299,10 +299,22 @@ TEST_F(ExportsTest, WalkHandsOutEachObjectByKind)
     EXPECT_EQ(AllDrawGetNextObj(), -1);
 }
 
-// What the exports hand out of one drawing: the objects by kind and the
-// extents of everything drawn (arcs and ellipses along their curve).
+// The counter-clockwise or clockwise sweep of an arc from its angles, as the
+// view takes it: equal angles make a whole turn.
+double ArcSweep(const DrawingObject& o)
+{
+    double sweep = o.clockwise ? o.startAngle - o.endAngle : o.endAngle - o.startAngle;
+    while (sweep <= 0)
+        sweep += 2 * kPi;
+    return sweep;
+}
+
+// What the exports hand out of one drawing: the objects by kind (ellipses
+// with their sweep in endParam; those the library does not give counted as
+// refused) and the extents of everything drawn (arcs and ellipses along their
+// curve).
 struct Walked {
-    int lines = 0, circles = 0, arcs = 0, points = 0, ellipses = 0;
+    int lines = 0, circles = 0, arcs = 0, points = 0, ellipses = 0, refused = 0;
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     std::vector<DrawingObject> objects;
 
@@ -350,9 +362,7 @@ Walked WalkExports(const std::string& path, int splineLines = 8)
             AllDrawGetArcObj(&o.cx, &o.cy, &z, &o.startAngle, &o.endAngle, &o.radius, &cw);
             o.clockwise = cw != 0;
             ++w.arcs;
-            double sweepArc = o.clockwise ? o.startAngle - o.endAngle : o.endAngle - o.startAngle;
-            while (sweepArc <= 0)
-                sweepArc += 2 * kPi;
+            const double sweepArc = ArcSweep(o);
             for (int i = 0; i <= 360; ++i) {
                 const double a = o.startAngle + (o.clockwise ? -1 : 1) * sweepArc * i / 360;
                 w.Extend(o.cx + o.radius * std::cos(a), o.cy + o.radius * std::sin(a));
@@ -360,7 +370,11 @@ Walked WalkExports(const std::string& path, int splineLines = 8)
             break;
         }
         case KindEllipse:
-            AllDrawGetEllipseObj(&o.cx, &o.cy, &z, &o.majorX, &o.majorY, &o.ratio, &sweep, &count, 0.001);
+            if (AllDrawGetEllipseObj(&o.cx, &o.cy, &z, &o.majorX, &o.majorY, &o.ratio, &sweep, &count, 0.001) != 1) {
+                ++w.refused;
+                continue;
+            }
+            o.endParam = sweep;
             ++w.ellipses;
             for (int i = 0; i < count; ++i) {
                 double x1, y1, x2, y2;
@@ -408,6 +422,13 @@ TEST_F(ExportsTest, DrawingsFromCadProgramsReadAsDrawn)
         {"r12_blocks.dxf", 8, 2, 0, 0, 2, 10, 0, 62, 18},
         {"r2010_blocks.dxf", 8, 2, 0, 0, 2, 10, 0, 62, 18},
         {"r2010_splines.dxf", 24, 0, 0, 0, 0, 0, 0, 30, 30},
+        {"r12_whole_turns.dxf", 0, 0, 1, 0, 1, -5, 35, 40, 45},
+        {"r2018_whole_turns.dxf", 0, 0, 1, 0, 5, -10, -5, 100, 45},
+        {"r12_closed_polylines.dxf", 2, 0, 4, 0, 0, 0, -5, 70, 5},
+        {"r2018_closed_polylines.dxf", 2, 0, 4, 0, 0, 0, -5, 70, 5},
+        {"r2018_unreadable_ellipse.dxf", 1, 1, 1, 0, 1, 0, -5, 65, 5},
+        {"r12_layers.dxf", 4, 0, 0, 0, 0, 0, 0, 31, 1},
+        {"r2018_layers.dxf", 4, 0, 0, 0, 0, 0, 0, 31, 1},
     };
     for (const Case& c : cases) {
         std::ifstream in(std::string(TARNVIK_TEST_DATA) + "/" + c.file, std::ios::binary);
@@ -424,11 +445,95 @@ TEST_F(ExportsTest, DrawingsFromCadProgramsReadAsDrawn)
             EXPECT_EQ(w.arcs, c.arcs);
             EXPECT_EQ(w.points, c.points);
             EXPECT_EQ(w.ellipses, c.ellipses);
-            EXPECT_NEAR(w.minX, c.minX, 1e-6);
-            EXPECT_NEAR(w.minY, c.minY, 1e-6);
-            EXPECT_NEAR(w.maxX, c.maxX, 1e-6);
-            EXPECT_NEAR(w.maxY, c.maxY, 1e-6);
+            // Ellipses are walked as chords within 0.001 of the curve.
+            EXPECT_NEAR(w.minX, c.minX, 1e-3);
+            EXPECT_NEAR(w.minY, c.minY, 1e-3);
+            EXPECT_NEAR(w.maxX, c.maxX, 1e-3);
+            EXPECT_NEAR(w.maxY, c.maxY, 1e-3);
         }
+    }
+}
+
+std::string Data(const char* file) { return std::string(TARNVIK_TEST_DATA) + "/" + file; }
+
+// CAD programs write the end of a whole turn as the start plus a turn rounded
+// to 11 digits, a little past it: ellipses and an arc (drawn, and in a block
+// stretched into an ellipse) stay whole; the exact turn and a real part of an
+// ellipse keep their sweep.
+TEST_F(ExportsTest, WholeTurnsWrittenRoundedStayWhole)
+{
+    struct Case {
+        const char* file;
+        int kind;
+        double cx, cy, sweep;
+    } const cases[] = {
+        {"r2018_whole_turns.dxf", KindEllipse, 0, 0, 2 * kPi},   // 0 to 2π
+        {"r2018_whole_turns.dxf", KindEllipse, 30, 0, 2 * kPi},  // 0 to 6.28318530718
+        {"r2018_whole_turns.dxf", KindEllipse, 60, 0, 2 * kPi},  // 0.5 to 6.78318530718
+        {"r2018_whole_turns.dxf", KindEllipse, 90, 0, kPi / 2},  // 0 to π/2
+        {"r2018_whole_turns.dxf", KindArc, 0, 40, 2 * kPi},      // 30° to 390.00000000001°
+        {"r2018_whole_turns.dxf", KindEllipse, 30, 40, 2 * kPi}, // the same arc stretched
+        {"r12_whole_turns.dxf", KindArc, 0, 40, 2 * kPi},
+        {"r12_whole_turns.dxf", KindEllipse, 30, 40, 2 * kPi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.cx) + ", " + std::to_string(c.cy));
+        const Walked w = WalkExports(Data(c.file));
+        const DrawingObject* o = Find(w, c.kind, c.cx, c.cy);
+        ASSERT_NE(o, nullptr);
+        EXPECT_NEAR(c.kind == KindArc ? ArcSweep(*o) : o->endParam, c.sweep, 1e-9);
+    }
+}
+
+// CAD programs write a circle as a closed polyline of two vertices with bulges
+// 1, 1 (counter-clockwise) or -1, -1 (clockwise); closed without bulges the
+// pair is a line there and back.
+TEST_F(ExportsTest, ClosedPolylinesOfTwoVerticesAreClosed)
+{
+    for (const char* file : {"r12_closed_polylines.dxf", "r2018_closed_polylines.dxf"}) {
+        SCOPED_TRACE(file);
+        const Walked w = WalkExports(Data(file));
+        for (const auto& [cx, clockwise] : {std::pair{5.0, false}, std::pair{35.0, true}}) {
+            double sweep = 0;
+            for (const DrawingObject& o : w.objects)
+                if (o.kind == KindArc && std::hypot(o.cx - cx, o.cy) < 1e-9) {
+                    EXPECT_EQ(o.clockwise, clockwise) << cx;
+                    EXPECT_NEAR(o.radius, 5, 1e-9);
+                    sweep += ArcSweep(o);
+                }
+            EXPECT_NEAR(sweep, 2 * kPi, 1e-9) << cx;
+        }
+        EXPECT_TRUE(HasLine(w, 60, 0, 70, 0));
+        EXPECT_TRUE(HasLine(w, 70, 0, 60, 0));
+    }
+}
+
+// An ellipse whose chords lie beyond the range of numbers is not given, and
+// without a reason: the objects before and after it are.
+TEST_F(ExportsTest, EllipseBeyondTheRangeOfNumbersIsPassedOverAlone)
+{
+    const Walked w = WalkExports(Data("r2018_unreadable_ellipse.dxf"));
+    EXPECT_EQ(w.refused, 1);
+    EXPECT_EQ(lastError(), "");
+    EXPECT_EQ(w.objects.size(), 4u);
+    EXPECT_NE(Find(w, KindEllipse, 40, 0), nullptr);
+    EXPECT_NE(Find(w, KindArc, 60, 0), nullptr);
+}
+
+// Lines on a layer switched off or frozen and a circle in paper space are
+// not drawn. A block drawing on layer 0, on a shown and on an off layer is
+// inserted on a shown layer (two lines), on an off one (its layer-0 line takes
+// the insert's layer: one line) and on a frozen one (nothing).
+TEST_F(ExportsTest, HiddenLayersAndPaperSpaceAreNotDrawn)
+{
+    for (const char* file : {"r12_layers.dxf", "r2018_layers.dxf"}) {
+        SCOPED_TRACE(file);
+        const Walked w = WalkExports(Data(file));
+        EXPECT_EQ(w.objects.size(), 4u);
+        EXPECT_TRUE(HasLine(w, 0, 0, 10, 0));
+        EXPECT_TRUE(HasLine(w, 20, 0, 21, 0));
+        EXPECT_TRUE(HasLine(w, 20, 1, 21, 1));
+        EXPECT_TRUE(HasLine(w, 30, 1, 31, 1));
     }
 }
 
