@@ -49,6 +49,8 @@ const char* const kIllegalCharacter
     = "Inmatningsf\xe4lt avsedd f\xf6r numeriskt v\xe4rde inneh\xe5ller otil\xe5tet tecken.";
 const char* const kMustBePositive = "V\xe4rdet m\xe5ste vara st\xf6rre \xe4n noll";
 
+// Every field starts in one column; Browse stands below the definition list,
+// which keeps the column's whole width for the definitions' names.
 const std::vector<platform::ControlSpec>& CreateCncTable()
 {
     static const std::vector<platform::ControlSpec> table = {
@@ -69,23 +71,23 @@ const std::vector<platform::ControlSpec>& CreateCncTable()
         {IDC_LABEL_ZEROY, K::Static, "Nollpunkt Y", 78, 84, 58, 10, "IDC_CREATECNC_STATIC_ZEROY"},
         {IDC_ZERO_Y, K::Edit, "", 140, 82, 60, 12, ""},
         {1567, K::Static, "H\xe4mta detaljstorlek fr\xe5n:", 14, 101, 92, 10, "IDC_CREATECNC_STATIC_SIZEFROM"},
-        {IDC_DRAWING, K::Button, "Ritning", 110, 98, 70, 14, "IDC_CREATECNC_BUTTON_DRAWINGVALUES"},
-        {IDC_TOOLPATH, K::Button, "Verktygsv\xe4g", 185, 98, 75, 14, "IDC_CREATECNC_BUTTON_TOOLPATHVALUES"},
-        {IDC_LABEL_PERCENT, K::Static, "Detaljstorlek % (XY)", 14, 119, 92, 10, "IDC_CREATECNC_STATIC_PROCENT"},
-        {IDC_PERCENT, K::Edit, "", 110, 117, 40, 12, ""},
-        {IDC_SPIN, K::Spin, "", 151, 117, 10, 12, ""},
-        {1346, K::Static, "Programnummer", 14, 145, 62, 10, "IDC_CREATECNC_LABEL_PRGNR"},
-        {IDC_PROGNR, K::Edit, "", 80, 143, 180, 12, ""},
-        {1347, K::Static, "Kommentar", 14, 161, 62, 10, "IDC_CREATECNC_LABEL_COMMENT"},
-        {IDC_COMMENT, K::Edit, "", 80, 159, 180, 12, ""},
-        {1353, K::Group, "Postprocessor", 7, 178, 260, 58, "IDC_CREATECNC_GROUP_POST"},
-        {1354, K::Static, "Vald postprocessor", 14, 192, 82, 10, "IDC_CREATECNC_LABEL_SELECTEDPOST"},
-        {IDC_SELECTED_POST, K::Edit, "", 100, 190, 160, 12, ""},
-        {1355, K::Static, "Byt postprocessor", 14, 212, 82, 10, "IDC_CREATECNC_LABEL_CHANGEPOST"},
-        {IDC_POST_COMBO, K::DropEdit, "", 100, 210, 110, 60, ""},
-        {IDC_BROWSE, K::Button, "Bl\xe4" "ddra..", 214, 209, 46, 14, "IDC_CREATECNC_BUTTON_BROWSEPOST"},
-        {IDC_OK, K::DefButton, "OK", 158, 244, 52, 14, "IDC_CREATECNC_BUTTON_OK"},
-        {IDC_CANCEL, K::Button, "Cancel", 215, 244, 52, 14, "IDC_CREATECNC_BUTTON_CANCEL"},
+        {IDC_DRAWING, K::Button, "Ritning", 140, 98, 58, 14, "IDC_CREATECNC_BUTTON_DRAWINGVALUES"},
+        {IDC_TOOLPATH, K::Button, "Verktygsv\xe4g", 202, 98, 58, 14, "IDC_CREATECNC_BUTTON_TOOLPATHVALUES"},
+        {IDC_LABEL_PERCENT, K::Static, "Detaljstorlek % (XY)", 14, 119, 122, 10, "IDC_CREATECNC_STATIC_PROCENT"},
+        {IDC_PERCENT, K::Edit, "", 140, 117, 40, 12, ""},
+        {IDC_SPIN, K::Spin, "", 180, 117, 10, 12, ""},
+        {1346, K::Static, "Programnummer", 14, 145, 122, 10, "IDC_CREATECNC_LABEL_PRGNR"},
+        {IDC_PROGNR, K::Edit, "", 140, 143, 120, 12, ""},
+        {1347, K::Static, "Kommentar", 14, 161, 122, 10, "IDC_CREATECNC_LABEL_COMMENT"},
+        {IDC_COMMENT, K::Edit, "", 140, 159, 120, 12, ""},
+        {1353, K::Group, "Postprocessor", 7, 178, 260, 74, "IDC_CREATECNC_GROUP_POST"},
+        {1354, K::Static, "Vald postprocessor", 14, 192, 122, 10, "IDC_CREATECNC_LABEL_SELECTEDPOST"},
+        {IDC_SELECTED_POST, K::Edit, "", 140, 190, 120, 12, ""},
+        {1355, K::Static, "Byt postprocessor", 14, 212, 122, 10, "IDC_CREATECNC_LABEL_CHANGEPOST"},
+        {IDC_POST_COMBO, K::DropEdit, "", 140, 210, 120, 60, ""},
+        {IDC_BROWSE, K::Button, "Bl\xe4" "ddra..", 206, 228, 54, 14, "IDC_CREATECNC_BUTTON_BROWSEPOST"},
+        {IDC_OK, K::DefButton, "OK", 158, 260, 52, 14, "IDC_CREATECNC_BUTTON_OK"},
+        {IDC_CANCEL, K::Button, "Cancel", 215, 260, 52, 14, "IDC_CREATECNC_BUTTON_CANCEL"},
     };
     return table;
 }
@@ -126,7 +128,7 @@ std::wstring FileNameOfW(std::wstring path)
 } // namespace
 
 CCreateCncDlg::CCreateCncDlg(CTarnvInOut* io, QWidget* parent)
-    : m_dialog(CreateCncTable(), 274, 265, parent), m_io(io)
+    : m_dialog(CreateCncTable(), 274, 281, parent), m_io(io)
 {
     m_dialog.installEventFilter(new IgnoreEscape(&m_dialog));
     wizard::ShowPicture(Panel(), 1357, dialogs::kCncPart);

@@ -45,16 +45,16 @@ CWizPageTxtAndFnt::CWizPageTxtAndFnt()
     : CWizardPage(wizard::TxtAndFntPage(), 1)
 {
     platform::ControlPanel& panel = Panel();
-    // The two font lists stand where the template has them.
-    auto place = [&](int id, int x, int y, int cx, int cy) {
+    // The two font lists stand in for the template's lists.
+    auto place = [&](int id) {
         auto* combo = new CFontCombo(&panel);
         combo->setObjectName(QStringLiteral("FontCombo%1").arg(id));
-        panel.AddControl(combo, {id, platform::ControlKind::DropList, "", x, y, cx, cy});
+        panel.AddControl(combo, panel.Place(id));
         combo->m_onSelChange = [this, id] { OnNotify(id, platform::kNotifySelChange); };
         return combo;
     };
-    m_ComboTrueType = place(kComboTrueType, 7, 47, 150, 14);
-    m_ComboSpecial = place(kComboSpecial, 165, 47, 150, 14);
+    m_ComboTrueType = place(kComboTrueType);
+    m_ComboSpecial = place(kComboSpecial);
     m_previewImage = QImage(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
     m_previewImage.fill(Qt::white);
     if (QWidget* preview = panel.control(kPreview)) {

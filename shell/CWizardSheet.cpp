@@ -24,6 +24,25 @@ std::function<void(CWizardSheet&)>& CWizardSheet::Script()
 
 void CWizardSheet::AddPage(CWizardPage* page) { addPage(page); }
 
+void CWizardSheet::setVisible(bool visible)
+{
+    // A property sheet has one size for all its pages: every page is as
+    // large as the largest before the wizard takes its size, so that Next
+    // and Back do not resize it.
+    if (visible) {
+        QSize largest(0, 0);
+        for (int id : pageIds()) {
+            page(id)->ensurePolished();
+            if (auto* p = dynamic_cast<CWizardPage*>(page(id)))
+                p->Panel().FitToTexts();
+            largest = largest.expandedTo(page(id)->minimumSizeHint());
+        }
+        for (int id : pageIds())
+            page(id)->setMinimumSize(largest);
+    }
+    QWizard::setVisible(visible);
+}
+
 void CWizardSheet::OnPageChanged(int id)
 {
     // The page left sets its texts again, as the framework's data exchange does.

@@ -33,6 +33,8 @@ public:
     // Tests: runs once the modal wizard is up (on the event loop).
     static std::function<void(CWizardSheet&)>& Script();
 
+    void setVisible(bool visible) override;
+
 private:
     void OnPageChanged(int id);
     CWizardPage* m_lastPage = nullptr;

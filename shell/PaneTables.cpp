@@ -106,6 +106,7 @@ const std::vector<platform::ControlSpec>& UnitDialog()
 const std::vector<platform::ControlSpec>& AboutBox()
 {
     static const std::vector<platform::ControlSpec> table = {
+        {IDC_ABOUT_ICON, K::Picture, "", 14, 10, 21, 20, ""},
         {1102, K::Static, "Tarnvik", 48, 10, 170, 10, ""},
         {1104, K::Static, "Version", 48, 24, 170, 10, ""},
         {1105, K::Static, "Text engraving for CNC machines", 48, 38, 170, 10, ""},

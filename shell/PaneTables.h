@@ -14,6 +14,8 @@ inline constexpr int IDD_PROPERTIES_PANE = 324;
 inline constexpr int IDD_CAMPARAM_PANE = 325;
 inline constexpr int IDD_MMINCH_DLG = 370;
 inline constexpr int IDD_ABOUTBOX = 100;
+// The About box's picture of the program's icon.
+inline constexpr int IDC_ABOUT_ICON = 128;
 
 const std::vector<platform::ControlSpec>& NewTextPane();
 const std::vector<platform::ControlSpec>& PropertiesPane();

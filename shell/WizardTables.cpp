@@ -61,13 +61,15 @@ const std::vector<platform::ControlSpec>& TxtAndFntPage()
         {1087, K::Static, "Text:", 7, 7, 200, 9, "IDC_TXTANDFNT_STATIC_TXT"},
         {1088, K::Edit, "", 7, 18, 308, 13, ""},
         {1090, K::Static, "TrueType font:", 7, 37, 150, 9, "IDC_TXTANDFNT_STATIC_FONT"},
+        {1089, K::DropList, "", 7, 47, 150, 14, ""},
         {1092, K::Static, "Special font:", 165, 37, 150, 9, "IDC_TXTANDFNT_STATIC_FONT2"},
+        {1091, K::DropList, "", 165, 47, 150, 14, ""},
+        {1101, K::Static, "Preview:", 7, 97, 150, 9, "IDC_TXTANDFNT_STATIC_PREVIEW"},
+        {1110, K::Picture, "", 7, 108, 308, 44, ""},
+        {1007, K::Button, "", 165, 66, 26, 24, ""},
         {1179, K::Check, "Vertical fonts", 7, 66, 150, 10, "IDC_TXTANDFNT_CHECK_VERTFONT"},
         {1192, K::Check, "Bold", 7, 79, 70, 10, "IDC_TXTANDFNT_CHECK_BOLD"},
         {1193, K::Check, "Italic", 80, 79, 77, 10, "IDC_TXTANDFNT_CHECK_ITALIC"},
-        {1007, K::Button, "", 165, 66, 26, 24, ""},
-        {1101, K::Static, "Preview:", 7, 97, 150, 9, "IDC_TXTANDFNT_STATIC_PREVIEW"},
-        {1110, K::Picture, "", 7, 108, 308, 44, ""},
     };
     return table;
 }

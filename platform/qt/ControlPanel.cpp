@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -60,7 +61,22 @@ ControlPanel::ControlPanel(const std::vector<ControlSpec>& table, QWidget* paren
         if (spec.kind == ControlKind::Group)
             w->lower();
     }
+    orderTabs();
     FitToTexts();
+}
+
+void ControlPanel::orderTabs()
+{
+    // Tab follows the template's order, also through the controls that took
+    // a place later (Qt would put them last).
+    QWidget* previous = nullptr;
+    for (const auto& [w, spec] : places_) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 void ControlPanel::FitToTexts()
@@ -120,8 +136,71 @@ void ControlPanel::placeControls()
         right = std::max(right, r.right());
         bottom = std::max(bottom, r.bottom());
     }
+    levelLabels();
     preferred_ = QSize(right + unitX_, bottom + unitY_ / 2).expandedTo(
         toPixels(0, 0, templateSize_.width(), templateSize_.height()).size());
+}
+
+namespace {
+
+// The line a control's text stands on, in dialog units: a label's first line
+// (a character is 8 units high), a combo box's closed box, a field's height.
+std::pair<int, int> textLine(const ControlSpec& c)
+{
+    switch (c.kind) {
+    case ControlKind::Static: return {c.y, c.y + 8};
+    case ControlKind::DropList:
+    case ControlKind::DropEdit: return {c.y, c.y + std::min(c.cy, 12)};
+    default: return {c.y, c.y + c.cy};
+    }
+}
+
+// A control a label stands beside: a field, or a check box or radio button
+// without a text of its own.
+bool labelled(const ControlSpec& c)
+{
+    switch (c.kind) {
+    case ControlKind::Edit:
+    case ControlKind::DropList:
+    case ControlKind::DropEdit:
+    case ControlKind::Spin: return true;
+    case ControlKind::Check:
+    case ControlKind::Radio: return c.text.empty() && c.key.empty();
+    default: return false;
+    }
+}
+
+} // namespace
+
+void ControlPanel::levelLabels()
+{
+    // The templates were drawn for another font and put some labels a unit
+    // or two off their fields; a label whose first line the template puts
+    // beside a field has the middle of that line on the middle of the
+    // field. Statics draw from the top, as the Windows ones do.
+    for (const auto& [label, l] : places_) {
+        if (l.kind != ControlKind::Static)
+            continue;
+        const auto [top, bottom] = textLine(l);
+        const QWidget* nearest = nullptr;
+        int gap = 0;
+        for (const auto& [field, f] : places_) {
+            const auto [fieldTop, fieldBottom] = textLine(f);
+            const int apart = std::max(f.x - (l.x + l.cx), l.x - (f.x + f.cx));
+            if (!labelled(f) || apart < 0 || top + bottom < 2 * fieldTop || top + bottom > 2 * fieldBottom)
+                continue;
+            if (!nearest || apart < gap) {
+                nearest = field;
+                gap = apart;
+            }
+        }
+        if (!nearest)
+            continue;
+        const QRect field = nearest->geometry();
+        QRect r = label->geometry();
+        r.moveTop(field.top() + field.height() / 2 - QFontMetrics(label->font()).height() / 2);
+        label->setGeometry(r);
+    }
 }
 
 int ControlPanel::NeededWidth(const QWidget* w)
@@ -193,7 +272,7 @@ QWidget* ControlPanel::create(const ControlSpec& spec)
     case ControlKind::Static: {
         auto* l = new QLabel(text, this);
         l->setWordWrap(true);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return l;
     }
     case ControlKind::Edit: {
@@ -248,6 +327,9 @@ QWidget* ControlPanel::create(const ControlSpec& spec)
         down->setArrowType(Qt::DownArrow);
         up->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         down->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // The arrows are no tab stops; with the arrow keys the control itself is one.
+        up->setFocusPolicy(Qt::NoFocus);
+        down->setFocusPolicy(Qt::NoFocus);
         lay->addWidget(up);
         lay->addWidget(down);
         connect(up, &QToolButton::clicked, this, [this, id] { send(id, kNotifyDeltaPos, -1); });
@@ -405,14 +487,15 @@ void ControlPanel::ReplaceWithEditableCombo(int oldId, int newId)
     old->hide();
     auto* combo = new QComboBox(this);
     makeEditable(*combo);
-    for (const auto& [w, spec] : places_) {
-        if (w == old) {
-            ControlSpec moved = spec;
+    for (auto it = places_.begin(); it != places_.end(); ++it) {
+        if (it->first == old) {
+            ControlSpec moved = it->second;
             moved.id = newId;
-            places_.emplace_back(combo, moved);
+            places_.insert(it + 1, {combo, moved});
             break;
         }
     }
+    orderTabs();
     placeControls();
     combo->show();
     connect(combo, &QComboBox::activated, this, [this, newId] { send(newId, kNotifySelChange); });
@@ -423,7 +506,15 @@ void ControlPanel::ReplaceWithEditableCombo(int oldId, int newId)
 void ControlPanel::AddControl(QWidget* control, const ControlSpec& place)
 {
     control->setParent(this);
-    places_.emplace_back(control, place);
+    // A control that stands in for one of the table hides it and takes its turn.
+    auto it = std::find_if(places_.begin(), places_.end(), [&](const auto& p) { return p.second.id == place.id; });
+    if (place.id > 0 && it != places_.end()) {
+        it->first->hide();
+        places_.insert(it + 1, {control, place});
+    } else {
+        places_.emplace_back(control, place);
+    }
+    orderTabs();
     refit();
 }
 
@@ -449,6 +540,7 @@ void ControlPanel::SetArrowKeys(int id)
     w->setFocusPolicy(Qt::StrongFocus);
     w->installEventFilter(this);
     arrowSpins_[w] = id;
+    orderTabs();
 }
 
 bool ControlPanel::eventFilter(QObject* watched, QEvent* event)

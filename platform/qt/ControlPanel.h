@@ -71,9 +71,13 @@ public:
     std::string ToolTip(int id) const;
 
     // A control made elsewhere that takes a place of the template (it moves
-    // with the panel's fits), and the place of a control of the table.
+    // with the panel's fits; with the id of a control of the table it stands
+    // in for that control, which hides, and takes its turn in the tab order),
+    // and the place of a control of the table.
     void AddControl(QWidget* control, const ControlSpec& place);
     ControlSpec Place(int id) const;
+    // Every control with its place, in the template's order.
+    const std::vector<std::pair<QWidget*, ControlSpec>>& Places() const { return places_; }
     // A control that Tab passes over (a click still gives it the focus).
     void SetNoTabStop(int id);
     // An up-down control that takes the focus and steps with the arrow keys.
@@ -127,6 +131,8 @@ private:
     QWidget* create(const ControlSpec& spec);
     void send(int id, int code, int detail = 0);
     void placeControls();
+    void levelLabels();
+    void orderTabs();
     void refit();
     static int unitOf(const QFontMetrics& fm);
 

@@ -235,18 +235,25 @@ void RibbonBar::AddEdit(int id, const std::string& label, int width, bool spin)
     h->addWidget(e);
     connect(e, &QLineEdit::returnPressed, this, [this, id] { fire(id); });
     if (spin) {
+        // The arrows sit on the edit, as high as it, with room before the next column.
+        h->setSpacing(0);
+        h->insertSpacing(1, 3);
+        h->setContentsMargins(0, 0, 6, 0);
         auto* arrows = new QWidget(box);
+        arrows->setFixedSize(16, e->sizeHint().height());
         auto* v = new QVBoxLayout(arrows);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
         auto* up = new QToolButton(arrows);
         up->setArrowType(Qt::UpArrow);
-        up->setFixedSize(16, 10);
         auto* down = new QToolButton(arrows);
         down->setArrowType(Qt::DownArrow);
-        down->setFixedSize(16, 10);
-        v->addWidget(up);
-        v->addWidget(down);
+        for (QToolButton* arrow : {up, down}) {
+            arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            arrow->setFocusPolicy(Qt::NoFocus);
+            v->addWidget(arrow);
+        }
+        e->setFixedHeight(arrows->height());
         h->addWidget(arrows);
         connect(up, &QToolButton::clicked, this, [this, id] { SpinStep(id, -1); });
         connect(down, &QToolButton::clicked, this, [this, id] { SpinStep(id, 1); });

@@ -12,6 +12,7 @@
 #include "shell/CTarnvik4App.h"
 #include "shell/CViewWindow.h"
 #include "shell/CommandIds.h"
+#include "shell/PaneTables.h"
 
 #include <QDockWidget>
 #include <QImage>
@@ -390,12 +391,19 @@ TEST_F(ShellEnv, AboutBoxStatusBarAndPrinting)
     CMainFrame& frame = *app.MainFrame();
 
     std::string name, version;
+    int iconInk = 0;
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* dialog = dynamic_cast<platform::ControlDialog*>(w);
             if (dialog && dialog->isVisible()) {
                 name = dialog->panel().GetItemText(1102);
                 version = dialog->panel().GetItemText(1104);
+                if (QWidget* icon = dialog->panel().control(panes::IDC_ABOUT_ICON)) {
+                    const QImage shown = icon->grab().toImage();
+                    for (int y = 0; y < shown.height(); ++y)
+                        for (int x = 0; x < shown.width(); ++x)
+                            iconInk += shown.pixel(x, y) != shown.pixel(0, 0);
+                }
                 dialog->panel().Click(1);
             }
         }
@@ -403,6 +411,8 @@ TEST_F(ShellEnv, AboutBoxStatusBarAndPrinting)
     platform::commands().dispatch(ids::ID_APP_ABOUT);
     EXPECT_EQ(name, "Tarnvik");
     EXPECT_EQ(version, "Version 5.45.0.0");
+    // The program's icon where the template has it.
+    EXPECT_GT(iconInk, 200);
 
     frame.SetStatusPosition(12.3456, -0.5);
     EXPECT_EQ(frame.PositionPane()->text(), QStringLiteral("X12.346  Y-0.500"));

@@ -3,13 +3,17 @@
 // in it), every control lies inside its window, every text fits its control
 // in the control's own font, closed combo boxes are one line high and hold
 // each of their entries, ribbon buttons show their whole labels, every drawn
-// picture and icon of a window keeps its ink a margin inside its control, and
-// the font lists' previews show each font whole. LAYOUT_SCREENSHOT_DIR names a folder that
-// gets a picture of every window (without it nothing is written).
+// picture and icon of a window keeps its ink a margin inside its control, the
+// font lists' previews show each font whole, Tab walks the controls in the
+// template's order, a label stands level with what its template puts beside
+// it, an up-down control sits on its field, and the wizard keeps its size from
+// page to page. LAYOUT_SCREENSHOT_DIR names a folder that gets a picture of
+// every window (without it nothing is written).
 
 #include "ShellTestEnv.h"
 
 #include "document/CTarnvik4View.h"
+#include "platform/TextCodec.h"
 #include "platform/qt/ControlPanel.h"
 #include "platform/qt/RibbonBar.h"
 #include "shared/SettingsStore.h"
@@ -28,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -37,16 +42,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
 using shelltest::ShellEnv;
+using platform::ControlKind;
+using platform::ControlSpec;
 
 void pump()
 {
@@ -110,6 +120,80 @@ public:
             if (c->isVisibleTo(&page)) {
                 comboText(c->currentText(), *c);
                 entries(*c);
+            }
+        }
+        ribbonUpDowns(page);
+    }
+
+    // Tab from the first control walks every control that takes the focus
+    // by Tab in the template's order: real key presses, as a user makes them.
+    void tabOrder(const platform::ControlPanel& panel, const QWidget& window)
+    {
+        std::vector<QWidget*> expected;
+        for (const auto& [w, spec] : panel.Places()) {
+            const QWidget* taker = w->focusProxy() ? w->focusProxy() : w;
+            // Of a group of radio buttons only the checked one is a tab stop.
+            const auto* radio = qobject_cast<const QRadioButton*>(w);
+            const QButtonGroup* group = radio ? radio->group() : nullptr;
+            const bool passed = group && group->checkedButton() && group->checkedButton() != radio;
+            if (w->isVisibleTo(&window) && w->isEnabled() && !passed &&
+                (taker->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+                expected.push_back(w);
+        }
+        if (expected.empty())
+            return;
+        QWidget* top = window.window();
+        expected.front()->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> walked{expected.front()};
+        for (int press = 0; press < 1000; ++press) {
+            QWidget* before = top->focusWidget();
+            QTest::keyClick(before, Qt::Key_Tab);
+            QWidget* now = top->focusWidget();
+            if (now == before)
+                break; // something keeps the Tab key
+            QWidget* control = controlOf(panel, now);
+            if (control == expected.front())
+                break;
+            if (control && control != walked.back())
+                walked.push_back(control);
+        }
+        if (walked != expected)
+            out_ << where_ << ": Tab walks " << names(walked) << " where the template has " << names(expected) << "\n";
+    }
+
+    // Whatever the template puts on one line stands level: the first line of
+    // a label within 2 pixels of the middle of the field beside it, or of the
+    // first line of the label beside it.
+    void levels(const platform::ControlPanel& panel, const QWidget& window)
+    {
+        const auto& places = panel.Places();
+        for (size_t i = 0; i < places.size(); ++i) {
+            const auto& [label, l] = places[i];
+            if (l.kind != ControlKind::Static || !label->isVisibleTo(&window))
+                continue;
+            for (size_t j = 0; j < places.size(); ++j) {
+                const auto& [other, o] = places[j];
+                if (j == i || (o.kind == ControlKind::Static && j < i) || !other->isVisibleTo(&window) ||
+                    !lineMate(o, *other) || !oneLine(l, o))
+                    continue;
+                const int off = lineMiddle(*label) - lineMiddle(*other);
+                if (std::abs(off) > 2)
+                    fault(*label, "stands " + std::to_string(off) + " pixels off the line of " + name(*other));
+            }
+        }
+    }
+
+    // An up-down control that its template puts right after a field sits on
+    // the field: no gap, the field's height.
+    void upDowns(const platform::ControlPanel& panel, const QWidget& window)
+    {
+        for (const auto& [spin, s] : panel.Places()) {
+            if (s.kind != ControlKind::Spin || !spin->isVisibleTo(&window))
+                continue;
+            for (const auto& [field, f] : panel.Places()) {
+                if (f.kind == ControlKind::Edit && field->isVisibleTo(&window) && oneLine(s, f) &&
+                    s.x >= f.x + f.cx && s.x <= f.x + f.cx + 2)
+                    attached(*spin, *field);
             }
         }
     }
@@ -198,6 +282,107 @@ private:
     void fault(const QString& text, const std::string& what)
     {
         out_ << where_ << ": \"" << text.toStdString() << "\" " << what << "\n";
+    }
+
+    // The edit's arrows sit on the edit, its height, and keep their distance to the next element.
+    void ribbonUpDowns(const QWidget& page)
+    {
+        for (const QToolButton* up : page.findChildren<QToolButton*>()) {
+            if (up->arrowType() != Qt::UpArrow || !up->isVisibleTo(&page))
+                continue;
+            const QWidget& arrows = *up->parentWidget();
+            const QLineEdit* edit = arrows.parentWidget()->findChild<QLineEdit*>();
+            if (!edit)
+                continue;
+            attached(arrows, *edit);
+            const QRect a(arrows.mapTo(&page, QPoint(0, 0)), arrows.size());
+            for (const QWidget* w : page.findChildren<QWidget*>()) {
+                const QRect r(w->mapTo(&page, QPoint(0, 0)), w->size());
+                if (w->isVisibleTo(&page) && !w->isAncestorOf(&arrows) && !arrows.isAncestorOf(w) && w != &arrows &&
+                    r.left() > a.right() && r.left() - a.right() <= 6 && r.top() <= a.bottom() && r.bottom() >= a.top())
+                    fault(*w, "crowds the arrows of " + name(*edit));
+            }
+        }
+    }
+
+    void attached(const QWidget& spin, const QWidget& field)
+    {
+        const QRect s(spin.mapTo(field.window(), QPoint(0, 0)), spin.size());
+        const QRect f(field.mapTo(field.window(), QPoint(0, 0)), field.size());
+        if (s.left() != f.right() + 1 || s.top() != f.top() || s.height() != f.height())
+            fault(spin, "is not on its field " + name(field));
+    }
+
+    // The control of the panel that holds the widget.
+    static QWidget* controlOf(const platform::ControlPanel& panel, QWidget* w)
+    {
+        for (; w; w = w->parentWidget()) {
+            if (w->parentWidget() == &panel)
+                return w;
+        }
+        return nullptr;
+    }
+
+    static std::string names(const std::vector<QWidget*>& controls)
+    {
+        std::string out;
+        for (const QWidget* w : controls) {
+            out += out.empty() ? "" : ", ";
+            out += name(*w);
+        }
+        return out;
+    }
+
+    // What a label lines up with: a field, another label, a check box or
+    // radio button without a text of its own.
+    static bool lineMate(const ControlSpec& spec, const QWidget& w)
+    {
+        switch (spec.kind) {
+        case ControlKind::Static:
+        case ControlKind::Edit:
+        case ControlKind::DropList:
+        case ControlKind::DropEdit:
+        case ControlKind::Spin: return true;
+        case ControlKind::Check:
+        case ControlKind::Radio: return static_cast<const QAbstractButton&>(w).text().isEmpty();
+        default: return false;
+        }
+    }
+
+    // The template's line of a control in dialog units: a label's first line
+    // (a character is 8 units high), a combo box's closed box.
+    static std::pair<int, int> templateLine(const ControlSpec& c)
+    {
+        if (c.kind == ControlKind::Static)
+            return {c.y, c.y + 8};
+        if (c.kind == ControlKind::DropList || c.kind == ControlKind::DropEdit)
+            return {c.y, c.y + 12};
+        return {c.y, c.y + c.cy};
+    }
+
+    // Side by side, the middle of the shorter line within the other.
+    static bool oneLine(const ControlSpec& a, const ControlSpec& b)
+    {
+        if (!(a.x + a.cx <= b.x || b.x + b.cx <= a.x))
+            return false;
+        const auto [a0, a1] = templateLine(a);
+        const auto [b0, b1] = templateLine(b);
+        const bool aShorter = a1 - a0 <= b1 - b0;
+        const int middle2 = aShorter ? a0 + a1 : b0 + b1;
+        return aShorter ? middle2 >= 2 * b0 && middle2 <= 2 * b1 : middle2 >= 2 * a0 && middle2 <= 2 * a1;
+    }
+
+    // The middle of a label's first line as it is drawn, or of any other control, on the window.
+    static int lineMiddle(const QWidget& w)
+    {
+        const int top = w.mapTo(w.window(), QPoint(0, 0)).y();
+        if (auto* l = qobject_cast<const QLabel*>(&w)) {
+            const QFontMetrics fm(l->font());
+            const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+            const QRect drawn = fm.boundingRect(l->contentsRect(), flags, l->text());
+            return top + drawn.top() + fm.height() / 2;
+        }
+        return top + w.height() / 2;
     }
 
     void comboText(const QString& text, const QComboBox& c, int picture = 0)
@@ -294,10 +479,20 @@ protected:
     {
         pump();
         LayoutCheck c(language, name);
-        for (const platform::ControlPanel* p : panels)
+        for (const platform::ControlPanel* p : panels) {
             c.panel(*p, window);
+            tabsAndLevels(c, *p, window);
+        }
         faults += c.faults();
         shoot(language, name, window);
+    }
+
+    // Tab order, levels and up-down controls of one panel.
+    static void tabsAndLevels(LayoutCheck& c, const platform::ControlPanel& panel, const QWidget& window)
+    {
+        c.tabOrder(panel, window);
+        c.levels(panel, window);
+        c.upDowns(panel, window);
     }
 
     // A docked pane scrolls its panel: the panel is the window its controls must lie in.
@@ -308,6 +503,7 @@ protected:
         pump();
         LayoutCheck c(language, name);
         c.panel(panel, panel);
+        tabsAndLevels(c, panel, panel);
         faults += c.faults();
         if (dock.width() < panel.width())
             faults += language + " " + name + ": the pane is narrower than its panel\n";
@@ -328,6 +524,27 @@ protected:
         d.Dialog().show();
         check(language, name, d.Dialog(), {&d.Dialog().panel()});
         d.Dialog().hide();
+    }
+
+    // Back and Next again and again: the wizard keeps the size it opened with.
+    void keepsItsSize(const std::string& language, const std::string& name, CWizardSheet& sheet, QSize size)
+    {
+        std::string sizes;
+        bool kept = true;
+        for (int step = 0;; ++step) {
+            kept = kept && sheet.size() == size;
+            sizes += " " + std::to_string(sheet.width()) + "x" + std::to_string(sheet.height());
+            if (step == 6)
+                break;
+            if (step % 2 == 0)
+                sheet.PressBack();
+            else
+                sheet.PressNext();
+            pump();
+        }
+        if (!kept)
+            faults += language + " " + name + ": opened at " + std::to_string(size.width()) + "x" +
+                      std::to_string(size.height()) + ", then Next, Back, ..." + sizes + "\n";
     }
 
     std::string faults;
@@ -361,9 +578,13 @@ TEST_F(Layout, EveryWindowInBothLanguages)
 
         // The dialogs.
         {
+            // With the definitions of the program's folder in its list.
+            std::filesystem::create_directories(programDir + "/PP");
+            platform::writeFileBytes(programDir + "/PP/Fanuc.fgf", "F\n");
             std::string progNr = "1000", comment = "Tarnvik";
-            CCreateCncDlg d(nullptr);
-            d.SetValues(0, 0, &progNr, &comment, "Fanuc.fgf", "/pp", 100, 50, 5, 90, 10, 45, 5, 100, 0, 50, 0);
+            CCreateCncDlg d(&app.Document()->m_inOut);
+            d.SetValues(0, 0, &progNr, &comment, "Fanuc.fgf", programDir + "/PP", 100, 50, 5, 90, 10, 45, 5, 100, 0,
+                        50, 0);
             dialog(language, "create_nc", d);
         }
         {
@@ -396,7 +617,7 @@ TEST_F(Layout, EveryWindowInBothLanguages)
         app.OnAppAbout();
 
         ASSERT_FALSE(app.Document()->TrueTypeFonts().empty());
-        // The new-text wizard of each kind: the text page, then the layout page.
+        // The new-text wizard of each kind: the text page, then the layout page, then the text it makes.
         for (int kind = 1; kind <= 4; ++kind) {
             CWizardSheet::Script() = [&, kind](CWizardSheet& sheet) {
                 pump();
@@ -408,13 +629,17 @@ TEST_F(Layout, EveryWindowInBothLanguages)
                 pump();
                 if (kind == 1)
                     check(language, "wizard_text", sheet, {&page->Panel()});
+                const QSize size = sheet.size();
                 sheet.PressNext();
                 pump();
                 check(language, "wizard_layout_" + std::to_string(kind), sheet,
                       {sheet.currentPage()->findChild<platform::ControlPanel*>()});
-                sheet.reject();
+                keepsItsSize(language, "wizard " + std::to_string(kind), sheet, size);
+                sheet.PressFinish();
             };
             app.View()->NewTextWizard(kind);
+            // The properties pane of the text the wizard made.
+            pane(language, "pane_properties_" + std::to_string(kind), *frame.PropertiesDock(), *frame.PropertiesPane());
         }
         CWizardSheet::Script() = nullptr;
     }
