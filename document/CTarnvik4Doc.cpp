@@ -158,6 +158,7 @@ bool CTarnvik4Doc::OnNewDocument()
         m_view->DeleteBackground();
     }
     m_objects.push_back(MakeWorkpiece());
+    RememberRoundWorkpiece();
     if (m_newDocCount == 1) {
         if (m_frame)
             m_frame->FillPropertiesFontList(*this);
@@ -198,6 +199,17 @@ void CTarnvik4Doc::DeleteContents()
                             platform::utf8ToWide(platform::cFormat("%f", m_materialWidth)));
     AppProfile::WriteString(L"Version 4.0", L"MaterialHeight",
                             platform::utf8ToWide(platform::cFormat("%f", m_materialHeight)));
+}
+
+void CTarnvik4Doc::RememberRoundWorkpiece()
+{
+    const auto* material = m_objects.empty() ? nullptr : dynamic_cast<const TextMaterial*>(m_objects.front().get());
+    if (!material || material->shape != TextMaterial::ShapeCircle)
+        return;
+    m_materialX = material->X;
+    m_materialY = material->Y;
+    m_materialWidth = material->W;
+    m_materialHeight = material->W;
 }
 
 void CTarnvik4Doc::SetTitle(const std::string& fileName)

@@ -75,6 +75,10 @@ public:
     bool OnSaveDocument(const std::string& path);
     void OnCloseDocument();
     void DeleteContents();
+    // A round workpiece's box is its diameter both ways, where the circle
+    // lies: the remembered workpiece box (Create NC's proposal, the stored
+    // defaults) takes it over. A rectangular workpiece leaves the box alone.
+    void RememberRoundWorkpiece();
     // The document's file name (UTF-8) becomes its title; untitled without a path.
     void SetTitle(const std::string& fileName);
     const std::string& GetTitle() const { return m_title; }

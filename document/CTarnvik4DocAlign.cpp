@@ -167,7 +167,7 @@ void CTarnvik4Doc::AlignAngle()
     }
     const TextObject* ref = m_view->m_currentObject;
     const double a = ref->angle;
-    alignTargets(*this, ref, [a](TextObject& t) { t.ApplyAngle(a); });
+    alignTargets(*this, ref, [a](TextObject& t) { t.SetAngleKeepCenter(a); });
 }
 
 void CTarnvik4Doc::AlignRadius()

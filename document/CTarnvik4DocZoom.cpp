@@ -33,10 +33,10 @@ void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, do
     }
     if (std::fabs(value - step) < 0.001)
         return;
-    // The spin arrows write their position, a whole number; a value with a
-    // fraction was typed.
+    // The spin arrows write their position, a whole number, from which the
+    // direction of the step follows; a typed value is taken as it stands.
     const int position = static_cast<int>(std::trunc(value));
-    const int direction = FuncMix::SpinDirection(position, step, lastSpin);
+    const int direction = ribbon->SteppedByArrows(editId) ? FuncMix::SpinDirection(position, step, lastSpin) : 0;
     lastSpin = position;
     double newStep = value;
     if (value == position && direction != 0)

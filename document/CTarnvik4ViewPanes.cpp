@@ -218,8 +218,10 @@ const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
                  o.SetSize(w, h);
              }
              // The remembered workpiece box (what Create NC proposes) follows the workpiece only.
-             if (o.kind == TextObject::KindMaterial)
+             if (o.kind == TextObject::KindMaterial) {
                  v.m_document->m_materialWidth = w;
+                 v.m_document->RememberRoundWorkpiece();
+             }
              v.m_document->SetModifiedFlag(true);
              if (byWidth)
                  FuncMix::SetDlgDouble(p, kEditH, o.H);
@@ -242,13 +244,17 @@ const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
      .unchanged = [](const TextObject&, const PaneControls&, double d,
                      double shown) { return (d == 0.0 ? 360.0 : d) == shown; },
      .apply =
-         [](CTarnvik4View&, TextObject& o, PaneControls&, double d) {
+         [](CTarnvik4View&, TextObject& o, PaneControls& p, double d) {
              const double r = FuncMix::CwDegToRad(d);
              if (o.onArc) {
                  o.endAngle = r;
                  o.SetSize(o.W, o.H);
              } else {
-                 o.ApplyAngle(r);
+                 // The text turns about the middle of its frame, so its
+                 // position moves: the fields show where it went.
+                 o.SetAngleKeepCenter(r);
+                 FuncMix::SetDlgDouble(p, kEditX, o.X);
+                 FuncMix::SetDlgDouble(p, kEditY, o.Y);
              }
          }},
     {.edit = kEditStart, .label = kLabelStart, .min = -180.0, .max = 360.0,
@@ -277,8 +283,13 @@ const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
     // the direction (index 0 clockwise, a positive speed).
     {.cam = true, .edit = kCamSpeed, .label = kCamLabelSpeed,
      .shown = [](const CTarnvik4View&, const TextObject& o) { return std::fabs(o.params.Speed); },
-     .unchanged = [](const TextObject& o, const PaneControls& c,
-                     double v, double) { return signedSpeed(c, v) == o.params.Speed; },
+     // The typed speed or its negation, with the direction the stored
+     // speed already has, changes nothing.
+     .unchanged =
+         [](const TextObject& o, const PaneControls& c, double v, double) {
+             const double s = o.params.Speed;
+             return (v == s || v == -s) && (c.GetCurSel(kCamRotation) == 0) == (s >= 0);
+         },
      .apply =
          [](CTarnvik4View& view, TextObject& o, PaneControls& c, double v) {
              v = signedSpeed(c, v);
@@ -844,6 +855,7 @@ void CTarnvik4View::OnSelchangeMaterialType()
         material->SetShape(TextMaterial::ShapeCircle);
     }
     material->Relayout();
+    m_document->RememberRoundWorkpiece();
     WriteSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", index);
     MarkIfChanged(before, material->shape);
     m_document->ZoomFit();

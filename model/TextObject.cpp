@@ -181,6 +181,30 @@ void TextObject::ApplyAngle(double a)
     Relayout();
 }
 
+void TextObject::SetAngleKeepCenter(double a)
+{
+    if (onArc) {
+        ApplyAngle(a);
+        return;
+    }
+    const CDoublePoint before = frameCentreOffset();
+    ApplyAngle(a);
+    const CDoublePoint after = frameCentreOffset();
+    MoveTo(X + (before.x - after.x), Y + (before.y - after.y));
+}
+
+CDoublePoint TextObject::frameCentreOffset() const
+{
+    // Taken from the frame's corners relative to its reference corner, which
+    // lies on (X, Y): the rounding of that corner to whole pixels does not enter.
+    const double s = theDisplay.scale;
+    if (!(s > 0.0))
+        return CDoublePoint(0.0, 0.0);
+    const CDoublePoint c = frame.GetCenter();
+    const CDoublePoint& ref = frame.corners[0];
+    return CDoublePoint((c.x - ref.x) / s, (ref.y - c.y) / s);
+}
+
 namespace {
 
 int32_t devX(double x)

@@ -71,7 +71,11 @@ public:
     void SetArcGeometry(double x, double y, double w, double h, double startAngle, double endAngle_, double r);
     void SetStartAngle(double a);
     void SetRadius(double r);
+    // Sets the angle keeping X and Y: the object turns about its reference point.
     void ApplyAngle(double a);
+    // Sets the angle keeping the middle of the selection frame where it was
+    // (a text on an arc turns as ApplyAngle turns it), then lays the object out.
+    void SetAngleKeepCenter(double a);
     // The button-down handling: null when the point misses the frame, else
     // this object; modified is 1 when the drag changed it.
     TextObject* Track(platform::Point point, model::ObjectView& view, int32_t& modified);
@@ -147,4 +151,6 @@ protected:
 
 private:
     void applyFrame(bool snapAllowed, bool group, int32_t handle);
+    // From (X, Y) to the middle of the selection frame, in world units.
+    CDoublePoint frameCentreOffset() const;
 };

@@ -30,6 +30,9 @@ public:
     virtual bool HasElement(int commandId) const = 0;
     virtual std::string GetEditText(int commandId) const = 0;
     virtual void SetEditText(int commandId, const std::string& text) = 0;
+    // True when the edit's value was last set by its spin arrows, false when
+    // the user typed it (or the edit has no arrows).
+    virtual bool SteppedByArrows(int commandId) const = 0;
     // The element's label (the text that names it on the ribbon).
     virtual std::string GetLabel(int commandId) const = 0;
 };

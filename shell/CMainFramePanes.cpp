@@ -166,6 +166,9 @@ void CMainFrame::TranslatePropertiesPane()
     }
     m_propControls->FillMaterialTypes(GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE1"),
                                       GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE2"));
+    // A workpiece on show keeps its own shape in the refilled list.
+    if (m_lastKind == TextObject::KindMaterial)
+        m_propControls->SetCurSel(1093, m_lastArc == 3 ? 1 : 0);
     m_propPane->SetToolTip(ids::IDC_APPLY, GetLangText("IDC_PROPPANE_BTN_APLY_CHANGES_ToolTip"));
     m_propPane->SetToolTip(ids::IDC_CANCEL_CHANGES, GetLangText("IDC_PROPPANE_BTN_CANCEL_CHANGES_ToolTip"));
 }
@@ -208,10 +211,14 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
     }
     if (object->kind == TextObject::KindMaterial) {
         const auto* material = dynamic_cast<const TextMaterial*>(object);
+        const bool circle = material && material->shape != TextMaterial::ShapeRectangle;
         p.ShowItem(1093, true);
+        // The list shows the workpiece's own shape; the stored choice only
+        // decides the shape of the next new document.
+        p.SetCurSel(1093, circle ? 1 : 0);
         p.EnableItem(1014, true);
         setDouble(p, 1014, object->W);
-        if (material && material->shape != TextMaterial::ShapeRectangle) {
+        if (circle) {
             showItems(p, {1014, 1026});
             label(p, 1026, "IDC_PROPPANE_STAT_DIAMETER");
             m_lastArc = 3;

@@ -25,6 +25,13 @@ public:
     }
     void SetEditText(int id, const std::string& text) override { edits[id] = text; }
     std::string GetLabel(int id) const override { return "label " + std::to_string(id); }
+    bool SteppedByArrows(int id) const override { return stepped.count(id) != 0 && stepped.at(id); }
+    // The user's typing, as the edit gets it.
+    void Type(int id, const std::string& text)
+    {
+        edits[id] = text;
+        stepped[id] = false;
+    }
     // One arrow step as the ribbon's spin writes it: its position one up or
     // down, the position taken from the edit when that holds a whole number.
     void Spin(int id, bool up)
@@ -37,10 +44,12 @@ public:
             position = static_cast<int>(typed);
         position += up ? 1 : -1;
         edits[id] = std::to_string(position);
+        stepped[id] = true;
     }
 
     std::map<int, std::string> edits;
     std::map<int, int> spinPositions;
+    std::map<int, bool> stepped;
 };
 
 class RibbonFrame : public RecordingFrame {

@@ -93,6 +93,9 @@ TEST_F(GridTest, StepsTypedOrSteppedByTheArrows)
         {"typed 9.5", 10, "9.5", false, 9.5, "9.5", L""},
         {"typed -0.5", 10, "-0.5", false, 1, "1", L""},
         {"typed 0.00001", 10, "0.00001", false, 1, "1", L""},
+        {"typed 0", 10, "0", false, 1, "1", L""},
+        {"typed -3", 10, "-3", false, 1, "1", L""},
+        {"typed 0 at 0.5", 0.5, "0", false, 1, "1", L""},
         {"typed 250", 2.5, "250", false, 2.5, "2.5", kOutside},
         {"typed letters", 10, "1x", false, 10, "10", L"*"},
         {"down from 0.5", 0.5, nullptr, false, 0.4, "0.4", L""},
@@ -110,7 +113,7 @@ TEST_F(GridTest, StepsTypedOrSteppedByTheArrows)
         theDisplay.gridX = c.present;
         FuncMix::SetRibbonDouble(frame.ribbon, kGridX, 3, c.present);
         if (c.typed)
-            frame.ribbon.edits[kGridX] = c.typed;
+            frame.ribbon.Type(kGridX, c.typed);
         else
             frame.ribbon.Spin(kGridX, c.up);
         doc->OnViewSpinGridx();

@@ -584,9 +584,18 @@ bool ControlPanel::IsItemVisible(int id) const
 
 void ControlPanel::CheckItem(int id, int state)
 {
-    if (auto* b = qobject_cast<QAbstractButton*>(control(id))) {
-        b->setChecked(state != 0);
-    }
+    auto* b = qobject_cast<QAbstractButton*>(control(id));
+    if (!b)
+        return;
+    // As CheckDlgButton: a radio button cleared by code is cleared, also the
+    // checked one of its group, which Qt would otherwise keep checked.
+    QButtonGroup* group = b->group();
+    const bool release = state == 0 && group && group->exclusive();
+    if (release)
+        group->setExclusive(false);
+    b->setChecked(state != 0);
+    if (release)
+        group->setExclusive(true);
 }
 
 int ControlPanel::IsChecked(int id) const

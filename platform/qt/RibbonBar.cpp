@@ -259,7 +259,9 @@ void RibbonBar::AddEdit(int id, const std::string& label, int width, bool spin)
         connect(down, &QToolButton::clicked, this, [this, id] { SpinStep(id, 1); });
         // A typed value moves the arrows' position to its whole part.
         connect(e, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-            FindByCommand(id).front()->spinPosition = static_cast<int>(std::trunc(text.toDouble()));
+            RibbonElement& spin = *FindByCommand(id).front();
+            spin.spinPosition = static_cast<int>(std::trunc(text.toDouble()));
+            spin.steppedByArrows = false;
         });
     }
     currentGrid_->addWidget(box, gridRow_, gridColumn_);
@@ -294,6 +296,7 @@ void RibbonBar::SpinStep(int id, int direction)
         if (auto* edit = qobject_cast<QLineEdit*>(el->widget))
             edit->setText(QString::number(spin.spinPosition));
     }
+    spin.steppedByArrows = true;
     fire(id);
 }
 
@@ -554,6 +557,15 @@ void RibbonBar::SetEditText(int commandId, const std::string& text)
         else if (auto* c = qobject_cast<QComboBox*>(e->widget); c && c->isEditable())
             c->setEditText(fromAnsi(text));
     }
+}
+
+bool RibbonBar::SteppedByArrows(int commandId) const
+{
+    for (const auto& e : elements_) {
+        if (e->id == commandId)
+            return e->steppedByArrows;
+    }
+    return false;
 }
 
 std::string RibbonBar::GetLabel(int commandId) const

@@ -39,6 +39,7 @@ struct RibbonElement {
     std::string text;    // Windows-1252
     std::string tooltip; // Windows-1252
     int spinPosition = 0; // the spin arrows' own position (edits with arrows)
+    bool steppedByArrows = false; // the edit's value came from the arrows, not from typing
 };
 
 class RibbonBar : public QWidget, public platform::RibbonEdits {
@@ -91,6 +92,7 @@ public:
     bool HasElement(int commandId) const override;
     std::string GetEditText(int commandId) const override;
     void SetEditText(int commandId, const std::string& text) override;
+    bool SteppedByArrows(int commandId) const override;
     std::string GetLabel(int commandId) const override;
 
     // Every element's text and tooltip, for a look over all labels.

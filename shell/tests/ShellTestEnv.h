@@ -7,6 +7,8 @@
 
 #include "document/AppProfile.h"
 #include "document/CTarnvik4Doc.h"
+#include "document/CTarnvik4View.h"
+#include "document/DocumentFrame.h"
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
 #include "shared/LangText.h"
@@ -41,6 +43,21 @@ inline std::string lineFont()
     f += "3 8 A 0 0 0 1 4 10 1 8 0\n";
     f += "4 6 B 0 0 0 1 0 10 1 6 10 1 6 0\n";
     return f;
+}
+
+// The selection as a click and Ctrl+clicks leave it: the first object the
+// view's current one, the others co-selected, the frame's count of them.
+inline void markSelected(CTarnvik4View& view, DocumentFrame& frame, std::initializer_list<TextObject*> objects)
+{
+    bool first = true;
+    for (TextObject* o : objects) {
+        o->selected = 1;
+        o->groupSelected = first ? 0 : 1;
+        if (first)
+            view.m_currentObject = o;
+        first = false;
+    }
+    frame.SetSelectionCount(static_cast<int>(objects.size()));
 }
 
 class ShellEnv : public ::testing::Test {

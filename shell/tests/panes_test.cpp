@@ -259,7 +259,8 @@ TEST_F(Panes, EnablePropertiesControlsLeavesLabelsAndShapeList)
 TEST_F(Panes, MaterialTypeListTakesTheStoredShape)
 {
     WriteSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", 1);
-    frame->TranslatePropertiesPane();
+    frame->PropertiesPaneControls()->FillMaterialTypes(GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE1"),
+                                                       GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE2"));
     ASSERT_EQ(prop->GetCount(1093), 2);
     EXPECT_EQ(prop->GetLBText(1093, 0), GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE1"));
     EXPECT_EQ(prop->GetCurSel(1093), 1);
@@ -562,39 +563,6 @@ TEST_F(Panes, AngleZeroIsAppliedAgainAndThreeSixtyIsZero)
     prop->Type(1016, "0");
     apply();
     EXPECT_EQ(t->angle, 0.0);
-}
-
-TEST_F(Panes, SpeedAndItsDirection)
-{
-    StdText* t = addText(TextObject::LayoutStretch);
-    struct Case {
-        double stored;
-        const char* typed;
-        int rotation;
-        double expected;
-        bool changed;
-    };
-    const Case cases[] = {
-        {-2000, "2000", 1, -2000, false}, // nothing changed
-        {-2000, "2000", 0, 2000, true},   // the first direction
-        {2000, "-5", 0, -5, true},        // a typed minus with the first direction stays negative
-        {2000, "-5", 1, 5, true},         // and turns positive with the second
-        {2000, "0", 1, 0, true},          // a standing spindle is +0 whatever the direction
-        {0, "0", 1, 0, false},            // and has no direction to change
-    };
-    for (const Case& c : cases) {
-        t->params.Speed = c.stored;
-        app->Document()->m_defaultParams.Speed = 0;
-        frame->UpdateCamParamPane(t);
-        cam->Type(1009, c.typed);
-        cam->Choose(1114, c.rotation);
-        apply();
-        EXPECT_EQ(t->params.Speed, c.expected) << c.typed << " " << c.rotation;
-        if (c.expected == 0) {
-            EXPECT_FALSE(std::signbit(t->params.Speed)) << c.typed << " " << c.rotation;
-        }
-        EXPECT_EQ(app->Document()->m_defaultParams.Speed, c.changed ? c.expected : 0);
-    }
 }
 
 TEST_F(Panes, WorkpieceApplyIgnoresCamFieldsAndCircleIgnoresHeight)

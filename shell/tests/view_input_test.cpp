@@ -110,16 +110,7 @@ protected:
     // The object is selected; the first one is the current one.
     void select(std::initializer_list<TextObject*> objects)
     {
-        CTarnvik4View& v = *app->View();
-        bool first = true;
-        for (TextObject* o : objects) {
-            o->selected = 1;
-            o->groupSelected = first ? 0 : 1;
-            if (first)
-                v.m_currentObject = o;
-            first = false;
-        }
-        frame->m_selectionCount = static_cast<int>(objects.size());
+        shelltest::markSelected(*app->View(), *frame, objects);
         view->InvalidateAll();
         QTest::qWait(20);
     }
@@ -356,7 +347,8 @@ TEST_F(ViewInput, SidewaysScrollingDoesNothing)
     }
 }
 
-// Clicks on the grid spin arrows in a row keep their direction, below 1 too.
+// Clicks on the grid spin arrows in a row keep their direction, below 1 too;
+// a typed step is never taken for an arrow step (a typed 0 or -3 gives 1).
 TEST_F(ViewInput, GridSpinArrowsInARowKeepTheirDirection)
 {
     platform::RibbonBar& ribbon = *frame->RibbonBar();
@@ -379,7 +371,8 @@ TEST_F(ViewInput, GridSpinArrowsInARowKeepTheirDirection)
     };
     const Step steps[] = {{"0.5", 0.5}, {"d", 0.4}, {"d", 0.3}, {"d", 0.2}, {"u", 0.3}, {"u", 0.4},
                           {"2", 2},     {"d", 1},   {"d", 0.9}, {"d", 0.8}, {"u", 0.9}, {"u", 1},
-                          {"u", 2}};
+                          {"u", 2},     {"10", 10}, {"0", 1},   {"10", 10}, {"-3", 1},  {"0.5", 0.5},
+                          {"0", 1},     {"u", 2}};
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.typed) + " -> " + std::to_string(s.grid));
         if (std::string(s.typed) == "u" || std::string(s.typed) == "d")

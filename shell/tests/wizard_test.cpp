@@ -14,6 +14,7 @@
 #include "shell/CWizPageArcTxt.h"
 #include "shell/CWizPageHorizTxt.h"
 #include "shell/CWizPageTxtAndFnt.h"
+#include "shell/CWizPageVertTxt.h"
 #include "shell/CWizardPageAngTxt.h"
 #include "shell/CWizardSheet.h"
 #include "shell/NewTextPaneCommands.h"
@@ -30,6 +31,8 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <cmath>
@@ -377,6 +380,66 @@ TEST_F(WizardEnv, ModeSwitchesOfTheHorizontalPage)
     EXPECT_EQ(page.m_Flags, 8);
     EXPECT_FALSE(page.Panel().IsItemEnabled(1126));
     EXPECT_FALSE(page.Panel().IsItemEnabled(1094));
+}
+
+// Normal text and box text are one choice: whichever the user clicks is the
+// only one filled, on every page that offers both.
+TEST_F(WizardEnv, NormalAndBoxTextAreOneChoice)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CWizardPage>()> make;
+        int normal, box;
+    };
+    const Case cases[] = {
+        {"horizontal",
+         [] {
+             auto p = std::make_unique<CWizPageHorizTxt>();
+             p->SetValues(1, 0, 0, 40, 10, 0, 0, 5, 10);
+             return std::unique_ptr<CWizardPage>(std::move(p));
+         },
+         1128, 1132},
+        {"vertical",
+         [] {
+             auto p = std::make_unique<CWizPageVertTxt>();
+             p->SetValues(1, 0, 0, 40, 10, 0, 0, 5, 10);
+             return std::unique_ptr<CWizardPage>(std::move(p));
+         },
+         1142, 1143},
+        {"angle",
+         [] {
+             auto p = std::make_unique<CWizardPageAngTxt>();
+             p->SetValues(0, 0, 40, 10, 30, 0, 0, 5, 10, 30, 1);
+             return std::unique_ptr<CWizardPage>(std::move(p));
+         },
+         1168, 1169},
+        {"arc",
+         [] {
+             auto p = std::make_unique<CWizPageArcTxt>();
+             p->SetValues(1, 0, 0, 40, 10, 145, 45, 20);
+             return std::unique_ptr<CWizardPage>(std::move(p));
+         },
+         1175, 1176},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CWizardPage> page = c.make();
+        page->show();
+        page->OnPageActivated(0, 0);
+        pump();
+        auto* normal = qobject_cast<QAbstractButton*>(page->Panel().control(c.normal));
+        auto* box = qobject_cast<QAbstractButton*>(page->Panel().control(c.box));
+        ASSERT_TRUE(normal && box);
+        ASSERT_TRUE(normal->isChecked());
+        for (QAbstractButton* clicked : {box, normal, box, box, normal}) {
+            QStyleOptionButton option;
+            option.initFrom(clicked);
+            const QRect mark = clicked->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, clicked);
+            QTest::mouseClick(clicked, Qt::LeftButton, {}, mark.center());
+            EXPECT_TRUE(clicked->isChecked());
+            EXPECT_NE(normal->isChecked(), box->isChecked());
+        }
+    }
 }
 
 TEST(WizardDecodeMode, Table)

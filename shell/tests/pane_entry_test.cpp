@@ -1,0 +1,320 @@
+// What the user's entries in the panes and the ribbon do, typed and clicked
+// with real Qt events in the running program: an angle turns a text about
+// the middle of its frame (from the properties pane and from Align > Angle),
+// the spindle speed keeps its direction unless the user changes it, the
+// workpiece's shape list shows the workpiece, and Create NC proposes the box
+// of a round workpiece.
+#include "ShellTestEnv.h"
+
+#include "document/CTarnvik4View.h"
+#include "model/CMMDisplay.h"
+#include "model/StdText.h"
+#include "model/TextMaterial.h"
+#include "model/TrueTypeText.h"
+#include "platform/CommandDispatcher.h"
+#include "platform/qt/RibbonBar.h"
+#include "shared/FuncMix.h"
+#include "shared/LangText.h"
+#include "shared/SettingsStore.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTarnvik4App.h"
+#include "shell/CViewWindow.h"
+#include "shell/CommandIds.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <fstream>
+
+using shelltest::ShellEnv;
+using shelltest::lineFont;
+
+namespace {
+
+class PaneEntry : public ShellEnv {
+protected:
+    void SetUp() override
+    {
+        ShellEnv::SetUp();
+        millimetres();
+        std::ofstream(programDir + "/FONTS/Lines.fnt", std::ios::binary) << lineFont();
+        app = std::make_unique<CTarnvik4App>();
+        ASSERT_TRUE(app->InitInstance({"Tarnvik5"}));
+        frame = app->MainFrame();
+        doc = app->Document();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        doc->m_gridSnap = 0;
+        theDisplay.snap = 0;
+        prop = frame->PropertiesPane();
+        cam = frame->CamParamPane();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ShellEnv::TearDown();
+    }
+
+    // A text of 40 x 10 at (20, 30), in the stroke font or in a TrueType font.
+    TextObject* addText(bool trueType, int32_t flags)
+    {
+        CFrasParams params;
+        std::unique_ptr<TextObject> t;
+        if (trueType) {
+            EXPECT_FALSE(doc->TrueTypeFonts().empty());
+            if (doc->TrueTypeFonts().empty())
+                return nullptr;
+            t = std::make_unique<TrueTypeText>(doc->TrueTypeFonts().front().get(), L"AB", doc->m_linesBezier,
+                                               &params, flags, 3.0);
+        } else {
+            const CTextFont* font = doc->FindFontByFile("Lines.fnt");
+            EXPECT_NE(font, nullptr);
+            if (!font)
+                return nullptr;
+            t = std::make_unique<StdText>(*font, "AB", flags, &params, 3.0);
+        }
+        t->MoveTo(20, 30);
+        t->SetSize(40, 10);
+        TextObject* made = t.get();
+        doc->AddObject(std::move(t));
+        return made;
+    }
+    // Only these objects selected, the first current, the panes filled from it.
+    void select(std::initializer_list<TextObject*> objects)
+    {
+        for (int i = 0; i < doc->GetObjectCount(); ++i)
+            doc->GetObjectAt(i)->selected = 0;
+        shelltest::markSelected(*app->View(), *frame, objects);
+        TextObject* current = app->View()->m_currentObject;
+        frame->UpdatePropertiesPane(current);
+        frame->UpdateCamParamPane(current);
+        frame->m_paneModified = 0;
+    }
+    // The pane's tab in front, as the user brings it there.
+    void show(platform::ControlPanel* pane)
+    {
+        (pane == cam ? frame->CamParamDock() : frame->PropertiesDock())->raise();
+        QTest::qWait(10);
+    }
+    // Selects the field's text and types over it.
+    void type(platform::ControlPanel* pane, int id, const char* text)
+    {
+        show(pane);
+        auto* edit = qobject_cast<QLineEdit*>(pane->control(id));
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    // Steps the drop-down list to the entry with the arrow keys.
+    void choose(platform::ControlPanel* pane, int id, int index)
+    {
+        show(pane);
+        auto* list = qobject_cast<QComboBox*>(pane->control(id));
+        ASSERT_NE(list, nullptr);
+        while (list->currentIndex() < index)
+            QTest::keyClick(list, Qt::Key_Down);
+        while (list->currentIndex() > index)
+            QTest::keyClick(list, Qt::Key_Up);
+    }
+    void apply(platform::ControlPanel* pane)
+    {
+        show(pane);
+        frame->UpdatePaneButtons();
+        auto* button = qobject_cast<QAbstractButton*>(pane->control(ids::IDC_APPLY));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void clickRibbon(int id)
+    {
+        platform::RibbonBar& ribbon = *frame->RibbonBar();
+        platform::RibbonElement* element = ribbon.FindByCommand(id).front();
+        ribbon.SetActiveCategory(element->category);
+        ribbon.UpdateCommandUI();
+        ASSERT_TRUE(element->widget->isEnabled());
+        QTest::mouseClick(element->widget, Qt::LeftButton);
+    }
+    static CDoublePoint frameCentre(const TextObject& t)
+    {
+        const CDoublePoint c = t.frame.GetCenter();
+        return CDoublePoint(theDisplay.ToWorldX(c.x), theDisplay.ToWorldY(c.y));
+    }
+
+    std::unique_ptr<CTarnvik4App> app;
+    CMainFrame* frame = nullptr;
+    CTarnvik4Doc* doc = nullptr;
+    platform::ControlPanel* prop = nullptr;
+    platform::ControlPanel* cam = nullptr;
+};
+
+} // namespace
+
+// A text that is not on an arc turns about the middle of its frame, whether
+// the angle is typed in the properties pane or taken over from a reference.
+TEST_F(PaneEntry, AngleKeepsTheFrameCentre)
+{
+    enum Mirror { None, InX, InY };
+    struct Case {
+        const char* name;
+        bool trueType;
+        int32_t flags;
+        Mirror mirror;
+        double startAngle;   // radians
+        const char* typed;   // degrees clockwise into the pane; null: Align > Angle
+        double referenceAngle; // radians, for Align > Angle
+    };
+    const Case cases[] = {
+        {"stroke, typed 90", false, TextObject::LayoutStretch, None, 0.0, "90", 0},
+        {"stroke mirrored in X, typed 30 from a turned text", false, TextObject::LayoutStretch, InX, 0.8, "30", 0},
+        {"stroke box text, typed 200", false, TextObject::LayoutBox, None, 0.0, "200", 0},
+        {"TrueType, typed 90", true, TextObject::LayoutStretch, None, 0.0, "90", 0},
+        {"TrueType by height mirrored in Y, typed 315", true, TextObject::LayoutAspectByHeight, InY, 0.0, "315", 0},
+        {"stroke aligned to 0.5 rad", false, TextObject::LayoutStretch, None, 0.0, nullptr, 0.5},
+        {"TrueType mirrored in X aligned to 4 rad from 1 rad", true, TextObject::LayoutStretch, InX, 1.0, nullptr, 4.0},
+        {"stroke aligned back to 0", false, TextObject::LayoutStretch, None, 2.0, nullptr, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextObject* t = addText(c.trueType, c.flags);
+        ASSERT_NE(t, nullptr);
+        t->mirrorX = c.mirror == InX;
+        t->mirrorY = c.mirror == InY;
+        t->ApplyAngle(c.startAngle);
+        const CDoublePoint before = frameCentre(*t);
+        double expected = 0;
+        if (c.typed) {
+            select({t});
+            type(prop, 1016, c.typed);
+            apply(prop);
+            expected = FuncMix::CwDegToRad(std::atof(c.typed));
+            // The position fields show where the text went, so the next Apply keeps it there.
+            EXPECT_NEAR(std::atof(prop->GetItemText(1011).c_str()), t->X, 1e-4);
+            EXPECT_NEAR(std::atof(prop->GetItemText(1012).c_str()), t->Y, 1e-4);
+        } else {
+            TextObject* reference = addText(false, TextObject::LayoutStretch);
+            reference->MoveTo(100, 100);
+            reference->ApplyAngle(c.referenceAngle);
+            select({reference, t});
+            clickRibbon(ids::ID_EDIT_BTN_ALIGNANGLE);
+            expected = c.referenceAngle;
+        }
+        EXPECT_NEAR(t->angle, expected, 1e-9);
+        const CDoublePoint after = frameCentre(*t);
+        const double pixel = 1.0 / theDisplay.scale;
+        EXPECT_NEAR(after.x, before.x, pixel);
+        EXPECT_NEAR(after.y, before.y, pixel);
+    }
+}
+
+// The speed field shows the speed without its sign and the rotation list its
+// direction: the typed speed or its negation with the stored direction shown
+// changes nothing; another direction or another size is stored.
+TEST_F(PaneEntry, SpindleSpeedAndItsDirection)
+{
+    TextObject* t = addText(false, TextObject::LayoutStretch);
+    ASSERT_NE(t, nullptr);
+    struct Case {
+        double stored;
+        const char* typed;
+        int rotation; // 0 clockwise, 1 counter-clockwise
+        double expected;
+        bool changed;
+    };
+    const Case cases[] = {
+        {2000, "-2000", 0, 2000, false},  // the negation, direction as stored
+        {-2000, "-2000", 1, -2000, false}, // the same, counter-clockwise
+        {-2000, "2000", 1, -2000, false},  // what the pane shows
+        {-2000, "2000", 0, 2000, true},    // the other direction
+        {2000, "2000", 1, -2000, true},
+        {2000, "-5", 0, -5, true},         // a typed minus with the first direction stays negative
+        {2000, "-5", 1, 5, true},          // and turns positive with the second
+        {2000, "0", 1, 0, true},           // a standing spindle is +0 whatever the direction
+        {0, "0", 0, 0, false},
+        {0, "0", 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.rotation) + " on " + std::to_string(c.stored));
+        t->params.Speed = c.stored;
+        const double kUntouched = 12345;
+        doc->m_defaultParams.Speed = kUntouched;
+        select({t});
+        type(cam, 1009, c.typed);
+        choose(cam, 1114, c.rotation);
+        apply(cam);
+        EXPECT_EQ(t->params.Speed, c.expected);
+        EXPECT_FALSE(std::signbit(t->params.Speed) && t->params.Speed == 0);
+        EXPECT_EQ(doc->m_defaultParams.Speed, c.changed ? c.expected : kUntouched);
+    }
+}
+
+// After a circle was chosen once, a document with a rectangular plate shows
+// "Rectangle" in the list, also after a change to Swedish; the stored
+// choice still makes the next new document round.
+TEST_F(PaneEntry, ShapeListShowsTheWorkpiecesShape)
+{
+    const std::string plate = root + "/plate.vrl5";
+    ASSERT_TRUE(doc->OnSaveDocument(plate));
+    select({doc->GetObjectAt(0)});
+    choose(prop, 1093, 1);
+    int stored = -1;
+    ASSERT_TRUE(ReadSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", &stored));
+    ASSERT_EQ(stored, 1);
+
+    ASSERT_TRUE(doc->OpenDocumentFile(plate));
+    auto* material = dynamic_cast<TextMaterial*>(doc->GetObjectAt(0));
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->shape, TextMaterial::ShapeRectangle);
+    // The mouse over the view makes the workpiece current when nothing is.
+    CViewWindow* view = frame->ViewWindow();
+    QTest::mouseMove(view, QPoint(view->width() / 2, view->height() / 3));
+    QTest::mouseMove(view, QPoint(view->width() / 2 + 5, view->height() / 3));
+    ASSERT_EQ(app->View()->m_currentObject, material);
+    EXPECT_EQ(prop->GetCurSel(1093), 0);
+    EXPECT_EQ(prop->GetItemText(1093), "Rectangle");
+    doc->ApplyLanguage("SVE", "ENG");
+    EXPECT_EQ(prop->GetCurSel(1093), 0);
+    EXPECT_EQ(prop->GetItemText(1093), "Rektangel");
+
+    doc->OnNewDocument();
+    material = dynamic_cast<TextMaterial*>(doc->GetObjectAt(0));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->shape, TextMaterial::ShapeCircle);
+}
+
+// A round workpiece's box is its diameter both ways: Create NC proposes it
+// as the part size, with the zero point at the corner of that box.
+TEST_F(PaneEntry, CreateNcProposesTheBoxOfARoundWorkpiece)
+{
+    ASSERT_NE(addText(false, TextObject::LayoutStretch), nullptr);
+    select({doc->GetObjectAt(0)});
+    choose(prop, 1093, 1);
+    select({doc->GetObjectAt(0)});
+    type(prop, 1014, "60");
+    apply(prop);
+    ASSERT_EQ(doc->GetObjectAt(0)->W, 60);
+
+    struct Proposal {
+        std::string x, y, zeroX, zeroY;
+    } shown;
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialogShown = true;
+        platform::ControlPanel& p = dialog->panel();
+        shown = {p.GetItemText(1338), p.GetItemText(1339), p.GetItemText(1559), p.GetItemText(1560)};
+        p.Click(1348); // Cancel
+    });
+    clickRibbon(ids::ID_NC_CREATENC);
+    ASSERT_TRUE(dialogShown);
+    EXPECT_EQ(shown.x, "60");
+    EXPECT_EQ(shown.y, "60");
+    EXPECT_EQ(shown.zeroX, "30");
+    EXPECT_EQ(shown.zeroY, "30");
+}
