@@ -171,16 +171,13 @@ bool CTarnvik4Doc::OnNewDocument()
             FuncMix::SetRibbonDouble(*m_frame->Ribbon(), 32796, 1, theDisplay.gridX);
             FuncMix::SetRibbonDouble(*m_frame->Ribbon(), 32798, 1, theDisplay.gridY);
         }
-        if (m_frame) {
-            m_frame->UpdateCamParamPane(m_objects.front().get());
-            m_frame->UpdatePropertiesPane(m_objects.front().get());
-        }
     }
     m_undoSerial = 0;
     m_undoCount = 0;
     SetTitle(std::string());
+    // Every New: the panes show the new workpiece, whatever was chosen before.
     if (m_view)
-        m_view->Invalidate();
+        m_view->RefreshPanes();
     return true;
 }
 
@@ -401,6 +398,8 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     SetTitle(name);
     if (m_recentSink)
         m_recentSink(path);
+    if (m_view)
+        m_view->RefreshPanes();
     return true;
 }
 

@@ -56,14 +56,10 @@ void CTarnvik4Doc::DeleteSelected()
     }
     current->selected = 1;
     current->groupSelected = 1;
-    if (m_view)
-        m_view->m_currentObject = current;
-    if (m_frame) {
-        m_frame->UpdatePropertiesPane(current);
-        m_frame->UpdateCamParamPane(current);
-    }
-    if (m_view)
+    if (m_view) {
+        m_view->SetCurrentObject(current);
         m_view->Invalidate();
+    }
 }
 
 void CTarnvik4Doc::RemoveSelected()
@@ -184,6 +180,7 @@ void CTarnvik4Doc::PasteSelection()
 
     view.releaseSurface(dc);
     events.releaseCapture();
+    view.SetCurrentObject(view.m_currentObject);
     if (firstPlaced)
         SetModifiedFlag(true);
 }

@@ -118,7 +118,11 @@ void CTarnvik4Doc::Undo()
     // be read leaves the document and the history as they are.
     if (m_view)
         m_view->m_currentObject = nullptr;
-    if (!ReadFromFile(path)) {
+    const bool read = ReadFromFile(path);
+    // The texts shown before are gone or no longer current.
+    if (m_view)
+        m_view->RefreshPanes();
+    if (!read) {
         ShowWithPath(L"Failed to open document.\n", path, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }

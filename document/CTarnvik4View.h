@@ -65,8 +65,17 @@ public:
     // ---- the properties and CAM-parameter panes (CTarnvik4ViewPanes.cpp) ----
     // Registers the handlers of the panes' controls on the command route.
     void RegisterPaneHandlers();
+    // The one place where the current object (null: none) and the selection
+    // are shown: the selection count follows the selected texts, both panes
+    // show the object with the fields it allows (or are emptied), and the
+    // command states follow, all at once. Every command that changes the
+    // current object or the selection ends here.
+    void SetCurrentObject(TextObject* object);
     // The workpiece becomes the current object and both panes show it.
     void RefreshPanes();
+    // A text just added to the document becomes the only selected object and
+    // the current one.
+    void SelectNewText(TextObject* text);
     // Apply (1090) and Cancel (1091) of either pane.
     void OnApplyParams();
     void OnRevertParams();

@@ -171,6 +171,7 @@ bool CTarnvik4View::SelectAt(unsigned flags, Point point)
             moved->groupSelected = 0;
             InvalidateObject(*moved);
         }
+        SetCurrentObject(m_currentObject);
         return false;
     }
 
@@ -189,7 +190,7 @@ bool CTarnvik4View::SelectAt(unsigned flags, Point point)
             current->frame.mode = 0;
             current->groupSelected = 0;
             InvalidateObject(*current);
-            m_currentObject = nullptr;
+            SetCurrentObject(nullptr);
             return false;
         } else {
             hit = doc.HitTestBox(point);
@@ -204,20 +205,12 @@ bool CTarnvik4View::SelectAt(unsigned flags, Point point)
         hit->selected = 1;
         if (!ctrl) {
             doc.RedrawView(this, hit);
-            if (m_frame) {
-                m_frame->SetSelectionCount(1);
-                m_frame->EnablePropertiesControls(true);
-                m_frame->MarkChangedCamParams(false, false, false, false, false, false, false, false);
-            }
             m_currentObject = hit;
         } else {
             hit->groupSelected = 1;
         }
     }
-    if (m_frame && m_currentObject) {
-        m_frame->UpdatePropertiesPane(m_currentObject);
-        m_frame->UpdateCamParamPane(m_currentObject);
-    }
+    SetCurrentObject(m_currentObject);
     InvalidateObject(*hit);
     if (hit == doc.GetObjectAt(0)) {
         BeginPan();
@@ -403,7 +396,7 @@ void CTarnvik4View::SetCurrentText(TextObject* object)
         m_currentObject->frame.mode = 0;
         m_currentObject->groupSelected = 0;
     }
-    m_currentObject = object;
+    SetCurrentObject(object);
 }
 
 void CTarnvik4View::RegisterInputCommands()

@@ -128,6 +128,37 @@ void CTarnvik4View::RegisterPaneHandlers()
 
 // ---- the current object and the panes ----------------------------------------------------------
 
+void CTarnvik4View::SetCurrentObject(TextObject* object)
+{
+    m_currentObject = object;
+    if (!m_frame)
+        return;
+    // The selected texts; the workpiece is never one of several.
+    int count = 0;
+    if (m_document) {
+        const auto& objects = m_document->Objects();
+        for (size_t i = 1; i < objects.size(); ++i)
+            count += objects[i]->selected != 0;
+    }
+    m_frame->SetSelectionCount(count);
+    // One text has nothing to differ from.
+    if (count <= 1) {
+        m_frame->MarkChangedCamParams(false, false, false, false, false, false, false, false);
+        if (m_document)
+            m_document->m_selectionDiffers = false;
+    }
+    if (object) {
+        m_frame->UpdatePropertiesPane(object);
+        m_frame->UpdateCamParamPane(object);
+        // Marked differences wait for Apply to copy them to the selection.
+        if (count > 1 && m_document && m_document->m_selectionDiffers)
+            m_frame->SetPaneModified(1);
+    } else {
+        m_frame->ClearPanes();
+    }
+    m_frame->UpdateCommandStates();
+}
+
 void CTarnvik4View::RefreshPanes()
 {
     if (!m_document)
@@ -139,12 +170,18 @@ void CTarnvik4View::RefreshPanes()
     m_document->RedrawView(this, material);
     material->selected = 1;
     material->groupSelected = 1;
-    m_currentObject = material;
-    if (m_frame) {
-        m_frame->UpdatePropertiesPane(material);
-        m_frame->UpdateCamParamPane(material);
-    }
+    SetCurrentObject(material);
     Invalidate();
+}
+
+void CTarnvik4View::SelectNewText(TextObject* text)
+{
+    if (!m_document || !text)
+        return;
+    m_document->RedrawView(this, text);
+    text->selected = 1;
+    text->groupSelected = 0;
+    SetCurrentObject(text);
 }
 
 void CTarnvik4View::ClearChangeMarks()
@@ -411,6 +448,12 @@ void CTarnvik4View::OnApplyParams()
     TextObject* o = m_currentObject;
     if (!m_frame || !m_document || !o)
         return;
+    // The fields hold another object's values: they are never written into
+    // this one; the panes show it instead.
+    if (!m_frame->PanesShow(o)) {
+        SetCurrentObject(o);
+        return;
+    }
     if (o->kind == TextObject::KindMaterial) {
         if (isCircle(o)) {
             ApplyFieldWidth();
@@ -476,6 +519,10 @@ void CTarnvik4View::OnRevertParams()
     PaneControls* c = m_frame ? m_frame->CamControls() : nullptr;
     if (!o || !m_frame || !m_frame->PropertiesControls() || !c)
         return;
+    if (!m_frame->PanesShow(o)) {
+        SetCurrentObject(o);
+        return;
+    }
     for (PaneFieldId id : {FieldX, FieldY, FieldWidth, FieldHeight})
         ShowPaneField(id);
     ShowFieldAngle();

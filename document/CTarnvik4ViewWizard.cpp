@@ -15,15 +15,11 @@ void takeNewText(CTarnvik4View& view, CTarnvik4Doc& doc, std::unique_ptr<TextObj
 {
     TextObject* text = object.get();
     doc.AddObject(std::move(object));
-    if (view.m_currentObject && view.m_currentObject != text) {
-        view.m_currentObject->selected = 0;
-        view.m_currentObject->frame.rotated = 0;
-    }
-    text->selected = 1;
-    view.m_currentObject = text;
     view.m_mode = 0;
     for (auto& each : doc.Objects())
         each->Relayout();
+    // A finished wizard ends any selection of several texts.
+    view.SelectNewText(text);
     view.Invalidate();
 }
 

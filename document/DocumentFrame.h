@@ -63,4 +63,11 @@ public:
     }
     // Gives the keyboard focus back to the view.
     virtual void FocusView() {}
+    // Both panes empty, their fields disabled: there is no current object.
+    virtual void ClearPanes() {}
+    // Whether both panes were last filled from this object (a frame without
+    // panes shows any).
+    virtual bool PanesShow(const TextObject*) const { return true; }
+    // The ribbon's and the panes' command states, at once.
+    virtual void UpdateCommandStates() {}
 };

@@ -333,6 +333,13 @@ void CMainFrame::RegisterCommands()
     d.on(CommandTarget::Frame, ID_APP_EXIT, [this] { close(); });
 }
 
+void CMainFrame::UpdateCommandStates()
+{
+    if (m_ribbon)
+        m_ribbon->UpdateCommandUI();
+    UpdatePaneButtons();
+}
+
 void CMainFrame::UpdatePaneButtons()
 {
     const bool enabled = platform::commands().query(ids::IDC_APPLY).enabled;

@@ -73,12 +73,23 @@ public:
     void SelectFontInList(const std::string& name) override;
     int GetSelectedFont(std::string& name, int& kind) const override;
     void FocusView() override;
+    void ClearPanes() override;
+    bool PanesShow(const TextObject* object) const override
+    {
+        return object == m_propertiesObject && object == m_camObject;
+    }
+    void UpdateCommandStates() override;
     // Marks (appends "*") or unmarks (removes every "*") a label's text; the
     // text is written back only when it changes.
     static void SetChangedMarker(platform::ControlPanel& pane, int labelId, bool on);
 
     // ---- panes ----
-    void OnPaneValueChanged() { m_paneModified = 1; }
+    // A user's edit; a fill by program is none.
+    void OnPaneValueChanged()
+    {
+        if (!m_filling)
+            m_paneModified = 1;
+    }
     void OnViewShowPropertiesPane();
     void OnViewShowCamParamPane();
     void OnViewShowNewTextPane();
@@ -107,6 +118,9 @@ public:
     int m_lastArc = 0;
     int m_lastLayoutFlags = 0;
     bool m_filling = false;
+    // The objects the panes were last filled from (null: emptied).
+    const TextObject* m_propertiesObject = nullptr;
+    const TextObject* m_camObject = nullptr;
     bool m_statusLayoutDone = false;
 
 protected:

@@ -38,6 +38,13 @@ constexpr int kPropertiesControls[] = {1021, 1010, 1011, 1012, 1014, 1015, 1016,
 // The CAM labels that carry change marks, in the order of the flags.
 constexpr int kMarkedCamLabels[] = {1033, 1038, 1036, 1035, 1037, 1115, 1034, 1039};
 
+// The edits of the properties pane and the fields of the CAM-parameter pane.
+constexpr int kPropertiesEdits[] = {1021, 1011, 1012, 1014, 1015, 1016, 1004, 1017, 1005, 1018, 1006};
+constexpr int kCamEdits[] = {1089, 1005, 1006, 1007, 1008, 1009, 1010};
+constexpr int kCamRotation = 1114;
+constexpr int kMaterialShape = 1093;
+constexpr int kApplyButton = 1090, kRevertButton = 1091;
+
 void setDouble(PaneControls& pane, int id, double value)
 {
     std::string text = platform::cFormat("%f", value);
@@ -70,6 +77,11 @@ void CMainFrame::UpdateCamParamPane(TextObject* object)
 {
     if (!object || !m_camPane)
         return;
+    const bool filling = m_filling;
+    m_filling = true;
+    for (int id : kCamEdits)
+        m_camPane->EnableItem(id, true);
+    m_camPane->EnableItem(kCamRotation, true);
     const CFrasParams& p = object->params;
     m_camPane->SetItemText(1089, platform::cFormat("%d", p.ToolNr));
     m_camPane->SetItemText(1005, platform::cFormat("%.3f", p.DepthZ));
@@ -85,6 +97,29 @@ void CMainFrame::UpdateCamParamPane(TextObject* object)
     }
     m_camPane->SetItemText(1009, platform::cFormat("%.3f", speed));
     m_camPane->SetItemText(1010, platform::cFormat("%.3f", p.ToolDia));
+    m_filling = filling;
+    m_camObject = object;
+    m_paneModified = 0;
+    UpdatePaneButtons();
+}
+
+void CMainFrame::ClearPanes()
+{
+    if (!m_propPane || !m_camPane)
+        return;
+    m_filling = true;
+    for (int id : kPropertiesEdits)
+        m_propControls->SetItemText(id, "");
+    EnablePropertiesControls(false);
+    m_propControls->EnableItem(kMaterialShape, false);
+    for (int id : kCamEdits) {
+        m_camPane->SetItemText(id, "");
+        m_camPane->EnableItem(id, false);
+    }
+    m_camPane->EnableItem(kCamRotation, false);
+    m_filling = false;
+    m_propertiesObject = nullptr;
+    m_camObject = nullptr;
     m_paneModified = 0;
     UpdatePaneButtons();
 }
@@ -209,6 +244,13 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
         label(p, 1141, "IDC_PROPPANE_STAT_BOXWIDTH");
         label(p, 1026, "IDC_PROPPANE_STAT_WIDTH");
     }
+    // Every field starts enabled; the object's steps below take away what it
+    // does not allow, whatever an earlier object or selection left.
+    for (int id : kPropertiesControls) {
+        if (id != kApplyButton && id != kRevertButton)
+            p.EnableItem(id, true);
+    }
+    p.EnableItem(kMaterialShape, true);
     if (object->kind == TextObject::KindMaterial) {
         const auto* material = dynamic_cast<const TextMaterial*>(object);
         const bool circle = material && material->shape != TextMaterial::ShapeRectangle;
@@ -330,7 +372,14 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
         }
         m_lastArc = object->onArc;
     }
+    // Several selected texts: only X and Y, which move them all.
+    if (m_selectionCount > 1) {
+        EnablePropertiesControls(false);
+        p.EnableItem(1011, true);
+        p.EnableItem(1012, true);
+    }
     m_lastKind = object->kind;
     m_lastLayoutFlags = flags;
+    m_propertiesObject = object;
     m_filling = false;
 }

@@ -308,9 +308,14 @@ void RegisterFavoriteCommands(CTarnvik4View& view, QWidget* parent)
     d.on(CommandTarget::View, ID_ADD_BTN_SPEEDTXT, [&view, parent] {
         if (!view.GetDocument())
             return;
-        CSpeedTxtDlg dlg(*view.GetDocument(), parent);
+        CTarnvik4Doc& doc = *view.GetDocument();
+        const int before = doc.GetObjectCount();
+        CSpeedTxtDlg dlg(doc, parent);
         if (dlg.DoModal() == platform::IDOK)
             view.Invalidate();
+        // An inserted favourite is the new text the user works on.
+        if (doc.GetObjectCount() > before)
+            view.SelectNewText(doc.GetObjectAt(doc.GetObjectCount() - 1));
         view.m_favouritesCount = GetFavoriteCount();
     });
     d.onUpdate(CommandTarget::View, ID_ADD_BTN_SPEEDTXT,

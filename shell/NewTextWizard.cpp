@@ -169,10 +169,6 @@ void CTarnvik4View::NewTextWizard(int kind)
         created = CreateWizardArcText(text, fontName, fontType, a.m_bClockwise, a.m_Flags, bold, italic, a.m_EditX,
                                       a.m_EditY, a.m_EditR, a.m_EditH, FuncMix::CwDegToRad(a.m_EditA1), end);
     }
-    if (m_currentObject && m_frame) {
-        m_frame->UpdatePropertiesPane(m_currentObject);
-        m_frame->UpdateCamParamPane(m_currentObject);
-    }
     if (straight) {
         writeStraight(kind, *straight, values);
     } else {

@@ -64,7 +64,8 @@ TEST_F(DocFile, WorkpieceOnlyDocumentBytes)
     ASSERT_TRUE(p->doc->OnSaveDocument(path));
     const std::string bytes = readBytes(path);
 
-    const std::string head = u16(1) + u16(0xFFFF) + u16(1) + u16(12) + "TextMaterial" + i32(0) + i32(0) + i32(1);
+    // Selected: after New the workpiece is the current object.
+    const std::string head = u16(1) + u16(0xFFFF) + u16(1) + u16(12) + "TextMaterial" + i32(1) + i32(0) + i32(1);
     ASSERT_GT(bytes.size(), head.size());
     EXPECT_EQ(bytes.substr(0, head.size()), head);
     EXPECT_EQ(bytes.substr(kKindOffset - 32, 32), f64(0) + f64(0) + f64(300) + f64(200));

@@ -161,8 +161,9 @@ TEST_F(DocEnv, NewKeepsTheWorkpieceBoxAndShape)
     ASSERT_NE(circle, nullptr);
     EXPECT_EQ(circle->shape, 1);
     EXPECT_DOUBLE_EQ(circle->W, 80.0);
-    // Panes are filled by the first New only.
-    EXPECT_EQ(p->frame.camFills, 1);
+    // Every New shows its workpiece in the panes; the font list is filled once.
+    EXPECT_EQ(p->frame.camFills, 3);
+    EXPECT_EQ(p->view.m_currentObject, circle);
     EXPECT_EQ(p->frame.fontFills, 1);
 }
 
@@ -268,6 +269,8 @@ TEST_F(DocEnv, PaintAndResizeFollowTheDisplayMapping)
     EXPECT_TRUE(view.m_pendingZoomFit);
     EXPECT_EQ(idle.count(0xFFFFFF), 200u * 100u);
     p->doc->m_ready = 1;
+    // Not the current object: the workpiece without its selection look.
+    p->doc->RedrawView(&view, nullptr);
     platform::RasterSurface surface(800, 600);
     view.OnDraw(surface, false);
     EXPECT_FALSE(view.m_pendingZoomFit);

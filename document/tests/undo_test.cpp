@@ -133,7 +133,8 @@ TEST_F(UndoTest, UndoRestoresTextsWorkpieceAndViewMapping)
 
     p->view.m_currentObject = p->doc->GetObjectAt(2);
     p->doc->Undo();
-    EXPECT_EQ(p->view.m_currentObject, nullptr);
+    // The text shown before is gone: the workpiece is current.
+    EXPECT_EQ(p->view.m_currentObject, p->doc->GetObjectAt(0));
     ASSERT_EQ(p->doc->GetObjectCount(), 3);
     EXPECT_STREQ(p->doc->GetObjectAt(2)->GetText(), "B");
     EXPECT_DOUBLE_EQ(p->doc->GetObjectAt(0)->W, 120.0);

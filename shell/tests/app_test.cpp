@@ -204,9 +204,9 @@ TEST_F(ShellEnv, PaneModifiedFlag)
     CTarnvik4App app;
     ASSERT_TRUE(app.InitInstance(arguments()));
     CMainFrame& frame = *app.MainFrame();
-    // The first New filled the CAM pane (clearing the flag), then the
-    // properties pane, whose written fields raised it again.
-    EXPECT_EQ(frame.m_paneModified, 1);
+    // The start filled both panes with the workpiece; a fill is no edit.
+    EXPECT_EQ(frame.m_paneModified, 0);
+    EXPECT_FALSE(frame.PropertiesPane()->IsItemEnabled(ids::IDC_APPLY));
     EXPECT_EQ(frame.CamParamPane()->GetItemText(1089), "1");
     EXPECT_EQ(frame.CamParamPane()->GetItemText(1010), "0.500");
     frame.UpdateCamParamPane(app.Document()->GetObjectAt(0));

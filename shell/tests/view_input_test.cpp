@@ -2,7 +2,7 @@
 // events: keys and shortcuts inside the mouse loops, the loops' outlines on
 // the screen while the button is held, the pointer over a text's handles,
 // sideways scrolling, and the grid spin arrows of the ribbon.
-#include "ShellTestEnv.h"
+#include "RunningProgram.h"
 
 #include "document/CTarnvik4View.h"
 #include "model/CMMDisplay.h"
@@ -22,12 +22,11 @@
 #include <QWheelEvent>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <optional>
 
-using shelltest::ShellEnv;
-using shelltest::lineFont;
+using shelltest::RunningProgram;
+using shelltest::later;
 
 namespace {
 
@@ -52,60 +51,12 @@ int changedPixels(const QImage& before, const QImage& after, QRect area)
     return n;
 }
 
-// The steps run from the event loop one after the other (also from the
-// nested loop of a drag), each once the events before it were handled.
-void later(const std::vector<std::function<void()>>& steps)
-{
-    int delay = 0;
-    for (const auto& step : steps) {
-        QTimer::singleShot(delay, step);
-        delay += 40;
-    }
-}
-
-class ViewInput : public ShellEnv {
+class ViewInput : public RunningProgram {
 protected:
     void SetUp() override
     {
-        ShellEnv::SetUp();
-        millimetres();
-        std::ofstream(programDir + "/FONTS/Lines.fnt", std::ios::binary) << lineFont();
+        RunningProgram::SetUp();
         start();
-    }
-    void TearDown() override
-    {
-        app.reset();
-        ShellEnv::TearDown();
-    }
-
-    void start()
-    {
-        app.reset();
-        app = std::make_unique<CTarnvik4App>();
-        ASSERT_TRUE(app->InitInstance({"Tarnvik5"}));
-        frame = app->MainFrame();
-        view = frame->ViewWindow();
-        doc = app->Document();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        doc->m_gridSnap = 0;
-        theDisplay.snap = 0;
-        QTest::qWait(50);
-    }
-
-    // A single-line text "AB" at (x, y), 30 x 10.
-    StdText* addText(double x, double y)
-    {
-        const CTextFont* font = doc->FindFontByFile("Lines.fnt");
-        EXPECT_NE(font, nullptr);
-        CFrasParams params;
-        auto t = std::make_unique<StdText>(*font, "AB", TextObject::LayoutStretch, &params, 2.0);
-        t->MoveTo(x, y);
-        t->SetSize(30, 10);
-        StdText* made = t.get();
-        doc->AddObject(std::move(t));
-        doc->UpdateAllObjects();
-        return made;
     }
     // The object is selected; the first one is the current one.
     void select(std::initializer_list<TextObject*> objects)
@@ -136,10 +87,6 @@ protected:
     };
     static std::vector<Loop> loops();
 
-    std::unique_ptr<CTarnvik4App> app;
-    CMainFrame* frame = nullptr;
-    CViewWindow* view = nullptr;
-    CTarnvik4Doc* doc = nullptr;
     StdText* a = nullptr;
     StdText* b = nullptr;
 };

@@ -1,0 +1,85 @@
+#pragma once
+// The main program running in the sandbox as a user starts it, its window
+// active, for tests that drive it with real mouse and key events.
+
+#include "ShellTestEnv.h"
+
+#include "model/CMMDisplay.h"
+#include "model/StdText.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTarnvik4App.h"
+#include "shell/CViewWindow.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace shelltest {
+
+// The steps run from the event loop one after the other (also from the
+// nested loop of a drag or a modal command), each once the events before it
+// were handled.
+inline void later(const std::vector<std::function<void()>>& steps, int first = 0)
+{
+    int delay = first;
+    for (const auto& step : steps) {
+        QTimer::singleShot(delay, step);
+        delay += 40;
+    }
+}
+
+class RunningProgram : public ShellEnv {
+public:
+    void SetUp() override
+    {
+        ShellEnv::SetUp();
+        millimetres();
+        std::ofstream(programDir + "/FONTS/Lines.fnt", std::ios::binary) << lineFont();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ShellEnv::TearDown();
+    }
+
+    // A fresh start, snapping off.
+    void start()
+    {
+        app.reset();
+        app = std::make_unique<CTarnvik4App>();
+        ASSERT_TRUE(app->InitInstance({"Tarnvik5"}));
+        frame = app->MainFrame();
+        view = frame->ViewWindow();
+        doc = app->Document();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        doc->m_gridSnap = 0;
+        theDisplay.snap = 0;
+        QTest::qWait(50);
+    }
+
+    // A single-line text (default "AB") at (x, y), 30 x 10.
+    StdText* addText(double x, double y, const CFrasParams& params = CFrasParams())
+    {
+        const CTextFont* font = doc->FindFontByFile("Lines.fnt");
+        EXPECT_NE(font, nullptr);
+        auto t = std::make_unique<StdText>(*font, "AB", TextObject::LayoutStretch, &params, 2.0);
+        t->MoveTo(x, y);
+        t->SetSize(30, 10);
+        StdText* made = t.get();
+        doc->AddObject(std::move(t));
+        doc->UpdateAllObjects();
+        return made;
+    }
+
+    std::unique_ptr<CTarnvik4App> app;
+    CMainFrame* frame = nullptr;
+    CViewWindow* view = nullptr;
+    CTarnvik4Doc* doc = nullptr;
+};
+
+} // namespace shelltest

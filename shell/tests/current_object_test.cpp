@@ -1,0 +1,320 @@
+// The two panes on the right always speak of the view's current object:
+// after every command that changes it or the selection they show it with
+// the fields it allows, the ribbon follows at once, and Apply changes that
+// object and no other. Driven by real mouse and key events on the running
+// program's main window.
+#include "RunningProgram.h"
+
+#include "document/CTarnvik4View.h"
+#include "document/FavoritesStore.h"
+#include "platform/CNumber.h"
+#include "platform/qt/RibbonBar.h"
+#include "shell/CWizPageTxtAndFnt.h"
+#include "shell/CWizardSheet.h"
+#include "shell/CommandIds.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+using shelltest::RunningProgram;
+using shelltest::later;
+
+namespace {
+
+// The panes' fields that a text not on an arc, stretched to its box, lets
+// the user change; the workpiece's (a rectangle); the CAM pane's.
+constexpr int kTextFields[] = {1021, 1010, 1011, 1012, 1014, 1015, 1016, 1018, 1019, 1020, 1135, 1136, 1191};
+constexpr int kWorkpieceFields[] = {1093, 1011, 1012, 1014, 1015};
+constexpr int kCamFields[] = {1089, 1005, 1006, 1007, 1008, 1009, 1010, 1114};
+
+struct Box {
+    double x, y, w, h;
+};
+
+class CurrentObject : public RunningProgram {
+public:
+    void TearDown() override
+    {
+        CWizardSheet::Script() = nullptr;
+        RunningProgram::TearDown();
+    }
+
+    platform::ScriptedMessageHook& messages() { return hook; }
+
+    // The program with three texts that differ in place and feed.
+    void begin()
+    {
+        start();
+        prop = frame->PropertiesPane();
+        cam = frame->CamParamPane();
+        a = addFeed(10, 20, 111);
+        b = addFeed(10, 60, 222);
+        c = addFeed(60, 40, 333);
+        view->InvalidateAll();
+        QTest::qWait(50);
+    }
+    StdText* addFeed(double x, double y, double feed)
+    {
+        CFrasParams params;
+        params.FeedXY = feed;
+        return addText(x, y, params);
+    }
+    QPoint at(double x, double y) const
+    {
+        return QPoint(static_cast<int>(theDisplay.ToDeviceX(x)), static_cast<int>(theDisplay.ToDeviceY(y)));
+    }
+    // A click on the middle of a text; the release reaches the loop the press runs.
+    void click(const TextObject& t, Qt::KeyboardModifiers modifiers = {})
+    {
+        const CDoublePoint m = t.frame.GetCenter();
+        const QPoint p(static_cast<int>(m.x), static_cast<int>(m.y));
+        ASSERT_TRUE(view->rect().contains(p));
+        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 40);
+        QTest::mousePress(view, Qt::LeftButton, modifiers, p);
+        QTest::qWait(100);
+    }
+    // Ctrl+click: A and B selected, A current, the fields but X and Y greyed.
+    void selectTwo()
+    {
+        click(*a);
+        click(*b, Qt::ControlModifier);
+        ASSERT_EQ(app->View()->m_currentObject, a);
+        ASSERT_EQ(frame->GetSelectionCount(), 2);
+        ASSERT_FALSE(prop->IsItemEnabled(1015));
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(view, k, modifiers);
+        QTest::qWait(100);
+    }
+    TextObject* last() const { return doc->GetObjectAt(doc->GetObjectCount() - 1); }
+    static double number(const platform::ControlPanel* pane, int id)
+    {
+        return platform::cParseDouble(pane->GetItemText(id), nullptr);
+    }
+    void type(platform::ControlPanel* pane, int id, const char* text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(pane->control(id));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::qWait(300); // the idle update enables Apply
+    }
+    bool buttonsLit()
+    {
+        QTest::qWait(300);
+        return prop->IsItemEnabled(ids::IDC_APPLY) || prop->IsItemEnabled(ids::IDC_CANCEL_CHANGES)
+               || cam->IsItemEnabled(ids::IDC_APPLY) || cam->IsItemEnabled(ids::IDC_CANCEL_CHANGES);
+    }
+    bool rotateEnabled()
+    {
+        return frame->RibbonBar()->FindByCommand(ids::ID_EDIT_BTN_ROTATE).front()->widget->isEnabled();
+    }
+
+    // Both panes show the object with exactly the fields it allows enabled.
+    void expectShown(const TextObject& o)
+    {
+        EXPECT_NEAR(number(prop, 1011), o.X, 1e-4);
+        EXPECT_NEAR(number(prop, 1012), o.Y, 1e-4);
+        EXPECT_NEAR(number(prop, 1015), o.H, 1e-4);
+        EXPECT_NEAR(number(cam, 1007), o.params.FeedXY, 1e-3);
+        const bool text = o.kind != TextObject::KindMaterial;
+        for (int id : text ? std::vector<int>(std::begin(kTextFields), std::end(kTextFields))
+                           : std::vector<int>(std::begin(kWorkpieceFields), std::end(kWorkpieceFields)))
+            EXPECT_TRUE(prop->IsItemEnabled(id)) << "properties field " << id;
+        for (int id : kCamFields)
+            EXPECT_TRUE(cam->IsItemEnabled(id)) << "CAM field " << id;
+        EXPECT_FALSE(buttonsLit()); // nothing edited yet
+        EXPECT_EQ(rotateEnabled(), text);
+    }
+
+    std::vector<Box> boxes() const
+    {
+        std::vector<Box> all;
+        for (int i = 0; i < doc->GetObjectCount(); ++i) {
+            const TextObject* o = doc->GetObjectAt(i);
+            all.push_back(Box{o->X, o->Y, o->W, o->H});
+        }
+        return all;
+    }
+
+    platform::ControlPanel* prop = nullptr;
+    platform::ControlPanel* cam = nullptr;
+    StdText* a = nullptr;
+    StdText* b = nullptr;
+    StdText* c = nullptr;
+};
+
+struct Command {
+    const char* name;
+    std::function<void(CurrentObject&)> arrange;
+    std::function<void(CurrentObject&)> run;
+    // The object that is current afterwards.
+    std::function<TextObject*(CurrentObject&)> current;
+};
+
+TEST_F(CurrentObject, EveryCommandShowsTheNewCurrentObjectAndApplyChangesOnlyIt)
+{
+    const std::string saved = root + "/three.vrl5";
+    const Command commands[] = {
+        {"paste of a copy",
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             t.key(Qt::Key_C, Qt::ControlModifier);
+             t.click(*t.b);
+         },
+         [](CurrentObject& t) {
+             const QPoint drop = t.at(70, 75);
+             QTest::mouseMove(t.view, drop);
+             later({[&t, drop] { QTest::mouseMove(t.view, drop + QPoint(8, 4)); },
+                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }},
+                   40);
+             t.key(Qt::Key_V, Qt::ControlModifier);
+         },
+         [](CurrentObject& t) { return t.last(); }},
+        {"cut", [](CurrentObject& t) { t.selectTwo(); },
+         [](CurrentObject& t) { t.key(Qt::Key_X, Qt::ControlModifier); }, [](CurrentObject& t) { return t.c; }},
+        {"delete", [](CurrentObject& t) { t.selectTwo(); }, [](CurrentObject& t) { t.key(Qt::Key_Delete); },
+         [](CurrentObject& t) { return t.c; }},
+        {"favourite insert",
+         [](CurrentObject& t) {
+             StdText favourite(*t.doc->FindFontByFile("Lines.fnt"), "BA", &t.doc->m_defaultParams);
+             favourite.params.FeedXY = 444;
+             favourite.MoveTo(70, 10);
+             favourite.SetSize(20, 8);
+             AddFavorite(&favourite);
+             t.app->View()->m_favouritesCount = GetFavoriteCount();
+             t.selectTwo();
+         },
+         [](CurrentObject& t) {
+             later({[] {
+                 QWidget* dialog = QApplication::activeModalWidget();
+                 ASSERT_NE(dialog, nullptr);
+                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                     if (button->text() == "OK")
+                         QTest::mouseClick(button, Qt::LeftButton);
+             }},
+                   40);
+             ASSERT_TRUE(t.frame->RibbonBar()->Press(ids::ID_ADD_BTN_SPEEDTXT));
+             QTest::qWait(100);
+         },
+         [](CurrentObject& t) { return t.last(); }},
+        {"finished wizard", [](CurrentObject& t) { t.selectTwo(); },
+         [](CurrentObject& t) {
+             CWizardSheet::Script() = [](CWizardSheet& sheet) {
+                 QTest::qWait(20);
+                 if (auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage())) {
+                     page->Panel().Type(1088, "BA");
+                     page->m_ComboSpecial->SelectFont("Lines.fnt");
+                     page->OnSelchangeComboSpecial();
+                     QTest::qWait(20);
+                     sheet.PressNext();
+                     QTest::qWait(20);
+                     sheet.PressFinish();
+                 }
+                 if (sheet.isVisible())
+                     sheet.reject();
+             };
+             QTest::mouseClick(t.frame->NewTextPane()->control(1007), Qt::LeftButton);
+             QTest::qWait(100);
+         },
+         [](CurrentObject& t) { return t.last(); }},
+        {"New", [](CurrentObject& t) { t.selectTwo(); },
+         [](CurrentObject& t) {
+             t.messages().answerBoxes({platform::IDNO});
+             t.key(Qt::Key_N, Qt::ControlModifier);
+         },
+         [](CurrentObject& t) { return t.doc->GetObjectAt(0); }},
+        {"Open",
+         [&saved](CurrentObject& t) {
+             ASSERT_TRUE(t.doc->OnSaveDocument(saved));
+             t.selectTwo();
+         },
+         [&saved](CurrentObject& t) {
+             t.messages().answerBoxes({platform::IDNO});
+             t.messages().answerFileDialogs({saved});
+             t.key(Qt::Key_O, Qt::ControlModifier);
+         },
+         [](CurrentObject& t) { return t.doc->GetObjectAt(0); }},
+        {"Undo",
+         [](CurrentObject& t) {
+             t.selectTwo();
+             ASSERT_TRUE(t.frame->RibbonBar()->Press(ids::ID_EDIT_BTN_ALIGNCENTERX));
+         },
+         [](CurrentObject& t) { t.key(Qt::Key_Z, Qt::ControlModifier); },
+         [](CurrentObject& t) { return t.doc->GetObjectAt(0); }},
+        {"click that ends a selection of two", [](CurrentObject& t) { t.selectTwo(); },
+         [](CurrentObject& t) { t.click(*t.b); }, [](CurrentObject& t) { return t.b; }},
+        {"Esc that ends a selection of two", [](CurrentObject& t) { t.selectTwo(); },
+         [](CurrentObject& t) { t.key(Qt::Key_Escape); }, [](CurrentObject& t) { return t.doc->GetObjectAt(0); }},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        begin();
+        command.arrange(*this);
+        command.run(*this);
+        TextObject* o = command.current(*this);
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(app->View()->m_currentObject, o);
+        expectShown(*o);
+
+        // Only the height typed: Apply changes the height of that object alone.
+        const std::vector<Box> before = boxes();
+        type(prop, 1015, "17");
+        QTest::mouseClick(prop->control(ids::IDC_APPLY), Qt::LeftButton);
+        const std::vector<Box> after = boxes();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (doc->GetObjectAt(static_cast<int>(i)) == o) {
+                EXPECT_NEAR(after[i].x, before[i].x, 1e-4);
+                EXPECT_NEAR(after[i].y, before[i].y, 1e-4);
+                EXPECT_NEAR(after[i].w, before[i].w, 1e-4);
+                EXPECT_EQ(after[i].h, 17);
+            } else {
+                EXPECT_EQ(after[i].x, before[i].x);
+                EXPECT_EQ(after[i].y, before[i].y);
+                EXPECT_EQ(after[i].w, before[i].w);
+                EXPECT_EQ(after[i].h, before[i].h);
+            }
+        }
+    }
+}
+
+// A current object the panes were not filled from is shown, never written.
+TEST_F(CurrentObject, ApplyRefillsWhenThePanesShowAnotherObject)
+{
+    begin();
+    click(*a);
+    const Box keptA{a->X, a->Y, a->W, a->H}, keptB{b->X, b->Y, b->W, b->H};
+    type(prop, 1015, "17");
+    a->selected = 0;
+    b->selected = 1;
+    app->View()->m_currentObject = b;
+    QTest::mouseClick(prop->control(ids::IDC_APPLY), Qt::LeftButton);
+    for (const auto& [o, kept] : {std::pair{a, keptA}, std::pair{b, keptB}}) {
+        EXPECT_EQ(o->X, kept.x);
+        EXPECT_EQ(o->Y, kept.y);
+        EXPECT_EQ(o->H, kept.h);
+    }
+    EXPECT_NEAR(number(prop, 1012), b->Y, 1e-4);
+    EXPECT_NEAR(number(cam, 1007), 222, 1e-3);
+}
+
+// Apply and Cancel light up with an edit, not with the program's own fills.
+TEST_F(CurrentObject, ApplyAndCancelWaitForAnEdit)
+{
+    begin();
+    EXPECT_FALSE(buttonsLit()); // right after the start
+    type(cam, 1007, "450");
+    for (platform::ControlPanel* pane : {prop, cam}) {
+        EXPECT_TRUE(pane->IsItemEnabled(ids::IDC_APPLY));
+        EXPECT_TRUE(pane->IsItemEnabled(ids::IDC_CANCEL_CHANGES));
+    }
+    click(*b);
+    EXPECT_FALSE(buttonsLit());
+}
+
+} // namespace
