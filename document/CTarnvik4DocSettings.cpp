@@ -37,10 +37,12 @@ void CTarnvik4Doc::OnSettingsBtn()
         return;
 
     if (data.reset) {
+        // Looked up while the settings file still names the user's language.
+        const std::string done = GetLangText("Settings have bean reseted to default Pleas restart Tarnvik");
         // The next start takes every per-user key from its default and asks
         // the unit question again.
         DeleteSettingsFile(1);
-        shared::ShowMessage(GetLangText("Settings have bean reseted to default Pleas restart Tarnvik"));
+        shared::ShowMessage(done);
         return;
     }
     m_linesBezier = data.lines;

@@ -1,6 +1,7 @@
 // The settings command: what the document takes from the settings dialog.
 #include "document/tests/DocTestEnv.h"
 
+#include "shared/LangText.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
@@ -89,20 +90,34 @@ TEST_F(SettingsCommand, OkWithTheSameLanguageLeavesTheLayoutKeyAlone)
     EXPECT_FALSE(ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", &reset) && reset == 1);
 }
 
-TEST_F(SettingsCommand, ResetDeletesThePerUserSettingsAndTellsTheUser)
+// The message comes in the language the user has been using, although the
+// file that names it is gone when it shows.
+TEST_F(SettingsCommand, ResetDeletesThePerUserSettingsAndTellsTheUserInTheirLanguage)
 {
+    struct Case {
+        const char* language;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"ENG", L"Settings have bean reseted to default Pleas restart Tarnvik"},
+        {"SVE", L"Inst\u00e4llningarna har \u00e5terst\u00e4llts till standard. Starta om Tarnvik."},
+    };
     std::string file;
     ASSERT_TRUE(shared::SettingsFilePath(1, file));
-    ASSERT_TRUE(std::filesystem::exists(file));
-    answer(platform::IDOK, [](auto& data) {
-        data.reset = true;
-        data.lines = 9;
-    });
-    program->doc->OnSettingsBtn();
-    EXPECT_FALSE(std::filesystem::exists(file));
-    ASSERT_EQ(hook.boxes().size(), 1u);
-    EXPECT_EQ(hook.boxTexts().front(), L"Settings have bean reseted to default Pleas restart Tarnvik");
-    EXPECT_NE(program->doc->m_linesBezier, 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        WriteLanguage(c.language);
+        hook.clear();
+        answer(platform::IDOK, [](auto& data) {
+            data.reset = true;
+            data.lines = 9;
+        });
+        program->doc->OnSettingsBtn();
+        EXPECT_FALSE(std::filesystem::exists(file));
+        ASSERT_EQ(hook.boxes().size(), 1u);
+        EXPECT_EQ(hook.boxTexts().front(), c.message);
+        EXPECT_NE(program->doc->m_linesBezier, 9);
+    }
 }
 
 } // namespace doctest
