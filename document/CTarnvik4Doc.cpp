@@ -335,21 +335,20 @@ bool CTarnvik4Doc::WriteToFile(const std::string& path, const std::vector<uint8_
 
 bool CTarnvik4Doc::ReadFromFile(const std::string& path)
 {
+    const int previousVersion = m_fileVersion;
+    LoadedFile loaded;
     try {
         platform::Archive ar = platform::Archive::fromFile(path);
-        LoadedFile loaded;
-        const int previousVersion = m_fileVersion;
-        try {
-            LoadFile(ar, loaded);
-        } catch (...) {
-            m_fileVersion = previousVersion;
-            throw;
-        }
-        TakeLoadedFile(loaded);
-        return true;
+        LoadFile(ar, loaded);
     } catch (const std::exception&) {
+        m_fileVersion = previousVersion;
         return false;
     }
+    for (size_t i = 1; i < m_objects.size(); ++i)
+        m_objects[i]->selected = 1;
+    RemoveSelected();
+    TakeLoadedFile(loaded);
+    return true;
 }
 
 void CTarnvik4Doc::ReportOpenFailure(const std::string& path, const std::string& reason)

@@ -106,6 +106,9 @@ public:
     // An undo snapshot's file: the document, or the bytes of the file just
     // read when they are given (the state read).
     bool WriteToFile(const std::string& path, const std::vector<uint8_t>* asRead = nullptr);
+    // An undo snapshot's file in place of the document: the texts are
+    // removed (RemoveSelected), then everything read is taken. False, the
+    // document untouched, when the file cannot be read.
     bool ReadFromFile(const std::string& path);
 
     // ---- undo snapshots (CTarnvik4DocUndo.cpp) ----

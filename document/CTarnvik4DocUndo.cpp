@@ -113,11 +113,10 @@ void CTarnvik4Doc::Undo()
     if (folder.empty())
         return;
     const std::string path = UndoFilePath(folder, m_undoSerial - 1);
-    // The texts leave the view; the read replaces every object (the
-    // workpiece too), the mapping and the background. A snapshot that cannot
-    // be read leaves the document and the history as they are.
-    if (m_view)
-        m_view->m_currentObject = nullptr;
+    // The texts leave the view, each repainted where it stood; the read
+    // replaces every object (the workpiece too), the mapping and the
+    // background. A snapshot that cannot be read leaves the document and the
+    // history as they are.
     const bool read = ReadFromFile(path);
     // The texts shown before are gone or no longer current.
     if (m_view)

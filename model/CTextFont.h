@@ -1,7 +1,7 @@
 #pragma once
-// A single-line stroke font: the glyphs of one "*.fnt" file with the
-// character mapping, the fallback glyph that stands in for characters the
-// font lacks, and the render fields with which its owner draws a text.
+// A single-line stroke font: the glyphs of one "*.fnt" file in one block,
+// last the fallback glyph that stands in for characters the font lacks; the
+// character mapping; and the render fields with which its owner draws a text.
 //
 // The file is a stream of whitespace-separated tokens (C-locale numbers):
 //   count firstCode, then count glyph records:
@@ -27,8 +27,8 @@ public:
     CTextFont() = default;
     // A copy whose glyphs are its own but share the source's strokes, which
     // nothing changes once the font is loaded (the copy every single-line text
-    // keeps). One archive never holds two fonts that share strokes: the second
-    // would be stored as references to the first's.
+    // keeps). Sharing is in memory only: every glyph stores its strokes in
+    // full, so two texts of one font each carry the whole font in a file.
     CTextFont(const CTextFont& other);
     CTextFont& operator=(const CTextFont&) = delete;
     virtual ~CTextFont() = default;

@@ -417,44 +417,6 @@ TextObject* TextObject::Track(Point point, model::ObjectView& view, int32_t& mod
     return this;
 }
 
-int32_t TextObject::ApplyRotateBox(model::ObjectView& view, Point pivot)
-{
-    tracking = 1;
-    if (!frame.TrackRotate(view, pivot)) {
-        tracking = 0;
-        return 0;
-    }
-    const double s = theDisplay.scale;
-    const CDoublePoint ref = worldOf(frame.GetReferencePoint());
-    if (onArc) {
-        SetArcGeometry(ref.x, ref.y, W, frame.GetHeight() / s, frame.angle, frame.endAngle, frame.radius / s);
-    } else {
-        SetAngle(frame.angle);
-        MoveToSnapped(ref.x, ref.y);
-    }
-    tracking = 0;
-    return 1;
-}
-
-void TextObject::RotateBy(double delta)
-{
-    const double s = theDisplay.scale;
-    const CDoublePoint ref = worldOf(frame.GetReferencePoint());
-    if (onArc) {
-        X = ref.x;
-        Y = ref.y;
-        angle = frame.angle;
-        endAngle = frame.endAngle;
-        if (frame.radius / s != 0.0)
-            radius = frame.radius / s;
-        SetSize(W, frame.GetHeight() / s);
-        return;
-    }
-    const double a = frame.SetAngle(frame.angle + delta);
-    SetAngle(a);
-    MoveToSnapped(ref.x, ref.y);
-}
-
 void TextObject::BeginDragFeedback(platform::DrawSurface& dc, Point newPoint, Point oldPoint)
 {
     frame.MoveBy(newPoint, oldPoint);

@@ -79,10 +79,6 @@ public:
     // The button-down handling: null when the point misses the frame, else
     // this object; modified is 1 when the drag changed it.
     TextObject* Track(platform::Point point, model::ObjectView& view, int32_t& modified);
-    // The modal rotation about the pivot; 1 when it turned the object.
-    int32_t ApplyRotateBox(model::ObjectView& view, platform::Point pivot);
-    // Takes over the frame's rotation after a group rotation.
-    void RotateBy(double delta);
     // One step of the inverted drag feedback of a group drag.
     void BeginDragFeedback(platform::DrawSurface& dc, platform::Point newPoint, platform::Point oldPoint);
     // Copies every field but the rectangles, measured extents and machining

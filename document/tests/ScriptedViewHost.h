@@ -11,6 +11,7 @@
 #include "platform/ScriptedEventSource.h"
 
 #include <array>
+#include <vector>
 
 namespace doctest {
 
@@ -26,7 +27,11 @@ public:
     platform::Rect windowRect() const override { return platform::Rect{100, 50, 900, 650}; }
     platform::Point cursorPosition() const override { return pointer; }
     void setCursor(model::FrameCursor) override {}
-    void InvalidateRect(const platform::Rect&, bool) override { ++invalidations; }
+    void InvalidateRect(const platform::Rect& rect, bool) override
+    {
+        ++invalidations;
+        invalidated.push_back(rect);
+    }
     void UpdateWindow() override { ++updates; }
     void ShowCursorKind(int kind) override { cursorKind = kind; }
     void SetCapture() override
@@ -41,6 +46,7 @@ public:
     platform::Point pointer{};
     int surfaces = 0;
     int invalidations = 0;
+    std::vector<platform::Rect> invalidated;
     int updates = 0;
     int cursorKind = 0;
     bool captured = false;

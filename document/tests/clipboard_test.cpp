@@ -165,4 +165,22 @@ TEST_F(ClipboardTest, RemoveSelectedTouchesNeitherPanesNorHistory)
     EXPECT_FALSE(doc->IsModified());
 }
 
+// Undo takes the texts away through the plain removal before the snapshot
+// comes back: each is repainted where it stood.
+TEST_F(ClipboardTest, UndoRepaintsWhereEachTextStood)
+{
+    texts[2]->MoveTo(300, 200);
+    doc->SetModifiedFlag(true);
+    std::vector<platform::Rect> stood;
+    for (TextObject* t : texts)
+        stood.push_back(t->boundingRect);
+    host.invalidated.clear();
+    doc->Undo();
+    for (const platform::Rect& r : stood)
+        EXPECT_NE(std::find(host.invalidated.begin(), host.invalidated.end(), r), host.invalidated.end())
+            << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    EXPECT_EQ(textsInOrder(), "ABCDE");
+    EXPECT_DOUBLE_EQ(doc->GetObjectAt(3)->X, 120.0);
+}
+
 } // namespace
