@@ -141,7 +141,7 @@ TEST_F(OutputsTest, DxfExportWritesFrameAndTheTextsEntities)
     EXPECT_FALSE(fs::exists(path));
     // A comma-decimal locale changes nothing in the file.
     const std::string oldLocale = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "sv_SE.UTF-8");
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "sv_SE.UTF-8"), nullptr) << "scripts/setup makes sv_SE.UTF-8";
     doc.ExportDxf();
     std::setlocale(LC_NUMERIC, oldLocale.c_str());
     ASSERT_EQ(hook.dialogs().size(), 2u);

@@ -132,20 +132,21 @@ TEST_F(ViewInputTest, SetOriginShowsTheCrosshairAndMovesTheOriginToTheClick)
     view.OnMouseMove(0, Point{300, 200});
     EXPECT_TRUE(view.m_crossHair.shown);
     EXPECT_EQ(view.m_crossHair.x, 300);
+    EXPECT_EQ(view.m_crossHair.y, 200);
     // Two full-window lines drawn inverted.
     ASSERT_GE(host.surface.calls().size(), 2u);
     EXPECT_EQ(host.surface.calls().back().rop, platform::RasterOp::Not);
 
     const Point click = onWorkpiece();
     const double wx = theDisplay.ToWorldX(click.x), wy = theDisplay.ToWorldY(click.y);
-    const double workX = doc->GetObjectAt(0)->X;
+    const double workX = doc->GetObjectAt(0)->X, workY = doc->GetObjectAt(0)->Y;
     view.OnLButtonDown(0, click);
     EXPECT_NEAR(doc->GetObjectAt(0)->X, workX - wx, 1e-9);
+    EXPECT_NEAR(doc->GetObjectAt(0)->Y, workY - wy, 1e-9);
     EXPECT_EQ(view.m_cursorKind, 3); // the click then acts as a click on the workpiece
     EXPECT_EQ(view.m_mode, 12);
     view.OnLButtonUp(0, click);
     EXPECT_EQ(view.m_mode, 0);
-    (void)wy;
 }
 
 TEST_F(ViewInputTest, SpaceHoldsTheRotationHandlesAndEscMakesTheWorkpieceCurrent)

@@ -182,12 +182,11 @@ TEST_F(PellorMillScriptTest, ByteOrderMarkAndCrlfWithoutDoubledCarriageReturns)
 TEST_F(PellorMillScriptTest, NumbersStayCLocaleUnderASwedishLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    // The test set-up makes the Swedish locale; elsewhere the test is skipped.
+    // scripts/setup makes the Swedish locale.
     const char* swedish = std::setlocale(LC_ALL, "sv_SE.UTF-8");
     if (!swedish)
         swedish = std::setlocale(LC_ALL, "sv_SE");
-    if (!swedish)
-        GTEST_SKIP() << "no Swedish locale on this system";
+    ASSERT_NE(swedish, nullptr) << "no Swedish locale on this system";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ(probe, "1,5") << "the locale does not use a decimal comma";

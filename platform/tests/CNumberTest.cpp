@@ -73,7 +73,7 @@ TEST(CNumber, IgnoresACommaLocaleOfTheProcess)
             break;
         }
     if (!found)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+        FAIL() << "no locale with a decimal comma is installed (scripts/setup makes sv_SE.UTF-8 and de_DE.UTF-8)";
     char probe[32];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     const bool comma = std::string(probe) == "0,5";

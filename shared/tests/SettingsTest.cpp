@@ -1,6 +1,7 @@
 // The settings file's bytes and the typed settings store.
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 
 #include "SharedTestEnv.h"
@@ -36,10 +37,17 @@ TEST_F(SettingsTest, FirstWriteCreatesFolderAndUtf16FileWithTheOneKey)
 
 TEST_F(SettingsTest, NumbersAreWrittenAsPercentDAndPercentFWhateverTheLocale)
 {
-    // A locale with a decimal comma must not reach the file.
+    // A locale with a decimal comma must not reach the file (scripts/setup makes them).
     const char* locale = std::setlocale(LC_NUMERIC, "sv_SE.UTF-8");
     if (!locale)
         locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    ASSERT_NE(locale, nullptr) << "neither sv_SE.UTF-8 nor de_DE.UTF-8 is installed";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    if (std::string(probe) != "0,5") {
+        std::setlocale(LC_NUMERIC, "C");
+        FAIL() << locale << " writes 0.5 as " << probe;
+    }
     WriteSettingDouble(1, "A", 2.0);
     WriteSettingDouble(1, "B", -0.5);
     WriteSettingInt(1, "C", -12);

@@ -31,6 +31,7 @@
 #include "shell/PaneTables.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -627,8 +628,17 @@ TEST_F(Layout, EveryWindowInBothLanguages)
                 page->m_ComboTrueType->SelectFont(app.Document()->TrueTypeFonts().back()->faceName);
                 page->OnSelchangeComboTrueType();
                 pump();
-                if (kind == 1)
+                if (kind == 1) {
                     check(language, "wizard_text", sheet, {&page->Panel()});
+                    // The TrueType list open, with its preview of the chosen font.
+                    CFontCombo& fonts = *page->m_ComboTrueType;
+                    fonts.showPopup();
+                    pump();
+                    shoot(language, "wizard_fontlist", *fonts.view()->window());
+                    shoot(language, "wizard_fontpreview", *fonts.PreviewWindow());
+                    fonts.hidePopup();
+                    pump();
+                }
                 const QSize size = sheet.size();
                 sheet.PressNext();
                 pump();

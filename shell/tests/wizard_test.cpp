@@ -22,6 +22,8 @@
 #include "platform/qt/QtText.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QLocale>
 #include <QCoreApplication>
@@ -513,48 +515,6 @@ TEST_F(WizardEnv, FontListSortsAndPutsRecentOnTop)
 
 } // namespace
 
-namespace {
-
-// Pictures of both pages of each kind, for looking at the wizard
-// (WIZARD_SCREENSHOT_DIR names the folder; without it nothing is written).
-TEST_F(WizardEnv, PicturesOfThePages)
-{
-    const char* dir = std::getenv("WIZARD_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP();
-    const std::string font = anyTrueType();
-    for (int kind = 1; kind <= 4; ++kind) {
-        CWizardSheet::Script() = [=](CWizardSheet& sheet) {
-            pump();
-            auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage());
-            page->Panel().Type(1088, "Tarnvik");
-            page->m_ComboTrueType->SelectFont(font);
-            page->OnSelchangeComboTrueType();
-            pump();
-            if (kind == 1) {
-                sheet.grab().save(QString::fromStdString(std::string(dir) + "/wizard_text.png"));
-                CFontCombo* combo = page->m_ComboTrueType;
-                CWizPageTxtAndFnt::SaveLastUsedFontTT(font);
-                combo->showPopup();
-                pump();
-                combo->OnHighlight(3);
-                pump();
-                combo->view()->window()->grab().save(QString::fromStdString(std::string(dir) + "/fontlist.png"));
-                combo->PreviewWindow()->grab().save(QString::fromStdString(std::string(dir) + "/fontpreview.png"));
-                combo->hidePopup();
-                pump();
-            }
-            sheet.PressNext();
-            pump();
-            sheet.grab().save(QString::fromStdString(std::string(dir) + "/wizard_layout" + std::to_string(kind) + ".png"));
-            sheet.PressCancel();
-        };
-        view.NewTextWizard(kind);
-    }
-}
-
-} // namespace
-
 #include "shell/CComboEdit.h"
 
 #include <QKeyEvent>
@@ -578,6 +538,9 @@ TEST_F(WizardEnv, NumberEditTakesOnlyNumberCharacters)
     CNumEdit edit;
     typeText(&edit, "1,5a");
     EXPECT_EQ(edit.text().toStdString(), "1.5");
+    // Pasting is dropped, also of number characters.
+    QGuiApplication::clipboard()->setText(QStringLiteral("99"));
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("99"));
     key(&edit, Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
     key(&edit, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(edit.text().toStdString(), "1.5");
