@@ -10,6 +10,7 @@
 #include "platform/MessageHook.h"
 #include "platform/PathUtil.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
@@ -355,7 +356,14 @@ void CTarnvik4Doc::ReportOpenFailure(const std::string& path, const std::string&
 {
     std::string name = path;
     FuncMix::FileNameOf(name);
-    platform::showMessageBox(platform::utf8ToWide("Failed to open document \"" + name + "\".\n" + reason), {},
+    platform::showMessageBox(platform::formatSystemText("Failed to open document \"%1\".", {platform::utf8ToWide(name)})
+                                 + L"\n" + platform::utf8ToWide(reason),
+                             {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+void CTarnvik4Doc::ReportFileFailure(std::string_view message, const std::string& detail)
+{
+    platform::showMessageBox(platform::systemText(message) + L"\n" + platform::utf8ToWide(detail), {},
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
@@ -420,8 +428,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
         ar.commit();
         ok = true;
     } catch (const std::exception& error) {
-        platform::showMessageBox(platform::utf8ToWide("Failed to save document.\n" + std::string(error.what())), {},
-                                 platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        ReportFileFailure("Failed to save document.", error.what());
     }
     m_ready = 1;
     if (!ok) {
@@ -450,9 +457,9 @@ bool CTarnvik4Doc::SaveModified()
 {
     if (!m_modified)
         return true;
-    std::string name = m_title.empty() ? GetLangText("UNTITLED_DOC") : m_title;
-    const int answer = platform::showMessageBoxA("Save changes to " + name + "?", {},
-                                                 platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
+    const std::string name = m_title.empty() ? GetLangText("UNTITLED_DOC") : m_title;
+    const std::wstring question = platform::formatSystemText("Save changes to %1?", {platform::cp1252ToWide(name)});
+    const int answer = platform::showMessageBox(question, {}, platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
     if (answer == platform::IDCANCEL)
         return false;
     if (answer == platform::IDYES)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CTarnvik4View;
@@ -302,6 +303,8 @@ private:
     void TakeLoadedFile(LoadedFile& loaded);
     void AfterRead();
     void ReportOpenFailure(const std::string& path, const std::string& reason);
+    // The framework's message of a failed read or write (by its English wording), then the detail (UTF-8).
+    static void ReportFileFailure(std::string_view message, const std::string& detail);
     void DeleteUndoFile(const std::string& folder, int serial);
 
     std::vector<std::unique_ptr<CFontList>> m_trueTypeFonts;

@@ -96,7 +96,7 @@ void CTarnvik4Doc::SaveUndoSnapshot(const std::vector<uint8_t>* asRead)
         // The change stands without its snapshot; the counters stay as the files are.
         --m_undoSerial;
         --m_undoCount;
-        ShowWithPath(L"Failed to save document.\n", path, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        ReportFileFailure("Failed to save document.", path);
         return;
     }
     if (m_undoCount > kMaxUndoSnapshots) {
@@ -122,7 +122,7 @@ void CTarnvik4Doc::Undo()
     if (m_view)
         m_view->RefreshPanes();
     if (!read) {
-        ShowWithPath(L"Failed to open document.\n", path, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        ReportFileFailure("Failed to open document.", path);
         return;
     }
     --m_undoSerial;

@@ -14,6 +14,11 @@
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shared/TextFormat.h"
+#include "shell/DialogPictures.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -61,6 +66,8 @@ CSpeedTxtDlg::CSpeedTxtDlg(CTarnvik4Doc& document, QWidget* parent)
     : m_document(document), m_dialog(SpeedTxtTable(), 316, 60, parent)
 {
     m_dialog.setWindowTitle(QStringLiteral("Favorites"));
+    ShowBitmap(IDC_BTN_DELETE, dialogs::kFavouriteDelete);
+    ShowBitmap(IDC_BTN_CREATENC, dialogs::kFavouriteCreateNc);
     m_dialog.setHandler([this](int id, int code, int) {
         if (id == IDC_COMBO) {
             if (code == platform::kNotifySelChange)
@@ -96,6 +103,24 @@ CSpeedTxtDlg::CSpeedTxtDlg(CTarnvik4Doc& document, QWidget* parent)
                 SaveFavorites();
         }
     });
+}
+
+// A bitmap button: the picture in place of the template's text, which stays its name.
+void CSpeedTxtDlg::ShowBitmap(int id, int bitmap)
+{
+    auto* button = qobject_cast<QPushButton*>(Panel().control(id));
+    if (!button)
+        return;
+    QPixmap picture(dialogs::PictureSize(bitmap));
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    dialogs::DrawPicture(painter, bitmap, QSizeF(picture.size()));
+    painter.end();
+    button->setAccessibleName(button->text());
+    button->setText(QString());
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.size());
 }
 
 int CSpeedTxtDlg::DoModal()

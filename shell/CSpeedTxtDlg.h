@@ -48,6 +48,7 @@ public:
     bool m_bTextValid = true;
 
 private:
+    void ShowBitmap(int id, int bitmap);
     void ShowInvalidText();
     void End(int result);
     void FillCombo();

@@ -1,7 +1,8 @@
 #pragma once
 // The pictures of the dialogs, drawn in code: the CAM-parameter dialog's
 // cutting measures and motions (marked A, B, C as the fields beside them),
-// the align help's three steps and the Create NC dialog's part.
+// the align help's three steps, the Create NC dialog's part and the
+// favourites dialog's delete and make-NC buttons.
 
 #include <QBrush>
 #include <QPainterPath>
@@ -47,6 +48,8 @@ enum : int {
     kAlignOperation = 392,
     kAlignCtrlKey = 393,
     kAlignClick = 394,
+    kFavouriteDelete = 363,
+    kFavouriteCreateNc = 364,
 };
 
 // The size the picture is drawn at; empty for a bitmap that is not a dialog's.

@@ -109,8 +109,9 @@ const std::vector<platform::ControlSpec>& AboutBox()
         {IDC_ABOUT_ICON, K::Picture, "", 14, 10, 21, 20, ""},
         {1102, K::Static, "Tarnvik", 48, 10, 170, 10, ""},
         {1104, K::Static, "Version", 48, 24, 170, 10, ""},
-        {1105, K::Static, "Text engraving for CNC machines", 48, 38, 170, 10, ""},
-        {1106, K::Static, "Copyright (C) QuarvelBrisendal", 48, 50, 170, 10, ""},
+        // The two fixed lines are not translated: they read the same in every language.
+        {1105, K::Static, "Text \xBB CNC", 48, 38, 170, 10, ""},
+        {1106, K::Static, "\xA9 QuarvelBrisendal", 48, 50, 170, 10, ""},
         {1, K::DefButton, "OK", 172, 66, 50, 14, ""},
     };
     return table;

@@ -2,7 +2,6 @@
 #include "shell/CTarnvik4App.h"
 
 #include <QApplication>
-#include <QLocale>
 
 #include <string>
 #include <vector>
@@ -12,7 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
-    platform::installSystemTranslations(QLocale::system());
+    platform::installSystemTranslations();
     CTarnvik4App app;
     app.InstallQtMessageHook();
     std::vector<std::string> arguments(argv, argv + argc);

@@ -1,8 +1,8 @@
 #include "update/UpdateTexts.h"
 
+#include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 
-#include <cstdlib>
 #include <map>
 
 namespace update {
@@ -118,12 +118,7 @@ std::string Ansi(const char* utf8)
 
 int LocaleFromEnvironment()
 {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return (value[0] == 's' && value[1] == 'v') ? kLocaleSwedish : kLocaleEnglish;
-    }
-    return kLocaleEnglish;
+    return platform::systemLocaleName().starts_with("sv") ? kLocaleSwedish : kLocaleEnglish;
 }
 
 int ThreadLocale()

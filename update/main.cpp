@@ -5,6 +5,7 @@
 #include "update/UpdateRun.h"
 #include "update/UpdateSystem.h"
 #include "platform/qt/QtMessageHook.h"
+#include "platform/qt/QtText.h"
 #include "update/qt/TfrmProgress.h"
 
 #include "platform/MessageHook.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("update"));
+    // The message boxes' buttons in the system's language.
+    platform::installSystemTranslations();
 
     platform::QtMessageHook hook;
     platform::setMessageHook(&hook);

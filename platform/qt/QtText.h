@@ -26,9 +26,12 @@ std::wstring toWideFromAnsi(const std::string& text);
 class QLocale;
 
 namespace platform {
-// Qt's own texts (the wizard's Back, Next, Finish and Cancel, the file dialogs) in the language
-// of the locale, as the operating system gives its standard buttons to every program. Replaces
-// the texts installed by an earlier call; false (Qt's English texts) when Qt has no
-// translation for the locale.
+// Qt's own texts (the standard buttons, the wizard's Back, Next, Finish and Cancel, the file and
+// print dialogs) and the framework's texts in the language of the locale, as the operating
+// system gives them to every program; Swedish also where Qt's catalogue lacks a text. Replaces
+// the texts installed by an earlier call; false (English texts) when there is no translation
+// for the locale.
 bool installSystemTranslations(const QLocale& locale);
+// The same for the system's locale (LC_ALL, LC_MESSAGES or LANG): what a program calls at start.
+bool installSystemTranslations();
 } // namespace platform

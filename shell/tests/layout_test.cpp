@@ -13,9 +13,12 @@
 #include "ShellTestEnv.h"
 
 #include "document/CTarnvik4View.h"
+#include "platform/CommandDispatcher.h"
 #include "platform/TextCodec.h"
 #include "platform/qt/ControlPanel.h"
+#include "platform/qt/QtMessageHook.h"
 #include "platform/qt/RibbonBar.h"
+#include "platform/qt/tests/SystemLanguage.h"
 #include "shared/SettingsStore.h"
 #include "shell/CAlignInfoDlg.h"
 #include "shell/CCamParamDlg2.h"
@@ -29,6 +32,7 @@
 #include "shell/CWizPageTxtAndFnt.h"
 #include "shell/CWizardSheet.h"
 #include "shell/PaneTables.h"
+#include "shell/CommandIds.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -40,6 +44,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -557,6 +562,8 @@ TEST_F(Layout, EveryWindowInBothLanguages)
     std::ofstream(programDir + "/FONTS/Lines.fnt") << shelltest::lineFont();
     for (const std::string language : {"ENG", "SVE"}) {
         WriteLanguage(language);
+        // The system's own texts as a user of that language sees them.
+        systemlanguage::SystemLocale system(language == "SVE" ? "sv_SE.UTF-8" : "en_US.UTF-8");
         CTarnvik4App app;
         ASSERT_TRUE(app.InitInstance({"Tarnvik5"}));
         CMainFrame& frame = *app.MainFrame();
@@ -679,6 +686,123 @@ TEST_F(Layout, CamPaneFieldsInTheTableOrderEachLabelToItsRight)
     EXPECT_EQ(cancel.top(), apply.top());
     EXPECT_LT(cancel.right(), apply.left());
     EXPECT_GT(apply.right(), pane.control(1033)->geometry().center().x());
+}
+
+} // namespace
+
+namespace {
+
+// Every text a user reads on a window: its title, labels, buttons with their tips, the entries
+// of its lists and the headers of its columns.
+QStringList readableTexts(const QWidget& window)
+{
+    QStringList texts{window.windowTitle()};
+    for (const QLabel* l : window.findChildren<QLabel*>()) {
+        if (l->isVisibleTo(&window))
+            texts << l->text();
+    }
+    for (const QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+        if (b->isVisibleTo(&window))
+            texts << b->text() << b->toolTip();
+    }
+    for (const QAbstractItemView* v : window.findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* model = v->model();
+        if (!model || !v->isVisibleTo(&window))
+            continue;
+        for (int column = 0; column < model->columnCount(v->rootIndex()); ++column) {
+            texts << model->headerData(column, Qt::Horizontal).toString();
+            for (int row = 0; row < model->rowCount(v->rootIndex()); ++row)
+                texts << model->index(row, column, v->rootIndex()).data().toString();
+        }
+    }
+    return texts;
+}
+
+// Under a Swedish locale the texts the system gives the program speak Swedish: the question
+// before a changed document is closed and its buttons, the file dialogs, the wizard's buttons.
+TEST_F(Layout, SwedishWherePlatformSpeaks)
+{
+    millimetres();
+    WriteLanguage("SVE");
+    std::filesystem::create_directories(programDir + "/Ordner");
+    systemlanguage::SystemLocale swedish("sv_SE.UTF-8");
+    platform::QtMessageHook boxes;
+    platform::setMessageHook(&boxes);
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance({"Tarnvik5"}));
+    app.MainFrame()->show();
+    pump();
+
+    std::string english;
+    auto read = [&](const std::string& what, QWidget& window) {
+        for (const QString& text : readableTexts(window)) {
+            const QStringList words = systemlanguage::englishWords(text);
+            if (!words.isEmpty())
+                english += what + ": \"" + text.toStdString() + "\" holds " + words.join(", ").toStdString() + "\n";
+        }
+        shoot("SVE", "system_" + what, window);
+    };
+    // Reads the modal window the command opens once its contents are there, then closes it.
+    auto whenOpen = [&](const std::string& what, int command) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            ASSERT_NE(window, nullptr) << what;
+            seen = true;
+            QTest::qWait(300);
+            read(what, *window);
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        platform::commands().dispatch(command);
+        EXPECT_TRUE(seen) << what;
+    };
+
+    app.Document()->SetModifiedFlag(true);
+    QString question;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            question = box->text();
+    });
+    whenOpen("question", ids::ID_FILE_NEW);
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Vill du spara"))) << question.toStdString();
+    whenOpen("file_open", ids::ID_FILE_OPEN);
+    whenOpen("file_save", ids::ID_FILE_SAVE_AS);
+    CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+        pump();
+        read("wizard", sheet);
+        sheet.reject();
+    };
+    app.View()->NewTextWizard(1);
+    CWizardSheet::Script() = nullptr;
+    platform::setMessageHook(&hook);
+    EXPECT_EQ(english, "");
+}
+
+// The favourites dialog's delete and make-NC buttons are bitmap buttons: each shows its
+// picture, whole, and no text.
+TEST_F(Layout, FavouritesButtonsShowTheirPictures)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance({"Tarnvik5"}));
+    CSpeedTxtDlg d(*app.Document());
+    dialog("ENG", "favourites_buttons", d);
+    d.Dialog().show();
+    pump();
+    for (int id : {CSpeedTxtDlg::IDC_BTN_DELETE, CSpeedTxtDlg::IDC_BTN_CREATENC}) {
+        auto* button = qobject_cast<QPushButton*>(d.Panel().control(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->text().isEmpty()) << id;
+        const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+        ASSERT_FALSE(picture.isNull()) << id;
+        int ink = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ink += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GT(ink, picture.width() * picture.height() / 20) << id;
+        EXPECT_LE(button->iconSize().height() + 4, button->height()) << id;
+        EXPECT_LE(button->iconSize().width() + 4, button->width()) << id;
+    }
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 #include "update/qt/TfrmProgress.h"
 
 #include "platform/MessageHook.h"
+#include "platform/qt/QtMessageHook.h"
+#include "platform/qt/tests/SystemLanguage.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,34 @@ TEST(TfrmProgress, CancelButtonAsksFirst)
     EXPECT_TRUE(form.Cancelled());
     ASSERT_EQ(hook.boxes().size(), 2u);
     EXPECT_EQ(hook.boxes()[0].caption, L"Cancel");
+}
+
+// On a Swedish system the question's buttons speak Swedish too, as the updater's texts do.
+TEST(TfrmProgress, CancelQuestionSpeaksTheSystemLanguage)
+{
+    App();
+    systemlanguage::SystemLocale swedish("sv_SE.UTF-8");
+    LocaleGuard locale(update::LocaleFromEnvironment());
+    platform::QtMessageHook boxes;
+    platform::MessageHook* previous = platform::setMessageHook(&boxes);
+    update::TfrmProgress form;
+    form.Show();
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        texts << box->windowTitle() << box->text();
+        for (const QAbstractButton* button : box->buttons())
+            texts << button->text();
+        box->button(QMessageBox::No)->click();
+    });
+    CancelButton(form)->click();
+    platform::setMessageHook(previous);
+    EXPECT_FALSE(form.Cancelled());
+    ASSERT_EQ(texts.size(), 4);
+    for (const QString& text : texts)
+        EXPECT_EQ(systemlanguage::englishWords(text), QStringList()) << text.toStdString();
+    form.Close();
 }
 
 } // namespace

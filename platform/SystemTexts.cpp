@@ -1,0 +1,230 @@
+#include "platform/SystemTexts.h"
+
+#include "platform/TextCodec.h"
+
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+struct SystemText {
+    const char* context; // Qt's context; "Framework" for the framework's own texts
+    const char* english;
+    const char* swedish;
+};
+
+// What Qt's Swedish catalogue lacks of the windows the program shows, and the
+// framework's texts. Where the catalogue's wording reads oddly, the table's wins.
+constexpr SystemText kTexts[] = {
+    {"Framework", "Save changes to %1?", "Vill du spara ändringarna i %1?"},
+    {"Framework", "Failed to save document.", "Det gick inte att spara dokumentet."},
+    {"Framework", "Failed to open document.", "Det gick inte att öppna dokumentet."},
+    {"Framework", "Failed to open document \"%1\".", "Det gick inte att öppna dokumentet \"%1\"."},
+
+    // The standard buttons of message boxes and dialogs.
+    {"QPlatformTheme", "OK", "OK"},
+    {"QPlatformTheme", "Save", "Spara"},
+    {"QPlatformTheme", "Save All", "Spara alla"},
+    {"QPlatformTheme", "Open", "Öppna"},
+    {"QPlatformTheme", "&Yes", "&Ja"},
+    {"QPlatformTheme", "Yes to &All", "Ja till &alla"},
+    {"QPlatformTheme", "&No", "&Nej"},
+    {"QPlatformTheme", "N&o to All", "N&ej till alla"},
+    {"QPlatformTheme", "Abort", "Avbryt"},
+    {"QPlatformTheme", "Retry", "Försök igen"},
+    {"QPlatformTheme", "Ignore", "Ignorera"},
+    {"QPlatformTheme", "Close", "Stäng"},
+    {"QPlatformTheme", "Cancel", "Avbryt"},
+    {"QPlatformTheme", "Discard", "Förkasta"},
+    {"QPlatformTheme", "Help", "Hjälp"},
+    {"QPlatformTheme", "Apply", "Verkställ"},
+    {"QPlatformTheme", "Reset", "Återställ"},
+    {"QPlatformTheme", "Restore Defaults", "Återställ standardvärden"},
+
+    // The file dialogs.
+    {"QFileDialog", "Look in:", "Leta i:"},
+    {"QFileDialog", "&New Folder", "&Ny mapp"},
+    {"QFileDialog", "Create a New Folder", "Skapa en ny mapp"},
+    {"QFileDialog", "Change to detail view mode", "Visa som detaljerad lista"},
+    {"QFileDialog", "Change to list view mode", "Visa som lista"},
+    {"QFileDialog", "Files", "Filer"},
+    {"QFileDialog", "Go back", "Gå tillbaka"},
+    {"QFileDialog", "Go forward", "Gå framåt"},
+    {"QFileDialog", "Go to the parent directory", "Gå till överordnad mapp"},
+    {"QFileDialog", "Parent Directory", "Överordnad mapp"},
+    {"QFileDialog", "List of places and bookmarks", "Platser och bokmärken"},
+    {"QFileDialog", "Show ", "Visa "},
+    {"QFileDialog", "Sidebar", "Sidopanel"},
+    {"QFileDialog", "&Choose", "&Välj"},
+    {"QFileDialog", "All files (*)", "Alla filer (*)"},
+    {"QFileDialog", "Are you sure you want to delete '%1'?", "Vill du verkligen ta bort '%1'?"},
+    {"QFileDialog", "Recent Places", "Senaste platser"},
+    {"QFileDialog", "Remove", "Ta bort"},
+    {"QFileSystemModel", "Computer", "Dator"},
+    {"QFileSystemModel", "Invalid filename", "Ogiltigt filnamn"},
+    {"QAbstractFileIconProvider", "Drive", "Enhet"},
+    {"QAbstractFileIconProvider", "File", "Fil"},
+    {"QAbstractFileIconProvider", "Folder", "Mapp"},
+    {"QAbstractFileIconProvider", "Shortcut", "Genväg"},
+    {"QAbstractFileIconProvider", "Unknown", "Okänd"},
+
+    // The print dialog.
+    {"QPrintDialog", "&Options >>", "&Alternativ >>"},
+    {"QPrintDialog", "&Options <<", "&Alternativ <<"},
+    {"QPrintDialog", "&Print", "Skriv &ut"},
+    {"QPrintDialog", "All Pages", "Alla sidor"},
+    {"QPrintDialog", "Even Pages", "Jämna sidor"},
+    {"QPrintDialog", "Odd Pages", "Udda sidor"},
+    {"QPrintDialog", "Local file", "Lokal fil"},
+    {"QPrintDialog", "Print to File (PDF)", "Skriv ut till fil (PDF)"},
+    {"QPrintDialog", "Write PDF file", "Skriv en PDF-fil"},
+    {"QPrintDialog", "File exists", "Filen finns redan"},
+    {"QPrintDialog", "<qt>Do you want to overwrite it?</qt>", "<qt>Vill du skriva över den?</qt>"},
+    {"QPrintDialog", "%1 is a directory.\nPlease choose a different file name.",
+     "%1 är en mapp.\nVälj ett annat filnamn."},
+    {"QPrintDialog", "The 'From' value cannot be greater than the 'To' value.",
+     "Värdet i Från kan inte vara större än värdet i Till."},
+    {"QPrintDialog", "Left to Right, Top to Bottom", "Vänster till höger, uppifrån och ned"},
+    {"QPrintDialog", "Left to Right, Bottom to Top", "Vänster till höger, nedifrån och upp"},
+    {"QPrintDialog", "Right to Left, Bottom to Top", "Höger till vänster, nedifrån och upp"},
+    {"QPrintDialog", "Right to Left, Top to Bottom", "Höger till vänster, uppifrån och ned"},
+    {"QPrintDialog", "Bottom to Top, Left to Right", "Nedifrån och upp, vänster till höger"},
+    {"QPrintDialog", "Bottom to Top, Right to Left", "Nedifrån och upp, höger till vänster"},
+    {"QPrintDialog", "Top to Bottom, Left to Right", "Uppifrån och ned, vänster till höger"},
+    {"QPrintDialog", "Top to Bottom, Right to Left", "Uppifrån och ned, höger till vänster"},
+    {"QPrintWidget", "&Name:", "&Namn:"},
+    {"QPrintWidget", "Location:", "Plats:"},
+    {"QPrintWidget", "Type:", "Typ:"},
+    {"QPrintWidget", "Output &file:", "Utdata&fil:"},
+    {"QPrintWidget", "P&roperties", "&Egenskaper"},
+    {"QPrintWidget", "Preview", "Förhandsgranska"},
+    {"QPrintSettingsOutput", "Options", "Alternativ"},
+    {"QPrintSettingsOutput", "Output Settings", "Utskriftsinställningar"},
+    {"QPrintSettingsOutput", "Copies:", "Kopior:"},
+    {"QPrintSettingsOutput", "Reverse", "Omvänd ordning"},
+    {"QPrintSettingsOutput", "Pages", "Sidor"},
+    {"QPrintSettingsOutput", "Current Page", "Aktuell sida"},
+    {"QPrintSettingsOutput", "Page Set:", "Sidurval:"},
+    {"QPrintSettingsOutput", "Color Mode", "Färgläge"},
+    {"QPrintSettingsOutput", "Color", "Färg"},
+    {"QPrintSettingsOutput", "Grayscale", "Gråskala"},
+    {"QPrintSettingsOutput", "Double Sided Printing", "Dubbelsidig utskrift"},
+    {"QPrintSettingsOutput", "Off", "Av"},
+    {"QPrintSettingsOutput", "Long side binding", "Bindning längs långsidan"},
+    {"QPrintSettingsOutput", "Short side binding", "Bindning längs kortsidan"},
+    {"QPrintSettingsOutput",
+     "Specify pages or ranges separated by commas. Ranges are specified by two numbers separated by a hyphen. "
+     "E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+     "Ange sidor eller intervall åtskilda med kommatecken. Ett intervall är två tal med ett bindestreck emellan, "
+     "t.ex. skriver 3,5-7,9 ut sidorna 3, 5, 6, 7 och 9."},
+    {"QPrintPropertiesDialog", "Printer Properties", "Skrivaregenskaper"},
+    {"QPrintPropertiesDialog", "Job Options", "Jobbalternativ"},
+    {"QPrintPropertiesDialog", "Page", "Sida"},
+    {"QPrintPropertiesDialog", "Advanced", "Avancerat"},
+    {"QPrintPropertiesWidget", "Page", "Sida"},
+    {"QPrintPropertiesWidget", "Advanced", "Avancerat"},
+    {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.",
+     "Några av alternativen går inte ihop. Rätta dem."},
+    {"QPageSetupWidget", "Paper", "Papper"},
+    {"QPageSetupWidget", "Custom", "Anpassad"},
+    {"QPageSetupWidget", "Width:", "Bredd:"},
+    {"QPageSetupWidget", "Height:", "Höjd:"},
+    {"QPageSetupWidget", "Orientation", "Orientering"},
+    {"QPageSetupWidget", "Reverse landscape", "Omvänt liggande"},
+    {"QPageSetupWidget", "Reverse portrait", "Omvänt stående"},
+    {"QPageSetupWidget", "Margins", "Marginaler"},
+    {"QPageSetupWidget", "top margin", "övre marginal"},
+    {"QPageSetupWidget", "left margin", "vänster marginal"},
+    {"QPageSetupWidget", "right margin", "höger marginal"},
+    {"QPageSetupWidget", "bottom margin", "nedre marginal"},
+    {"QPageSetupWidget", "Page Layout", "Sidlayout"},
+    {"QPageSetupWidget", "Page order:", "Sidordning:"},
+    {"QPageSetupWidget", "Pages per sheet:", "Sidor per ark:"},
+    {"QPageSetupWidget", "Millimeters (mm)", "Millimeter (mm)"},
+    {"QPageSetupWidget", "Inches (in)", "Tum (in)"},
+    {"QPageSetupWidget", "Points (pt)", "Punkter (pt)"},
+    {"QPrintPreviewDialog", "Print Preview", "Förhandsgranska utskrift"},
+    {"QPrintPreviewDialog", "Next page", "Nästa sida"},
+    {"QPrintPreviewDialog", "Previous page", "Föregående sida"},
+    {"QPrintPreviewDialog", "First page", "Första sidan"},
+    {"QPrintPreviewDialog", "Last page", "Sista sidan"},
+    {"QPrintPreviewDialog", "Fit width", "Anpassa till bredden"},
+    {"QPrintPreviewDialog", "Fit page", "Anpassa till sidan"},
+    {"QPrintPreviewDialog", "Zoom in", "Zooma in"},
+    {"QPrintPreviewDialog", "Zoom out", "Zooma ut"},
+    {"QPrintPreviewDialog", "Show single page", "Visa en sida"},
+    {"QPrintPreviewDialog", "Show facing pages", "Visa uppslag"},
+    {"QPrintPreviewDialog", "Show overview of all pages", "Visa alla sidor"},
+    {"QPrintPreviewDialog", "Print", "Skriv ut"},
+    {"QPrintPreviewDialog", "Page setup", "Utskriftsformat"},
+};
+
+using Key = std::pair<std::string_view, std::string_view>;
+
+const std::map<Key, const char*>& swedishTable()
+{
+    static const std::map<Key, const char*> table = [] {
+        std::map<Key, const char*> t;
+        for (const SystemText& text : kTexts)
+            t.emplace(Key{text.context, text.english}, text.swedish);
+        return t;
+    }();
+    return table;
+}
+
+bool g_swedish = false;
+
+} // namespace
+
+std::string systemLocaleName()
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return value;
+    }
+    return "C";
+}
+
+void setSystemTextLanguage(std::string_view locale)
+{
+    g_swedish = locale.substr(0, 2) == "sv" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.');
+}
+
+bool systemTextsAreSwedish() { return g_swedish; }
+
+std::wstring systemText(std::string_view english)
+{
+    if (g_swedish) {
+        if (const char* swedish = swedishQtText("Framework", english))
+            return utf8ToWide(swedish);
+    }
+    return utf8ToWide(english);
+}
+
+std::wstring formatSystemText(std::string_view english, std::initializer_list<std::wstring_view> arguments)
+{
+    const std::wstring pattern = systemText(english);
+    std::wstring text;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const size_t n = i + 1 < pattern.size() ? static_cast<size_t>(pattern[i + 1] - L'1') : arguments.size();
+        if (pattern[i] == L'%' && n < arguments.size()) {
+            text += arguments.begin()[n];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
+const char* swedishQtText(std::string_view context, std::string_view source)
+{
+    const auto found = swedishTable().find(Key{context, source});
+    return found == swedishTable().end() ? nullptr : found->second;
+}
+
+} // namespace platform
