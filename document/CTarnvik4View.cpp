@@ -54,9 +54,23 @@ void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
         if (theDisplay.scale != 0)
             theDisplay.height = theDisplay.clientHeight / theDisplay.scale;
     }
+    // A selection frame keeps its place in device pixels: a printed page places the frames anew
+    // at the page's scale, and the screen's frames come back after it.
+    auto placeFrames = [this] {
+        if (!m_document)
+            return;
+        for (auto& object : m_document->Objects()) {
+            if (object->selected)
+                object->Relayout();
+        }
+    };
+    if (printing)
+        placeFrames();
     auto restore = [&] {
-        if (printing)
-            theDisplay.SetClientSize(static_cast<int32_t>(keptWidth), static_cast<int32_t>(keptHeight));
+        if (!printing)
+            return;
+        theDisplay.SetClientSize(static_cast<int32_t>(keptWidth), static_cast<int32_t>(keptHeight));
+        placeFrames();
     };
     CTarnvik4Doc* doc = m_document;
     if (!doc) {

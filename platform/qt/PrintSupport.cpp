@@ -8,21 +8,29 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <memory>
+
 namespace platform {
 
 namespace {
 
+std::unique_ptr<QPrinter>& sharedPrinter()
+{
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+// The one printer of the program's run: the print dialog and Print Setup choose it, every job prints on it.
 QPrinter& thePrinter()
 {
-    static QPrinter printer(QPrinter::HighResolution);
-    static bool prepared = false;
-    if (!prepared) {
+    std::unique_ptr<QPrinter>& printer = sharedPrinter();
+    if (!printer) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         // The program prints on A4 landscape; ask the printer for it.
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageOrientation(QPageLayout::Landscape);
-        prepared = true;
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPageOrientation(QPageLayout::Landscape);
     }
-    return printer;
+    return *printer;
 }
 
 PrintDeviceCaps capsOf(QPrinter& printer)
@@ -52,18 +60,31 @@ bool render(QPrinter& printer, const PrintCallbacks& callbacks)
     return painter.end();
 }
 
+// A job on the shared printer. A printer that could not be opened stays active in Qt and
+// refuses every later setting (the print dialog's choice of a PDF file among them): the next
+// job gets a fresh printer of the same name.
+bool renderShared(const PrintCallbacks& callbacks)
+{
+    if (render(thePrinter(), callbacks))
+        return true;
+    const QString name = thePrinter().printerName();
+    sharedPrinter().reset();
+    if (!name.isEmpty())
+        thePrinter().setPrinterName(name);
+    return false;
+}
+
 } // namespace
 
 PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks)
 {
-    QPrinter& printer = thePrinter();
-    QPrintDialog dialog(&printer, parent);
+    QPrintDialog dialog(&thePrinter(), parent);
     if (dialog.exec() != QDialog::Accepted)
         return PrintResult::Cancelled;
-    return render(printer, callbacks) ? PrintResult::Printed : PrintResult::Failed;
+    return renderShared(callbacks) ? PrintResult::Printed : PrintResult::Failed;
 }
 
-bool PrintDirect(QWidget*, const PrintCallbacks& callbacks) { return render(thePrinter(), callbacks); }
+bool PrintDirect(QWidget*, const PrintCallbacks& callbacks) { return renderShared(callbacks); }
 
 void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks)
 {

@@ -4,6 +4,8 @@
 
 #include "document/CTarnvik4View.h"
 #include "platform/CommandDispatcher.h"
+#include "model/StdText.h"
+#include "platform/qt/PainterSurface.h"
 #include "platform/qt/PrintSupport.h"
 #include "platform/qt/RibbonBar.h"
 #include "shared/SettingsStore.h"
@@ -14,12 +16,18 @@
 #include "shell/CommandIds.h"
 #include "shell/PaneTables.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QTest>
 #include <QTimer>
+
+#include <fstream>
 
 using shelltest::ShellEnv;
 
@@ -425,8 +433,9 @@ TEST_F(ShellEnv, AboutBoxStatusBarAndPrinting)
     EXPECT_GT(app.View()->m_printPageWidth, app.View()->m_printPageHeight);
 }
 
-// The quick-access Print button on a machine without a printer: the user is told, and a
-// page that cannot be written is not reported as printed.
+// The quick-access Print button on a machine without a printer: the user is told; Ctrl+P with
+// "Print to File (PDF)" then writes its page; a page that cannot be written is not reported as
+// printed.
 TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
@@ -436,6 +445,8 @@ TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
     ASSERT_TRUE(app.InitInstance(arguments()));
     CMainFrame& frame = *app.MainFrame();
     frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
 
     const auto elements = frame.RibbonBar()->FindByCommand(ids::ID_FILE_PRINT_DIRECT);
     ASSERT_FALSE(elements.empty());
@@ -445,7 +456,83 @@ TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
     ASSERT_EQ(hook.boxes().size(), 1u);
     EXPECT_NE(hook.boxTexts().front().find(L"Printing could not be started"), std::wstring::npos);
 
+    const std::string pdf = root + "/after-failure.pdf";
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialogSeen = true;
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->count() - 1); // the last entry prints to a PDF file
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(file, nullptr);
+        file->setText(QString::fromStdString(pdf));
+        dialog->accept();
+    });
+    QTest::keyClick(frame.ViewWindow(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(hook.boxes().size(), 1u) << "the PDF print failed too";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+
     EXPECT_FALSE(platform::PrintToPdf(root + "/no-such-folder/page.pdf", frame.ViewWindow()->PrintCallbacks()));
+}
+
+// A printed page shows a selected text's frame around the text, at the page's scale, and the
+// screen keeps its frame where it was.
+TEST_F(ShellEnv, PrintedSelectionFrameLiesAroundItsText)
+{
+    std::ofstream(programDir + "/FONTS/Lines.fnt") << shelltest::lineFont();
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+    frame.show();
+    QTest::qWait(20);
+    CTarnvik4Doc& doc = *app.Document();
+    ASSERT_FALSE(doc.StrokeFonts().empty());
+    CFrasParams params;
+    auto made = std::make_unique<StdText>(*doc.StrokeFonts().front(), "AB", TextObject::LayoutStretch, &params, 2.0);
+    made->MoveTo(40, 30);
+    made->SetSize(60, 20);
+    TextObject* text = made.get();
+    doc.AddObject(std::move(made));
+    doc.UpdateAllObjects();
+    text->selected = 1;
+    app.View()->m_currentObject = text;
+    frame.ViewWindow()->InvalidateAll();
+    QTest::qWait(20);
+    const auto onScreen = text->frame.corners;
+
+    // A page of 4 pixels a millimetre, printed as on a printer.
+    QImage page(297 * 4, 210 * 4, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        platform::PainterSurface surface(painter);
+        const platform::PrintCallbacks print = frame.ViewWindow()->PrintCallbacks();
+        print.begin({page.width(), page.height(), 297, 210});
+        print.page(surface);
+    }
+    auto inkOf = [&page](QRgb colour) {
+        QRect box;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixel(x, y) == colour)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect letters = inkOf(qRgb(0, 0, 128));
+    const QRect handles = inkOf(qRgb(0x55, 0x55, 0x55));
+    ASSERT_FALSE(letters.isEmpty());
+    ASSERT_FALSE(handles.isEmpty()) << "no frame printed";
+    EXPECT_TRUE(handles.contains(letters)) << "letters " << letters.x() << "," << letters.y() << " " << letters.width()
+                                           << "x" << letters.height() << ", frame handles " << handles.x() << ","
+                                           << handles.y() << " " << handles.width() << "x" << handles.height();
+    EXPECT_LT(handles.width(), letters.width() + 40);
+    EXPECT_LT(handles.height(), letters.height() + 40);
+    EXPECT_EQ(text->frame.corners, onScreen);
 }
 
 TEST_F(ShellEnv, ClosingAsksToSaveAChangedDocument)
