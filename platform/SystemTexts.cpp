@@ -44,6 +44,8 @@ constexpr SystemText kTexts[] = {
     {"QPlatformTheme", "Reset", "Återställ"},
     {"QPlatformTheme", "Restore Defaults", "Återställ standardvärden"},
 
+    {"QDockWidget", "Float", "Flytande"},
+
     // The file dialogs.
     {"QFileDialog", "Look in:", "Leta i:"},
     {"QFileDialog", "&New Folder", "&Ny mapp"},
