@@ -258,7 +258,7 @@ void part(QPainter& p, const QSizeF& size)
 // Delete: a red cross.
 void deleteCross(QPainter& p, const QSizeF& size)
 {
-    const double m = 4;
+    const double m = 5;
     p.setPen(QPen(kMark, 3, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(m, m), QPointF(size.width() - m, size.height() - m));
     p.drawLine(QPointF(size.width() - m, m), QPointF(m, size.height() - m));
@@ -268,7 +268,7 @@ void deleteCross(QPainter& p, const QSizeF& size)
 void ncProgram(QPainter& p, const QSizeF& size)
 {
     const double h = size.height();
-    const QRectF sheet(1.5, 1.5, 13, h - 3);
+    const QRectF sheet(3.5, 3.5, 12, h - 7);
     const double fold = 4;
     QPolygonF page;
     page << sheet.topLeft() << QPointF(sheet.right() - fold, sheet.top()) << QPointF(sheet.right(), sheet.top() + fold)
@@ -279,19 +279,19 @@ void ncProgram(QPainter& p, const QSizeF& size)
     p.setPen(QPen(kInk, 1.5));
     const double lengths[] = {0.55, 0.8, 0.45, 0.7};
     for (int k = 0; k < 4; ++k) {
-        const double y = sheet.top() + 5 + k * (sheet.height() - 8) / 4;
+        const double y = sheet.top() + 4 + k * (sheet.height() - 6) / 4;
         p.drawLine(QPointF(sheet.left() + 2.5, y), QPointF(sheet.left() + 2.5 + (sheet.width() - 5) * lengths[k], y));
     }
-    arrow(p, QPointF(16, h / 2), QPointF(21, h / 2));
+    arrow(p, QPointF(sheet.right() + 2, h / 2), QPointF(sheet.right() + 8, h / 2));
     // The end mill: its holder, the cutter with its flutes.
-    const double x = size.width() - 4.5;
+    const double x = size.width() - 7.5;
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(QColor(110, 110, 120));
-    p.drawRect(QRectF(x - 3.5, 1.5, 7, 5));
+    p.drawRect(QRectF(x - 3.5, 3.5, 7, 5));
     p.setBrush(kMetal);
-    p.drawRect(QRectF(x - 2.5, 6.5, 5, h - 8));
+    p.drawRect(QRectF(x - 2.5, 8.5, 5, h - 12));
     p.setPen(QPen(QColor(90, 90, 100), 1));
-    for (double y = 9; y < h - 2; y += 3.5)
+    for (double y = 11; y < h - 5; y += 3.5)
         p.drawLine(QPointF(x - 2.5, y + 1.5), QPointF(x + 2.5, y - 1));
 }
 
@@ -362,7 +362,7 @@ QSize PictureSize(int bitmap)
     case kAlignClick: return {60, 60};
     case kCncPart: return {112, 112};
     case kFavouriteDelete: return {20, 20};
-    case kFavouriteCreateNc: return {32, 20};
+    case kFavouriteCreateNc: return {36, 22};
     default: return {};
     }
 }
