@@ -191,10 +191,12 @@ std::string systemLocaleName()
     return "C";
 }
 
-void setSystemTextLanguage(std::string_view locale)
+bool isSwedishLocale(std::string_view locale)
 {
-    g_swedish = locale.substr(0, 2) == "sv" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.');
+    return locale.substr(0, 2) == "sv" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.');
 }
+
+void setSystemTextLanguage(std::string_view locale) { g_swedish = isSwedishLocale(locale); }
 
 bool systemTextsAreSwedish() { return g_swedish; }
 

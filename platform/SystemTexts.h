@@ -18,6 +18,9 @@ namespace platform {
 // the first one set ("sv_SE.UTF-8"); "C" when none is.
 std::string systemLocaleName();
 
+// Whether a locale name ("sv", "sv_SE", "sv_FI.UTF-8") speaks Swedish.
+bool isSwedishLocale(std::string_view locale);
+
 // The language of the system texts from now on, by locale name ("sv_SE",
 // "sv", "en_US.UTF-8"). Until the first call the texts are English.
 void setSystemTextLanguage(std::string_view locale);

@@ -401,7 +401,8 @@ void CFontCombo::DrawTrueType(QImage& image, int row, int w, int h)
     p.setPen(Qt::black);
     QFont font(family);
     QString text = platform::fromWide(m_sampleTextW);
-    if (!QFontDatabase::hasFamily(family)) {
+    const bool known = QFontDatabase::hasFamily(family);
+    if (!known) {
         font = p.font();
         text = QStringLiteral("Error!");
     }
@@ -423,7 +424,7 @@ void CFontCombo::DrawTrueType(QImage& image, int row, int w, int h)
     p.setClipRect(box);
     // The ink starts at the left of the room, centred from top to bottom.
     p.drawText(QPointF(room.left() - ink.left(), room.center().y() - ink.center().y()), text);
-    if (text != QLatin1String("Error!"))
+    if (known)
         m_currentFontName = name;
 }
 

@@ -15,9 +15,8 @@
 #include "shared/SettingsStore.h"
 #include "shared/TextFormat.h"
 #include "shell/DialogPictures.h"
+#include "shell/WizardTables.h"
 
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 
 #include <algorithm>
@@ -111,12 +110,7 @@ void CSpeedTxtDlg::ShowBitmap(int id, int bitmap)
     auto* button = qobject_cast<QPushButton*>(Panel().control(id));
     if (!button)
         return;
-    QPixmap picture(dialogs::PictureSize(bitmap));
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    dialogs::DrawPicture(painter, bitmap, QSizeF(picture.size()));
-    painter.end();
+    const QPixmap picture = wizard::Picture(bitmap, {}, Qt::transparent);
     button->setAccessibleName(button->text());
     button->setText(QString());
     button->setIcon(QIcon(picture));

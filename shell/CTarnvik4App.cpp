@@ -27,14 +27,15 @@
 #include "document/BackgroundDrawing.h"
 #include "shell/PaneTables.h"
 #include "shell/RibbonIcons.h"
+#include "shell/WizardTables.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QShortcut>
-#include <QVBoxLayout>
 
 using platform::CommandTarget;
 
@@ -216,14 +217,11 @@ void CTarnvik4App::OnAppAbout()
     about.panel().SetItemText(1102, GetLangText("APP_NAME"));
     about.panel().SetItemText(1104, shared::FormatText("%s %s", {GetLangText("APP_VERSION"), CTarnvik4Doc::kVersion}));
     // Left of the texts the template has the program's icon.
-    if (auto* place = qobject_cast<QFrame*>(about.panel().control(panes::IDC_ABOUT_ICON))) {
-        place->setFrameShape(QFrame::NoFrame);
-        auto* layout = new QVBoxLayout(place);
-        layout->setContentsMargins(0, 0, 0, 0);
+    if (QFrame* place = wizard::PicturePlace(about.panel(), panes::IDC_ABOUT_ICON)) {
         auto* icon = new QLabel(place);
         icon->setPixmap(RibbonIcons::AppIcon().pixmap(32, 32));
         icon->setAlignment(Qt::AlignCenter);
-        layout->addWidget(icon);
+        place->layout()->addWidget(icon);
     }
     about.DoModal();
 }

@@ -261,7 +261,7 @@ void arcText(dialogs::Sketch& s, bool clockwise, bool box)
 
 } // namespace
 
-QPixmap Picture(int bitmap, QSize target)
+QPixmap Picture(int bitmap, QSize target, const QColor& paper)
 {
     const bool small = bitmap == 371;
     QSize size = small ? QSize(28, 28) : (bitmap == 344 || bitmap == 345 ? QSize(170, 140)
@@ -271,7 +271,7 @@ QPixmap Picture(int bitmap, QSize target)
     if (!target.isValid() || target.isEmpty())
         target = size;
     QPixmap pm(target);
-    pm.fill(Qt::white);
+    pm.fill(paper);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -354,18 +354,26 @@ private:
 
 } // namespace
 
-void ShowPicture(platform::ControlPanel& panel, int id, int bitmap)
+QFrame* PicturePlace(platform::ControlPanel& panel, int id)
 {
     auto* frame = qobject_cast<QFrame*>(panel.control(id));
     if (!frame)
-        return;
+        return nullptr;
     frame->setFrameShape(QFrame::NoFrame);
-    auto* label = new PictureLabel(bitmap, frame);
-    label->setObjectName(QStringLiteral("Picture%1").arg(bitmap));
-    // The picture stays in the middle of its control when the panel widens.
+    // What it shows stays in the middle of the control when the panel widens.
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
+    return frame;
+}
+
+void ShowPicture(platform::ControlPanel& panel, int id, int bitmap)
+{
+    QFrame* place = PicturePlace(panel, id);
+    if (!place)
+        return;
+    auto* label = new PictureLabel(bitmap, place);
+    label->setObjectName(QStringLiteral("Picture%1").arg(bitmap));
+    place->layout()->addWidget(label);
 }
 
 } // namespace wizard

@@ -3,9 +3,12 @@
 
 #include "platform/qt/ControlPanel.h"
 
+#include <QColor>
 #include <QPixmap>
 
 #include <vector>
+
+class QFrame;
 
 namespace wizard {
 
@@ -31,9 +34,12 @@ const std::vector<platform::ControlSpec>& TxtAndFntPage();
 std::vector<platform::ControlSpec> LayoutPage(const LayoutIds& ids);
 const std::vector<platform::ControlSpec>& ArcPage();
 
-// The picture of a bitmap resource of the wizard, drawn to fill the target
-// size (its own size when none is given).
-QPixmap Picture(int bitmap, QSize target = {});
+// The picture of a bitmap resource of the wizard or of a dialog, drawn to
+// fill the target size (its own size when none is given) on the paper.
+QPixmap Picture(int bitmap, QSize target = {}, const QColor& paper = Qt::white);
+// A picture control of the panel made ready to hold a widget in its layout; null when the
+// panel has no such control.
+QFrame* PicturePlace(platform::ControlPanel& panel, int id);
 // Shows the bitmap in a picture control of the panel (greyed with the control).
 void ShowPicture(platform::ControlPanel& panel, int id, int bitmap);
 

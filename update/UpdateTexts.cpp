@@ -118,7 +118,7 @@ std::string Ansi(const char* utf8)
 
 int LocaleFromEnvironment()
 {
-    return platform::systemLocaleName().starts_with("sv") ? kLocaleSwedish : kLocaleEnglish;
+    return platform::isSwedishLocale(platform::systemLocaleName()) ? kLocaleSwedish : kLocaleEnglish;
 }
 
 int ThreadLocale()

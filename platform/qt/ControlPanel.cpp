@@ -484,18 +484,11 @@ void ControlPanel::ReplaceWithEditableCombo(int oldId, int newId)
         c->clear();
     else if (auto* l = qobject_cast<QListWidget*>(old))
         l->clear();
-    old->hide();
     auto* combo = new QComboBox(this);
     makeEditable(*combo);
-    for (auto it = places_.begin(); it != places_.end(); ++it) {
-        if (it->first == old) {
-            ControlSpec moved = it->second;
-            moved.id = newId;
-            places_.insert(it + 1, {combo, moved});
-            break;
-        }
-    }
-    orderTabs();
+    ControlSpec moved = Place(oldId);
+    moved.id = newId;
+    standIn(old, combo, moved);
     placeControls();
     combo->show();
     connect(combo, &QComboBox::activated, this, [this, newId] { send(newId, kNotifySelChange); });
@@ -506,16 +499,21 @@ void ControlPanel::ReplaceWithEditableCombo(int oldId, int newId)
 void ControlPanel::AddControl(QWidget* control, const ControlSpec& place)
 {
     control->setParent(this);
-    // A control that stands in for one of the table hides it and takes its turn.
-    auto it = std::find_if(places_.begin(), places_.end(), [&](const auto& p) { return p.second.id == place.id; });
-    if (place.id > 0 && it != places_.end()) {
-        it->first->hide();
-        places_.insert(it + 1, {control, place});
+    standIn(place.id > 0 ? this->control(place.id) : nullptr, control, place);
+    refit();
+}
+
+void ControlPanel::standIn(QWidget* old, QWidget* replacement, const ControlSpec& place)
+{
+    // It hides the control of the table and takes its turn, in the tab order too.
+    const auto it = std::find_if(places_.begin(), places_.end(), [&](const auto& p) { return old && p.first == old; });
+    if (it != places_.end()) {
+        old->hide();
+        places_.insert(it + 1, {replacement, place});
     } else {
-        places_.emplace_back(control, place);
+        places_.emplace_back(replacement, place);
     }
     orderTabs();
-    refit();
 }
 
 ControlSpec ControlPanel::Place(int id) const

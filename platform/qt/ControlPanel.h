@@ -131,6 +131,8 @@ private:
     QWidget* create(const ControlSpec& spec);
     void send(int id, int code, int detail = 0);
     void placeControls();
+    // A control in the place of the table's control old (none: a place of its own, last).
+    void standIn(QWidget* old, QWidget* replacement, const ControlSpec& place);
     void levelLabels();
     void orderTabs();
     void refit();

@@ -4,7 +4,7 @@
 // the spindle speed keeps its direction unless the user changes it, the
 // workpiece's shape list shows the workpiece, and Create NC proposes the box
 // of a round workpiece.
-#include "ShellTestEnv.h"
+#include "RunningProgram.h"
 
 #include "document/CTarnvik4View.h"
 #include "model/CMMDisplay.h"
@@ -30,35 +30,18 @@
 #include <QTimer>
 
 #include <cmath>
-#include <fstream>
 
-using shelltest::ShellEnv;
-using shelltest::lineFont;
 
 namespace {
 
-class PaneEntry : public ShellEnv {
+class PaneEntry : public shelltest::RunningProgram {
 protected:
     void SetUp() override
     {
-        ShellEnv::SetUp();
-        millimetres();
-        std::ofstream(programDir + "/FONTS/Lines.fnt", std::ios::binary) << lineFont();
-        app = std::make_unique<CTarnvik4App>();
-        ASSERT_TRUE(app->InitInstance({"Tarnvik5"}));
-        frame = app->MainFrame();
-        doc = app->Document();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        doc->m_gridSnap = 0;
-        theDisplay.snap = 0;
+        RunningProgram::SetUp();
+        start();
         prop = frame->PropertiesPane();
         cam = frame->CamParamPane();
-    }
-    void TearDown() override
-    {
-        app.reset();
-        ShellEnv::TearDown();
     }
 
     // A text of 40 x 10 at (20, 30), in the stroke font or in a TrueType font.
@@ -146,9 +129,6 @@ protected:
         return CDoublePoint(theDisplay.ToWorldX(c.x), theDisplay.ToWorldY(c.y));
     }
 
-    std::unique_ptr<CTarnvik4App> app;
-    CMainFrame* frame = nullptr;
-    CTarnvik4Doc* doc = nullptr;
     platform::ControlPanel* prop = nullptr;
     platform::ControlPanel* cam = nullptr;
 };
