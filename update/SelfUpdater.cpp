@@ -43,7 +43,8 @@ bool SelfUpdater::CheckUpdaterSelfUpdate()
                 fetched = true;
                 break;
             }
-        } catch (const FileError&) {
+        } catch (const FileError& error) {
+            log_.WriteFileError(error);
             break;
         }
     }
@@ -56,12 +57,15 @@ bool SelfUpdater::CheckUpdaterSelfUpdate()
     if (!read)
         return false;
     const auto announced = ParseSelfCheckAnswer(answer);
-    if (!announced)
+    if (!announced) {
+        log_.WriteLog(LocalizeText(Ansi("Självkontrollens svar är ingen CRC-32.")));
         return false;
+    }
     try {
         if (SignedCrc(FileCrc32(env_.ProgramFile())) == *announced)
             return false;
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        log_.WriteFileError(error);
         return false;
     }
 
@@ -72,7 +76,8 @@ bool SelfUpdater::CheckUpdaterSelfUpdate()
         DownloadOptions options;
         options.expectedCrc = *announced;
         status = programs_.Download(copyUrl, env_.ProgramFile(), copyUrl + ".sig", nullptr, options);
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        log_.WriteFileError(error);
         status = DownloadStatus::CannotOpen;
     }
     if (status != DownloadStatus::Ok)
@@ -147,6 +152,10 @@ bool SelfUpdater::SelfUpdatePass(const std::vector<UpdateEntry>& queue, Progress
             log_.WriteLog(LocalizeText(Ansi("Uppdateraren ersätts bara en gång per körning: ")) + entry.remotePath);
             continue;
         }
+        DownloadOptions options;
+        options.expectedCrc = ListedCrcOf(entry, log_);
+        if (!options.expectedCrc)
+            return false;
         // The own file goes by its cleaned path; the settings file and the staged copy as listed.
         const std::string url = settings_.updateUrl + "/get.php?f=" +
                                 (own ? ResolveRelativePath("\\", entry.remotePath) : entry.remotePath);
@@ -154,15 +163,11 @@ bool SelfUpdater::SelfUpdatePass(const std::vector<UpdateEntry>& queue, Progress
             env_.system->Sleep(1000);
         log_.WriteLog(LocalizeText("Laddar ner uppdaterad fil: ") + entry.remotePath);
         DownloadStatus status = DownloadStatus::CannotOpen;
-        DownloadOptions options;
-        options.expectedCrc = ParseListedCrc(entry.crc);
-        if (options.expectedCrc) {
-            try {
-                status = program ? programs_.Download(url, *local, url + ".sig", window, options)
-                                 : DownloadFile(http_, url, *local, window, log_, options);
-            } catch (const FileError&) {
-                status = DownloadStatus::CannotOpen;
-            }
+        try {
+            status = program ? programs_.Download(url, *local, url + ".sig", window, options)
+                             : DownloadFile(http_, url, *local, window, log_, options);
+        } catch (const FileError& error) {
+            log_.WriteFileError(error);
         }
         if (status != DownloadStatus::Ok)
             return false;
@@ -177,8 +182,10 @@ void SelfUpdater::EndRestarts(bool passSucceeded)
 {
     const std::string staged = StagedFile();
     // Only a copy this run installed, with its signature checked again, is started.
-    if (PathExists(staged) && !programs_.Installed(staged))
+    if (PathExists(staged) && !programs_.Installed(staged)) {
+        log_.WriteLog(LocalizeText(Ansi("Overifierad kopia borttagen: ")) + Ansi(staged.c_str()));
         RemoveFile(staged);
+    }
     if (passRan_ && passSucceeded && !PathExists(staged)) {
         if (!programs_.Installed(env_.ProgramFile()) || programs_.VerifyBeforeStart(env_.ProgramFile(), {}, nullptr))
             env_.system->StartProgram(env_.ProgramFile(), {silent_ ? "/silent" : "/selfupdate"});

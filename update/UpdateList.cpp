@@ -2,6 +2,8 @@
 
 #include "update/Crc32.h"
 #include "update/PathFields.h"
+#include "update/UpdateLog.h"
+#include "update/UpdateTexts.h"
 
 #include <algorithm>
 
@@ -44,6 +46,15 @@ std::optional<std::int32_t> ParseSelfCheckAnswer(const std::string& text)
     if (lines.empty())
         return std::nullopt;
     return ParseListedCrc(TrimText(lines.front()));
+}
+
+std::optional<std::int32_t> ListedCrcOf(const UpdateEntry& entry, const UpdateLog& log)
+{
+    const std::optional<std::int32_t> crc = ParseListedCrc(entry.crc);
+    if (!crc)
+        log.WriteLog(LocalizeText(Ansi("Ogiltig CRC-32 i listan, laddas inte ner: ")) + entry.remotePath + " (" +
+                     entry.crc + ")");
+    return crc;
 }
 
 bool IsSafeFileName(const std::string& name)

@@ -9,6 +9,8 @@
 
 namespace update {
 
+class UpdateLog;
+
 struct UpdateEntry {
     std::string remotePath;   // "\" + product + "\" + the first field with "\" separators
     std::string plainPath;    // the first field with "\" separators
@@ -30,6 +32,10 @@ bool IsHtmlAnswer(const std::string& text);
 // The checksum the self-check answer announces for the updater's own program file: its
 // first line; nothing for an HTML page, an empty answer or a line that is no checksum.
 std::optional<std::int32_t> ParseSelfCheckAnswer(const std::string& text);
+
+// The entry's listed CRC-32; nothing, with the reason in the log, when the list gives no
+// number its format allows (such an entry is never downloaded).
+std::optional<std::int32_t> ListedCrcOf(const UpdateEntry& entry, const UpdateLog& log);
 
 // Parses the list file's contents (Windows-1252). Lines "NIL|0|" and lines whose remote path
 // is "NUL" are dropped, and so is every line whose target folder holds a ".." component, a

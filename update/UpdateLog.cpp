@@ -19,4 +19,9 @@ void UpdateLog::WriteLog(const std::string& text) const
         throw FileError("cannot write the log " + path_);
 }
 
+void UpdateLog::WriteFileError(const std::exception& error) const
+{
+    WriteLog(LocalizeText(Ansi("Filfel: ")) + Ansi(error.what()));
+}
+
 } // namespace update

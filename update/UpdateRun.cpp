@@ -276,7 +276,8 @@ bool UpdateRun::CheckRequirements()
     options.maxSeconds = kAnswerSeconds;
     try {
         status = DownloadFile(*http_, url, answerFile, window_.get(), log_, options);
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        log_.WriteFileError(error);
         status = DownloadStatus::CannotOpen;
     }
     if (status == DownloadStatus::Cancelled) {
@@ -301,6 +302,7 @@ bool UpdateRun::CheckRequirements()
             return true;
         const auto running = env_.system->WindowsVersion();
         if (running && *required > *running) {
+            log_.WriteLog(L("Kravet uppfylls inte: ") + "OS=" + *req.os + " (" + std::to_string(*running) + ")");
             Box(Ansi("Windowsversionen är för låg (") + std::to_string(*running) +
                     Ansi(") för den senaste versionen av programvaran.\r\nKontakt Quarvel Brisendal AB för mer information."),
                 Ansi("För låg version av operativsystemet"), platform::MB_OK | platform::MB_ICONERROR);
@@ -315,6 +317,7 @@ bool UpdateRun::CheckRequirements()
             for (const std::string& key : *subkeys)
                 met = met || (key.size() >= 4 && key[0] == 'v' && key.substr(1, 3) == *req.framework);
             if (!met) {
+                log_.WriteLog(L("Kravet uppfylls inte: ") + "FW=" + *req.framework);
                 Box(Ansi(".NET Framework versionen som programvaran kräver är inte installerad på datorn. (") +
                         *req.framework + Ansi(")\r\nKontakt Quarvel Brisendal AB för mer information."),
                     ".NET Framework version", platform::MB_OK | platform::MB_ICONERROR);
@@ -348,7 +351,9 @@ bool UpdateRun::FetchList(std::vector<Item>& items, RunResult& result)
             result = RunResult::Failed;
             return false;
         }
-        if (status != DownloadStatus::Ok && status != DownloadStatus::TooLarge && status != DownloadStatus::HttpError) {
+        // Only an address that could not be opened ends the run here; an answer that broke
+        // off, stalled or ran out of time is an attempt without a list, asked for again.
+        if (status == DownloadStatus::CannotOpen) {
             CloseWindow();
             if (!commandLine_.silent)
                 Box(L("Kunde inte ansluta till uppdateringsservern.\r\nKontrollera att du har tillgång till internet och "
@@ -360,12 +365,14 @@ bool UpdateRun::FetchList(std::vector<Item>& items, RunResult& result)
         }
         std::string text;
         parse = ListParse{};
-        if (status == DownloadStatus::HttpError)
-            parse.kind = ListParse::Kind::NoEof;  // the server answered, but without a list: asked again
+        if (status == DownloadStatus::HttpError || status == DownloadStatus::Interrupted)
+            parse.kind = ListParse::Kind::NoEof;  // the server answered, but without a whole list
         else if (status == DownloadStatus::Ok && platform::readFileBytes(listFile, text))
             parse = ParseUpdateList(text, settings_.product);
 
         if (parse.kind == ListParse::Kind::Html || parse.kind == ListParse::Kind::Unreadable) {
+            log_.WriteLog(parse.kind == ListParse::Kind::Html ? L("Fillistan är en HTML-sida.")
+                                                              : L("Fillistan kunde inte läsas."));
             if (!CheckMode() && !commandLine_.silent)
                 Box(L("Det uppstod ett okänt fel vid anslutning till uppdateringsservern.\r\nKontrollera att du är "
                       "ansluten till internet och försök igen."),
@@ -376,7 +383,9 @@ bool UpdateRun::FetchList(std::vector<Item>& items, RunResult& result)
         }
         if (parse.kind == ListParse::Kind::Entries)
             break;
+        log_.WriteLog(L("Ingen fullständig fillista, försök: ") + std::to_string(attempt + 1));
         if (attempt >= 2) {
+            log_.WriteLog(L("Ingen fullständig fillista efter tre försök."));
             if (!commandLine_.silent)
                 Box(L("Det uppstod ett okänt fel vid nedladdning av fillista.\r\nVar god försök senare."), "Uppdatering",
                     platform::MB_OK | platform::MB_ICONINFORMATION);
@@ -427,11 +436,17 @@ void UpdateRun::DownloadQueue(const std::vector<Item>& queue)
             if (window_->Cancelled())
                 return;
         }
+        const UpdateEntry& entry = item.entry;
+        const std::optional<std::int32_t> listedCrc = ListedCrcOf(entry, log_);
+        if (!listedCrc) {
+            failed_ = true;
+            continue;
+        }
         if (!platform::createFolders(platform::folderOf(item.localFile))) {
+            log_.WriteLog(L("Kan inte skapa mappen: ") + Ansi(platform::folderOf(item.localFile).c_str()));
             failed_ = true;
             return;
         }
-        const UpdateEntry& entry = item.entry;
         const bool program = IsProgramFile(entry.fileName) && !EqualsNoCase(item.localFile, env_.ProgramFile());
         const std::string cleaned = ResolveRelativePath("\\", entry.remotePath);
         // The program started after the run replaces the installed one only when signed.
@@ -439,17 +454,17 @@ void UpdateRun::DownloadQueue(const std::vector<Item>& queue)
         for (;;) {  // repeated by Retry after a write error
             bool skip = false;
             while (program && env_.system->IsProcessRunning(item.localFile)) {
-                if (commandLine_.silent) {
-                    failed_ = true;
-                    skip = true;
-                    break;
-                }
                 const std::string text = Ansi("Filen \"") + entry.plainPath +
                                          Ansi("\" körs. Tryck på OK för att försöka igen eller avbryt för att avbryta "
                                               "uppdateringen.");
-                if (Box(text, "Uppdateraren", platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) != platform::IDOK) {
+                if (commandLine_.silent ||
+                    Box(text, "Uppdateraren", platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) != platform::IDOK) {
+                    log_.WriteLog(L("Programmet körs, uppdateras inte: ") + entry.plainPath);
                     failed_ = true;
-                    return;
+                    if (!commandLine_.silent)
+                        return;
+                    skip = true;
+                    break;
                 }
             }
             if (skip)
@@ -459,14 +474,12 @@ void UpdateRun::DownloadQueue(const std::vector<Item>& queue)
             try {
                 bool ok = false;
                 DownloadOptions options;
-                options.expectedCrc = ParseListedCrc(entry.crc);
+                options.expectedCrc = listedCrc;
                 options.executable = program;
                 const std::string url = settings_.updateUrl + "/get.php?f=" + UrlEncode(cleaned);
                 for (int attempt = 1; attempt <= 2 && !ok; ++attempt) {
                     log_.WriteLog(L("Laddar ner uppdaterad fil: ") + entry.remotePath + L(" - Försök: ") +
                                   std::to_string(attempt));
-                    if (!options.expectedCrc)
-                        continue;  // a CRC that is no signed 32-bit number never matches
                     const DownloadStatus status =
                         signedProgram ? programs_->Download(url, item.localFile, SignatureUrl(entry), window_.get(), options)
                                       : DownloadFile(*http_, url, item.localFile, window_.get(), log_, options);
@@ -482,7 +495,8 @@ void UpdateRun::DownloadQueue(const std::vector<Item>& queue)
                     failed_ = true;
                 }
                 break;
-            } catch (const FileError&) {
+            } catch (const FileError& error) {
+                log_.WriteFileError(error);
                 if (commandLine_.silent) {
                     failed_ = true;
                     break;

@@ -83,6 +83,18 @@ const Table& MessageTable()
         {"Programmet är inte längre körbart: ", "No longer executable: "},
         {"Fel CRC-32, installeras inte: ", "Wrong CRC-32, not installed: "},
         {"väntat ", "expected "},
+        // Why a file, the list or the run was refused.
+        {"Ogiltig CRC-32 i listan, laddas inte ner: ", "Invalid CRC-32 in the list, not downloaded: "},
+        {"Kan inte skapa mappen: ", "Cannot create the folder: "},
+        {"Programmet körs, uppdateras inte: ", "The program is running, not updated: "},
+        {"Filfel: ", "File error: "},
+        {"Ingen fullständig fillista, försök: ", "No complete file list, attempt: "},
+        {"Ingen fullständig fillista efter tre försök.", "No complete file list after three attempts."},
+        {"Fillistan är en HTML-sida.", "The file list is an HTML page."},
+        {"Fillistan kunde inte läsas.", "The file list could not be read."},
+        {"Kravet uppfylls inte: ", "Requirement not met: "},
+        {"Självkontrollens svar är ingen CRC-32.", "The self-check answer is no CRC-32."},
+        {"Overifierad kopia borttagen: ", "Unverified copy removed: "},
     });
     return table;
 }

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -228,22 +229,31 @@ TEST_F(UpdateRunTest, OnlyNilLinesMeanNoNewUpdates)
 
 TEST_F(UpdateRunTest, ListWithoutEofIsAskedForThreeTimes)
 {
-    // A list cut short, and answers of a server that has no list to give.
+    // A list cut short, a transfer that stalls or breaks off once the address was opened, and
+    // answers of a server that has no list to give.
+    const Answer noEof{200, "/a|1|\r\n", Answer::Kind::Normal, {}};
+    const Answer cut{200, "/a|1|\r\nEOF\r\n", Answer::Kind::Truncated, {}};  // 1,000 bytes short
+    const Answer stalled{200, std::string(1000, 'x'), Answer::Kind::Trickle, {}, 1, 200};  // 5 B/s
     const struct {
         const char* name;
         Answer first, again;
+        const char* mode;
     } cases[] = {
-        {"no EOF", Answer{200, "/a|1|\r\n", Answer::Kind::Normal, {}}, Answer{200, "/a|1|\r\n", Answer::Kind::Normal, {}}},
+        {"no EOF", noEof, noEof, "/update"},
         {"HTTP errors", Answer{503, "<html>Busy</html>", Answer::Kind::Normal, {}},
-         Answer{404, "<html>Not Found</html>", Answer::Kind::Normal, {}}},
+         Answer{404, "<html>Not Found</html>", Answer::Kind::Normal, {}}, "/update"},
+        {"cut short", cut, cut, "/update"},
+        {"stalled, then cut short", stalled, cut, "/update"},
+        {"cut short in a check", cut, cut, "/check"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hook.clear();
+        std::filesystem::remove(folder.File("update.log"));
         const auto before = server.Requests().size();
         server.Route(kList, c.first);
         server.Route(std::string(kList) + "?u=1", c.again);
-        EXPECT_EQ(Run({"/update"}), update::kExitFailed);
+        EXPECT_EQ(Run({c.mode}), update::kExitFailed);
         std::vector<std::string> lists;
         const std::vector<std::string> targets = server.Targets();
         for (auto t = targets.begin() + static_cast<long>(before); t != targets.end(); ++t)
@@ -254,10 +264,12 @@ TEST_F(UpdateRunTest, ListWithoutEofIsAskedForThreeTimes)
         EXPECT_EQ(Boxes()[0], L"There was an unexpected error while trying to download the file-list.\r\nPlease try again later.");
         EXPECT_EQ(hook.boxes()[0].caption, L"Uppdatering");
         EXPECT_FALSE(Logged("Could not connect"));
+        EXPECT_TRUE(Logged("No complete file list, attempt: 3\r\nNo complete file list after three attempts.\r\n"));
     }
 
-    // A list that comes on the second request is taken.
+    // A list that comes whole on the second request is taken.
     hook.clear();
+    server.Route(kList, cut);
     server.Route(std::string(kList) + "?u=1", Serve("/c.txt", "c", "") + "EOF\r\n");
     EXPECT_EQ(Run({"/update"}), update::kExitNone);
     EXPECT_EQ(ReadFile(folder.File("c.txt")), "c");
@@ -286,6 +298,68 @@ TEST_F(UpdateRunTest, TwoFailedAttemptsMarkTheRunFailedAndTheNextFileStillComes)
     EXPECT_TRUE(Logged("The update was aborted with errors.\r\n"));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].substr(0, 40), L"There was an unknown errors while downlo");
+}
+
+// Whatever the run refuses, the log says why, also when no box does.
+TEST_F(UpdateRunTest, EveryRefusalSaysWhyInTheLog)
+{
+    const std::string tool = Serve("/Tool.exe", "tool v2", "");
+    const struct {
+        const char* name;
+        std::function<void()> setup;
+        std::string list;
+        int exitCode;
+        std::string logged;
+        std::string notRequested;
+    } cases[] = {
+        {"CRC above the signed range", [] {}, "/a.dat|4294967295|\r\n" + Serve("/b.dat", "b", ""), update::kExitFailed,
+         "Invalid CRC-32 in the list, not downloaded: \\zek\\\\a.dat (4294967295)\r\n", "/base/get.php?f=\\zek\\a.dat"},
+        {"CRC that is no number", [] {}, "/a.dat|12ab|\r\n", update::kExitFailed,
+         "Invalid CRC-32 in the list, not downloaded: \\zek\\\\a.dat (12ab)\r\n", "/base/get.php?f=\\zek\\a.dat"},
+        {"the updater's own file with such a CRC", [] {}, "/update.ini|4294967295|\r\n", update::kExitFailed,
+         "Invalid CRC-32 in the list, not downloaded: \\zek\\\\update.ini (4294967295)\r\n", "/base/get.php"},
+        {"folder that cannot be made", [this] { WriteFile(folder.File("sub"), "a file"); },
+         Serve("/c.dat", "c", "/sub"), update::kExitFailed, "Cannot create the folder: " + folder.File("sub") + "\r\n", ""},
+        {"program that keeps running",
+         [this] {
+             system.running = {folder.File("Tool.exe")};
+             system.runningChecksLeft = 1;
+         },
+         tool, update::kExitFailed, "The program is running, not updated: \\Tool.exe\r\n", "/base/get.php"},
+        {"file that cannot be written", [this] { std::filesystem::create_directories(folder.File("locked.dat")); },
+         Serve("/locked.dat", "data", ""), update::kExitFailed,
+         "File error: cannot replace " + folder.File("locked.dat") + ": Is a directory\r\n", ""},
+        {"HTML page for a list", [this] { server.Route(kList, "<html>Maintenance</html>"); }, "", update::kExitFailed,
+         "The file list is an HTML page.\r\n", "/base/get.php"},
+        {"Windows too old",
+         [this] {
+             system.windowsVersion = 51;
+             server.Route("/base/zek.reqs.php?452449259", "OS=61\r\n");
+         },
+         Serve("/a.dat", "a", ""), update::kExitFailed, "Requirement not met: OS=61 (51)\r\n", kList},
+        {"self-check answer that is no CRC", [this] { server.Route("/updater2/updater.php", "abc\r\n"); }, "NIL|0|\r\n",
+         update::kExitNone, "The self-check answer is no CRC-32.\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.File("update.log"));
+        const auto before = server.Requests().size();
+        c.setup();
+        if (!c.list.empty())
+            List(c.list);
+        EXPECT_EQ(Run({"/update", "/silent"}), c.exitCode);
+        EXPECT_TRUE(Logged(c.logged)) << Log();
+        EXPECT_FALSE(Logged("a.dat - Try: "));  // no attempt is claimed for a refused file
+        const std::vector<std::string> targets = server.Targets();
+        for (auto t = targets.begin() + static_cast<long>(before); t != targets.end() && !c.notRequested.empty(); ++t)
+            EXPECT_NE(t->rfind(c.notRequested, 0), 0u) << *t;
+
+        system.windowsVersion.reset();
+        server.Route("/base/zek.reqs.php?452449259", Answer{404, "", Answer::Kind::Normal, {}});
+        server.Route("/updater2/updater.php", Crc(ownBytes) + "\r\n");
+    }
+    // The other files of the list still came.
+    EXPECT_EQ(ReadFile(folder.File("b.dat")), "b");
 }
 
 TEST_F(UpdateRunTest, ErrorPageNeverReplacesAGoodFile)
@@ -847,14 +921,15 @@ TEST_F(UpdateRunTest, CheckEndsInTimeWhateverTheServerDoes)
     WriteSettings("DeadlineSeconds=3\r\n");
     const Answer trickle{200, std::string(1 << 20, 'x'), Answer::Kind::Trickle, {}, 1024, 50};  // 20 KB/s
     const Answer drip{200, std::string(1000, 'x'), Answer::Kind::Trickle, {}, 1, 200};           // 5 B/s
+    const std::string kListAgain = std::string(kList) + "?u=1";
     struct Case {
         const char* name;
         std::vector<std::string> targets;
         Answer answer;
     } cases[] = {
-        {"list above the low-speed limit", {kList}, trickle},
-        {"list below the low-speed limit", {kList}, drip},
-        {"every answer trickles", {"/updater2/updater.php", "/base/zek.reqs.php?452449259", kList}, trickle},
+        {"list above the low-speed limit", {kList, kListAgain}, trickle},
+        {"list below the low-speed limit", {kList, kListAgain}, drip},
+        {"every answer trickles", {"/updater2/updater.php", "/base/zek.reqs.php?452449259", kList, kListAgain}, trickle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -866,6 +941,7 @@ TEST_F(UpdateRunTest, CheckEndsInTimeWhateverTheServerDoes)
         EXPECT_EQ(Run({"/check"}), update::kExitFailed);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5500));
         EXPECT_TRUE(Logged("url:" + server.Origin() + kList));
+        std::filesystem::remove(folder.File("update.log"));
     }
 }
 
