@@ -85,7 +85,6 @@ CTarnvik4Doc::CTarnvik4Doc()
     m_partSizeX = m_partSizeY = m_partSizeZ = 0.0;
     m_gridSnap = 1;
     ReadSettingInt(1, "ID_VIEW_CHK_GRIDSNAP", &m_gridSnap);
-    m_lastSpinX = m_lastSpinY = 0;
     m_fileVersion = 0;
     m_undoSerial = m_undoCount = 0;
     m_selectionDiffers = false;

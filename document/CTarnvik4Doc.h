@@ -288,8 +288,6 @@ public:
     int32_t m_undoSerial = 0;
     int32_t m_undoRetry = 0;
     int32_t m_fileVersion = 0;
-    int32_t m_lastSpinX = 0;
-    int32_t m_lastSpinY = 0;
     bool m_selectionDiffers = false;
     int32_t m_useInch = 0;
 

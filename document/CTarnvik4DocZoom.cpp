@@ -19,9 +19,9 @@ namespace {
 constexpr int kGridEditX = 32796; // ID_VIEW_SPIN_GRIDX
 constexpr int kGridEditY = 32798; // ID_VIEW_SPIN_GRIDY
 
-// One grid step edit: the typed or stepped value becomes the grid step.
-void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, double& step, int32_t& lastSpin,
-                    CTarnvik4View* view)
+// One grid step edit: the typed value, or the edit's value one step further
+// the way the pressed arrow points, becomes the grid step.
+void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, double& step, CTarnvik4View* view)
 {
     platform::RibbonEdits* ribbon = frame ? frame->Ribbon() : nullptr;
     if (!ribbon)
@@ -31,16 +31,12 @@ void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, do
         FuncMix::SetRibbonDouble(*ribbon, editId, 1, step);
         return;
     }
-    if (std::fabs(value - step) < 0.001)
-        return;
-    // The spin arrows write their position, a whole number, from which the
-    // direction of the step follows; a typed value is taken as it stands.
-    const int position = static_cast<int>(std::trunc(value));
-    const int direction = ribbon->SteppedByArrows(editId) ? FuncMix::SpinDirection(position, step, lastSpin) : 0;
-    lastSpin = position;
+    const int arrow = ribbon->PressedSpinArrow(editId);
     double newStep = value;
-    if (value == position && direction != 0)
-        newStep = FuncMix::SpinStep(step, direction == 1);
+    if (arrow != platform::RibbonEdits::kSpinNone)
+        newStep = FuncMix::SpinStep(value, arrow == platform::RibbonEdits::kSpinDown);
+    else if (std::fabs(value - step) < 0.001)
+        return;
     if (newStep < 0.0001)
         newStep = 1.0;
     WriteSettingDouble(1, settingKey, newStep);
@@ -84,12 +80,12 @@ void CTarnvik4Doc::ZoomOut()
 
 void CTarnvik4Doc::OnViewSpinGridx()
 {
-    changeGridStep(m_frame, kGridEditX, "ID_VIEW_SPIN_GRIDX", theDisplay.gridX, m_lastSpinX, m_view);
+    changeGridStep(m_frame, kGridEditX, "ID_VIEW_SPIN_GRIDX", theDisplay.gridX, m_view);
 }
 
 void CTarnvik4Doc::OnViewSpinGridy()
 {
-    changeGridStep(m_frame, kGridEditY, "ID_VIEW_SPIN_GRIDY", theDisplay.gridY, m_lastSpinY, m_view);
+    changeGridStep(m_frame, kGridEditY, "ID_VIEW_SPIN_GRIDY", theDisplay.gridY, m_view);
 }
 
 void CTarnvik4Doc::OnViewChkGridsnap()

@@ -30,9 +30,11 @@ public:
     virtual bool HasElement(int commandId) const = 0;
     virtual std::string GetEditText(int commandId) const = 0;
     virtual void SetEditText(int commandId, const std::string& text) = 0;
-    // True when the edit's value was last set by its spin arrows, false when
-    // the user typed it (or the edit has no arrows).
-    virtual bool SteppedByArrows(int commandId) const = 0;
+    // The spin arrow whose click is sending the edit's command: kSpinDown or
+    // kSpinUp; kSpinNone for a typed value confirmed with Enter (and for an
+    // edit without arrows).
+    static constexpr int kSpinNone = 0, kSpinDown = 1, kSpinUp = 2;
+    virtual int PressedSpinArrow(int commandId) const = 0;
     // The element's label (the text that names it on the ribbon).
     virtual std::string GetLabel(int commandId) const = 0;
 };

@@ -63,8 +63,6 @@ double CwRadToDeg(double radians);
 // |a - b| < 0.001.
 bool NearlyEqual(double a, double b);
 
-// Spin buttons of the grid edits: 1 step down, 2 step up, 0 no step.
-int SpinDirection(int position, double value, int previousPosition);
 // The value one spin step further (1, 0.1, 0.01 or 0.001 depending on the value).
 double SpinStep(double value, bool down);
 

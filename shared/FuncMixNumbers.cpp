@@ -380,22 +380,6 @@ bool NearlyEqual(double a, double b)
     return std::fabs(a - b) < 1.0 / 1000.0;
 }
 
-int SpinDirection(int position, double value, int previousPosition)
-{
-    if (position > 0) {
-        if (NearlyEqual(value - 1, position) && value >= position)
-            return 1;
-        if (NearlyEqual(value + 1, position) && value < position)
-            return 2;
-        return 0;
-    }
-    if (position == 0)
-        return previousPosition <= 0 ? 2 : 1;
-    if (previousPosition == 0)
-        return 1;
-    return previousPosition <= position ? 2 : 1;
-}
-
 double SpinStep(double value, bool down)
 {
     double step = 0.001;

@@ -25,31 +25,18 @@ public:
     }
     void SetEditText(int id, const std::string& text) override { edits[id] = text; }
     std::string GetLabel(int id) const override { return "label " + std::to_string(id); }
-    bool SteppedByArrows(int id) const override { return stepped.count(id) != 0 && stepped.at(id); }
+    int PressedSpinArrow(int id) const override { return pressed.count(id) ? pressed.at(id) : kSpinNone; }
     // The user's typing, as the edit gets it.
     void Type(int id, const std::string& text)
     {
         edits[id] = text;
-        stepped[id] = false;
+        pressed[id] = kSpinNone;
     }
-    // One arrow step as the ribbon's spin writes it: its position one up or
-    // down, the position taken from the edit when that holds a whole number.
-    void Spin(int id, bool up)
-    {
-        const std::string& text = edits[id];
-        char* end = nullptr;
-        const long typed = std::strtol(text.c_str(), &end, 10);
-        int& position = spinPositions[id];
-        if (!text.empty() && *end == '\0')
-            position = static_cast<int>(typed);
-        position += up ? 1 : -1;
-        edits[id] = std::to_string(position);
-        stepped[id] = true;
-    }
+    // The arrow whose click the next command of the edit comes from.
+    void Spin(int id, bool up) { pressed[id] = up ? kSpinUp : kSpinDown; }
 
     std::map<int, std::string> edits;
-    std::map<int, int> spinPositions;
-    std::map<int, bool> stepped;
+    std::map<int, int> pressed;
 };
 
 class RibbonFrame : public RecordingFrame {

@@ -103,13 +103,13 @@ TEST_F(GridTest, StepsTypedOrSteppedByTheArrows)
         {"down from 0.001", 0.001, nullptr, false, 1, "1", L""},
         {"up from 1", 1, nullptr, true, 2, "2", L""},
         {"down from 5", 5, nullptr, false, 4, "4", L""},
-        {"up from 0.5", 0.5, nullptr, true, 1, "1", L""},
+        {"up from 0.5", 0.5, nullptr, true, 0.6, "0.6", L""},
+        {"down from 1", 1, nullptr, false, 0.9, "0.9", L""},
+        {"down from 0.1", 0.1, nullptr, false, 0.09, "0.09", L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         hook.clear();
-        doc->m_lastSpinX = 0;
-        frame.ribbon.spinPositions.clear();
         theDisplay.gridX = c.present;
         FuncMix::SetRibbonDouble(frame.ribbon, kGridX, 3, c.present);
         if (c.typed)
@@ -152,8 +152,6 @@ TEST_F(GridTest, UnchangedStepWritesNothingAndYHasItsOwnSetting)
     EXPECT_DOUBLE_EQ(theDisplay.gridX, 10.0);
     ASSERT_TRUE(ReadSettingDouble(1, "ID_VIEW_SPIN_GRIDY", &stored));
     EXPECT_DOUBLE_EQ(stored, 7.25);
-    EXPECT_EQ(doc->m_lastSpinY, 7);
-    EXPECT_EQ(doc->m_lastSpinX, 0);
 }
 
 TEST_F(GridTest, SnapAndGridDisplayToggle)

@@ -257,12 +257,6 @@ void RibbonBar::AddEdit(int id, const std::string& label, int width, bool spin)
         h->addWidget(arrows);
         connect(up, &QToolButton::clicked, this, [this, id] { SpinStep(id, -1); });
         connect(down, &QToolButton::clicked, this, [this, id] { SpinStep(id, 1); });
-        // A typed value moves the arrows' position to its whole part.
-        connect(e, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-            RibbonElement& spin = *FindByCommand(id).front();
-            spin.spinPosition = static_cast<int>(std::trunc(text.toDouble()));
-            spin.steppedByArrows = false;
-        });
     }
     currentGrid_->addWidget(box, gridRow_, gridColumn_);
     if (++gridRow_ == kSmallRows) {
@@ -274,30 +268,16 @@ void RibbonBar::AddEdit(int id, const std::string& label, int width, bool spin)
 
 void RibbonBar::SpinStep(int id, int direction)
 {
-    // The arrows keep a position, as an up-down control with a buddy edit
-    // does: a whole number in the edit becomes the position, any other text
-    // ("0.4", written by the command) leaves it where the arrows or the
-    // user's typing left it, so clicks in a row keep counting in their
-    // direction. The next position goes into the edit and the command is
-    // sent; its handler reads the direction from it.
+    // The edit's command is sent with the pressed arrow known to its handler,
+    // which steps the edit's value the way the arrow points; the edit's text
+    // stays for the handler to read and rewrite.
     auto found = FindByCommand(id);
-    if (found.empty())
+    if (found.empty() || !qobject_cast<QLineEdit*>(found.front()->widget))
         return;
     RibbonElement& spin = *found.front();
-    auto* e = qobject_cast<QLineEdit*>(spin.widget);
-    if (!e)
-        return;
-    bool whole = false;
-    const int typed = e->text().trimmed().toInt(&whole);
-    if (whole)
-        spin.spinPosition = typed;
-    spin.spinPosition += direction < 0 ? 1 : -1;
-    for (RibbonElement* el : found) {
-        if (auto* edit = qobject_cast<QLineEdit*>(el->widget))
-            edit->setText(QString::number(spin.spinPosition));
-    }
-    spin.steppedByArrows = true;
+    spin.pressedArrow = direction < 0 ? kSpinUp : kSpinDown;
     fire(id);
+    spin.pressedArrow = kSpinNone;
 }
 
 void RibbonBar::AddCombo(int id, const std::string& label, int width, bool editable)
@@ -559,13 +539,13 @@ void RibbonBar::SetEditText(int commandId, const std::string& text)
     }
 }
 
-bool RibbonBar::SteppedByArrows(int commandId) const
+int RibbonBar::PressedSpinArrow(int commandId) const
 {
     for (const auto& e : elements_) {
         if (e->id == commandId)
-            return e->steppedByArrows;
+            return e->pressedArrow;
     }
-    return false;
+    return kSpinNone;
 }
 
 std::string RibbonBar::GetLabel(int commandId) const

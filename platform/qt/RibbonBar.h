@@ -38,8 +38,7 @@ struct RibbonElement {
     QAction* action = nullptr; // menu entries
     std::string text;    // Windows-1252
     std::string tooltip; // Windows-1252
-    int spinPosition = 0; // the spin arrows' own position (edits with arrows)
-    bool steppedByArrows = false; // the edit's value came from the arrows, not from typing
+    int pressedArrow = RibbonEdits::kSpinNone; // the spin arrow whose click is being handled
 };
 
 class RibbonBar : public QWidget, public platform::RibbonEdits {
@@ -92,7 +91,7 @@ public:
     bool HasElement(int commandId) const override;
     std::string GetEditText(int commandId) const override;
     void SetEditText(int commandId, const std::string& text) override;
-    bool SteppedByArrows(int commandId) const override;
+    int PressedSpinArrow(int commandId) const override;
     std::string GetLabel(int commandId) const override;
 
     // Every element's text and tooltip, for a look over all labels.

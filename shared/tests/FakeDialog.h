@@ -29,7 +29,7 @@ public:
     std::string GetEditText(int id) const override { return edits.at(id); }
     void SetEditText(int id, const std::string& text) override { edits[id] = text; }
     std::string GetLabel(int id) const override { return labels.count(id) ? labels.at(id) : std::string(); }
-    bool SteppedByArrows(int) const override { return false; }
+    int PressedSpinArrow(int) const override { return kSpinNone; }
 
     std::map<int, std::string> edits;
     std::map<int, std::string> labels;

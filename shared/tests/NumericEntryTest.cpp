@@ -267,19 +267,6 @@ TEST_F(NumericEntryTest, AnglesComparisonAndSpins)
     for (const Step& s : steps)
         EXPECT_NEAR(FuncMix::SpinStep(s.value, s.down), s.expected, 1e-12) << s.value << " " << s.down;
 
-    struct Dir {
-        int position;
-        double value;
-        int previous;
-        int expected;
-    } dirs[] = {
-        {3, 4.0, 0, 1}, {3, 2.0, 0, 2}, {3, 3.5, 0, 0}, {0, 1.0, 0, 2}, {0, 1.0, -1, 2},
-        {0, 1.0, 1, 1}, {-2, 0, 0, 1}, {-2, 0, -3, 2},  {-2, 0, -2, 2}, {-2, 0, -1, 1},
-    };
-    for (const Dir& d : dirs)
-        EXPECT_EQ(FuncMix::SpinDirection(d.position, d.value, d.previous), d.expected)
-            << d.position << " " << d.value << " " << d.previous;
-
     FuncMix::ReplaceWithComboBox(dialog);
     EXPECT_EQ(dialog.replaced, std::make_pair(1352, 0x9867A1));
 }

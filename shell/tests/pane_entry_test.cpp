@@ -1,9 +1,9 @@
 // What the user's entries in the panes and the ribbon do, typed and clicked
 // with real Qt events in the running program: an angle turns a text about
 // the middle of its frame (from the properties pane and from Align > Angle),
-// the spindle speed keeps its direction unless the user changes it, the
-// workpiece's shape list shows the workpiece, and Create NC proposes the box
-// of a round workpiece.
+// the grid edits' arrows step the way they point, the spindle speed keeps
+// its direction unless the user changes it, the workpiece's shape list shows
+// the workpiece, and Create NC proposes the box of a round workpiece.
 #include "RunningProgram.h"
 
 #include "document/CTarnvik4View.h"
@@ -27,6 +27,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include <cmath>
@@ -189,6 +190,53 @@ TEST_F(PaneEntry, AngleKeepsTheFrameCentre)
         const double pixel = 1.0 / theDisplay.scale;
         EXPECT_NEAR(after.x, before.x, pixel);
         EXPECT_NEAR(after.y, before.y, pixel);
+    }
+}
+
+// The grid edits' arrows step the value the way they point, by the step that
+// suits the value (1 above 1, then 0.1, 0.01, 0.001), also from a typed value.
+TEST_F(PaneEntry, GridArrowsStepTheWayTheyPoint)
+{
+    struct Case {
+        const char* typed;  // typed into the edit and confirmed with Enter
+        const char* arrows; // clicked one after the other: u up, d down
+        std::vector<const char*> shown; // the edit after each click
+    };
+    const Case cases[] = {
+        {"1", "d", {"0.9"}},
+        {"1", "u", {"2"}},
+        {"0.3", "u", {"0.4"}},
+        {"0.5", "uuu", {"0.6", "0.7", "0.8"}},
+        {"5", "dud", {"4", "5", "4"}},
+        {"0.5", "dd", {"0.4", "0.3"}},
+        {"0.05", "ud", {"0.06", "0.05"}},
+        {"0.005", "ud", {"0.006", "0.005"}},
+        {"0.001", "d", {"1"}}, // nothing below 0.0001: back to 1
+    };
+    platform::RibbonBar& ribbon = *frame->RibbonBar();
+    for (const auto& [id, step] : {std::pair<int, double*>{ids::ID_VIEW_SPIN_GRIDX, &theDisplay.gridX},
+                                   std::pair<int, double*>{ids::ID_VIEW_SPIN_GRIDY, &theDisplay.gridY}}) {
+        platform::RibbonElement* element = ribbon.FindByCommand(id).front();
+        ribbon.SetActiveCategory(element->category);
+        auto* edit = qobject_cast<QLineEdit*>(element->widget);
+        ASSERT_NE(edit, nullptr);
+        QToolButton* up = nullptr;
+        QToolButton* down = nullptr;
+        for (QToolButton* arrow : edit->parentWidget()->findChildren<QToolButton*>())
+            (arrow->arrowType() == Qt::UpArrow ? up : down) = arrow;
+        ASSERT_TRUE(up && down);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + " " + c.arrows);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_DOUBLE_EQ(*step, std::atof(c.typed));
+            for (size_t i = 0; c.arrows[i]; ++i) {
+                QTest::mouseClick(c.arrows[i] == 'u' ? up : down, Qt::LeftButton);
+                EXPECT_EQ(edit->text().toStdString(), c.shown[i]) << "click " << i;
+                EXPECT_NEAR(*step, std::atof(c.shown[i]), 1e-9) << "click " << i;
+            }
+        }
     }
 }
 

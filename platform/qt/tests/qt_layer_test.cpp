@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -188,15 +189,18 @@ TEST(RibbonBar, ElementsByCommandIdAndTheRoute)
     EXPECT_EQ(d.query(101).check, 1);
     EXPECT_FALSE(d.query(555).enabled);
 
-    // Spin arrows write the next whole number and send the command.
-    int spins = 0;
-    d.on(platform::CommandTarget::Document, 102, [&] { ++spins; });
+    // Spin arrows send the command with the pressed arrow known to it; Enter
+    // sends it with none.
+    std::vector<int> arrows;
+    d.on(platform::CommandTarget::Document, 102, [&] { arrows.push_back(ribbon.PressedSpinArrow(102)); });
     ribbon.SetEditText(102, "5");
     ribbon.SpinStep(102, -1);
-    EXPECT_EQ(ribbon.GetEditText(102), "6");
     ribbon.SpinStep(102, 1);
     EXPECT_EQ(ribbon.GetEditText(102), "5");
-    EXPECT_EQ(spins, 2);
+    EXPECT_EQ(ribbon.PressedSpinArrow(102), platform::RibbonEdits::kSpinNone);
+    QTest::keyClick(ribbon.FindByCommand(102).front()->widget, Qt::Key_Return);
+    EXPECT_EQ(arrows, (std::vector<int>{platform::RibbonEdits::kSpinUp, platform::RibbonEdits::kSpinDown,
+                                        platform::RibbonEdits::kSpinNone}));
     EXPECT_TRUE(ribbon.HasElement(102));
     EXPECT_EQ(ribbon.GetLabel(102), "Grid X");
 
