@@ -176,6 +176,26 @@ TEST_F(SettingsDialogTest, ResetAsksNothingAndCountsOnlyWithOk)
     EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, 0u);
 }
 
+// The reset message names the button that undoes it and the dialog it is in,
+// as both read on the screen, in every language.
+TEST_F(SettingsDialogTest, ResetMessageNamesTheCancelButtonOnTheScreen)
+{
+    for (const char* language : {"ENG", "SVE"}) {
+        SCOPED_TRACE(language);
+        WriteSettingString(1, "Language", language);
+        hook.clear();
+        CSettingsDlg dlg;
+        dlg.DoDataExchange();
+        auto* cancel = qobject_cast<QPushButton*>(dlg.Panel().control(2));
+        ASSERT_NE(cancel, nullptr);
+        dlg.Panel().Click(1122);
+        ASSERT_EQ(hook.boxes().size(), 1u);
+        const QString message = QString::fromStdWString(hook.boxes()[0].text);
+        EXPECT_TRUE(message.contains(" " + cancel->text().remove('&') + " ")) << message.toStdString();
+        EXPECT_TRUE(message.contains(" " + dlg.Dialog().windowTitle() + " ")) << message.toStdString();
+    }
+}
+
 TEST_F(SettingsDialogTest, UpdateCheckRunsTheUpdaterAndKeepsTheDialogOpen)
 {
     writeFile(programDir + "/update", "#!/bin/sh\necho \"$@\" > \"" + root + "/args\"\nexit 1\n", true);
