@@ -122,6 +122,19 @@ public:
     void SaveUndoSnapshot(const std::vector<uint8_t>* asRead = nullptr);
     // Back to the snapshot before the newest one (nothing with one or none).
     void Undo();
+    // One user action (an Apply, a command that changes several things):
+    // while one is open, the changes it marks take no snapshot each; the
+    // action as a whole takes one when it ends, so one Undo takes it back.
+    class UndoStep {
+    public:
+        explicit UndoStep(CTarnvik4Doc& doc) : m_doc(doc) { ++m_doc.m_undoStepDepth; }
+        ~UndoStep() { m_doc.EndUndoStep(); }
+        UndoStep(const UndoStep&) = delete;
+        UndoStep& operator=(const UndoStep&) = delete;
+
+    private:
+        CTarnvik4Doc& m_doc;
+    };
     void OnEditUndo();
     void OnUpdateEditUndo(platform::CommandUI& ui);
     // Registers the editing commands on the program's command route.
@@ -304,6 +317,9 @@ private:
     // The framework's message of a failed read or write (by its English wording), then the detail (UTF-8).
     static void ReportFileFailure(std::string_view message, const std::string& detail);
     void DeleteUndoFile(const std::string& folder, int serial);
+    void EndUndoStep();
+    int m_undoStepDepth = 0;
+    bool m_undoStepPending = false;
 
     std::vector<std::unique_ptr<CFontList>> m_trueTypeFonts;
     std::vector<std::unique_ptr<CTextFont>> m_strokeFonts;

@@ -136,7 +136,20 @@ void CTarnvik4Doc::OnUpdateEditUndo(platform::CommandUI& ui) { ui.Enable(m_undoC
 
 void CTarnvik4Doc::SetModifiedFlag(bool modified)
 {
-    if (m_undoRecording && modified)
-        SaveUndoSnapshot();
+    if (m_undoRecording && modified) {
+        if (m_undoStepDepth > 0)
+            m_undoStepPending = true;
+        else
+            SaveUndoSnapshot();
+    }
     m_modified = modified;
+}
+
+void CTarnvik4Doc::EndUndoStep()
+{
+    if (--m_undoStepDepth > 0 || !m_undoStepPending)
+        return;
+    m_undoStepPending = false;
+    if (m_undoRecording)
+        SaveUndoSnapshot();
 }

@@ -454,6 +454,8 @@ void CTarnvik4View::OnApplyParams()
         SetCurrentObject(o);
         return;
     }
+    // Every field it takes and the copy to the selection are one change.
+    CTarnvik4Doc::UndoStep step(*m_document);
     if (o->kind == TextObject::KindMaterial) {
         if (isCircle(o)) {
             ApplyFieldWidth();
@@ -498,8 +500,11 @@ void CTarnvik4View::OnApplyParams()
     }
     m_document->SetModifiedFlag(true);
     m_document->SaveDefaults();
+    // Apply changes the current object and the selected ones only; the
+    // others stay as they were laid out.
     for (auto& object : m_document->Objects())
-        object->Relayout();
+        if (object.get() == o || object->selected)
+            object->Relayout();
     Invalidate();
     m_frame->SetPaneModified(0);
     m_frame->FocusView();

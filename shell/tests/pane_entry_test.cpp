@@ -346,3 +346,48 @@ TEST_F(PaneEntry, CreateNcProposesTheBoxOfARoundWorkpiece)
     EXPECT_EQ(shown.zeroX, "30");
     EXPECT_EQ(shown.zeroY, "30");
 }
+
+// One Apply is one step of the history, however many fields it takes and on
+// whatever object: a single Ctrl+Z brings back every field it changed.
+TEST_F(PaneEntry, OneCtrlZTakesBackOneApply)
+{
+    struct Case {
+        const char* name;
+        bool trueType;
+        bool onArc;
+    };
+    const Case cases[] = {
+        {"straight stroke text", false, false},
+        {"stroke text on an arc", false, true},
+        {"TrueType text on an arc", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextObject* t = addText(c.trueType, TextObject::LayoutStretch);
+        ASSERT_NE(t, nullptr);
+        if (c.onArc) {
+            t->onArc = 1;
+            t->frame.isArc = 1;
+            t->SetArcGeometry(60, 60, 40, 8, 2.5, 0.6, 30);
+        }
+        doc->m_undoRecording = true;
+        select({t});
+        doc->SetModifiedFlag(true);
+        const int count = doc->m_undoCount;
+        const int index = doc->GetObjectCount() - 1;
+        const double x = t->X, y = t->Y;
+        type(prop, 1011, "70");
+        type(prop, 1012, "80");
+        apply(prop);
+        t = doc->GetObjectAt(index);
+        EXPECT_NEAR(t->X, 70.0, 1e-9);
+        EXPECT_NEAR(t->Y, 80.0, 1e-9);
+        EXPECT_EQ(doc->m_undoCount, count + 1);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::qWait(50);
+        t = doc->GetObjectAt(index);
+        EXPECT_DOUBLE_EQ(t->X, x);
+        EXPECT_DOUBLE_EQ(t->Y, y);
+        EXPECT_EQ(doc->m_undoCount, count);
+    }
+}
