@@ -54,7 +54,8 @@ bool CheckForUpdates()
         return false;
     }
     if (exitCode == 1) {
-        if (!shared::AskYesNo(GetLangText("New updates found. Do you you want to download and install them?")))
+        if (!shared::AskYesNo(GetLangText("New updates found. Do you you want to download and install them?\n"
+                                          "Download and installation will perform after aplikation closed.")))
             return false;
         WriteSettingInt(shared::kStoreAllUsers, kRunUpdaterFlag, 1);
         return true;

@@ -154,7 +154,7 @@ TEST(ShippedLanguageFile, HoldsEveryKeyOfTheSharedServicesInEnglishAndSwedish)
         "Can not find windows temp directory.",
         "No base path sat!",
         "Can not run the updater.",
-        "New updates found. Do you you want to download and install them?",
+        "New updates found. Do you you want to download and install them?_Download and installation will perform after aplikation closed.",
         "No updates found, You have the latest version",
     };
     for (const char* key : keys) {

@@ -12,6 +12,7 @@
 #include "platform/TextCodec.h"
 #include "shared/CRegistry.h"
 #include "shared/FuncMix.h"
+#include "shared/LangText.h"
 #include "shared/Launchers.h"
 #include "shared/SettingsStore.h"
 
@@ -59,7 +60,8 @@ protected:
 
 TEST_F(LauncherTest, CheckForUpdatesByExitCode)
 {
-    const std::wstring question = L"New updates found. Do you you want to download and install them?";
+    const std::wstring question = L"New updates found. Do you you want to download and install them? \n"
+                                  L"Download and installation will perform after aplikation closed.";
     const std::wstring none = L"No updates found, You have the latest version";
     const std::wstring failed = L"The update check failed. Please try again later.";
     struct Case {
@@ -96,8 +98,24 @@ TEST_F(LauncherTest, CheckForUpdatesByExitCode)
 TEST_F(LauncherTest, CheckForUpdatesAsksYesNoWithInformationIcon)
 {
     installUpdater(1);
-    hook.answerBoxes({platform::IDYES});
-    EXPECT_TRUE(CheckForUpdates());
+    // The question says in both languages that the installation waits until the program closes.
+    const struct {
+        const char* language;
+        const wchar_t* question;
+    } cases[] = {
+        {"ENG", L"New updates found. Do you you want to download and install them? \n"
+                L"Download and installation will perform after aplikation closed."},
+        {"SVE", L"Nya uppdateringar finns. Vill du h\u00E4mta och installera dem? \n"
+                L"H\u00E4mtningen och installationen sker n\u00E4r programmet har st\u00E4ngts."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        hook.clear();
+        WriteLanguage(c.language);
+        hook.answerBoxes({platform::IDYES});
+        EXPECT_TRUE(CheckForUpdates());
+        EXPECT_EQ(boxTexts(), std::vector<std::wstring>{c.question});
+    }
     ASSERT_EQ(hook.boxes().size(), 1u);
     EXPECT_EQ(hook.boxes()[0].flags & platform::MB_TYPEMASK, platform::MB_YESNO);
     EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);

@@ -105,7 +105,8 @@ void TfrmProgress::FormCreate()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setCursor(Qt::WaitCursor);
-    setWindowTitle(ToQString(TranslateFormText("Programuppdatering")));
+    caption_ = ToQString(TranslateFormText("Programuppdatering"));
+    setWindowTitle(caption_);
     lblOverall->setText(ToQString(TranslateFormText(Ansi("Totalt förlopp:"))));
     // The translated caption has no accelerator in either language.
     Button1->setText(ToQString(TranslateFormText("Avbryt")));
@@ -155,7 +156,9 @@ void TfrmProgress::ShowProgress(int position, int maximum)
 
 void TfrmProgress::ShowApplicationTitle(const std::string& text)
 {
-    QGuiApplication::setApplicationDisplayName(ToQString(text));
+    // The progress shows in this window's own title, where the desktop's task list reads it;
+    // the application's display name would be added to every later message box as well.
+    setWindowTitle(caption_ + QStringLiteral(" \u2014 ") + ToQString(text));
 }
 
 void TfrmProgress::closeEvent(QCloseEvent* event)

@@ -40,6 +40,7 @@ private:
     QLabel* Label2 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* Button1 = nullptr;
+    QString caption_;
     bool closing_ = false;
 };
 

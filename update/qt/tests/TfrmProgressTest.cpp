@@ -76,7 +76,9 @@ TEST(TfrmProgress, StepsMoveTheBarAndTheTitle)
     form.StepProgress();
     form.StepProgress();
     EXPECT_EQ(form.findChild<QProgressBar*>()->value(), 2);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Updating ... 50%");
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Software update \u2014 Updating ... 50%"));
+    // Only this window carries the progress: Qt would add a display name to every window's caption.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     form.SetCurrentFile("a.fnt 10 byte...");
     form.SetStatusText("Uppdaterar...");
     QStringList labels;
