@@ -8,6 +8,8 @@
 #include "platform/TextCodec.h"
 #include "shared/SettingsStore.h"
 
+#include <cmath>
+
 namespace {
 
 // Appends the text and makes it the view's current text.
@@ -121,8 +123,21 @@ bool CTarnvik4View::CreateWizardArcText(const std::wstring& text, const std::str
         object->radius = radius;
     object->SetSize(1.0, letterHeight);
     if (!clockwise) {
-        object->angle = endAngle;
-        object->SetSize(object->W, object->H);
+        // Turned over, the text reads counter-clockwise from its end: it begins
+        // at the start angle when it ends there. A normal text runs to the end
+        // angle when its font can stretch; a box text (its end angle carried the
+        // box angle) and a font that keeps its shape take the span they need.
+        if ((object->layoutFlags & 3) != 2) {
+            object->angle = endAngle;
+            object->endAngle = startAngle;
+            object->SetSize(object->W, object->H);
+        }
+        double span = std::fmod(object->endAngle - object->angle, 2 * M_PI);
+        if (span <= 0)
+            span += 2 * M_PI;
+        object->angle = std::fmod(startAngle - span, 2 * M_PI);
+        if (object->angle < 0)
+            object->angle += 2 * M_PI;
         object->endAngle = startAngle;
         object->SetSize(object->W, object->H);
         object->mirrorX = 1;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -523,14 +524,21 @@ void CFontCombo::OnDropDown()
     m_previewWidth = PreviewWidth();
     m_lastPreviewed = -1;
     m_highlight = currentIndex();
-    const QPoint bottomRight = mapToGlobal(QPoint(width(), height()));
-    const QPoint bottomLeft = mapToGlobal(QPoint(0, height()));
+    const QRect list(mapToGlobal(QPoint(0, 0)), size());
     // Opened to the right the window is half as wide, and the sample is drawn to fit that.
     const int shown = m_previewRight ? m_previewWidth / 2 : m_previewWidth;
-    if (m_previewRight)
-        m_preview->setGeometry(bottomRight.x(), bottomRight.y(), shown, m_previewHeight);
-    else
-        m_preview->setGeometry(bottomLeft.x() - shown, bottomLeft.y(), shown, m_previewHeight);
+    QPoint at(m_previewRight ? list.right() + 1 : list.left() - shown, list.bottom() + 1);
+    // A preview that would leave the screen opens on the other side of the list.
+    if (const QScreen* where = screen()) {
+        const QRect room = where->availableGeometry();
+        if (at.x() < room.left())
+            at.setX(list.right() + 1);
+        else if (at.x() + shown - 1 > room.right())
+            at.setX(list.left() - shown);
+        if (at.y() + m_previewHeight - 1 > room.bottom())
+            at.setY(list.top() - m_previewHeight);
+    }
+    m_preview->setGeometry(at.x(), at.y(), shown, m_previewHeight);
     m_previewImage = QImage(shown, m_previewHeight, QImage::Format_RGB32);
     m_previewImage.fill(Qt::white);
     m_open = true;

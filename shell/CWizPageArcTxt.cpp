@@ -71,7 +71,18 @@ intptr_t CWizPageArcTxt::OnPageActivated(uintptr_t, intptr_t)
         for (int k = 0; k < 6; ++k)
             panel.SetItemText(ids[k], texts[k]);
     }
+    ShowAngles();
     return 0;
+}
+
+void CWizPageArcTxt::ShowAngles()
+{
+    if (!m_bValuesSet)
+        return;
+    for (int id : {1041, 1058})
+        wizard::SetPictureValues(Panel(), id, {m_EditA1, m_EditA2});
+    for (int id : {1059, 1060})
+        wizard::SetPictureValues(Panel(), id, {m_EditA1, m_EditBoxW});
 }
 
 void CWizPageArcTxt::OnRadioCW()
@@ -151,6 +162,7 @@ void CWizPageArcTxt::CheckField(int edit, int label, double min, double max, dou
     FieldChecked(edit, accepted);
     if (accepted) {
         member = value;
+        ShowAngles();
         return;
     }
     if (QWidget* w = Panel().control(edit))

@@ -31,5 +31,7 @@ public:
     double m_MinH = 0.001, m_MinR = 0.001;
 
 private:
+    // The pictures show the text where the start and the end or box angle put it.
+    void ShowAngles();
     void CheckField(int edit, int label, double min, double max, double& member);
 };

@@ -78,6 +78,10 @@ intptr_t CWizPageHorizTxt::OnPageActivated(uintptr_t, intptr_t)
         FuncMix::SetDlgDouble(panel, m_ids.bw, m_EditBoxW);
         FuncMix::SetDlgDouble(panel, m_ids.bh, m_EditBoxH);
         panel.CheckItem(m_ids.check, m_CheckAspect ? 1 : 0);
+        // The flags follow the lock as the user left it; a lock that only a
+        // font drawing arcs forced is the font's, and comes back with it.
+        if (m_CheckAspect == 0 && (m_Flags == 4 || m_Flags == 8))
+            m_Flags = 1;
         if (m_Flags & (1 | 4 | 8))
             OnRadioModeNormal();
         else
@@ -87,12 +91,21 @@ intptr_t CWizPageHorizTxt::OnPageActivated(uintptr_t, intptr_t)
             if (id)
                 panel.SetItemText(id, "0");
     }
+    ShowAngles();
     if (m_Flags & 1)
         panel.EnableItem(m_ids.w, !arcFontChosen());
     if (m_ids.x != wizard::HorizIds().x && m_CheckAspect == 0 && !panel.IsChecked(m_ids.radioW) &&
         !panel.IsChecked(m_ids.radioH))
         panel.CheckItem(m_ids.radioH, 1);
     return 0;
+}
+
+void CWizPageHorizTxt::ShowAngles()
+{
+    if (!IsAnglePage())
+        return;
+    wizard::SetPictureValues(Panel(), m_ids.picNormal, {m_EditA});
+    wizard::SetPictureValues(Panel(), m_ids.picBox, {m_EditA2});
 }
 
 void CWizPageHorizTxt::EnableNormal(bool on)
@@ -184,6 +197,7 @@ void CWizPageHorizTxt::OnCheckAspect()
 {
     platform::ControlPanel& panel = Panel();
     const bool checked = panel.IsChecked(m_ids.check) == 1;
+    m_CheckAspect = checked ? 1 : 0;
     panel.EnableItem(m_ids.radioW, checked);
     panel.EnableItem(m_ids.radioH, checked);
     const bool angle = IsAnglePage();
@@ -268,10 +282,13 @@ void CWizPageHorizTxt::OnKillFocus(int id)
         CheckField(i.w, i.lw, m_MinW, kNoUpper, m_EditW, true);
     else if (id == i.h)
         CheckField(i.h, i.lh, m_MinH, kNoUpper, m_EditH, true);
-    else if (i.a && id == i.a)
-        CheckField(i.a, i.la, -180, 360, m_EditA, true);
-    else if (i.a2 && id == i.a2)
-        CheckField(i.a2, i.la2, -180, 360, m_EditA2, false);
+    else if (i.a && id == i.a) {
+        if (CheckField(i.a, i.la, -180, 360, m_EditA, true))
+            ShowAngles();
+    } else if (i.a2 && id == i.a2) {
+        if (CheckField(i.a2, i.la2, -180, 360, m_EditA2, false))
+            ShowAngles();
+    }
     else if (id == i.x2)
         CheckField(i.x2, i.lx2, kNoLower, kNoUpper, m_EditX2, boxRefocus);
     else if (id == i.y2)

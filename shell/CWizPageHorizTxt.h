@@ -48,6 +48,8 @@ protected:
     bool IsAnglePage() const { return m_ids.a != 0; }
 
 private:
+    // The angle page's pictures turn by its two angles.
+    void ShowAngles();
     void EnableNormal(bool on);
     void EnableBox(bool on);
     bool CheckField(int edit, int label, double min, double max, double& member, bool refocus);

@@ -22,9 +22,12 @@ CWizardPage::CWizardPage(const std::vector<platform::ControlSpec>& table, int po
     layout->setContentsMargins(0, 0, 8, 8);
     layout->addWidget(m_panel);
     m_panel->setNotify([this](int id, int code, int) { OnNotify(id, code); });
-    for (int id : m_panel->ids())
-        if (qobject_cast<QLineEdit*>(m_panel->control(id)))
-            m_panel->control(id)->installEventFilter(this);
+    for (int id : m_panel->ids()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(m_panel->control(id))) {
+            edit->installEventFilter(this);
+            connect(edit, &QLineEdit::textEdited, this, [this, id] { m_edited.insert(id); });
+        }
+    }
 }
 
 CWizardPage::~CWizardPage() = default;
@@ -54,6 +57,7 @@ int CWizardPage::OnSetActive()
 
 void CWizardPage::FieldChecked(int id, bool accepted)
 {
+    m_edited.erase(id);
     if (accepted)
         m_refused.erase(id);
     else
@@ -64,18 +68,18 @@ int CWizardPage::OnKillActive()
 {
     if (!m_panel)
         return 1;
-    // Enter leaves the focus in the field: it has not been checked yet.
-    if (QWidget* focused = QApplication::focusWidget()) {
-        for (int id : m_panel->ids()) {
-            if (m_panel->control(id) == focused) {
-                OnKillFocus(id);
-                break;
-            }
-        }
-    }
-    for (int id : m_refused) {
+    // A field typed in has not always lost the focus: Enter leaves it there,
+    // and so does a click on Finish in a window that was not active yet. Each
+    // field typed in since its check and each refused field is checked now,
+    // in the order of the page; the first one refused keeps the page.
+    for (int id : m_panel->ids()) {
+        if (!m_edited.count(id) && !m_refused.count(id))
+            continue;
         QWidget* field = m_panel->control(id);
-        if (field && field->isEnabled() && field->isVisible()) {
+        if (!field || !field->isEnabled() || !field->isVisible())
+            continue;
+        OnKillFocus(id);
+        if (m_refused.count(id)) {
             field->setFocus();
             return 0;
         }

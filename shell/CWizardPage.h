@@ -31,9 +31,9 @@ public:
     virtual int OnSetActive();
     // Nonzero when the wizard may finish.
     virtual int OnWizardFinish();
-    // The check before the page is left or finished; 1 lets it go. The field
-    // being typed in is checked first; a page with a refused field that is in
-    // use stays, with the focus in that field.
+    // The check before the page is left or finished; 1 lets it go. The fields
+    // typed in since their last check are checked first; a page with a
+    // refused field that is in use stays, with the focus in that field.
     virtual int OnKillActive();
     // Fills the controls; called only through the deferred activation.
     virtual intptr_t OnPageActivated(uintptr_t wParam, intptr_t lParam);
@@ -62,4 +62,5 @@ private:
     platform::ControlPanel* m_panel = nullptr;
     std::string m_title;
     std::set<int> m_refused;
+    std::set<int> m_edited; // typed in since the field was last checked
 };

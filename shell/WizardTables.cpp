@@ -173,23 +173,27 @@ QPainterPath rectPath(const QRectF& r)
     return path;
 }
 
-// Text as the page makes it: the line of letters turned clockwise by the
-// angle about the start of its baseline, in its dashed frame.
+// The angles of the pictures are the pages' angles: degrees counter-clockwise
+// on the screen, as the texts made from them turn. The drawing's y axis points
+// down, so a turn by the angle is a rotation by its negative.
+
+// Text as the page makes it: the line of letters turned by the angle about
+// the start of its baseline, in its dashed frame.
 void framedText(dialogs::Sketch& s, const QString& text, double angleDeg)
 {
     const QPainterPath letters = dialogs::Sketch::Outline(text, 24);
     const QRectF b = letters.boundingRect();
-    const QTransform turn = QTransform().rotate(angleDeg).translate(-b.left(), 0);
+    const QTransform turn = QTransform().rotate(-angleDeg).translate(-b.left(), 0);
     s.Add(turn.map(rectPath(b.adjusted(-5, -5, 5, 5))), kDash);
     s.Add(turn.map(letters), Qt::NoPen, kInk);
 }
 
 // Box text: a dashed cell of fixed width for every letter, along a line
-// turned clockwise by the angle.
+// turned by the angle.
 void boxText(dialogs::Sketch& s, int cells, double angleDeg)
 {
     const double cw = 22, ch = 26;
-    const QTransform turn = QTransform().rotate(angleDeg);
+    const QTransform turn = QTransform().rotate(-angleDeg);
     for (int c = 0; c < cells; ++c) {
         const QRectF cell(c * cw, -ch, cw, ch);
         s.Add(turn.map(rectPath(cell)), kDash);
@@ -199,57 +203,70 @@ void boxText(dialogs::Sketch& s, int cells, double angleDeg)
     }
 }
 
-// The angle of the text against the horizontal, marked where the baseline starts.
+// The angle of the text against the horizontal, marked where the baseline
+// starts: the baseline and the horizontal led back, and the arc between them.
 void angleMark(dialogs::Sketch& s, double angleDeg)
 {
-    const double r = 34, a = angleDeg * M_PI / 180.0;
+    const double a = std::remainder(angleDeg, 360.0); // the smaller way round
+    const double r = 34, rad = a * M_PI / 180.0;
     QPainterPath lines;
-    lines.moveTo(-1.4 * r * std::cos(a), -1.4 * r * std::sin(a)); // the baseline led back
+    lines.moveTo(-1.4 * r * std::cos(rad), 1.4 * r * std::sin(rad));
     lines.lineTo(0, 0);
-    lines.lineTo(-1.4 * r, 0); // the horizontal
+    lines.lineTo(-1.4 * r, 0);
     s.Add(lines, QPen(kArrow, 1));
     QPainterPath arc;
     const QRectF round(-r, -r, 2 * r, 2 * r);
-    arc.arcMoveTo(round, 180 - angleDeg);
-    arc.arcTo(round, 180 - angleDeg, angleDeg);
+    arc.arcMoveTo(round, 180 + a);
+    arc.arcTo(round, 180 + a, -a);
     s.Add(arc, QPen(kArrow, 1.5));
 }
 
-// Text along an arc: clockwise over the top with the letters standing on the
-// circle, counter-clockwise along the bottom with their tops to the centre;
-// the arrow on the circle's other side shows the direction.
-void arcText(dialogs::Sketch& s, bool clockwise, bool box)
+// A point of the circle at the page's angle.
+QPointF onCircle(double radius, double deg)
 {
-    const double radius = 60, cap = 14, step = 30;
-    const QRectF circle(-radius, -radius, 2 * radius, 2 * radius);
-    QPainterPath dashed;
-    const double from = clockwise ? 15 : 195;
-    dashed.arcMoveTo(circle, from);
-    dashed.arcTo(circle, from, 150);
-    s.Add(dashed, QPen(QColor(160, 160, 160), 1, Qt::DashLine));
+    const double rad = deg * M_PI / 180.0;
+    return {radius * std::cos(rad), -radius * std::sin(rad)};
+}
+
+// Text along an arc where the page's values put it: clockwise the letters
+// stand on the circle, counter-clockwise they stand outside it with their
+// tops to the centre (the text is turned over to read that way). A line from
+// the centre marks the start angle; the arrow inside the circle runs the way
+// the text reads.
+void arcText(dialogs::Sketch& s, const ArcLayout& at, bool box)
+{
+    const double radius = 60;
+    const int letters = box ? kArcBoxLetters : 5;
+    const double dir = at.clockwise ? -1 : 1; // the pages' angles grow counter-clockwise
+    const double step = at.span / letters;
+    const double cell = std::abs(step) * M_PI / 180.0 * radius; // along the circle
+    const double cap = std::clamp(cell * 0.8, 4.0, 14.0);
+    QPainterPath circle;
+    circle.addEllipse(QPointF(0, 0), radius, radius);
+    s.Add(circle, QPen(QColor(170, 170, 170), 1, Qt::DashLine));
+    QPainterPath start;
+    start.moveTo(-4, 0), start.lineTo(4, 0), start.moveTo(0, -4), start.lineTo(0, 4); // the centre
+    start.moveTo(0, 0), start.lineTo(onCircle(radius, at.from));
+    s.Add(start, QPen(kArrow, 1));
     const QString text = QStringLiteral("ABCDE");
-    for (int k = 0; k < text.size(); ++k) {
-        const double deg = clockwise ? 150 - k * step : 210 + k * step; // where the letter stands
-        const double rad = deg * M_PI / 180.0;
-        const QTransform place = QTransform()
-                                     .translate(radius * std::cos(rad), -radius * std::sin(rad))
-                                     .rotate(clockwise ? 90 - deg : 270 - deg);
+    for (int k = 0; k < letters; ++k) {
+        const double deg = at.from + dir * step * (k + 0.5); // the middle of the letter
+        const QPointF foot = onCircle(at.clockwise ? radius : radius + cap + (box ? 6 : 0), deg);
+        const QTransform place = QTransform().translate(foot.x(), foot.y()).rotate(at.clockwise ? 90 - deg : 270 - deg);
         if (box)
-            s.Add(place.map(rectPath(QRectF(-10, -cap - 6, 20, cap + 6))), kDash);
+            s.Add(place.map(rectPath(QRectF(-cell / 2, -cap - 6, cell, cap + 6))), kDash);
         QPainterPath letter = dialogs::Sketch::Outline(text.mid(k, 1), cap);
         letter.translate(0, box ? -3 : 0);
         s.Add(place.map(letter), Qt::NoPen, kInk);
     }
-    // The arrow: clockwise inside the circle under the letters, counter-clockwise outside it.
-    const double ar = clockwise ? radius - 12 : radius + 12;
-    const double begin = clockwise ? 140 : 220, span = clockwise ? -100 : 100, end = begin + span;
+    const double ar = radius - 10, sweep = dir * std::min(std::abs(at.span), 330.0) * 0.9;
     const QRectF round(-ar, -ar, 2 * ar, 2 * ar);
     QPainterPath arc;
-    arc.arcMoveTo(round, begin);
-    arc.arcTo(round, begin, span);
+    arc.arcMoveTo(round, at.from);
+    arc.arcTo(round, at.from, sweep);
     s.Add(arc, QPen(kArrow, 1.5));
-    const double e = end * M_PI / 180.0, dir = clockwise ? -1 : 1;
-    const QPointF tip(ar * std::cos(e), -ar * std::sin(e));
+    const double e = (at.from + sweep) * M_PI / 180.0;
+    const QPointF tip = onCircle(ar, at.from + sweep);
     const QPointF along(-std::sin(e) * dir, -std::cos(e) * dir), across(std::cos(e), -std::sin(e));
     QPainterPath head;
     head.moveTo(tip + along * 6);
@@ -261,7 +278,18 @@ void arcText(dialogs::Sketch& s, bool clockwise, bool box)
 
 } // namespace
 
-QPixmap Picture(int bitmap, QSize target, const QColor& paper)
+ArcLayout ArcPictureLayout(bool clockwise, bool box, double startAngle, double endOrBoxAngle, int letters)
+{
+    if (box)
+        return {startAngle, letters * endOrBoxAngle, clockwise};
+    // From the start to the end angle the way the text reads; the same angle twice is the full circle.
+    double span = std::fmod(clockwise ? startAngle - endOrBoxAngle : endOrBoxAngle - startAngle, 360.0);
+    if (span <= 0)
+        span += 360.0;
+    return {startAngle, span, clockwise};
+}
+
+QPixmap Picture(int bitmap, QSize target, const QColor& paper, const std::vector<double>& values)
 {
     const bool small = bitmap == 371;
     QSize size = small ? QSize(28, 28) : (bitmap == 344 || bitmap == 345 ? QSize(170, 140)
@@ -283,7 +311,9 @@ QPixmap Picture(int bitmap, QSize target, const QColor& paper)
         p.scale(scale, scale);
     };
     // The vertical page makes text that reads from the bottom up, the angle
-    // page text turned clockwise by its angle.
+    // page text turned by its angle, the arc page text from its start angle.
+    auto value = [&values](size_t k, double otherwise) { return k < values.size() ? values[k] : otherwise; };
+    const double angle = value(0, 20);
     dialogs::Sketch s;
     switch (bitmap) {
     case 371: { // the character map: a grid of characters
@@ -305,21 +335,27 @@ QPixmap Picture(int bitmap, QSize target, const QColor& paper)
         return pm;
     }
     case 341: framedText(s, QStringLiteral("Text"), 0); break;
-    case 342: framedText(s, QStringLiteral("Text"), -90); break;
+    case 342: framedText(s, QStringLiteral("Text"), 90); break;
     case 348:
-        framedText(s, QStringLiteral("Text"), 20);
-        angleMark(s, 20);
+        framedText(s, QStringLiteral("Text"), angle);
+        angleMark(s, angle);
         break;
     case 372: boxText(s, 5, 0); break;
-    case 373: boxText(s, 3, -90); break;
+    case 373: boxText(s, 3, 90); break;
     case 374:
-        boxText(s, 4, 20);
-        angleMark(s, 20);
+        boxText(s, 4, angle);
+        angleMark(s, angle);
         break;
-    case 344: arcText(s, true, false); break;
-    case 345: arcText(s, false, false); break;
-    case 375: arcText(s, true, true); break;
-    case 376: arcText(s, false, true); break;
+    case 344:
+    case 345:
+    case 375:
+    case 376: {
+        const bool box = bitmap == 375 || bitmap == 376;
+        const bool clockwise = bitmap == 344 || bitmap == 375;
+        const double second = value(1, box ? 20 : 45);
+        arcText(s, ArcPictureLayout(clockwise, box, value(0, 145), second, box ? kArcBoxLetters : 5), box);
+        break;
+    }
     default:
         drawn();
         dialogs::DrawPicture(p, bitmap, QSizeF(size));
@@ -340,16 +376,24 @@ public:
         setAlignment(Qt::AlignCenter);
         setMinimumSize(1, 1);
     }
+    void SetValues(const std::vector<double>& values)
+    {
+        if (values == values_)
+            return;
+        values_ = values;
+        setPixmap(Picture(bitmap_, size(), Qt::white, values_));
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
-        setPixmap(Picture(bitmap_, size()));
+        setPixmap(Picture(bitmap_, size(), Qt::white, values_));
         QLabel::resizeEvent(event);
     }
 
 private:
     int bitmap_;
+    std::vector<double> values_;
 };
 
 } // namespace
@@ -374,6 +418,13 @@ void ShowPicture(platform::ControlPanel& panel, int id, int bitmap)
     auto* label = new PictureLabel(bitmap, place);
     label->setObjectName(QStringLiteral("Picture%1").arg(bitmap));
     place->layout()->addWidget(label);
+}
+
+void SetPictureValues(platform::ControlPanel& panel, int id, const std::vector<double>& values)
+{
+    if (QWidget* place = panel.control(id))
+        if (auto* label = place->findChild<PictureLabel*>())
+            label->SetValues(values);
 }
 
 } // namespace wizard

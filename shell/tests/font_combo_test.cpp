@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 #include <cstring>
@@ -101,6 +102,8 @@ TEST_F(FontComboPreview, WidthFollowsTheSampleTextAndThePlace)
         combo->m_sampleText = c.sample;
         combo->m_sampleTextW = std::wstring(c.sample, c.sample + std::strlen(c.sample));
         combo->m_previewRight = c.right;
+        window->move(c.right ? 0 : 360, 150); // room on the side it opens to
+        pump();
         const QLabel& preview = open(plain);
         EXPECT_TRUE(preview.isVisible());
         EXPECT_EQ(combo->m_previewWidth, c.width);
@@ -139,6 +142,40 @@ TEST_F(FontComboPreview, AFontThatCannotBeMadeShowsError)
     close();
     EXPECT_TRUE(missing == error) << (hasInk(missing) ? "another picture" : "nothing drawn");
     EXPECT_FALSE(missing == sample);
+}
+
+// A list near an edge of the screen opens its preview on the side of the list
+// where it stays on the screen (the wizard's list opens it to the left, the
+// properties pane's too; the default is to the right).
+TEST_F(FontComboPreview, PreviewStaysOnTheScreen)
+{
+    const QRect screen = combo->screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint window; // the top left corner of the list's window
+        bool right;
+        bool expectRight, expectBelow;
+    };
+    const Case cases[] = {
+        {"left edge, opened to the left", screen.topLeft() + QPoint(0, 100), false, true, true},
+        {"right edge, opened to the right", QPoint(screen.right() - 300, screen.top() + 100), true, false, true},
+        {"bottom edge", QPoint(screen.left() + 300, screen.bottom() - 60), false, false, false},
+        {"room on the left", QPoint(screen.left() + 300, screen.top() + 100), false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->move(c.window);
+        combo->setGeometry(0, 20, 180, 24);
+        pump();
+        combo->m_previewRight = c.right;
+        const QLabel& preview = open(plain);
+        const QRect list(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+        const QRect shown = preview.geometry();
+        EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
+        EXPECT_EQ(shown.left(), c.expectRight ? list.right() + 1 : list.left() - shown.width());
+        EXPECT_EQ(shown.top(), c.expectBelow ? list.bottom() + 1 : list.top() - shown.height());
+        close();
+    }
 }
 
 } // namespace

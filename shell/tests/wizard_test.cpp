@@ -18,10 +18,12 @@
 #include "shell/CWizardPageAngTxt.h"
 #include "shell/CWizardSheet.h"
 #include "shell/NewTextPaneCommands.h"
+#include "shell/WizardTables.h"
 
 #include "platform/qt/QtText.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QApplication>
@@ -77,25 +79,34 @@ protected:
                 std::function<void(CWizardPage&)> layout = {})
     {
         CWizardSheet::Script() = [=](CWizardSheet& sheet) {
-            pump();
-            auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage());
-            ASSERT_NE(page, nullptr);
-            page->Panel().Type(1088, text);
-            CFontCombo* combo = singleLine ? page->m_ComboSpecial : page->m_ComboTrueType;
-            combo->SelectFont(font);
-            if (singleLine)
-                page->OnSelchangeComboSpecial();
-            else
-                page->OnSelchangeComboTrueType();
-            pump();
-            sheet.PressNext();
-            pump();
-            auto* second = dynamic_cast<CWizardPage*>(sheet.currentPage());
+            CWizardPage* second = toLayoutPage(sheet, text, font, singleLine);
+            ASSERT_NE(second, nullptr);
             if (layout)
                 layout(*second);
             pump();
             sheet.PressFinish();
         };
+    }
+
+    // On the first page types the text and picks the font, then goes on to the layout page.
+    static CWizardPage* toLayoutPage(CWizardSheet& sheet, const std::string& text, const std::string& font,
+                                     bool singleLine)
+    {
+        pump();
+        auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage());
+        if (!page)
+            return nullptr;
+        page->Panel().Type(1088, text);
+        CFontCombo* combo = singleLine ? page->m_ComboSpecial : page->m_ComboTrueType;
+        combo->SelectFont(font);
+        if (singleLine)
+            page->OnSelchangeComboSpecial();
+        else
+            page->OnSelchangeComboTrueType();
+        pump();
+        sheet.PressNext();
+        pump();
+        return dynamic_cast<CWizardPage*>(sheet.currentPage());
     }
 
     // The text-and-font page with a horizontal layout page after it, shown in the sheet.
@@ -237,12 +248,16 @@ TEST_F(WizardEnv, ArcTextCounterClockwiseSwapsTheAnglesAndMirrors)
     WriteSettingDouble(1, "IDC_ARCTXT_EDIT_A2", 45.0);
     WriteSettingDouble(1, "IDC_ARCTXT_EDIT_R", 40.0);
     WriteSettingInt(1, "IDC_ARCTXT_RADIO_MODE", 1);
-    script("ABC", "small.fnt", true, [](CWizardPage& page) { page.Panel().Click(1052); });
+    // A font that stretches runs from the start to the end angle.
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    script("ABC", font, false, [](CWizardPage& page) { page.Panel().Click(1052); });
     view.NewTextWizard(3);
-    auto* text = dynamic_cast<StdText*>(last());
+    auto* text = dynamic_cast<TrueTypeText*>(last());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->onArc, 1);
     EXPECT_NEAR(text->angle, 7 * M_PI / 4, 1e-12);
+    EXPECT_NEAR(text->endAngle, 5 * M_PI / 4 + 2 * M_PI * (text->endAngle > 2 * M_PI), 1e-12);
     EXPECT_EQ(text->mirrorX, 1);
     EXPECT_EQ(text->mirrorY, 1);
     EXPECT_EQ(text->layoutFlags & 0x40, 0);
@@ -672,6 +687,268 @@ TEST_F(WizardEnv, MillingParameterButtonKeepsTheLastAnswer)
     arc.Panel().Click(1042);
     EXPECT_EQ(arc.m_MillParamChanged, 0);
     CWizPageHorizTxt::CamParamDialog() = nullptr;
+}
+
+} // namespace
+
+#include "platform/qt/QtMessageHook.h"
+
+#include <QTimer>
+
+namespace {
+
+// A refused width told by the message box, corrected while the wizard's
+// window has not got the activation back (no window manager hands it back at
+// once), and Finish clicked once: that one click makes the text with the
+// corrected width.
+TEST_F(WizardEnv, OneClickOnFinishAfterACorrectedValue)
+{
+    WriteSettingInt(1, "IDC_HORZTXT_RADIO_MODE", 1);
+    WriteSettingInt(1, "IDC_HORZTXT_CHECK_ASPECT", 0);
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    platform::QtMessageHook boxes;
+    platform::setMessageHook(&boxes);
+    int shown = 0;
+    bool closedByOneClick = false;
+    CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+        CWizardPage* page = toLayoutPage(sheet, "CD", font, false);
+        ASSERT_NE(page, nullptr);
+        auto* width = qobject_cast<QLineEdit*>(page->Panel().control(1094));
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, "0");
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget(); box && box != &sheet) {
+                ++shown;
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(width, Qt::Key_Tab);
+        pump();
+        EXPECT_EQ(width->text().toStdString(), "0");
+        width->selectAll();
+        QTest::keyClicks(width, "30");
+        QTest::mouseClick(sheet.button(QWizard::FinishButton), Qt::LeftButton);
+        pump();
+        closedByOneClick = !sheet.isVisible();
+        if (!closedByOneClick)
+            sheet.PressCancel();
+    };
+    const int before = doc->GetObjectCount();
+    view.NewTextWizard(1);
+    platform::setMessageHook(&hook);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(closedByOneClick);
+    ASSERT_EQ(doc->GetObjectCount(), before + 1);
+    EXPECT_NEAR(last()->W, 30.0, 1e-9);
+}
+
+// A mouse click on a check box's or radio button's mark.
+void clickMark(QAbstractButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
+    const QRect mark = button->style()->subElementRect(
+        check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, mark.center());
+}
+
+// The aspect choice made on the page stays through Back and Next: the page
+// shows it, the text is made with it and it is stored, on every page that has it.
+TEST_F(WizardEnv, AspectChoiceSurvivesBackAndNext)
+{
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    enum Click { Lock, ByWidth, ByHeight };
+    struct Case {
+        int kind;
+        int storedLock, storedByWidth;
+        std::vector<Click> clicks;
+        int flags; // of the text made
+    };
+    const Case cases[] = {
+        {1, 0, 1, {Lock}, 8},          {1, 0, 1, {}, 1},        {1, 1, 1, {Lock}, 1},
+        {1, 1, 0, {}, 8},              {1, 1, 1, {ByHeight}, 8}, {1, 0, 0, {Lock, ByWidth}, 4},
+        {2, 0, 1, {Lock}, 8},          {2, 1, 0, {Lock}, 1},     {4, 0, 1, {Lock}, 8},
+        {4, 1, 1, {Lock}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", stored " << c.storedLock << c.storedByWidth
+                                          << ", clicks " << c.clicks.size());
+        const wizard::LayoutIds& ids
+            = c.kind == 1 ? wizard::HorizIds() : c.kind == 2 ? wizard::VertIds() : wizard::AngleIds();
+        const std::string p = ids.prefix;
+        WriteSettingInt(1, p + "RADIO_MODE", 1);
+        WriteSettingInt(1, p + "CHECK_ASPECT", c.storedLock);
+        WriteSettingInt(1, p + "RADIO_ASPECTW", c.storedByWidth);
+        CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+            CWizardPage* page = toLayoutPage(sheet, "Q", font, false);
+            ASSERT_NE(page, nullptr);
+            auto button = [&](int id) { return qobject_cast<QAbstractButton*>(page->Panel().control(id)); };
+            for (Click click : c.clicks)
+                clickMark(button(click == Lock ? ids.check : click == ByWidth ? ids.radioW : ids.radioH));
+            sheet.PressBack();
+            pump();
+            sheet.PressNext();
+            pump();
+            const bool locked = c.flags != 1;
+            EXPECT_EQ(button(ids.check)->isChecked(), locked);
+            EXPECT_EQ(button(ids.radioW)->isEnabled(), locked);
+            EXPECT_EQ(button(ids.radioH)->isEnabled(), locked);
+            if (locked)
+                EXPECT_EQ(button(ids.radioW)->isChecked(), c.flags == 4);
+            // The angle page keeps both sizes open; the others close the one the aspect gives.
+            EXPECT_EQ(page->Panel().IsItemEnabled(ids.w), c.kind == 4 || c.flags != 8);
+            EXPECT_EQ(page->Panel().IsItemEnabled(ids.h), c.kind == 4 || c.flags != 4);
+            sheet.PressFinish();
+        };
+        const int before = doc->GetObjectCount();
+        view.NewTextWizard(c.kind);
+        ASSERT_EQ(doc->GetObjectCount(), before + 1);
+        EXPECT_EQ(last()->layoutFlags & 0x0F, c.flags);
+        int lock = -1, byWidth = -1;
+        ReadSettingInt(1, p + "CHECK_ASPECT", &lock);
+        ReadSettingInt(1, p + "RADIO_ASPECTW", &byWidth);
+        EXPECT_EQ(lock, c.flags != 1 ? 1 : 0);
+        EXPECT_EQ(byWidth, c.flags == 4 ? 1 : 0);
+    }
+}
+
+// Types into a layout field as the user does and leaves it.
+void typeInto(CWizardPage& page, int id, const char* text)
+{
+    auto* field = qobject_cast<QLineEdit*>(page.Panel().control(id));
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(field, &leave);
+}
+
+// Degrees counter-clockwise on the screen, from three o'clock, in [0, 360).
+double screenDegrees(double modelRadians)
+{
+    const double d = std::fmod(-modelRadians * 180.0 / M_PI, 360.0);
+    return d < 0 ? d + 360.0 : d;
+}
+
+// Counter-clockwise and box text on an arc stand where the page's picture
+// puts them: the first letter begins at the start angle, the text reads the
+// way the picture's letters run, and it covers the picture's span (box text:
+// the box angle for every letter, with the spacing between them).
+TEST_F(WizardEnv, ArcTextStandsWhereThePictureShowsIt)
+{
+    const std::string trueType = anyTrueType();
+    ASSERT_FALSE(trueType.empty());
+    struct Case {
+        bool clockwise, box;
+        const char *start, *second; // the end angle, or the box angle of box text
+        bool stroke; // the single-line font, which draws arcs and keeps its shape
+    };
+    const Case cases[] = {
+        {true, false, "135", "45", false}, {false, false, "135", "45", false}, {true, true, "135", "30", true},
+        {false, true, "135", "30", true},  {false, true, "-30", "20", false},  {true, true, "300", "15", false},
+        {true, false, "-45", "200", false}, {false, false, "10", "10", false}, {false, false, "135", "45", true},
+        {true, false, "135", "45", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.clockwise ? "clockwise" : "counter-clockwise")
+                                          << (c.box ? " box" : " normal") << " from " << c.start << ", "
+                                          << c.second << (c.stroke ? ", single-line font" : ""));
+        WriteSettingInt(1, "IDC_ARCTXT_RADIO_MODE", 1);
+        WriteSettingDouble(1, "IDC_ARCTXT_EDIT_R", 40.0);
+        script("Ar", c.stroke ? "small.fnt" : trueType, c.stroke, [&](CWizardPage& page) {
+            auto button = [&](int id) { return qobject_cast<QAbstractButton*>(page.Panel().control(id)); };
+            if (c.box)
+                clickMark(button(1176));
+            clickMark(button(c.clockwise ? 1051 : 1052));
+            typeInto(page, 1053, c.start);
+            typeInto(page, 1055, c.second);
+        });
+        view.NewTextWizard(3);
+        TextObject* text = last();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->onArc, 1);
+        const wizard::ArcLayout picture = wizard::ArcPictureLayout(
+            c.clockwise, c.box, std::stod(c.start), std::stod(c.second), c.box ? wizard::kArcBoxLetters : 5);
+        // The text reads from its end when it is turned over.
+        const bool turned = text->mirrorX == 1;
+        EXPECT_EQ(turned, !picture.clockwise);
+        EXPECT_EQ(text->mirrorY, text->mirrorX);
+        const double begins = screenDegrees(turned ? text->endAngle : text->angle);
+        EXPECT_NEAR(std::remainder(begins - picture.from, 360.0), 0.0, 1e-6);
+        double span = std::fmod(text->endAngle - text->angle, 2 * M_PI);
+        if (span <= 1e-9)
+            span += 2 * M_PI;
+        span *= 180.0 / M_PI;
+        if (c.box)
+            EXPECT_NEAR(span, 2 * picture.span / wizard::kArcBoxLetters + text->params.CharSpace, 1e-6);
+        else if (!c.stroke) // a font that keeps its shape takes its own span
+            EXPECT_NEAR(span, picture.span, 1e-6);
+    }
+}
+
+// The direction of the dark blue letters of a picture, in degrees counter-clockwise
+// on the screen, as the main axis of their ink (so modulo 180).
+double letterAxis(const QImage& image)
+{
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() < 80 || c.red() > 90 || c.green() > 90 || c.blue() < c.red() + 40)
+                continue;
+            n += 1, sx += x, sy += y, sxx += double(x) * x, syy += double(y) * y, sxy += double(x) * y;
+        }
+    }
+    if (n == 0)
+        return NAN;
+    const double vx = sxx / n - sx / n * sx / n, vy = syy / n - sy / n * sy / n, cxy = sxy / n - sx / n * sy / n;
+    return -0.5 * std::atan2(2 * cxy, vx - vy) * 180.0 / M_PI; // the image's y runs down
+}
+
+// Each straight page's picture turns its letters the way the text made turns:
+// the angle page's pictures follow its angles, positive and negative.
+TEST_F(WizardEnv, PicturesTurnAsTheTextsMade)
+{
+    struct Case {
+        int kind;
+        bool box;
+        const char* angle; // angle page only
+    };
+    const Case cases[] = {
+        {1, false, nullptr}, {1, true, nullptr}, {2, false, nullptr}, {2, true, nullptr},
+        {4, false, "30"},    {4, false, "-15"},  {4, true, "30"},     {4, true, "-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << (c.box ? " box" : " normal") << " "
+                                          << (c.angle ? c.angle : ""));
+        const wizard::LayoutIds& ids
+            = c.kind == 1 ? wizard::HorizIds() : c.kind == 2 ? wizard::VertIds() : wizard::AngleIds();
+        WriteSettingInt(1, std::string(ids.prefix) + "RADIO_MODE", 1);
+        double pictureAxis = NAN;
+        script("AB", "small.fnt", true, [&](CWizardPage& page) {
+            if (c.box)
+                clickMark(qobject_cast<QAbstractButton*>(page.Panel().control(ids.radioBox)));
+            if (c.angle)
+                typeInto(page, c.box ? ids.a2 : ids.a, c.angle);
+            const int bitmap = c.box ? ids.bmpBox : ids.bmpNormal;
+            auto* picture = page.findChild<QLabel*>(QStringLiteral("Picture%1").arg(bitmap));
+            ASSERT_NE(picture, nullptr);
+            pictureAxis = letterAxis(picture->pixmap().toImage());
+        });
+        view.NewTextWizard(c.kind);
+        auto* text = dynamic_cast<StdText*>(last());
+        ASSERT_NE(text, nullptr);
+        const double made = screenDegrees(text->angle);
+        if (c.angle)
+            EXPECT_NEAR(std::remainder(made - std::stod(c.angle), 360.0), 0.0, 1e-9);
+        EXPECT_NEAR(std::remainder(pictureAxis - made, 180.0), 0.0, 6.0) << pictureAxis << " against " << made;
+    }
 }
 
 } // namespace
