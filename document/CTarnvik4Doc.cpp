@@ -101,11 +101,25 @@ void CTarnvik4Doc::LoadStrokeFonts()
 {
     std::vector<std::string> files;
     m_inOut.FindFiles("FONTS", "*.fnt", files);
+    // A document stores a font by its file name in Windows-1252: a font whose
+    // name the code page cannot hold could be used but never found again, so
+    // it is not offered, and the user is told which files to rename.
+    std::wstring refused;
     for (const std::string& file : files) {
+        const std::wstring name = platform::utf8ToWide(model::FileNameOf(file));
+        if (!std::all_of(name.begin(), name.end(), platform::isCp1252Representable)) {
+            refused += L"\n" + name;
+            continue;
+        }
         auto font = std::make_unique<CTextFont>();
         if (font->LoadFont(file))
             m_strokeFonts.push_back(std::move(font));
     }
+    if (!refused.empty())
+        platform::showMessageBox(shared::FormatTextW(
+            GetLangTextW(L"These single-line font files are not listed: a document cannot store their names. Rename "
+                         L"them with letters of Western European languages.\n%s"),
+            {std::wstring_view(refused).substr(1)}));
 }
 
 void CTarnvik4Doc::ReadCreateNcValues()
@@ -213,9 +227,9 @@ void CTarnvik4Doc::SetTitle(const std::string& fileName)
 {
     if (!m_view || !m_frame)
         return;
-    // The title is shown with the program's Windows-1252 texts; the file name comes as UTF-8.
-    m_title = m_pathName.empty() ? GetLangText("UNTITLED_DOC") : platform::wideToCp1252(platform::utf8ToWide(fileName));
-    m_frame->SetFrameTitle(GetLangText("APP_NAME") + " [" + kVersion + "]" + "   -   " + m_title);
+    // The file name (UTF-8) is shown as written, also with letters Windows-1252 lacks.
+    m_title = m_pathName.empty() ? platform::cp1252ToWide(GetLangText("UNTITLED_DOC")) : platform::utf8ToWide(fileName);
+    m_frame->SetFrameTitle(platform::cp1252ToWide(GetLangText("APP_NAME") + " [" + kVersion + "]" + "   -   ") + m_title);
 }
 
 // What a stored document file holds, read apart from the document.
@@ -456,8 +470,8 @@ bool CTarnvik4Doc::SaveModified()
 {
     if (!m_modified)
         return true;
-    const std::string name = m_title.empty() ? GetLangText("UNTITLED_DOC") : m_title;
-    const std::wstring question = platform::formatSystemText("Save changes to %1?", {platform::cp1252ToWide(name)});
+    const std::wstring name = m_title.empty() ? platform::cp1252ToWide(GetLangText("UNTITLED_DOC")) : m_title;
+    const std::wstring question = platform::formatSystemText("Save changes to %1?", {name});
     const int answer = platform::showMessageBox(question, {}, platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
     if (answer == platform::IDCANCEL)
         return false;
@@ -509,8 +523,8 @@ bool CTarnvik4Doc::OnFileSaveAs()
     request.save = true;
     request.filter = L"Tarnvik5 Files (*.vrl5)|*.vrl5||";
     request.defaultExtension = L"vrl5";
-    // The title is a Windows-1252 text, the proposal a path.
-    request.initialName = m_pathName.empty() ? platform::wideToUtf8(platform::cp1252ToWide(m_title)) : m_pathName;
+    // The proposal is a path (UTF-8).
+    request.initialName = m_pathName.empty() ? platform::wideToUtf8(m_title) : m_pathName;
     const std::optional<std::string> path = platform::showFileDialog(request);
     if (!path)
         return false;
@@ -540,7 +554,7 @@ void CTarnvik4Doc::AddObject(std::unique_ptr<TextObject> object)
 const CTextFont* CTarnvik4Doc::FindFontByFile(const std::string& fileName) const
 {
     for (const auto& font : m_strokeFonts) {
-        if (equalsNoCase(model::FileNameOf(font->path), fileName))
+        if (equalsNoCase(font->FileName(), fileName))
             return font.get();
     }
     return nullptr;

@@ -82,7 +82,7 @@ public:
     void RememberRoundWorkpiece();
     // The document's file name (UTF-8) becomes its title; untitled without a path.
     void SetTitle(const std::string& fileName);
-    const std::string& GetTitle() const { return m_title; }
+    const std::wstring& GetTitle() const { return m_title; }
     const std::string& GetPathName() const { return m_pathName; }
     void SetPathName(const std::string& path) { m_pathName = path; }
     bool IsModified() const { return m_modified; }
@@ -329,7 +329,7 @@ private:
     CTarnvik4View* m_view = nullptr;
     DocumentFrame* m_frame = nullptr;
     std::string m_pathName;
-    std::string m_title;
+    std::wstring m_title;
     bool m_modified = false;
     std::function<void(const std::string&)> m_recentSink;
 };

@@ -16,8 +16,8 @@ class PaneControls;
 class DocumentFrame {
 public:
     virtual ~DocumentFrame() = default;
-    // The window caption, exactly as given (Windows-1252).
-    virtual void SetFrameTitle(const std::string& title) = 0;
+    // The window caption, exactly as given.
+    virtual void SetFrameTitle(const std::wstring& title) = 0;
     // The CAM-parameter pane and the properties pane show the object.
     virtual void UpdateCamParamPane(TextObject* object) = 0;
     virtual void UpdatePropertiesPane(TextObject* object) = 0;

@@ -50,10 +50,7 @@ std::string FontNameOf(const TextObject& object)
         if (const auto* tt = dynamic_cast<const TrueTypeText*>(&object))
             name = tt->FaceName();
     } else if (const auto* single = dynamic_cast<const StdText*>(&object)) {
-        if (single->Font())
-            name = single->Font()->path;
-        else
-            name = single->FontFileName();
+        name = single->Font() ? single->Font()->FileName() : single->FontFileName();
     }
     FuncMix::FileNameOf(name);
     return name;

@@ -123,6 +123,11 @@ int32_t CTextFont::LoadFontText(std::string bytes, const std::string& fontPath)
     return 1;
 }
 
+std::string CTextFont::FileName() const
+{
+    return platform::wideToCp1252(platform::utf8ToWide(model::FileNameOf(path)));
+}
+
 CFontTecken* CTextFont::GlyphAt(int32_t code) const
 {
     const int64_t index = static_cast<int64_t>(code) - firstCode;

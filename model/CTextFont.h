@@ -70,6 +70,13 @@ public:
     // The glyph of index (code - firstCode) or null when outside the array.
     CFontTecken* GlyphAt(int32_t code) const;
 
+    // The name of the font's file (the part of path after its last separator)
+    // as Windows-1252 text: what the font lists show and a document stores. A
+    // character the code page lacks becomes '?' (the document lists no font
+    // whose name has one).
+    std::string FileName() const;
+
+    // UTF-8, as every path.
     std::string path;
     // The glyphs in one block (a text's copy of its font makes them all at once).
     std::vector<CFontTecken> glyphs;

@@ -1,5 +1,8 @@
 #include "model/DocumentServices.h"
 
+#include "platform/TextCodec.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace model {
@@ -63,6 +66,14 @@ std::string FileNameOf(const std::string& path)
 {
     const size_t sep = path.find_last_of("\\/");
     return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string StoredFontName(const std::string& stored)
+{
+    if (!platform::isUtf8BeyondAscii(stored))
+        return stored;
+    const std::wstring name = platform::utf8ToWide(stored);
+    return std::all_of(name.begin(), name.end(), platform::isCp1252Representable) ? platform::wideToCp1252(name) : stored;
 }
 
 } // namespace model

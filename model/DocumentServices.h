@@ -54,4 +54,9 @@ bool ShowToolWidth();
 // The part of a path after its last '\' or '/' (the whole path when it has none).
 std::string FileNameOf(const std::string& path);
 
+// A stroke font's file name as a document or the favourites stored it, in
+// Windows-1252. Earlier builds stored a name beyond ASCII as UTF-8 bytes: it
+// reads as the name it spells when Windows-1252 holds that name.
+std::string StoredFontName(const std::string& stored);
+
 } // namespace model

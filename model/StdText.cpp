@@ -71,7 +71,7 @@ StdText::StdText(const StdText& other) : TextObject()
 void StdText::setFont(const CTextFont& source)
 {
     font = std::make_unique<CTextFont>(source);
-    fontFile = model::FileNameOf(font->path);
+    fontFile = font->FileName();
     blankWidths.assign(font->glyphs.size(), 0.0);
     for (size_t i = 0; i < font->glyphs.size(); ++i)
         blankWidths[i] = font->glyphs[i].width;
@@ -93,11 +93,12 @@ void StdText::Serialize(platform::Archive& ar)
     TextObject::Serialize(ar);
     if (ar.isStoring()) {
         ar << text << xScale << yScale << usesArcs;
-        ar << (font ? model::FileNameOf(font->path) : fontFile);
+        ar << (font ? font->FileName() : fontFile);
         ar << startOffset;
         return;
     }
     ar >> text >> xScale >> yScale >> usesArcs >> fontFile;
+    fontFile = model::StoredFontName(fontFile);
     ar.requireFinite({xScale, yScale});
     const CTextFont* found = doc ? doc->FindFontByFile(fontFile) : nullptr;
     if (found) {
@@ -107,7 +108,10 @@ void StdText::Serialize(platform::Archive& ar)
     } else {
         font.reset();
         blankWidths.clear();
-        platform::showMessageBox(platform::cp1252ToWide("StdText::Serialize(CArchive &ar) Cant't find font  " + fontFile));
+        // A name Windows-1252 cannot hold stays as an earlier build stored it (UTF-8).
+        const std::wstring name
+            = platform::isUtf8BeyondAscii(fontFile) ? platform::utf8ToWide(fontFile) : platform::cp1252ToWide(fontFile);
+        platform::showMessageBox(L"StdText::Serialize(CArchive &ar) Cant't find font  " + name);
     }
     if (ar.version >= 2000) {
         ar >> startOffset;

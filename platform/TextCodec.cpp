@@ -2,6 +2,7 @@
 
 #include "platform/ReplacingFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cerrno>
@@ -149,6 +150,13 @@ std::string wideToUtf8(std::wstring_view text)
     for (wchar_t ch : text)
         appendUtf8(out, static_cast<std::uint32_t>(ch));
     return out;
+}
+
+bool isUtf8BeyondAscii(std::string_view bytes)
+{
+    const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) != 0; });
+    // Invalid sequences read as U+FFFD and so do not come back as they were.
+    return beyondAscii && wideToUtf8(utf8ToWide(bytes)) == bytes;
 }
 
 std::wstring utf16leToWide(std::string_view bytes)

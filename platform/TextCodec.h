@@ -28,6 +28,11 @@ std::wstring utf8ToWide(std::string_view bytes);
 // surrogate, a value above U+10FFFF) becomes U+FFFD.
 std::string wideToUtf8(std::wstring_view text);
 
+// True when the bytes are valid UTF-8 and hold a character beyond ASCII: text
+// that was written as UTF-8, where Windows-1252 text (whose letters beyond
+// ASCII almost never form valid sequences) was expected.
+bool isUtf8BeyondAscii(std::string_view bytes);
+
 // UTF-16LE bytes (without byte-order mark) to wide text; surrogate pairs are
 // joined, a lone surrogate or an odd trailing byte becomes U+FFFD.
 std::wstring utf16leToWide(std::string_view bytes);

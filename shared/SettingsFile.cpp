@@ -6,6 +6,7 @@
 
 #include "platform/IniProfile.h"
 #include "platform/KnownFolders.h"
+#include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
 #include "shared/CIniAccess.h"
 #include "shared/FuncMix.h"
@@ -38,8 +39,8 @@ const char* folderErrorKey(int error)
     }
 }
 
-// path is UTF-8; shown is the path as the message shows it (Windows-1252).
-bool createFolder(const std::string& path, const std::string& shown)
+// path is UTF-8; shown is the path as the message names it.
+bool createFolder(const std::string& path, const std::wstring& shown)
 {
     int error = 0;
     if (path.empty() || fs::path(path).is_relative()) {
@@ -61,9 +62,9 @@ bool createFolder(const std::string& path, const std::string& shown)
     const char* key = folderErrorKey(error);
     if (key && !reporting) {
         reporting = true;
-        const std::string text = shared::FormatText(GetLangText(key), {shown});
+        const std::wstring text = shared::FormatTextW(platform::cp1252ToWide(GetLangText(key)), {shown});
         reporting = false;
-        shared::ShowMessage(text);
+        platform::showMessageBox(text);
     }
     return false;
 }
@@ -100,12 +101,12 @@ bool SettingsFilePath(int store, std::string& file)
 
 bool CreateSettingsFolderW(const std::wstring& folder)
 {
-    return createFolder(platform::wideToUtf8(folder), platform::wideToCp1252(folder));
+    return createFolder(platform::wideToUtf8(folder), folder);
 }
 
 bool CreateSettingsFolder(const std::string& folder)
 {
-    return createFolder(folder, folder);
+    return createFolder(folder, platform::utf8ToWide(folder));
 }
 
 void WriteIniValueW(int store, const std::wstring& key, const std::wstring& value)

@@ -436,7 +436,7 @@ void CCreateCncDlg::FillPostCombo()
     FuncMix::ReplaceWithComboBox(panel);
     panel.AddString(kPostListId, platform::wideToCp1252(GetLangTextW(L"Alternative postprocessors")));
     for (const std::wstring& path : m_postList)
-        panel.AddString(kPostListId, platform::wideToCp1252(FileNameOfW(path)));
+        panel.AddStringW(kPostListId, FileNameOfW(path));
     panel.SetCurSel(kPostListId, 0);
 }
 

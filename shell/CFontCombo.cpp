@@ -216,7 +216,7 @@ void CFontCombo::Fill(const TrueTypeList* trueType, const StrokeList* singleLine
     }
     if (singleLine) {
         for (const auto& font : *singleLine) {
-            m_names.push_back(model::FileNameOf(font->path));
+            m_names.push_back(font->FileName());
             m_items.push_back({font->path, font->usesArcs ? TypeStrokeArcs : TypeStroke});
         }
     }
@@ -437,7 +437,7 @@ bool CFontCombo::DrawSingleLine(QImage& image, int row, int w, int h)
     GetItemText(row, name);
     const CTextFont* font = nullptr;
     for (const auto& f : *m_strokeFonts) {
-        if (equalNoCase(model::FileNameOf(f->path), name)) {
+        if (equalNoCase(f->FileName(), name)) {
             font = f.get();
             break;
         }

@@ -489,7 +489,7 @@ void CMainFrame::UpdateLanguageTexts()
 
 // ---- what the document asks ------------------------------------------------------------
 
-void CMainFrame::SetFrameTitle(const std::string& title) { setWindowTitle(platform::fromAnsi(title)); }
+void CMainFrame::SetFrameTitle(const std::wstring& title) { setWindowTitle(platform::fromWide(title)); }
 
 void CMainFrame::SetStatusPosition(double x, double y)
 {

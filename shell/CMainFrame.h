@@ -53,7 +53,7 @@ public:
     void UpdateNewTextTooltips();
 
     // ---- DocumentFrame ----
-    void SetFrameTitle(const std::string& title) override;
+    void SetFrameTitle(const std::wstring& title) override;
     void UpdateCamParamPane(TextObject* object) override;
     void UpdatePropertiesPane(TextObject* object) override;
     void FillPropertiesFontList(CTarnvik4Doc& document) override;

@@ -285,7 +285,7 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
         } else if (auto* st = dynamic_cast<StdText*>(object)) {
             p.SetItemText(1021, st->text);
             if (st->Font())
-                fontName = model::FileNameOf(st->Font()->path);
+                fontName = st->Font()->FileName();
         }
         // A text whose font is missing shows no font, not the previous text's.
         m_propControls->SelectFont(fontName);

@@ -166,7 +166,7 @@ void CSpeedTxtDlg::LoadFavorites()
             if (CFontList* entry = m_document.FindFontByName(font))
                 object = std::make_unique<TrueTypeText>(entry, ReadFavoriteTextW(n), m_document.m_linesBezier,
                                                         &m_document.m_defaultParams, TextObject::LayoutStretch, 0.0);
-        } else if (const CTextFont* strokeFont = m_document.FindFontByFile(font)) {
+        } else if (const CTextFont* strokeFont = m_document.FindFontByFile(model::StoredFontName(font))) {
             object = std::make_unique<StdText>(*strokeFont, text.c_str(), &m_document.m_defaultParams);
         }
         // A favourite whose font this machine lacks is skipped, not the rest.

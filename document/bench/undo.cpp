@@ -59,7 +59,7 @@ public:
 // The main window as far as the view's Apply reaches it.
 class Frame : public DocumentFrame {
 public:
-    void SetFrameTitle(const std::string&) override {}
+    void SetFrameTitle(const std::wstring&) override {}
     void UpdateCamParamPane(TextObject*) override {}
     void UpdatePropertiesPane(TextObject*) override {}
     void FillPropertiesFontList(CTarnvik4Doc&) override {}

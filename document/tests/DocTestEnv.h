@@ -36,7 +36,7 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
 
 class RecordingFrame : public DocumentFrame {
 public:
-    void SetFrameTitle(const std::string& t) override { title = t; }
+    void SetFrameTitle(const std::wstring& t) override { title = t; }
     void UpdateCamParamPane(TextObject*) override { ++camFills; }
     void UpdatePropertiesPane(TextObject*) override { ++propFills; }
     void FillPropertiesFontList(CTarnvik4Doc&) override { ++fontFills; }
@@ -45,7 +45,7 @@ public:
     void SetStatusPosition(double, double) override {}
     void InvalidateView() override { ++invalidations; }
 
-    std::string title;
+    std::wstring title;
     int camFills = 0, propFills = 0, fontFills = 0, languageRefreshes = 0, invalidations = 0;
 };
 

@@ -56,7 +56,7 @@ public:
 // A frame that keeps what the selection code tells the panes.
 class SelectionFrame : public DocumentFrame {
 public:
-    void SetFrameTitle(const std::string&) override {}
+    void SetFrameTitle(const std::wstring&) override {}
     void UpdateCamParamPane(TextObject* object) override { camShown = object; }
     void UpdatePropertiesPane(TextObject* object) override { propertiesShown = object; }
     void FillPropertiesFontList(CTarnvik4Doc&) override {}

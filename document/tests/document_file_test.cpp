@@ -136,7 +136,7 @@ TEST_F(DocFile, RoundTripOfTexts)
         EXPECT_STREQ(readTt->GetText(), "Hi");
         EXPECT_DOUBLE_EQ(readTt->X, 50.0);
     }
-    EXPECT_EQ(q->frame.title, "Tarnvik [5.45.0.0]   -   texts.vrl5");
+    EXPECT_EQ(q->frame.title, L"Tarnvik [5.45.0.0]   -   texts.vrl5");
 }
 
 TEST_F(DocFile, OlderVersionOneFile)
@@ -308,7 +308,7 @@ TEST_F(DocFile, SaveReplacesTheOldFileWhole)
     EXPECT_FALSE(p->doc->OnSaveDocument(root + "/missing/x.vrl5"));
     EXPECT_FALSE(hook.boxes().empty());
     EXPECT_EQ(p->doc->GetPathName(), path);
-    EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   keep.vrl5");
+    EXPECT_EQ(p->frame.title, L"Tarnvik [5.45.0.0]   -   keep.vrl5");
     // No temporary file is left beside the document.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root)) {

@@ -171,17 +171,17 @@ TEST_F(DocEnv, CaptionOfANewAndOfASavedDocument)
 {
     WriteSettingInt(1, "Settings.UseInch", 0);
     auto p = start();
-    EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   Untitled");
+    EXPECT_EQ(p->frame.title, L"Tarnvik [5.45.0.0]   -   Untitled");
     WriteLanguage("SVE");
     p->doc->OnNewDocument();
-    EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   Namnl\xf6s");
+    EXPECT_EQ(p->frame.title, L"Tarnvik [5.45.0.0]   -   Namnl\u00f6s");
     // Save As proposes the title as a file name, a path in UTF-8.
     EXPECT_FALSE(p->doc->OnFileSaveAs());
     ASSERT_FALSE(hook.dialogs().empty());
     EXPECT_EQ(hook.dialogs().back().initialName, "Namnl\xc3\xb6s");
     WriteLanguage("ENG");
     ASSERT_TRUE(p->doc->OnSaveDocument(root + "/plate.vrl5"));
-    EXPECT_EQ(p->frame.title, "Tarnvik [5.45.0.0]   -   plate.vrl5");
+    EXPECT_EQ(p->frame.title, L"Tarnvik [5.45.0.0]   -   plate.vrl5");
 }
 
 TEST_F(DocEnv, StrokeFontsLoadAndAreFoundByFileName)

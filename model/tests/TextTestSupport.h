@@ -96,7 +96,7 @@ public:
     const CTextFont* FindFontByFile(const std::string& name) const override
     {
         for (const CTextFont* f : fonts) {
-            std::string a = model::FileNameOf(f->path), b = name;
+            std::string a = f->FileName(), b = name;
             for (auto& ch : a)
                 ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             for (auto& ch : b)

@@ -80,6 +80,27 @@ TEST(TextCodec, Utf8EncodesAndRoundTrips)
     EXPECT_EQ(wideToUtf8(bad), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// Names that earlier writers stored as UTF-8 where Windows-1252 belongs are
+// told from Windows-1252 text by their valid multi-byte sequences.
+TEST(TextCodec, Utf8BeyondAsciiTellsUtf8FromWindows1252)
+{
+    const struct {
+        const char* bytes;
+        bool utf8;
+    } cases[] = {
+        {"Skylt-\xC3\x85\xC3\x84\xC3\x96.fnt", true}, // Skylt-ÅÄÖ.fnt in UTF-8
+        {"\xD0\x97\xD0\xBD\xD0\xB0\xD0\xBA", true},   // Cyrillic
+        {"Skylt-\xC5\xC4\xD6.fnt", false},                // the same in Windows-1252
+        {"Plain.fnt", false},                              // ASCII reads alike either way
+        {"", false},
+        {"\xC3", false},                                    // cut short
+        {"\xC0\xAF", false},                                // overlong
+        {"\xED\xA0\x80", false},                            // a surrogate
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isUtf8BeyondAscii(c.bytes), c.utf8) << c.bytes;
+}
+
 TEST(TextCodec, Utf16SurrogatePairsAndDamage)
 {
     EXPECT_EQ(wideToUtf16le(L"A\u00C5\U0001F600"), ("A\0\xC5\0\x3D\xD8\x00\xDE"s));

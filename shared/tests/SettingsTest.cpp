@@ -240,14 +240,20 @@ TEST_F(SettingsTest, OlderVersionFilesAreDeletedButNeverRead)
 TEST_F(SettingsTest, UnreachableSettingsFolderReportsOnceAndWritesNothing)
 {
     // The per-user base folder is a file: its "Tarnvik5" folder cannot be made.
-    writeBytes(userAppData, "not a folder");
-    WriteSettingInt(1, "Settings.UseInch", 1);
-    int value = 3;
-    EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &value));
-    EXPECT_EQ(value, 3);
-    const std::wstring expected =
-        L"The folder " + platform::utf8ToWide(userAppData) + L"/Tarnvik5/ can not be created: the path was not found.";
-    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{expected, expected}));
+    // The message names the folder as written, also in letters Windows-1252 lacks.
+    for (const std::string& base : {userAppData, root + "/\u041f\u0451\u0442\u0440 \u0141\u00f3d\u017a"}) {
+        SCOPED_TRACE(base);
+        hook.clear();
+        ::setenv("TARNVIK_USER_APPDATA", base.c_str(), 1);
+        writeBytes(base, "not a folder");
+        WriteSettingInt(1, "Settings.UseInch", 1);
+        int value = 3;
+        EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &value));
+        EXPECT_EQ(value, 3);
+        const std::wstring expected =
+            L"The folder " + platform::utf8ToWide(base) + L"/Tarnvik5/ can not be created: the path was not found.";
+        EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{expected, expected}));
+    }
 }
 
 TEST_F(SettingsTest, UnicodeFileIsCreatedOnlyWhenMissing)

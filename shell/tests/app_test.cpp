@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -262,25 +263,44 @@ TEST_F(ShellEnv, CommandLineFileIsOpened)
     EXPECT_EQ(app.MainFrame()->RibbonBar()->RecentFiles().front(), path);
 }
 
-// File names are UTF-8 on disk; the title bar and the question before closing show them as
-// the user wrote them.
-TEST_F(ShellEnv, ADocumentNameWithNordicLettersIsShownAsWritten)
+// File names are UTF-8 on disk; the title bar, the question before closing, the
+// recent-file list and the Save As proposal show them as the user wrote them,
+// also in letters Windows-1252 lacks.
+TEST_F(ShellEnv, ADocumentNameIsShownAsWritten)
 {
     millimetres();
     CTarnvik4App app;
     ASSERT_TRUE(app.InitInstance(arguments()));
-    ASSERT_TRUE(app.Document()->OnSaveDocument(root + "/Skylt \u00e5\u00e4\u00f6.vrl5"));
-    EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "Tarnvik [5.45.0.0]   -   Skylt \u00e5\u00e4\u00f6.vrl5");
+    const QMenu* recent = nullptr;
+    for (const QMenu* menu : app.MainFrame()->RibbonBar()->findChildren<QMenu*>())
+        if (menu->title() == QStringLiteral("Recent Documents"))
+            recent = menu;
+    ASSERT_NE(recent, nullptr);
+    for (const char* name : {"Skylt \u00e5\u00e4\u00f6.vrl5", "\u041f\u0440\u0438\u043c\u0435\u0440 \u20ac\u00e5.vrl5",
+                             "Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105.vrl5", "P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148.vrl5",
+                             "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac.vrl5"}) {
+        SCOPED_TRACE(name);
+        hook.clear();
+        const std::string path = root + "/" + name;
+        const QString written = QString::fromUtf8(name);
+        ASSERT_TRUE(app.Document()->OnSaveDocument(path));
+        EXPECT_EQ(app.MainFrame()->windowTitle(), QStringLiteral("Tarnvik [5.45.0.0]   -   ") + written);
+        EXPECT_TRUE(recent->actions().front()->text().endsWith(QString::fromUtf8(path)));
 
-    // A save that fails puts the same title back.
-    EXPECT_FALSE(app.Document()->OnSaveDocument(root + "/no-such-folder/other.vrl5"));
-    EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "Tarnvik [5.45.0.0]   -   Skylt \u00e5\u00e4\u00f6.vrl5");
+        // A save that fails puts the same title back.
+        EXPECT_FALSE(app.Document()->OnSaveDocument(root + "/no-such-folder/other.vrl5"));
+        EXPECT_EQ(app.MainFrame()->windowTitle(), QStringLiteral("Tarnvik [5.45.0.0]   -   ") + written);
 
-    app.Document()->SetModifiedFlag(true);
-    hook.answerBoxes({platform::IDOK, platform::IDNO});
-    EXPECT_TRUE(app.Document()->SaveModified());
-    ASSERT_EQ(hook.boxes().size(), 2u);
-    EXPECT_NE(hook.boxTexts().back().find(L"Skylt \u00e5\u00e4\u00f6.vrl5"), std::wstring::npos);
+        app.Document()->SetModifiedFlag(true);
+        hook.answerBoxes({platform::IDOK, platform::IDNO});
+        EXPECT_TRUE(app.Document()->SaveModified());
+        ASSERT_EQ(hook.boxes().size(), 2u);
+        EXPECT_NE(hook.boxTexts().back().find(written.toStdWString()), std::wstring::npos);
+
+        EXPECT_FALSE(app.Document()->OnFileSaveAs());
+        ASSERT_EQ(hook.dialogs().size(), 1u);
+        EXPECT_EQ(hook.dialogs().front().initialName, path);
+    }
 }
 
 TEST_F(ShellEnv, LookNumbering)

@@ -12,6 +12,7 @@
 #include "shell/CommandIds.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -244,6 +245,17 @@ TEST_F(CreateNcDialogTest, ListPickAndEmptyCallerDefinition)
     panel.Click(1349);
     EXPECT_EQ(dialog->Dialog().result(), QDialog::Accepted);
     EXPECT_EQ(dialog->m_initialPostFolder, platform::utf8ToWide(programDir + "/PP"));
+}
+
+// A definition's file name reads in the list as written, also in letters Windows-1252 lacks.
+TEST_F(CreateNcDialogTest, DefinitionListShowsNamesAsWritten)
+{
+    const std::string name = "\u0424\u0440\u0435\u0437\u0435\u0440 \u0141\u00f3d\u017a.fgf";
+    platform::writeFileBytes(programDir + "/PP/" + name, "F\n");
+    auto dialog = open();
+    auto* list = qobject_cast<QComboBox*>(dialog->Panel().control(CCreateCncDlg::kPostListId));
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->findText(QString::fromStdString(name)), 0);
 }
 
 TEST_F(CreateNcDialogTest, EscapeKeepsTheDialogOpenCancelCloses)
