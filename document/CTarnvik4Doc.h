@@ -86,7 +86,13 @@ public:
     const std::string& GetPathName() const { return m_pathName; }
     void SetPathName(const std::string& path) { m_pathName = path; }
     bool IsModified() const { return m_modified; }
+    // Marks the document modified (while undo records, an undo snapshot) or
+    // saved; a change always ends in UpdateAllViews.
     void SetModifiedFlag(bool modified) override;
+    // The one path every change of the objects ends in: the view repaints
+    // and both panes show the current object's values again, once the input
+    // under way is done (see CTarnvik4View::OnUpdate).
+    void UpdateAllViews();
     // Asks whether to save a modified document: false when the user cancels
     // (or a wanted save failed).
     bool SaveModified();

@@ -128,6 +128,7 @@ void CTarnvik4Doc::Undo()
     --m_undoSerial;
     DeleteUndoFile(folder, m_undoSerial + 1);
     --m_undoCount;
+    UpdateAllViews();
 }
 
 void CTarnvik4Doc::OnEditUndo() { Undo(); }
@@ -143,6 +144,14 @@ void CTarnvik4Doc::SetModifiedFlag(bool modified)
             SaveUndoSnapshot();
     }
     m_modified = modified;
+    if (modified)
+        UpdateAllViews();
+}
+
+void CTarnvik4Doc::UpdateAllViews()
+{
+    if (m_view)
+        m_view->OnUpdate();
 }
 
 void CTarnvik4Doc::EndUndoStep()

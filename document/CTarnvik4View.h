@@ -73,6 +73,13 @@ public:
     void SetCurrentObject(TextObject* object);
     // The workpiece becomes the current object and both panes show it.
     void RefreshPanes();
+    // The document's objects changed (CTarnvik4Doc::UpdateAllViews): the
+    // selected objects repaint, and both panes show the current object's
+    // values again, once the input under way is done, so that no later Apply
+    // writes values back that the object no longer has. A change made with
+    // the panes' own controls leaves the panes as the user has them, unless
+    // it put another object in the current one's place.
+    void OnUpdate();
     // A text just added to the document becomes the only selected object and
     // the current one.
     void SelectNewText(TextObject* text);
@@ -254,6 +261,11 @@ private:
     void MarkIfChanged(int32_t before, int32_t after);
     void StepSpin(int editId, int labelId, int delta);
 
+    // What OnUpdate left for the end of the input.
+    void UpdateAfterInput();
+    // Runs a handler of the panes' own controls.
+    void RunPaneEdit(void (CTarnvik4View::*handler)());
+
     void BeginPan();
     bool SelectAt(unsigned flags, platform::Point point);
     void LeaveWheelAndPanModes();
@@ -261,6 +273,11 @@ private:
     CTarnvik4Doc* m_document = nullptr;
     DocumentFrame* m_frame = nullptr;
     ViewWindowHost* m_window = nullptr;
+    // An update waits for the end of the input; with or without the panes.
+    bool m_updatePending = false;
+    bool m_refillPending = false;
+    // Depth of the handlers of the panes' own controls under way.
+    int m_paneEdits = 0;
     // Stand-ins while the view has no window.
     platform::RecordingSurface m_noWindowSurface;
 };

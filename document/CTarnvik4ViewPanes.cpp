@@ -14,6 +14,7 @@
 #include "model/TextObject.h"
 #include "model/TrueTypeText.h"
 #include "platform/Beep.h"
+#include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
@@ -27,6 +28,8 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -100,30 +103,69 @@ void CTarnvik4View::RegisterPaneHandlers()
 {
     using platform::CommandTarget;
     auto& d = platform::commands();
-    auto clicked = [&](int id, void (CTarnvik4View::*handler)()) {
-        d.onNotify(CommandTarget::View, id, platform::kNotifyClicked, [this, handler](int, int, int) { (this->*handler)(); });
+    // Apply and Cancel write the fields into the object and back; every
+    // other control of the panes changes the object as the user works in them.
+    d.onNotify(CommandTarget::View, kApply, platform::kNotifyClicked, [this](int, int, int) { OnApplyParams(); });
+    d.onNotify(CommandTarget::View, kRevert, platform::kNotifyClicked, [this](int, int, int) { OnRevertParams(); });
+    const std::tuple<int, int, void (CTarnvik4View::*)()> edits[] = {
+        {kCheckToolInSpacing, platform::kNotifyClicked, &CTarnvik4View::OnConsiderToolDiam},
+        {kCheckMirrorX, platform::kNotifyClicked, &CTarnvik4View::OnMirrorX},
+        {kCheckMirrorY, platform::kNotifyClicked, &CTarnvik4View::OnMirrorY},
+        {kCheckFontSpacing, platform::kNotifyClicked, &CTarnvik4View::OnFontSpacing},
+        {kCheckLock, platform::kNotifyClicked, &CTarnvik4View::OnLockAspect},
+        {kRadioWidth, platform::kNotifyClicked, &CTarnvik4View::OnSizeMode},
+        {kRadioHeight, platform::kNotifyClicked, &CTarnvik4View::OnSizeMode},
+        {kEditSpacing, platform::kNotifyEditChange, &CTarnvik4View::OnChangeLetterSpacing},
+        {kEditText, platform::kNotifyEditChange, &CTarnvik4View::OnChangeTextEdit},
+        {kFontList, platform::kNotifySelChange, &CTarnvik4View::OnSelchangeFontCombo},
+        {kMaterialList, platform::kNotifySelChange, &CTarnvik4View::OnSelchangeMaterialType},
     };
-    clicked(kApply, &CTarnvik4View::OnApplyParams);
-    clicked(kRevert, &CTarnvik4View::OnRevertParams);
-    clicked(kCheckToolInSpacing, &CTarnvik4View::OnConsiderToolDiam);
-    clicked(kCheckMirrorX, &CTarnvik4View::OnMirrorX);
-    clicked(kCheckMirrorY, &CTarnvik4View::OnMirrorY);
-    clicked(kCheckFontSpacing, &CTarnvik4View::OnFontSpacing);
-    clicked(kCheckLock, &CTarnvik4View::OnLockAspect);
-    clicked(kRadioWidth, &CTarnvik4View::OnSizeMode);
-    clicked(kRadioHeight, &CTarnvik4View::OnSizeMode);
-    d.onNotify(CommandTarget::View, kEditSpacing, platform::kNotifyEditChange,
-               [this](int, int, int) { OnChangeLetterSpacing(); });
-    d.onNotify(CommandTarget::View, kEditText, platform::kNotifyEditChange, [this](int, int, int) { OnChangeTextEdit(); });
-    d.onNotify(CommandTarget::View, kFontList, platform::kNotifySelChange,
-               [this](int, int, int) { OnSelchangeFontCombo(); });
-    d.onNotify(CommandTarget::View, kMaterialList, platform::kNotifySelChange,
-               [this](int, int, int) { OnSelchangeMaterialType(); });
+    for (const auto& [id, code, handler] : edits)
+        d.onNotify(CommandTarget::View, id, code, [this, handler](int, int, int) { RunPaneEdit(handler); });
     d.onNotify(CommandTarget::View, kSpinSpacing, platform::kNotifyDeltaPos,
                [this](int, int, int delta) { OnDeltaposLetterSpacing(delta); });
     d.onNotify(CommandTarget::View, kSpinBox, platform::kNotifyDeltaPos,
                [this](int, int, int delta) { OnDeltaposBoxWidth(delta); });
     d.on(CommandTarget::View, kCopyDiameterToSpacing, [this] { OnCopyDiameterToSpacing(); });
+}
+
+void CTarnvik4View::RunPaneEdit(void (CTarnvik4View::*handler)())
+{
+    ++m_paneEdits;
+    (this->*handler)();
+    --m_paneEdits;
+}
+
+// ---- the one path of every change ------------------------------------------------------------
+
+void CTarnvik4View::OnUpdate()
+{
+    m_refillPending = m_refillPending || m_paneEdits == 0;
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    platform::commands().whenIdle([this] { UpdateAfterInput(); });
+}
+
+void CTarnvik4View::UpdateAfterInput()
+{
+    m_updatePending = false;
+    const bool refill = std::exchange(m_refillPending, false);
+    if (!m_document)
+        return;
+    // The changed objects are the selected ones; a command that changed
+    // others repainted them itself.
+    for (const auto& object : m_document->Objects()) {
+        if (object->selected)
+            InvalidateObject(*object);
+    }
+    if (!m_frame || (!refill && m_frame->PanesShow(m_currentObject)))
+        return;
+    // Nothing typed survives the fill; Apply stays lit only for the marked
+    // differences of several texts that it waits to copy.
+    const bool waiting = m_frame->GetPaneModified() != 0;
+    SetCurrentObject(m_currentObject);
+    m_frame->SetPaneModified(waiting && m_frame->GetSelectionCount() > 1 && m_document->m_selectionDiffers ? 1 : 0);
 }
 
 // ---- the current object and the panes ----------------------------------------------------------
@@ -209,6 +251,30 @@ void moveCurrentTo(CTarnvik4Doc& doc, DocumentFrame& frame, TextObject& o, doubl
 
 } // namespace
 
+// A value as the panes write it: at most four decimals (cut), or the CAM
+// pane's fill with three.
+double asWritten(double v, bool threeDecimals)
+{
+    std::string text = threeDecimals ? platform::cFormat("%.3f", v) : platform::cFormatFixed(v);
+    if (!threeDecimals)
+        FuncMix::FormatNumber(text, 4);
+    return platform::cParseDouble(text, nullptr);
+}
+
+// What a field shows of the object's value. An entry equal to it, exactly or
+// as written, is no change: an Apply of fields the user left alone leaves the
+// object as it is, not rounded to what the fields show.
+struct Shown {
+    double exact;
+    double written[2];
+    explicit Shown(double v)
+        : exact(v)
+        , written{asWritten(v, false), asWritten(v, true)}
+    {
+    }
+    bool Matches(double v) const { return v == exact || v == written[0] || v == written[1]; }
+};
+
 // One numeric field of the panes. A field that names a milling parameter shows
 // and stores it (and makes it the document's default for new texts); the
 // others say what they show and how an accepted new value is applied.
@@ -221,8 +287,8 @@ struct CTarnvik4View::PaneField {
     double CFrasParams::*param = nullptr;
     int CFrasParams::*wholeParam = nullptr; // a whole number, any value
     double (*shown)(const CTarnvik4View&, const TextObject&) = nullptr;
-    // An accepted value that counts as no change (default: equal to the shown one).
-    bool (*unchanged)(const TextObject&, const PaneControls&, double entered, double shown) = nullptr;
+    // An accepted value that counts as no change (default: the value the field shows).
+    bool (*unchanged)(const TextObject&, const PaneControls&, double entered, const Shown& shown) = nullptr;
     void (*apply)(CTarnvik4View&, TextObject&, PaneControls&, double) = nullptr;
     bool relayoutAlways = false; // the object is laid out again also when rejected or equal
 };
@@ -279,7 +345,7 @@ const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
     {.edit = kEditAngle, .label = kLabelAngle, .min = -180.0, .max = 360.0,
      .shown = [](const CTarnvik4View& v, const TextObject&) { return v.ShownAngleDegrees(); },
      .unchanged = [](const TextObject&, const PaneControls&, double d,
-                     double shown) { return (d == 0.0 ? 360.0 : d) == shown; },
+                     const Shown& shown) { return shown.Matches(d == 0.0 ? 360.0 : d); },
      .apply =
          [](CTarnvik4View&, TextObject& o, PaneControls& p, double d) {
              const double r = FuncMix::CwDegToRad(d);
@@ -323,9 +389,8 @@ const CTarnvik4View::PaneField CTarnvik4View::kPaneFields[] = {
      // The typed speed or its negation, with the direction the stored
      // speed already has, changes nothing.
      .unchanged =
-         [](const TextObject& o, const PaneControls& c, double v, double) {
-             const double s = o.params.Speed;
-             return (v == s || v == -s) && (c.GetCurSel(kCamRotation) == 0) == (s >= 0);
+         [](const TextObject& o, const PaneControls& c, double v, const Shown& shown) {
+             return shown.Matches(std::fabs(v)) && (c.GetCurSel(kCamRotation) == 0) == (o.params.Speed >= 0);
          },
      .apply =
          [](CTarnvik4View& view, TextObject& o, PaneControls& c, double v) {
@@ -372,7 +437,7 @@ bool CTarnvik4View::ApplyPaneField(PaneFieldId id)
     TextObject* o = m_currentObject;
     if (!p || !o || !m_document)
         return false;
-    const double shown = ShownValue(id, *o);
+    const Shown shown(ShownValue(id, *o));
     double v = 0.0;
     bool accepted = false;
     if (f.wholeParam) {
@@ -385,7 +450,7 @@ bool CTarnvik4View::ApplyPaneField(PaneFieldId id)
     bool applied = false;
     if (!accepted) {
         ShowPaneField(id);
-    } else if (!(f.unchanged ? f.unchanged(*o, *p, v, shown) : v == shown)) {
+    } else if (!(f.unchanged ? f.unchanged(*o, *p, v, shown) : shown.Matches(v))) {
         if (f.apply) {
             f.apply(*this, *o, *p, v);
         } else if (f.param) {

@@ -116,8 +116,6 @@ void CTarnvik4View::OnEditBtnScale()
     }
     m_document->ScaleSelection(percent);
     m_document->SetModifiedFlag(true);
-    if (m_frame && m_currentObject)
-        m_frame->UpdatePropertiesPane(m_currentObject);
     Invalidate();
 }
 

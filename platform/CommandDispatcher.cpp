@@ -47,7 +47,7 @@ bool CommandDispatcher::dispatch(int id)
     if (!r)
         return false;
     Handler h = r->handler; // the handler may register or remove entries
-    h(id);
+    run([&] { h(id); });
     return true;
 }
 
@@ -84,8 +84,54 @@ bool CommandDispatcher::notify(int controlId, int code, int detail)
     if (!best)
         return false;
     NotifyHandler h = best->handler;
-    h(controlId, code, detail);
+    run([&] { h(controlId, code, detail); });
     return true;
+}
+
+void CommandDispatcher::run(const std::function<void()>& input)
+{
+    ++depth_;
+    try {
+        input();
+    } catch (...) {
+        --depth_;
+        throw;
+    }
+    if (--depth_ == 0)
+        runIdle();
+}
+
+void CommandDispatcher::whenIdle(std::function<void()> work)
+{
+    if (depth_ == 0)
+        work();
+    else
+        pending_.push_back(std::move(work));
+}
+
+void CommandDispatcher::onIdle(CommandTarget target, std::function<void()> idle)
+{
+    idles_.push_back({target, std::move(idle)});
+    std::stable_sort(idles_.begin(), idles_.end(), [](const IdleEntry& a, const IdleEntry& b) {
+        return static_cast<int>(a.target) < static_cast<int>(b.target);
+    });
+}
+
+void CommandDispatcher::runIdle()
+{
+    // What the idle work itself sets off (a pane's fill raises its edits'
+    // notifications) belongs to it: no idle work of its own.
+    ++depth_;
+    while (!pending_.empty()) {
+        std::vector<std::function<void()>> work;
+        work.swap(pending_);
+        for (auto& w : work)
+            w();
+    }
+    const std::vector<IdleEntry> idles = idles_; // an idle handler may register or remove entries
+    for (const IdleEntry& i : idles)
+        i.idle();
+    --depth_;
 }
 
 void CommandDispatcher::removeTarget(CommandTarget target)
@@ -93,6 +139,7 @@ void CommandDispatcher::removeTarget(CommandTarget target)
     std::erase_if(handlers_, [target](const Range& r) { return r.target == target; });
     std::erase_if(updaters_, [target](const UpdateRange& u) { return u.target == target; });
     std::erase_if(notifies_, [target](const NotifyEntry& n) { return n.target == target; });
+    std::erase_if(idles_, [target](const IdleEntry& i) { return i.target == target; });
 }
 
 void CommandDispatcher::clear()
@@ -100,6 +147,8 @@ void CommandDispatcher::clear()
     handlers_.clear();
     updaters_.clear();
     notifies_.clear();
+    idles_.clear();
+    pending_.clear();
 }
 
 CommandDispatcher& commands()

@@ -12,6 +12,12 @@
 //
 // Control notifications of the panes (a button clicked, an edit changed) go
 // the same way, keyed by control id and notification code.
+//
+// Every command and notification is one input; so is whatever the program
+// runs through run() (the view's mouse and keys). When the outermost input is
+// done, the idle work follows at once, as the framework's idle update follows
+// every message: first the work the input left for that moment (whenIdle),
+// then the idle handlers (the command states).
 
 #include <functional>
 #include <map>
@@ -66,6 +72,15 @@ public:
     // A control notification; false when nobody handles it.
     bool notify(int controlId, int code, int detail = 0);
 
+    // Runs an input that does not come along the route as one input.
+    void run(const std::function<void()>& input);
+    // True while an input runs.
+    bool busy() const { return depth_ > 0; }
+    // Work for the end of the input under way; at once when none runs.
+    void whenIdle(std::function<void()> work);
+    // Runs after every input, in route order.
+    void onIdle(CommandTarget target, std::function<void()> idle);
+
     // Forgets everything one target registered (its object goes away).
     void removeTarget(CommandTarget target);
     void clear();
@@ -89,10 +104,18 @@ private:
         int code;
         NotifyHandler handler;
     };
+    struct IdleEntry {
+        CommandTarget target;
+        std::function<void()> idle;
+    };
     const Range* findHandler(int id) const;
+    void runIdle();
     std::vector<Range> handlers_;
     std::vector<UpdateRange> updaters_;
     std::vector<NotifyEntry> notifies_;
+    std::vector<IdleEntry> idles_;
+    std::vector<std::function<void()>> pending_;
+    int depth_ = 0;
 };
 
 // The dispatcher of the program.

@@ -34,7 +34,6 @@
 #include <QStyleFactory>
 
 #include <optional>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -116,10 +115,14 @@ bool CMainFrame::OnCreate()
     RegisterCommands();
     CreateAccelerators();
     OnApplicationLook(ReadRibbonStyle());
-    m_idle = new QTimer(this);
-    m_idle->setInterval(250);
-    connect(m_idle, &QTimer::timeout, this, [this] { UpdatePaneButtons(); });
-    m_idle->start();
+    // The command states follow every input at once, as the framework's
+    // idle update follows every message; a pane shown or hidden by its own
+    // buttons is one too.
+    platform::commands().onIdle(CommandTarget::Frame, [this] { UpdateCommandStates(); });
+    for (QDockWidget* dock : {m_newTextDock, m_camDock, m_propDock})
+        connect(dock, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandStates(); });
+    // After a command of the ribbon the keyboard is the view's again.
+    m_ribbon->SetWorkArea([this] { return static_cast<QWidget*>(m_viewWnd); });
     return true;
 }
 

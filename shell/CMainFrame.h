@@ -20,7 +20,6 @@ class CViewWindow;
 class COutputWnd;
 class QDockWidget;
 class QLabel;
-class QTimer;
 class QDragEnterEvent;
 class QDropEvent;
 
@@ -152,5 +151,4 @@ private:
     QDockWidget* m_propDock = nullptr;
     QDockWidget* m_camDock = nullptr;
     CViewWindow* m_viewWnd = nullptr;
-    QTimer* m_idle = nullptr;
 };

@@ -156,7 +156,7 @@ void CViewWindow::handleMove(QPointF p, Qt::MouseButtons buttons, Qt::KeyboardMo
 
 void CViewWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    handleMove(event->position(), event->buttons(), event->modifiers());
+    platform::commands().run([&] { handleMove(event->position(), event->buttons(), event->modifiers()); });
     updatePointer();
 }
 
@@ -167,7 +167,8 @@ void CViewWindow::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    view_.OnLButtonDown(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position()));
+    platform::commands().run(
+        [&] { view_.OnLButtonDown(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position())); });
     updatePointer();
 }
 
@@ -177,7 +178,8 @@ void CViewWindow::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    view_.OnLButtonUp(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position()));
+    platform::commands().run(
+        [&] { view_.OnLButtonUp(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position())); });
     updatePointer();
 }
 
@@ -194,7 +196,10 @@ void CViewWindow::wheelEvent(QWheelEvent* event)
         return; // sideways scrolling: nothing
     const unsigned flags = mouseFlags(event->buttons(), event->modifiers());
     const QPoint global = event->globalPosition().toPoint();
-    if (!view_.OnMouseWheel(flags, event->angleDelta().y(), platform::Point{global.x(), global.y()}))
+    bool handled = false;
+    platform::commands().run(
+        [&] { handled = view_.OnMouseWheel(flags, event->angleDelta().y(), platform::Point{global.x(), global.y()}); });
+    if (!handled)
         event->ignore();
 }
 
@@ -202,15 +207,20 @@ void CViewWindow::keyPressEvent(QKeyEvent* event)
 {
     const unsigned key = keyCodeOf(event->key());
     const unsigned flags = event->isAutoRepeat() ? CTarnvik4View::kKeyRepeated : 0;
-    if (key == 0 || !view_.OnKeyDown(key, 1, flags))
+    bool handled = false;
+    if (key != 0)
+        platform::commands().run([&] { handled = view_.OnKeyDown(key, 1, flags); });
+    if (!handled)
         QWidget::keyPressEvent(event);
     updatePointer();
 }
 
 void CViewWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->isAutoRepeat() || keyCodeOf(event->key()) == 0
-        || !view_.OnKeyUp(keyCodeOf(event->key()), 1, 0))
+    bool handled = false;
+    if (!event->isAutoRepeat() && keyCodeOf(event->key()) != 0)
+        platform::commands().run([&] { handled = view_.OnKeyUp(keyCodeOf(event->key()), 1, 0); });
+    if (!handled)
         QWidget::keyReleaseEvent(event);
     updatePointer();
 }

@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
+#include <QApplication>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,12 +104,6 @@ RibbonBar::RibbonBar(CommandDispatcher& dispatcher, QWidget* parent)
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 
     recentMenu_ = nullptr;
-
-    // The framework updates the ribbon's states when the program is idle.
-    idle_ = new QTimer(this);
-    idle_->setInterval(250);
-    connect(idle_, &QTimer::timeout, this, [this] { UpdateCommandUI(); });
-    idle_->start();
 }
 
 RibbonBar::~RibbonBar() = default;
@@ -156,10 +150,14 @@ RibbonElement& RibbonBar::add(RibbonElement element)
     return *elements_.back();
 }
 
-void RibbonBar::fire(int id)
+void RibbonBar::fire(int id, bool typedIn)
 {
     dispatcher_.dispatch(id);
     UpdateCommandUI();
+    if (typedIn || !workArea_ || QApplication::activeWindow() != window())
+        return;
+    if (QWidget* area = workArea_())
+        area->setFocus(Qt::OtherFocusReason);
 }
 
 void RibbonBar::AddLargeButton(int id, const std::string& text, const QIcon& icon)
@@ -233,7 +231,7 @@ void RibbonBar::AddEdit(int id, const std::string& label, int width, bool spin)
     h->addWidget(l);
     h->addStretch(1);
     h->addWidget(e);
-    connect(e, &QLineEdit::returnPressed, this, [this, id] { fire(id); });
+    connect(e, &QLineEdit::returnPressed, this, [this, id] { fire(id, true); });
     if (spin) {
         // The arrows sit on the edit, as high as it, with room before the next column.
         h->setSpacing(0);
@@ -276,7 +274,7 @@ void RibbonBar::SpinStep(int id, int direction)
         return;
     RibbonElement& spin = *found.front();
     spin.pressedArrow = direction < 0 ? kSpinUp : kSpinDown;
-    fire(id);
+    fire(id, true);
     spin.pressedArrow = kSpinNone;
 }
 
@@ -296,7 +294,7 @@ void RibbonBar::AddCombo(int id, const std::string& label, int width, bool edita
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     h->addWidget(l);
     h->addWidget(c);
-    connect(c, &QComboBox::activated, this, [this, id] { fire(id); });
+    connect(c, &QComboBox::activated, this, [this, id] { fire(id, true); });
     currentGrid_->addWidget(box, gridRow_, gridColumn_);
     if (++gridRow_ == kSmallRows) {
         gridRow_ = 0;

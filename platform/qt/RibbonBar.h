@@ -21,7 +21,6 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
-class QTimer;
 class QToolButton;
 class QGridLayout;
 
@@ -98,6 +97,9 @@ public:
     std::vector<const RibbonElement*> Elements() const;
     // Asks the dispatcher for every element's state now.
     void UpdateCommandUI();
+    // The window that has the keyboard after a command of a button, a check
+    // box or a menu entry (an edit or a combo box keeps it, being typed in).
+    void SetWorkArea(std::function<QWidget*()> workArea) { workArea_ = std::move(workArea); }
     // Clicks the element as a user would (first element with the id).
     bool Press(int id);
     // One spin step of an edit: -1 up, +1 down.
@@ -106,7 +108,7 @@ public:
 
 private:
     RibbonElement& add(RibbonElement element);
-    void fire(int id);
+    void fire(int id, bool typedIn = false);
 
     CommandDispatcher& dispatcher_;
     QTabBar* tabs_ = nullptr;
@@ -123,7 +125,7 @@ private:
     std::vector<std::unique_ptr<RibbonElement>> elements_;
     std::vector<std::string> recent_;
     std::function<void(const std::string&)> opener_;
-    QTimer* idle_ = nullptr;
+    std::function<QWidget*()> workArea_;
 };
 
 } // namespace platform

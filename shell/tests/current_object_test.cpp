@@ -8,14 +8,22 @@
 #include "document/CTarnvik4View.h"
 #include "document/FavoritesStore.h"
 #include "platform/CNumber.h"
+#include "platform/CommandDispatcher.h"
 #include "platform/qt/RibbonBar.h"
+#include "shared/FuncMix.h"
+#include "shell/CFontCombo.h"
+#include "shell/CPropertiesPane.h"
 #include "shell/CWizPageTxtAndFnt.h"
 #include "shell/CWizardSheet.h"
 #include "shell/CommandIds.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <set>
 
 using shelltest::RunningProgram;
 using shelltest::later;
@@ -129,6 +137,61 @@ public:
         EXPECT_FALSE(buttonsLit()); // nothing edited yet
         EXPECT_EQ(rotateEnabled(), text);
     }
+
+    // Clicks the ribbon's element as a user does, its tab in front.
+    void ribbon(int id)
+    {
+        platform::RibbonBar& bar = *frame->RibbonBar();
+        platform::RibbonElement* element = bar.FindByCommand(id).front();
+        bar.SetActiveCategory(element->category);
+        ASSERT_TRUE(element->widget->isEnabled()) << id;
+        QTest::mouseClick(element->widget, Qt::LeftButton);
+        QTest::qWait(50);
+    }
+    // A press on the text's middle, moves, and the release at the end.
+    void drag(const TextObject& t, QPoint by)
+    {
+        const CDoublePoint m = t.frame.GetCenter();
+        const QPoint p(static_cast<int>(m.x), static_cast<int>(m.y));
+        later({[=, this] { QTest::mouseMove(view, p + by / 2); }, [=, this] { QTest::mouseMove(view, p + by); },
+               [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p + by); }},
+              40);
+        QTest::mousePress(view, Qt::LeftButton, {}, p);
+        QTest::qWait(200);
+    }
+
+    // Every field of both panes shows the object's own value.
+    void expectPanesShow(const TextObject& o)
+    {
+        struct Field {
+            platform::ControlPanel* pane;
+            int id;
+            double value;
+        };
+        const bool text = o.IsText();
+        std::vector<Field> fields = {{prop, 1011, o.X}, {prop, 1012, o.Y}, {prop, 1014, o.W}, {prop, 1015, o.H}};
+        if (text) {
+            fields.push_back({prop, 1016, FuncMix::CwRadToDeg(o.angle)});
+            fields.push_back({prop, 1018, o.params.CharSpace});
+            EXPECT_EQ(prop->GetItemText(1021), o.GetText());
+        }
+        const CFrasParams& p = o.params;
+        for (const auto& [id, value] : {std::pair{1089, double(p.ToolNr)}, std::pair{1005, p.DepthZ},
+                                        std::pair{1006, p.FastHeightZ}, std::pair{1007, p.FeedXY},
+                                        std::pair{1008, p.FeedZ}, std::pair{1009, std::fabs(p.Speed)},
+                                        std::pair{1010, p.ToolDia}})
+            fields.push_back({cam, id, value});
+        for (const Field& f : fields)
+            EXPECT_NEAR(number(f.pane, f.id), f.value, f.pane == cam ? 1e-3 : 1e-4) << "field " << f.id;
+        EXPECT_EQ(cam->GetCurSel(1114), p.Speed < 0 ? 1 : 0);
+    }
+
+    struct Values {
+        double x, y, w, h, angle;
+        CFrasParams params;
+        bool operator==(const Values&) const = default;
+    };
+    static Values valuesOf(const TextObject& o) { return {o.X, o.Y, o.W, o.H, o.angle, o.params}; }
 
     std::vector<Box> boxes() const
     {
@@ -280,6 +343,177 @@ TEST_F(CurrentObject, EveryCommandShowsTheNewCurrentObjectAndApplyChangesOnlyIt)
                 EXPECT_EQ(after[i].h, before[i].h);
             }
         }
+    }
+}
+
+// A command that can run while one text is current: how it is set up and run
+// with the user's mouse and keys. id: the ribbon command it is, 0 for the
+// view's mouse and keys and the panes' own controls.
+struct Change {
+    const char* name;
+    int id;
+    std::function<void(CurrentObject&)> arrange;
+    std::function<void(CurrentObject&)> run;
+};
+
+// The ribbon's commands that change no object's values, each with its reason.
+const std::set<int> kChangeNoObject = {
+    ids::ID_EDIT_COPY, ids::ID_EDIT_BTN_ALIGNINFO,                       // copy, help
+    ids::ID_VIEW_BTN_ZOOMFIT, ids::ID_VIEW_BTN_ZOOMOUT, ids::ID_VIEW_BTN_ZOOMIN, // the mapping only
+    ids::ID_VIEW_CHK_OUTLINE, ids::ID_VIEW_SPIN_GRIDX, ids::ID_VIEW_SPIN_GRIDY, ids::ID_VIEW_CHK_GRIDSNAP,
+    ids::ID_VIEW_CHK_GRIDSHOW, ids::ID_VIEW_CHK_SHOW_PROPPANE, ids::ID_VIEW_CHK_SHOW_CAMPARAM,
+    ids::ID_VIEW_CHK_SHOW_ADDNEWTXT, ids::ID_VIEW_CHK_DEFWINPOS,  // how the window looks
+    ids::ID_VIEW_BTN_RITBKGRND, ids::ID_VIEW_BTN_RITBKGRNDORIGIN, ids::ID_VIEW_CHK_SHOW_BKGRND, // the background
+    ids::ID_NC_CREATENC, ids::ID_EXPORT_BTN_SAVERIT, ids::ID_EXPORT_BTN_SAVEDXF, // files made from the objects
+    ids::ID_FILE_SAVE, ids::ID_FILE_SAVE_AS, ids::ID_FILE_PRINT_DIRECT, ids::ID_APP_EXIT, ids::ID_APP_ABOUT,
+    ids::ID_SETTINGS_BTN, ids::ID_ADD_BTN_CREATE_SPEEDTXT,
+    ids::ID_EDIT_COMBO_SCALE_TXT, ids::ID_EDIT_EDIT_SCALEVALUE, // read by the Scale button
+    // A new or another document, a favourite inserted: the table of the current object has them.
+    ids::ID_FILE_NEW, ids::ID_FILE_OPEN, ids::ID_ADD_BTN_SPEEDTXT,
+};
+
+// After every change made while one text is current both panes show the
+// values the current object has now, so an Apply of nothing new writes back
+// nothing: no text jumps back to where a command took it from.
+TEST_F(CurrentObject, EveryChangeRefillsBothPanes)
+{
+    auto alone = [](CurrentObject& t) { t.click(*t.a); };
+    auto withTarget = [](CurrentObject& t) { t.selectTwo(); };
+    auto ribbonRun = [](int id) { return [id](CurrentObject& t) { t.ribbon(id); }; };
+    auto command = [&](const char* name, int id, std::function<void(CurrentObject&)> arrange) {
+        return Change{name, id, std::move(arrange), ribbonRun(id)};
+    };
+    const Change changes[] = {
+        command("Align Left", ids::ID_EDIT_BTN_ALIGNLEFT, alone),
+        command("Align Right", ids::ID_EDIT_BTN_ALIGNRIGHT, alone),
+        command("Align Top", ids::ID_EDIT_BTN_ALIGNTOP, alone),
+        command("Align Bottom", ids::ID_EDIT_BTN_ALIGNBOTTON, alone),
+        command("Align Height", ids::ID_EDIT_BTN_ALIGNHEIGHT, alone),
+        command("Align Width", ids::ID_EDIT_BTN_ALIGNWIDTH, alone),
+        command("Align Center X", ids::ID_EDIT_BTN_ALIGNCENTERX, alone),
+        command("Align Center Y", ids::ID_EDIT_BTN_ALIGNCENTERY, alone),
+        command("Align Angle", ids::ID_EDIT_BTN_ALIGNANGLE,
+                [](CurrentObject& t) {
+                    t.a->ApplyAngle(0.5);
+                    t.selectTwo();
+                }),
+        command("Align Radius", ids::ID_EDIT_BTN_ALIGNRADIE, withTarget),
+        {"Set origin above the plate", ids::ID_EDIT_BTN_SETORIGIN, alone,
+         [](CurrentObject& t) {
+             t.ribbon(ids::ID_EDIT_BTN_SETORIGIN);
+             const QPoint corner(t.view->width() - 5, 5); // beside the plate: a pan, no other object
+             ASSERT_GT(theDisplay.ToWorldY(corner.y()), 200);
+             later({[&t, corner] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, corner); }}, 40);
+             QTest::mousePress(t.view, Qt::LeftButton, {}, corner);
+             QTest::qWait(100);
+             ASSERT_LT(t.a->Y, -150);
+         }},
+        command("Rotate", ids::ID_EDIT_BTN_ROTATE, alone),
+        {"Scale text", ids::ID_EDIT_BTN_SCALE,
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             // An edit of the text lets the ribbon scale it.
+             auto* edit = qobject_cast<QLineEdit*>(t.prop->control(1021));
+             edit->setFocus();
+             QTest::keyClick(edit, Qt::Key_End);
+             QTest::keyClick(edit, Qt::Key_Backspace);
+             QTest::keyClicks(edit, "B");
+             t.frame->RibbonBar()->SetEditText(ids::ID_EDIT_EDIT_SCALEVALUE, "50");
+         },
+         ribbonRun(ids::ID_EDIT_BTN_SCALE)},
+        {"Undo", ids::ID_EDIT_BTN_UNDO,
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             t.ribbon(ids::ID_EDIT_BTN_ALIGNCENTERX);
+         },
+         ribbonRun(ids::ID_EDIT_BTN_UNDO)},
+        {"Ctrl+Z", 0,
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             t.ribbon(ids::ID_EDIT_BTN_ALIGNHEIGHT);
+         },
+         [](CurrentObject& t) { t.key(Qt::Key_Z, Qt::ControlModifier); }},
+        command("Delete", ids::ID_EDIT_BTN_DELETE, alone),
+        command("Cut", ids::ID_EDIT_CUT, alone),
+        {"Paste", ids::ID_EDIT_PASTE,
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             t.key(Qt::Key_C, Qt::ControlModifier);
+         },
+         [](CurrentObject& t) {
+             const QPoint drop = t.at(200, 150);
+             QTest::mouseMove(t.view, drop);
+             later({[&t, drop] { QTest::mouseMove(t.view, drop + QPoint(8, 4)); },
+                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }},
+                   60);
+             t.ribbon(ids::ID_EDIT_PASTE);
+             QTest::qWait(150);
+         }},
+        {"Delete key", 0, alone, [](CurrentObject& t) { t.key(Qt::Key_Delete); }},
+        {"drag of the text", 0, alone, [](CurrentObject& t) { t.drag(*t.a, QPoint(30, -20)); }},
+        {"drag of two texts", 0, withTarget, [](CurrentObject& t) { t.drag(*t.b, QPoint(30, -20)); }},
+        {"font of the text", 0, alone,
+         [](CurrentObject& t) {
+             CFontCombo& fonts = t.frame->PropertiesPaneControls()->FontCombo();
+             fonts.showPopup();
+             QTest::keyClick(fonts.view(), fonts.currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+             QTest::keyClick(fonts.view(), Qt::Key_Return);
+             QTest::qWait(50);
+             ASSERT_NE(t.app->View()->m_currentObject, t.a);
+         }},
+        {"copy of the format to the selection", 0,
+         [](CurrentObject& t) {
+             t.selectTwo();
+             t.messages().answerBoxes({platform::IDYES});
+         },
+         [](CurrentObject& t) {
+             QTest::mouseClick(t.prop->control(ids::IDC_APPLY), Qt::LeftButton);
+             ASSERT_EQ(t.b->params.FeedXY, 111);
+         }},
+        {"mirror box", 0, alone, [](CurrentObject& t) { QTest::mouseClick(t.prop->control(1019), Qt::LeftButton); }},
+        {"text typed", 0, alone,
+         [](CurrentObject& t) {
+             auto* edit = qobject_cast<QLineEdit*>(t.prop->control(1021));
+             edit->setFocus();
+             QTest::keyClick(edit, Qt::Key_End);
+             QTest::keyClicks(edit, "BA");
+         }},
+    };
+
+    // A ribbon command missing from the table stands out here.
+    std::set<int> covered = kChangeNoObject;
+    for (const Change& change : changes)
+        covered.insert(change.id);
+    start();
+    for (const platform::RibbonElement* element : frame->RibbonBar()->Elements()) {
+        const bool look = element->id >= ids::ID_VIEW_APPLOOK_FIRST && element->id <= ids::ID_VIEW_APPLOOK_WINDOWS_7;
+        EXPECT_TRUE(look || covered.count(element->id)) << "ribbon command " << element->id << " has no row";
+    }
+
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        begin();
+        doc->ZoomFit(); // the world as a user sees it first, whatever an earlier row's origin did
+        QTest::qWait(20);
+        CTarnvik4Doc::SetAlignInfoDialogRunner([] {});
+        b->params.FeedXY = 222;
+        change.arrange(*this);
+        hook.clear();
+        change.run(*this);
+        TextObject* o = app->View()->m_currentObject;
+        ASSERT_NE(o, nullptr);
+        expectPanesShow(*o);
+
+        // The tool number typed over with what it shows, and Apply clicked at once.
+        const Values before = valuesOf(*o);
+        messages().answerBoxes({platform::IDNO});
+        auto* toolNr = qobject_cast<QLineEdit*>(cam->control(1089));
+        toolNr->setFocus();
+        toolNr->selectAll();
+        QTest::keyClicks(toolNr, toolNr->text());
+        QTest::mouseClick(cam->control(ids::IDC_APPLY), Qt::LeftButton);
+        EXPECT_EQ(valuesOf(*o), before);
+        expectPanesShow(*o);
     }
 }
 

@@ -464,7 +464,8 @@ TEST_F(Panes, RefusedFieldsAreRestoredWithTheirMessage)
         apply();
         ASSERT_GE(hook.boxes().size(), 1u);
         EXPECT_EQ(hook.boxes().front().text.substr(0, c.message.size()), c.message);
-        EXPECT_EQ(pane->GetItemText(c.edit), c.restored);
+        // The field shows the object's value again (the fill after Apply writes it in the pane's own format).
+        EXPECT_EQ(platform::cParseDouble(pane->GetItemText(c.edit), nullptr), platform::cParseDouble(c.restored, nullptr));
         EXPECT_EQ(t->X, keptX);
         EXPECT_EQ(t->W, keptW);
         EXPECT_EQ(t->params, keptParams);
@@ -577,7 +578,8 @@ TEST_F(Panes, WorkpieceApplyIgnoresCamFieldsAndCircleIgnoresHeight)
     prop->Type(1014, "120");
     apply();
     EXPECT_EQ(material->params, kept);
-    EXPECT_EQ(cam->GetItemText(1007), "999"); // stays until the next fill
+    // The pane shows what the workpiece has, not a value that Apply passed over.
+    EXPECT_EQ(platform::cParseDouble(cam->GetItemText(1007), nullptr), kept.FeedXY);
     EXPECT_EQ(material->W, 120);
     EXPECT_EQ(app->Document()->m_materialWidth, 120);
     double stored = 0;
