@@ -7,6 +7,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
+#include "shared/LangText.h"
 #include "shared/Messages.h"
 
 #include <memory>
@@ -158,14 +159,14 @@ bool ReadObjects(const Korsbeld& k, CTextRitFile& drawing, bool& complete)
 }
 
 // "Can't open drawing file." with the library's reason, when it gives one (a DWG drawing, a
-// damaged file, a drawing too large to show).
+// damaged file, a drawing too large to show), in the user's language.
 std::string CantOpenText(const Korsbeld& k)
 {
     std::string text = "Can't open drawing file.";
     if (k.GetLastError) {
         char reason[512] = {};
         if (k.GetLastError(reason, sizeof reason) > 0)
-            text += std::string("\n") + reason;
+            text += "\n" + GetLangTextOrKey(reason);
     }
     return text;
 }

@@ -52,6 +52,27 @@ bool equalsNoCase(const std::string& a, const std::string& b)
 
 const char* kIndexOutOfRange = "CTarnvik4Doc::GetObjectAt() index out of range";
 
+// Why a document file could not be read or written, in the system's language
+// as the framework's messages around it.
+std::wstring FileFailureReason(const std::exception& error)
+{
+    using Kind = platform::ArchiveError::Kind;
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return platform::systemText("Out of memory.");
+    const auto* file = dynamic_cast<const platform::ArchiveError*>(&error);
+    if (!file || file->kind() == Kind::Format)
+        return platform::systemText("Unexpected file format.");
+    const std::wstring path = platform::utf8ToWide(file->path());
+    // The system's own words for the errno, in its locale's UTF-8.
+    const std::wstring why = platform::utf8ToWide(file->error() ? std::strerror(file->error()) : "");
+    switch (file->kind()) {
+    case Kind::Open: return platform::formatSystemText("%1 cannot be opened: %2", {path, why});
+    case Kind::Create: return platform::formatSystemText("%1 cannot be created: %2", {path, why});
+    case Kind::Write: return platform::formatSystemText("%1 cannot be written: %2", {path, why});
+    default: return platform::formatSystemText("%1 cannot be read.", {path});
+    }
+}
+
 } // namespace
 
 void CTarnvik4Doc::SetUnitDialogRunner(UnitDialogRunner runner) { unitRunner() = std::move(runner); }
@@ -365,18 +386,23 @@ bool CTarnvik4Doc::ReadFromFile(const std::string& path)
     return true;
 }
 
-void CTarnvik4Doc::ReportOpenFailure(const std::string& path, const std::string& reason)
+void CTarnvik4Doc::ReportOpenFailure(const std::string& path, const std::wstring& reason)
 {
     std::string name = path;
     FuncMix::FileNameOf(name);
     platform::showMessageBox(platform::formatSystemText("Failed to open document \"%1\".", {platform::utf8ToWide(name)})
-                                 + L"\n" + platform::utf8ToWide(reason),
+                                 + L"\n" + reason,
                              {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CTarnvik4Doc::ReportFileFailure(std::string_view message, const std::string& detail)
 {
-    platform::showMessageBox(platform::systemText(message) + L"\n" + platform::utf8ToWide(detail), {},
+    ReportFileFailure(message, platform::utf8ToWide(detail));
+}
+
+void CTarnvik4Doc::ReportFileFailure(std::string_view message, const std::wstring& detail)
+{
+    platform::showMessageBox(platform::systemText(message) + L"\n" + detail, {},
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
@@ -399,10 +425,10 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
         m_fileVersion = previousVersion;
         if (std::strcmp(error.what(), kIndexOutOfRange) == 0)
             platform::showMessageBoxA(kIndexOutOfRange);
-        ReportOpenFailure(path, "Unexpected file format.");
+        ReportOpenFailure(path, FileFailureReason(error));
     } catch (const std::exception& error) {
         m_fileVersion = previousVersion;
-        ReportOpenFailure(path, error.what());
+        ReportOpenFailure(path, FileFailureReason(error));
     }
     m_ready = 1;
     if (!ok)
@@ -441,7 +467,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
         ar.commit();
         ok = true;
     } catch (const std::exception& error) {
-        ReportFileFailure("Failed to save document.", error.what());
+        ReportFileFailure("Failed to save document.", FileFailureReason(error));
     }
     m_ready = 1;
     if (!ok) {

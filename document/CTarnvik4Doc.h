@@ -319,9 +319,11 @@ private:
     void LoadFile(platform::Archive& ar, LoadedFile& loaded);
     void TakeLoadedFile(LoadedFile& loaded);
     void AfterRead();
-    void ReportOpenFailure(const std::string& path, const std::string& reason);
+    // The framework's message of a failed open naming the file, then the reason.
+    void ReportOpenFailure(const std::string& path, const std::wstring& reason);
     // The framework's message of a failed read or write (by its English wording), then the detail (UTF-8).
     static void ReportFileFailure(std::string_view message, const std::string& detail);
+    static void ReportFileFailure(std::string_view message, const std::wstring& detail);
     void DeleteUndoFile(const std::string& folder, int serial);
     void EndUndoStep();
     int m_undoStepDepth = 0;

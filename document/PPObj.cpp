@@ -6,6 +6,7 @@
 #include "document/PpMessageTable.h"
 #include "platform/MessageHook.h"
 #include "shared/CPath.h"
+#include "shared/LangText.h"
 #include "shared/SettingsFile.h"
 
 namespace {
@@ -68,7 +69,7 @@ int RunQuery(const char* exportName, const char* missingText, const std::basic_s
              std::string& result, int swedish)
 {
     if (!PathFits(definition)) {
-        Show(kPathTooLong);
+        Show(GetLangTextOrKey(kPathTooLong));
         return 0;
     }
     platform::DynamicLibrary library;
@@ -157,7 +158,7 @@ int PPObj::Post(const std::string& definition, const std::string& beaFile, const
                 int reserved, std::string& secondNc, int swedish)
 {
     if (!PathFits(definition, beaFile, ncFile)) {
-        Show(kPathTooLong);
+        Show(GetLangTextOrKey(kPathTooLong));
         return 0;
     }
     platform::DynamicLibrary library;
@@ -187,7 +188,7 @@ int PPObj::PostW(const std::wstring& definition, const std::wstring& beaFile, co
                  int reserved, std::wstring& secondNc, int swedish)
 {
     if (!PathFits(definition, beaFile, ncFile)) {
-        Show(kPathTooLong);
+        Show(GetLangTextOrKey(kPathTooLong));
         return 0;
     }
     platform::DynamicLibrary library;
@@ -219,7 +220,7 @@ int PPObj::CreateBeaFileExt(const std::string& path, const std::string& name, co
                             double partX, double partY, double partZ, double startX, double startY, double startZ)
 {
     if (!PathFits(path)) {
-        Show(kPathTooLong);
+        Show(GetLangTextOrKey(kPathTooLong));
         return -1;
     }
     const std::string header = Bounded(name, kHeaderBufferSize);

@@ -1,4 +1,5 @@
 #include "korsbeld/DrawingFile.h"
+#include "korsbeld/Reasons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,12 +30,12 @@ bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& object
     objects.clear();
     const std::string ext = LowerExtension(path);
     if (ext == "dwg") {
-        error = "DWG drawings cannot be read. Save the drawing as DXF and load that file.";
+        error = korsbeld::reason::kDwg;
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file) {
-        error = "The drawing file cannot be opened.";
+        error = korsbeld::reason::kCannotOpen;
         return false;
     }
     std::string bytes;
@@ -43,7 +44,7 @@ bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& object
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         if (bytes.size() + got > kMaxFileSize) {
             std::fclose(file);
-            error = "The drawing file is too large.";
+            error = korsbeld::reason::kTooLarge;
             return false;
         }
         bytes.append(buffer, got);
@@ -51,11 +52,11 @@ bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& object
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
-        error = "The drawing file cannot be read.";
+        error = korsbeld::reason::kCannotRead;
         return false;
     }
     if (LooksLikeDwg(bytes)) {
-        error = "DWG drawings cannot be read. Save the drawing as DXF and load that file.";
+        error = korsbeld::reason::kDwg;
         return false;
     }
     if (ext == "rit" || (ext != "dxf" && bytes.rfind("ZEK.Hovmarke.RIT", 0) == 0))

@@ -11,6 +11,7 @@
 
 #include "korsbeld/DrawingFile.h"
 #include "korsbeld/DxfGeometry.h"
+#include "korsbeld/Reasons.h"
 
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
@@ -560,7 +561,7 @@ std::vector<Pair> SplitPairs(std::string_view bytes, std::string& error)
             break;
         int code = 0;
         if (!ParseInt(codeLine, code) || !nextLine(valueLine)) {
-            error = "The file is no DXF drawing in text form (a group code is missing or not a number).";
+            error = korsbeld::reason::kDxfNotText;
             return {};
         }
         pairs.push_back(Pair{code, Trim(valueLine)});
@@ -599,11 +600,11 @@ bool ReadDxf(std::string_view bytes, std::vector<DrawingObject>& objects, std::s
         i = end;
     }
     if (!sawSection) {
-        error = "The file is no DXF drawing (it has no section).";
+        error = korsbeld::reason::kDxfNoSection;
         return false;
     }
     if (cleaner.Values() > 4 * kMaxObjects) {
-        error = "The DXF drawing holds too many objects.";
+        error = korsbeld::reason::kDxfTooManyObjects;
         return false;
     }
 
@@ -616,7 +617,7 @@ bool ReadDxf(std::string_view bytes, std::vector<DrawingObject>& objects, std::s
     Expander expander(collector.blocks, cleaner.HiddenLayers(), std::clamp(splineLinesPerSpan, 1, 1000), objects);
     if (!expander.Entities(collector.model, Affine{}, 0, "")) {
         objects.clear();
-        error = "The DXF drawing holds too many objects.";
+        error = korsbeld::reason::kDxfTooManyObjects;
         return false;
     }
     return true;

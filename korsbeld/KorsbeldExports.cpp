@@ -4,6 +4,7 @@
 // throws out of these functions.
 
 #include "korsbeld/DrawingFile.h"
+#include "korsbeld/Reasons.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,13 +59,13 @@ KORSBELD_EXPORT int AllDrawOpenFile(const char* path)
         s.error.clear();
         s.chordsLeft = korsbeld::kMaxEllipseChords;
         if (!path || !*path) {
-            s.error = "No drawing file was named.";
+            s.error = korsbeld::reason::kNoFileNamed;
             return 0;
         }
         return korsbeld::ReadDrawingFile(path, s.objects, s.error, s.splineLines) ? 1 : 0;
     } catch (const std::exception&) {
         state().objects.clear();
-        state().error = "The drawing file is too large to be read.";
+        state().error = korsbeld::reason::kTooLargeToRead;
         return 0;
     } catch (...) {
         return 0;
@@ -164,7 +165,7 @@ KORSBELD_EXPORT int AllDrawGetEllipseObj(double* cx, double* cy, double* cz, dou
             return 0;
         if (korsbeld::EllipseChordCount(*o, tolerance) > s.chordsLeft) {
             // The one failure that concerns the whole drawing, and so the one with a reason.
-            s.error = "The drawing's ellipses need more than 2,000,000 lines to be shown.";
+            s.error = korsbeld::reason::kTooManyChords;
             return 0;
         }
         s.ellipse = korsbeld::EllipseSegments(*o, tolerance, s.chordsLeft);

@@ -5,6 +5,7 @@
 // arc elements are the groups 5, 6 and 7 inside the entity list.
 
 #include "korsbeld/DrawingFile.h"
+#include "korsbeld/Reasons.h"
 
 #include <cmath>
 #include <cstdint>
@@ -112,7 +113,7 @@ bool ReadRit(std::string_view bytes, std::vector<DrawingObject>& objects, std::s
 {
     objects.clear();
     if (bytes.size() < kHeaderSize || bytes.substr(0, sizeof kHeader - 1) != kHeader) {
-        error = "The file is no RIT drawing (the header \"ZEK.Hovmarke.RIT\" is missing).";
+        error = korsbeld::reason::kRitNoHeader;
         return false;
     }
     Cursor in(bytes);
@@ -120,33 +121,33 @@ bool ReadRit(std::string_view bytes, std::vector<DrawingObject>& objects, std::s
     std::vector<uint32_t> groups;
     Element element;
     bool inElement = false;
-    auto damaged = [&](const char* what) {
+    auto damaged = [&](const char* reason) {
         objects.clear();
-        error = std::string("The RIT drawing is damaged: ") + what + ".";
+        error = reason;
         return false;
     };
     while (!in.AtEnd()) {
         uint32_t token = 0;
         if (!in.U32(token))
-            return damaged("a token is cut off");
+            return damaged(korsbeld::reason::kRitTokenCut);
         if (token == kClose) {
             if (groups.empty())
-                return damaged("a group is closed that was never opened");
+                return damaged(korsbeld::reason::kRitCloseUnopened);
             const uint32_t kind = groups.back();
             groups.pop_back();
             if (inElement && (kind == kPointGroup || kind == kLineGroup || kind == kArcGroup)) {
                 Emit(element, objects);
                 inElement = false;
                 if (objects.size() > kMaxObjects)
-                    return damaged("it holds too many elements");
+                    return damaged(korsbeld::reason::kRitTooManyElements);
             }
         } else if ((token & kTopBits) == kOpen) {
             const uint32_t kind = token & ~kTopBits;
             if (groups.size() >= kMaxDepth)
-                return damaged("its groups nest too deeply");
+                return damaged(korsbeld::reason::kRitNestTooDeep);
             if (kind == kPointGroup || kind == kLineGroup || kind == kArcGroup) {
                 if (inElement)
-                    return damaged("an element lies inside another");
+                    return damaged(korsbeld::reason::kRitElementInElement);
                 element = Element{};
                 element.group = kind;
                 inElement = true;
@@ -156,7 +157,7 @@ bool ReadRit(std::string_view bytes, std::vector<DrawingObject>& objects, std::s
             const uint32_t tag = token & ~kTopBits;
             uint32_t length = 0;
             if (!in.U32(length))
-                return damaged("a chunk length is cut off");
+                return damaged(korsbeld::reason::kRitChunkLengthCut);
             const size_t start = in.Pos();
             if (inElement) {
                 double a = 0, b = 0;
@@ -172,17 +173,17 @@ bool ReadRit(std::string_view bytes, std::vector<DrawingObject>& objects, std::s
                 default: break;
                 }
                 if (!ok)
-                    return damaged("an element value has the wrong size");
+                    return damaged(korsbeld::reason::kRitValueSize);
             }
             in.Seek(start);
             if (!in.Skip(length))
-                return damaged("a chunk runs past the end of the file");
+                return damaged(korsbeld::reason::kRitChunkPastEnd);
         } else {
-            return damaged("an unknown token was found");
+            return damaged(korsbeld::reason::kRitUnknownToken);
         }
     }
     if (!groups.empty())
-        return damaged("the file ends inside a group");
+        return damaged(korsbeld::reason::kRitEndsInGroup);
     return true;
 }
 

@@ -99,6 +99,26 @@ std::unique_ptr<Persistent> ClassRegistry::create(const std::string& name)
     return object;
 }
 
+// ---- errors -----------------------------------------------------------------
+
+namespace {
+
+std::string fileErrorText(ArchiveError::Kind kind, const std::string& path, int error)
+{
+    static const char* const verbs[] = {"", "open", "read", "create", "write"};
+    std::string text = std::string("archive: cannot ") + verbs[static_cast<int>(kind)] + " \"" + path + "\"";
+    if (error != 0)
+        text += std::string(": ") + std::strerror(error);
+    return text;
+}
+
+} // namespace
+
+ArchiveError::ArchiveError(Kind kind, const std::string& path, int error)
+    : std::runtime_error(fileErrorText(kind, path, error)), kind_(kind), path_(path), error_(error)
+{
+}
+
 // ---- construction -----------------------------------------------------------
 
 // The file an archive is written into as it is stored: a temporary file
@@ -112,11 +132,11 @@ struct Archive::FileSink {
     FileSink(const std::string& target, bool sync) : path(target), file(target), synced(sync)
     {
         if (!file.ok())
-            throw ArchiveError("archive: cannot create \"" + path + "\": " + std::strerror(file.error()));
+            throw ArchiveError(ArchiveError::Kind::Create, path, file.error());
     }
     [[noreturn]] void fail() const
     {
-        throw ArchiveError("archive: cannot write \"" + path + "\": " + std::strerror(file.error()));
+        throw ArchiveError(ArchiveError::Kind::Write, path, file.error());
     }
     void write(const uint8_t* data, size_t size)
     {
@@ -157,7 +177,7 @@ Archive Archive::fromFile(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        throw ArchiveError("archive: cannot open \"" + path + "\": " + std::strerror(errno));
+        throw ArchiveError(ArchiveError::Kind::Open, path, errno);
     // Read in one piece when the size is known, then on to the real end.
     std::vector<uint8_t> bytes;
     struct stat st {};
@@ -186,7 +206,7 @@ Archive Archive::fromFile(const std::string& path)
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed)
-        throw ArchiveError("archive: cannot read \"" + path + "\"");
+        throw ArchiveError(ArchiveError::Kind::Read, path, 0);
     return forLoading(std::move(bytes));
 }
 

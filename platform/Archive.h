@@ -61,7 +61,19 @@ class Archive;
 // A broken, truncated or unreadable archive (or a file that cannot be written).
 class ArchiveError : public std::runtime_error {
 public:
+    // Format: the bytes are no archive of the expected classes; the others:
+    // the file itself failed (error holds its errno, 0 when none is known).
+    enum class Kind { Format, Open, Read, Create, Write };
     using std::runtime_error::runtime_error;
+    ArchiveError(Kind kind, const std::string& path, int error);
+    Kind kind() const { return kind_; }
+    const std::string& path() const { return path_; }
+    int error() const { return error_; }
+
+private:
+    Kind kind_ = Kind::Format;
+    std::string path_;
+    int error_ = 0;
 };
 
 // Base of every object stored with a class tag (the framework's CObject).

@@ -23,6 +23,12 @@ constexpr SystemText kTexts[] = {
     {"Framework", "Failed to save document.", "Det gick inte att spara dokumentet."},
     {"Framework", "Failed to open document.", "Det gick inte att öppna dokumentet."},
     {"Framework", "Failed to open document \"%1\".", "Det gick inte att öppna dokumentet \"%1\"."},
+    {"Framework", "Unexpected file format.", "Oväntat filformat."},
+    {"Framework", "Out of memory.", "Minnet räcker inte."},
+    {"Framework", "%1 cannot be opened: %2", "%1 kan inte öppnas: %2"},
+    {"Framework", "%1 cannot be read.", "%1 kan inte läsas."},
+    {"Framework", "%1 cannot be created: %2", "%1 kan inte skapas: %2"},
+    {"Framework", "%1 cannot be written: %2", "%1 kan inte skrivas: %2"},
 
     // The standard buttons of message boxes and dialogs.
     {"QPlatformTheme", "OK", "OK"},

@@ -56,6 +56,12 @@ std::string GetLangText(const std::string& key)
     return key + kNotFound;
 }
 
+std::string GetLangTextOrKey(const std::string& key)
+{
+    std::string text;
+    return TranslateText(key, &text) ? text : key;
+}
+
 bool TranslateTextW(std::wstring key, std::wstring* out)
 {
     std::string text;

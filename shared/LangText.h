@@ -16,6 +16,10 @@
 bool TranslateText(std::string key, std::string* out);
 // The translation, or the key as passed followed by " TEXT NOT FOUND".
 std::string GetLangText(const std::string& key);
+// The translation, or the key itself: for texts the program adds of its own
+// (reasons under a message), which read as written where no language file
+// has them.
+std::string GetLangTextOrKey(const std::string& key);
 
 // Wide twins: the key is narrowed to Windows-1252 (the file's code page) and
 // the translation widened from it. TranslateTextW always assigns out ("" when

@@ -6,9 +6,12 @@
 
 #include "document/BackgroundDrawing.h"
 #include "document/CTextRitFile.h"
+#include "korsbeld/Reasons.h"
 #include "model/CMMDisplay.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/RecordingSurface.h"
+#include "platform/TextCodec.h"
+#include "shared/LangText.h"
 
 #include <cmath>
 #include <numbers>
@@ -242,6 +245,41 @@ TEST_F(BackgroundDrawingTest, FileThatDoesNotOpenKeepsTheDrawingShown)
     background::LoadBackgroundDrawing(view());
     EXPECT_EQ(view().m_background.get(), before);
     EXPECT_TRUE(hook.boxes().empty());
+}
+
+// A drawing the library refuses says why in the user's language: every reason
+// the library can give has its Swedish text, and the refusals show it.
+TEST_F(BackgroundDrawingTest, RefusedDrawingSaysWhyInSwedish)
+{
+    WriteSettingString(1, "Language", "SVE");
+    for (const char* reason : korsbeld::reason::kAll) {
+        std::string swedish;
+        EXPECT_TRUE(TranslateText(reason, &swedish)) << reason;
+        EXPECT_NE(swedish, reason);
+    }
+    installLibrary();
+    namespace r = korsbeld::reason;
+    const std::string ritHeader = std::string("ZEK.Hovmarke.RIT") + std::string(4, '\0') + '\x01';
+    const struct {
+        const char* name;
+        std::string bytes; // none: the file does not exist
+        const char* reason;
+    } cases[] = {
+        {"plan.dwg", "AC1032", r::kDwg},
+        {"absent.dxf", {}, r::kCannotOpen},
+        {"text.dxf", "not a drawing\n", r::kDxfNotText},
+        {"nosection.dxf", "  0\nEOF\n", r::kDxfNoSection},
+        {"plain.rit", "hello", r::kRitNoHeader},
+        {"cut.rit", ritHeader + "\x01\x02", r::kRitTokenCut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hook.clear();
+        const std::string path = c.bytes.empty() ? root + "/" + c.name : file(c.name, c.bytes);
+        EXPECT_FALSE(background::LoadBackgroundFile(view(), path));
+        ASSERT_EQ(hook.boxes().size(), 1u);
+        EXPECT_EQ(hook.boxTexts()[0], L"Can't open drawing file.\n" + platform::cp1252ToWide(GetLangText(c.reason)));
+    }
 }
 
 TEST_F(BackgroundDrawingTest, SetOriginPutsTheClickedCornerOnTheWorldOrigin)

@@ -7,11 +7,13 @@
 #include "model/TextMaterial.h"
 #include "model/TrueTypeText.h"
 #include "platform/RasterSurface.h"
+#include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 #include "shared/SettingsStore.h"
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 
 using doctest::DocEnv;
 using doctest::readBytes;
@@ -316,4 +318,43 @@ TEST_F(DocFile, SaveReplacesTheOldFileWhole)
             ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// A document that cannot be opened or saved says why in the system's
+// language, as the framework's message above the reason does.
+TEST_F(DocFile, FileFailuresSayWhyInTheSystemsLanguage)
+{
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    const std::string garbage = root + "/garbage.vrl5";
+    writeBytes(garbage, "no document");
+    struct Case {
+        const char* name;
+        std::function<bool()> act;
+        std::wstring english, swedish; // the reason line
+    };
+    const std::wstring missingFolder = platform::utf8ToWide(root + "/missing/x.vrl5");
+    const std::wstring missingFile = platform::utf8ToWide(root + "/nothing.vrl5");
+    const Case cases[] = {
+        {"unexpected format", [&] { return doc.OnOpenDocument(garbage); }, L"Unexpected file format.",
+         L"Ov\u00e4ntat filformat."},
+        {"missing file", [&] { return doc.OnOpenDocument(root + "/nothing.vrl5"); },
+         missingFile + L" cannot be opened: ", missingFile + L" kan inte \u00f6ppnas: "},
+        {"missing folder", [&] { return doc.OnSaveDocument(root + "/missing/x.vrl5"); },
+         missingFolder + L" cannot be created: ", missingFolder + L" kan inte skapas: "},
+    };
+    for (const char* locale : {"C", "sv_SE.UTF-8"}) {
+        platform::setSystemTextLanguage(locale);
+        const bool swedish = platform::systemTextsAreSwedish();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + locale);
+            hook.clear();
+            EXPECT_FALSE(c.act());
+            ASSERT_EQ(hook.boxes().size(), 1u);
+            const std::wstring text = hook.boxTexts()[0];
+            const std::wstring reason = text.substr(text.find(L'\n') + 1);
+            EXPECT_EQ(reason.rfind(swedish ? c.swedish : c.english, 0), 0u) << platform::wideToUtf8(text);
+        }
+    }
+    platform::setSystemTextLanguage("C");
 }
