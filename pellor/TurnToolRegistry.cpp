@@ -143,9 +143,11 @@ bool ReadTurnToolParams(int index, const std::string& registryPath, TurnToolPara
         || !ReadInteger(section, "ToolOrigin", read.toolOrigin)
         || !ReadNumber(section, "TipAngleDrill", read.tipAngleDrill))
         return false;
-    // Only the drills use the tip angle; 0 would give them an endless tip cone.
+    // Only the drills use the tip angle. Its cone must fit the drill's length: near 0 degrees
+    // it grows without bound, and a point far outside the tool would reach the script.
     const bool drill = read.toolType == "DrillLeft" || read.toolType == "DrillRight";
-    if (drill && !(read.tipAngleDrill > 0.0 && read.tipAngleDrill <= 180.0))
+    if (drill && !(read.tipAngleDrill > 0.0 && read.tipAngleDrill <= 180.0 &&
+                   std::abs(DrillTipLength(read.height, read.tipAngleDrill)) <= read.width + 1e-9))
         return false;
     params = std::move(read);
     return true;
@@ -247,10 +249,15 @@ int BuildGrooveToolShape(int origin, double width, double height, std::vector<Tu
     return static_cast<int>(points.size());
 }
 
+double DrillTipLength(double diameter, double tipAngle)
+{
+    return diameter / 2.0 * std::tan((90.0 - tipAngle / 2.0) * std::numbers::pi / 180.0);
+}
+
 int BuildDrillToolShape(bool left, double length, double diameter, double tipAngle, std::vector<TurnToolPoint>& points)
 {
     const double r = diameter / 2.0;
-    const double t = r * std::tan((90.0 - tipAngle / 2.0) * std::numbers::pi / 180.0);
+    const double t = DrillTipLength(diameter, tipAngle);
     const double l = length;
     points = {{0, 0}, {t, r}, {l, r}, {l, -r}, {t, -r}, {0, 0}};
     if (!left) {

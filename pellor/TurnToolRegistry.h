@@ -59,7 +59,8 @@ std::string GetTurnToolErrorText(const std::string& registryPath, int index, int
 
 // Reads the keys of section "TOOL<index>". False when a required key is missing (empty or
 // "Error"), when toolNr is missing, or when a drill's tip angle is not above 0 and at most
-// 180 degrees (the other types do not use it); a missing noseRadius reads as 0.
+// 180 degrees or makes a tip cone longer than the drill (the other types do not use it); a
+// missing noseRadius reads as 0.
 bool ReadTurnToolParams(int index, const std::string& registryPath, TurnToolParams& params);
 
 // Reads the cutter and holder points ("Cutter<k>", "Holder<k>", k from 1 to "NrOfCutterPos" and
@@ -77,6 +78,9 @@ int BuildStandardToolShape(const std::string& type, int origin, double width, do
 // The width x height rectangle walked from the reference point given by origin 1 to 8:
 // 5 or 6 points, none for another origin or a size not above 0.
 int BuildGrooveToolShape(int origin, double width, double height, std::vector<TurnToolPoint>& points);
+
+// The length of a drill's tip cone: half the diameter times tan(90 degrees - tip angle / 2).
+double DrillTipLength(double diameter, double tipAngle);
 
 // The drill outline with its tip at the reference point, pointing left or right: 6 points.
 int BuildDrillToolShape(bool left, double length, double diameter, double tipAngle,
