@@ -121,6 +121,22 @@ TEST_F(FontNames, StoredInWindows1252AndNamedAsWritten)
         ASSERT_TRUE(p->doc->OnSaveDocument(again));
         EXPECT_NE(readBytes(again).find(record), std::string::npos);
     }
+
+    // An earlier build's file naming a font Windows-1252 cannot hold (no such
+    // font is listed now) still opens, names it as written and keeps its text.
+    std::string cyrillic = bytes;
+    const std::string sign = "\xD0\x97\xD0\xBD\xD0\xB0\xD0\xBA.fnt";
+    cyrillic.replace(cyrillic.find(str(kStoredName)), kStoredName.size() + 1, str(sign));
+    writeBytes(earlierPath, cyrillic);
+    auto p = start();
+    hook.clear();
+    ASSERT_TRUE(p->doc->OnOpenDocument(earlierPath));
+    EXPECT_EQ(hook.boxTexts(),
+              std::vector<std::wstring>{L"StdText::Serialize(CArchive &ar) Cant't find font  \u0417\u043d\u0430\u043a.fnt"});
+    ASSERT_EQ(p->doc->GetObjectCount(), 2);
+    const auto* kept = dynamic_cast<const StdText*>(p->doc->GetObjectAt(1));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->text, "AB");
 }
 
 // A favourite keeps the font's name as written in the settings file and finds the font by it.
