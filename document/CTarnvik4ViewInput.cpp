@@ -313,7 +313,6 @@ bool CTarnvik4View::OnKeyDown(unsigned key, unsigned, unsigned flags)
         if (repeated) {
             m_cursorKind = 0;
             m_mode = 0;
-            if (m_window)
             if (m_window) {
                 m_window->ShowCursorKind(0);
                 m_window->ReleaseCapture();

@@ -57,20 +57,6 @@ int PellorMessageBox(const wchar_t* text, const wchar_t* caption, unsigned int f
 
 } // namespace
 
-int ChooseNcFile(const std::string& definition, std::string& ncPath)
-{
-    std::string folder, extension, filter;
-    if (PPObj::GetPpNCPath(definition, 0, folder, kSwedish) != 1
-        || PPObj::GetPpNcExt(definition, 0, extension, kSwedish) != 1
-        || PPObj::GetPpNCExtFilter(definition, 0, filter, kSwedish) != 1)
-        return -2;
-    CTarnvInOut io;
-    if (!ShowNcSaveDialog(io, folder, extension, filter))
-        return 0;
-    ncPath = io.FullPath();
-    return 1;
-}
-
 int ChooseNcFileW(const std::wstring& definition, std::wstring& ncPath)
 {
     std::string folder, extension, filter;

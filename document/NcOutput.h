@@ -9,7 +9,6 @@
 // Chooses the NC file for the definition: NC folder, extension and filter
 // from zekpp (Swedish messages), then the save dialog. 1 chosen (ncPath set),
 // 0 cancelled, -2 a query failed (the binding has shown why).
-int ChooseNcFile(const std::string& definition, std::string& ncPath);
 int ChooseNcFileW(const std::wstring& definition, std::wstring& ncPath);
 
 // The narrow NC road: 1 or 2 as the post run returns them (ncPath set), -1

@@ -502,7 +502,6 @@ void CCreateCncDlg::OnBnClickedOk()
 
 void CCreateCncDlg::OnBnClickedCancel() { m_dialog.EndDialog(platform::IDCANCEL); }
 
-void CCreateCncDlg::OnClose() { m_dialog.EndDialog(platform::IDCANCEL); }
 
 int RunCreateCncDialog(CreateNcDialogData& data, CTarnvInOut* io, QWidget* parent)
 {

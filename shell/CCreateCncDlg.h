@@ -42,7 +42,6 @@ public:
     void OnSelAlternativePost(int item);
     // delta: the position change (negative for the up arrow).
     void OnDeltaposSizeSpin(int delta);
-    void OnClose();
 
     // "_" becomes "&", the code page 850 letters of the table become Windows-1252 ones.
     static void ConvertLabelText(std::string& text);
