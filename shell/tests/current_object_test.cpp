@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <set>
 
 using shelltest::RunningProgram;
@@ -108,7 +110,7 @@ public:
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
-        QTest::qWait(300); // the idle update enables Apply
+        QTest::qWait(300);
     }
     bool buttonsLit()
     {
@@ -514,6 +516,76 @@ TEST_F(CurrentObject, EveryChangeRefillsBothPanes)
         QTest::mouseClick(cam->control(ids::IDC_APPLY), Qt::LeftButton);
         EXPECT_EQ(valuesOf(*o), before);
         expectPanesShow(*o);
+    }
+}
+
+// A value typed and Apply clicked at once, with no pause between, is applied:
+// the typing itself lights Apply up.
+TEST_F(CurrentObject, ApplyRightAfterTypingTakesTheValue)
+{
+    struct Case {
+        bool camPane;
+        int edit;
+        const char* typed;
+        double (*value)(const TextObject&);
+        double expected;
+    };
+    const Case cases[] = {
+        {false, 1015, "17", [](const TextObject& o) { return o.H; }, 17},
+        {false, 1011, "42.5", [](const TextObject& o) { return o.X; }, 42.5},
+        {true, 1005, "-2.5", [](const TextObject& o) { return o.params.DepthZ; }, -2.5},
+    };
+    begin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        click(*a);
+        platform::ControlPanel* pane = c.camPane ? cam : prop;
+        (c.camPane ? frame->CamParamDock() : frame->PropertiesDock())->raise();
+        auto* edit = qobject_cast<QLineEdit*>(pane->control(c.edit));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        QTest::mouseClick(pane->control(ids::IDC_APPLY), Qt::LeftButton);
+        EXPECT_EQ(c.value(*a), c.expected);
+        EXPECT_EQ(number(pane, c.edit), c.expected);
+    }
+}
+
+// After a command of the ribbon the keys go to the view, wherever the
+// keyboard was before: Delete deletes the selected text.
+TEST_F(CurrentObject, KeysGoToTheViewAfterARibbonCommand)
+{
+    struct Case {
+        const char* name;
+        bool typedInPaneFirst;
+        int id;
+    };
+    const Case cases[] = {
+        {"Zoom Fit", false, ids::ID_VIEW_BTN_ZOOMFIT},
+        {"Zoom Fit after typing in a pane", true, ids::ID_VIEW_BTN_ZOOMFIT},
+        {"grid shown or not", false, ids::ID_VIEW_CHK_GRIDSHOW},
+        {"Center X after typing in a pane", true, ids::ID_EDIT_BTN_ALIGNCENTERX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        click(*a);
+        if (c.typedInPaneFirst) {
+            auto* edit = qobject_cast<QLineEdit*>(prop->control(1015));
+            edit->setFocus();
+            QTest::keyClicks(edit, "5");
+        }
+        ribbon(c.id);
+        const int count = doc->GetObjectCount();
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_NE(keyboard, nullptr);
+        QTest::keyClick(keyboard, Qt::Key_Delete);
+        QTest::qWait(50);
+        EXPECT_EQ(doc->GetObjectCount(), count - 1);
+        EXPECT_EQ(std::count_if(doc->Objects().begin(), doc->Objects().end(),
+                                [this](const auto& o) { return o.get() == a; }),
+                  0);
     }
 }
 
