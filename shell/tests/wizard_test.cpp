@@ -697,10 +697,10 @@ TEST_F(WizardEnv, MillingParameterButtonKeepsTheLastAnswer)
 
 namespace {
 
-// A refused width told by the message box, corrected while the wizard's
-// window has not got the activation back (no window manager hands it back at
-// once), and Finish clicked once: that one click makes the text with the
-// corrected width.
+// A refused width told by the message box, then Finish clicked once: that one
+// click makes the text, whether the width was typed again while the wizard's
+// window had not got the activation back (no window manager hands it back at
+// once) or the page was left with Back and shown again with Next.
 TEST_F(WizardEnv, OneClickOnFinishAfterACorrectedValue)
 {
     WriteSettingInt(1, "IDC_HORZTXT_RADIO_MODE", 1);
@@ -709,41 +709,57 @@ TEST_F(WizardEnv, OneClickOnFinishAfterACorrectedValue)
     ASSERT_FALSE(font.empty());
     platform::QtMessageHook boxes;
     platform::setMessageHook(&boxes);
-    int shown = 0;
-    bool closedByOneClick = false;
-    CWizardSheet::Script() = [&](CWizardSheet& sheet) {
-        CWizardPage* page = toLayoutPage(sheet, "CD", font, false);
-        ASSERT_NE(page, nullptr);
-        auto* width = qobject_cast<QLineEdit*>(page->Panel().control(1094));
-        sheet.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
-        width->setFocus();
-        width->selectAll();
-        QTest::keyClicks(width, "0");
-        QTimer::singleShot(0, [&] {
-            if (QWidget* box = QApplication::activeModalWidget(); box && box != &sheet) {
-                ++shown;
-                QTest::keyClick(box, Qt::Key_Return);
-            }
-        });
-        QTest::keyClick(width, Qt::Key_Tab);
-        pump();
-        EXPECT_EQ(width->text().toStdString(), "0");
-        width->selectAll();
-        QTest::keyClicks(width, "30");
-        QTest::mouseClick(sheet.button(QWizard::FinishButton), Qt::LeftButton);
-        pump();
-        closedByOneClick = !sheet.isVisible();
-        if (!closedByOneClick)
-            sheet.PressCancel();
+    struct Case {
+        const char* name;
+        bool backAndNext;
+        double width;
     };
-    const int before = doc->GetObjectCount();
-    view.NewTextWizard(1);
+    for (const Case& c : {Case{"typed again", false, 30.0}, Case{"Back and Next", true, 40.0}}) {
+        SCOPED_TRACE(c.name);
+        WriteSettingDouble(1, "IDC_HORZTXT_EDIT_W", 40.0);
+        int shown = 0;
+        bool closedByOneClick = false;
+        CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+            CWizardPage* page = toLayoutPage(sheet, "CD", font, false);
+            ASSERT_NE(page, nullptr);
+            auto* width = qobject_cast<QLineEdit*>(page->Panel().control(1094));
+            sheet.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            width->setFocus();
+            width->selectAll();
+            QTest::keyClicks(width, "0");
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget(); box && box != &sheet) {
+                    ++shown;
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+            });
+            QTest::keyClick(width, Qt::Key_Tab);
+            pump();
+            EXPECT_EQ(width->text().toStdString(), "0");
+            if (c.backAndNext) {
+                QTest::mouseClick(sheet.button(QWizard::BackButton), Qt::LeftButton);
+                pump();
+                QTest::mouseClick(sheet.button(QWizard::NextButton), Qt::LeftButton);
+                pump();
+            } else {
+                width->selectAll();
+                QTest::keyClicks(width, "30");
+            }
+            QTest::mouseClick(sheet.button(QWizard::FinishButton), Qt::LeftButton);
+            pump();
+            closedByOneClick = !sheet.isVisible();
+            if (!closedByOneClick)
+                sheet.PressCancel();
+        };
+        const int before = doc->GetObjectCount();
+        view.NewTextWizard(1);
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(closedByOneClick);
+        ASSERT_EQ(doc->GetObjectCount(), before + 1);
+        EXPECT_NEAR(last()->W, c.width, 1e-9);
+    }
     platform::setMessageHook(&hook);
-    EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(closedByOneClick);
-    ASSERT_EQ(doc->GetObjectCount(), before + 1);
-    EXPECT_NEAR(last()->W, 30.0, 1e-9);
 }
 
 // A mouse click on a check box's or radio button's mark.
