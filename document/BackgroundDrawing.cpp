@@ -36,6 +36,14 @@ struct Korsbeld {
 
 void Message(const std::string& text) { platform::showMessageBoxA(text); }
 
+// The document stores its background drawing: a new or moved one is a change
+// to save and to undo.
+void MarkModified(CTarnvik4View& view)
+{
+    if (CTarnvik4Doc* doc = view.GetDocument())
+        doc->SetModifiedFlag(true);
+}
+
 // The library of the run: none until the first load succeeds, then kept (it
 // is never unloaded) for every later load.
 std::unique_ptr<platform::DynamicLibrary>& LoadedLibrary()
@@ -211,6 +219,7 @@ bool LoadBackgroundFile(CTarnvik4View& view, const std::string& path)
     if (added)
         view.m_backgroundShown = 1;
     view.Invalidate();
+    MarkModified(view);
     return true;
 }
 
@@ -244,6 +253,7 @@ void SetOriginAt(CTarnvik4View& view, double x, double y)
         return;
     view.m_background->MoveOriginTo(x, y);
     view.Invalidate();
+    MarkModified(view);
 }
 
 void RegisterCommands(CTarnvik4View& view)

@@ -3,7 +3,8 @@
 // file (dxf, rit; dwg is refused by the library) through the drawing-file
 // library "Korsbeld.dll" into a CTextRitFile, "View background" shows or
 // hides it, "Set background origin" moves it so that the clicked point lands
-// on the world origin. Loading does not mark the document modified.
+// on the world origin. The document stores the drawing: loading or moving it
+// marks the document modified.
 
 #include <string>
 

@@ -220,17 +220,24 @@ void CTarnvik4Doc::DeleteContents()
 {
     if (m_objects.empty())
         return;
-    const TextObject& workpiece = *m_objects.front();
-    m_materialX = workpiece.X;
-    m_materialY = workpiece.Y;
-    m_materialWidth = workpiece.W;
-    m_materialHeight = workpiece.H;
+    RememberWorkpiece();
     AppProfile::WriteString(L"Version 4.0", L"MaterialX", platform::utf8ToWide(platform::cFormat("%f", m_materialX)));
     AppProfile::WriteString(L"Version 4.0", L"MaterialY", platform::utf8ToWide(platform::cFormat("%f", m_materialY)));
     AppProfile::WriteString(L"Version 4.0", L"MaterialWidth",
                             platform::utf8ToWide(platform::cFormat("%f", m_materialWidth)));
     AppProfile::WriteString(L"Version 4.0", L"MaterialHeight",
                             platform::utf8ToWide(platform::cFormat("%f", m_materialHeight)));
+}
+
+void CTarnvik4Doc::RememberWorkpiece()
+{
+    if (m_objects.empty())
+        return;
+    const TextObject& workpiece = *m_objects.front();
+    m_materialX = workpiece.X;
+    m_materialY = workpiece.Y;
+    m_materialWidth = workpiece.W;
+    m_materialHeight = workpiece.H;
 }
 
 void CTarnvik4Doc::RememberRoundWorkpiece()
@@ -331,7 +338,7 @@ void CTarnvik4Doc::AfterRead()
     for (auto& object : m_objects) {
         object->selected = 0;
         object->groupSelected = 0;
-        object->frame.rotated = 0;
+        object->frame.mode = 0;
     }
     std::erase_if(m_objects, [](const std::unique_ptr<TextObject>& object) {
         return object->kind == TextObject::KindStdText && (!object->GetText() || !*object->GetText());

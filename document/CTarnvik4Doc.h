@@ -76,6 +76,9 @@ public:
     bool OnSaveDocument(const std::string& path);
     void OnCloseDocument();
     void DeleteContents();
+    // The remembered workpiece box (Create NC's proposal, the stored
+    // defaults, the next New) becomes the workpiece as it is now.
+    void RememberWorkpiece();
     // A round workpiece's box is its diameter both ways, where the circle
     // lies: the remembered workpiece box (Create NC's proposal, the stored
     // defaults) takes it over. A rectangular workpiece leaves the box alone.
@@ -160,6 +163,9 @@ public:
     // The drag of several selected texts at once; the clicked text when it
     // ran, null when the press is one for a single object.
     TextObject* TrackMoveSelection(CTarnvik4View& view, platform::Point point, unsigned flags);
+    // Moves a carried group by the pointer's way (device pixels) as one,
+    // the reference snapped to the grid while snapping is on.
+    void MoveGroupBy(const std::vector<TextObject*>& group, const TextObject& reference, platform::Point offset);
     // Deselects every object but keep (null: every object) and repaints.
     void RedrawView(CTarnvik4View* view, TextObject* keep);
 

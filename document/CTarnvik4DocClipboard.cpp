@@ -151,14 +151,21 @@ void CTarnvik4Doc::PasteSelection()
         }
     }
 
-    // Place.
+    // Place: the group keeps its arrangement and its sizes.
     view.m_currentObject = nullptr;
+    std::vector<TextObject*> group;
+    for (auto& copy : placing) {
+        copy->frame.DrawTrackingFrame(dc, 0);
+        group.push_back(copy.get());
+    }
+    if (!group.empty()) {
+        const auto current = std::ranges::find_if(group, [](const TextObject* o) { return o->groupSelected == 0; });
+        MoveGroupBy(group, current != group.end() ? **current : *group.front(),
+                    Point{last.x - anchor.x, last.y - anchor.y});
+    }
     TextObject* firstPlaced = nullptr;
     for (auto& copy : placing) {
         TextObject* object = copy.get();
-        object->frame.DrawTrackingFrame(dc, 0);
-        view.InvalidateObject(*object);
-        object->ApplyTrackedFrameNoSnap();
         view.InvalidateObject(*object);
         m_objects.push_back(std::move(copy));
         if (!firstPlaced)

@@ -141,6 +141,7 @@ void CTarnvik4Doc::SaveDefaults()
     WriteSettingDouble(1, "Param.FeedXY", m_defaultParams.FeedXY);
     WriteSettingDouble(1, "Param.FeedZ", m_defaultParams.FeedZ);
     WriteSettingDouble(1, "Param.Speed", m_defaultParams.Speed);
+    RememberWorkpiece();
     WriteSettingDouble(1, "Material.Width", m_materialWidth);
     WriteSettingDouble(1, "Material.Height", m_materialHeight);
     WriteSettingDouble(1, "Material.Xpos", m_materialX);

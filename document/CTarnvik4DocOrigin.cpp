@@ -10,16 +10,18 @@
 
 void CTarnvik4Doc::SetOrigin(double x, double y)
 {
+    // Everything moves by the same offset, the background drawing too, so
+    // that nothing moves against anything else; nothing goes to the grid.
     for (auto& object : m_objects) {
         TextObject& o = *object;
-        o.MoveToSnapped(o.X - x, o.Y - y);
-        if (o.IsText())
-            o.frame.UpdateCenterHandle();
+        o.MoveBy(-x, -y);
         if (o.kind == TextObject::KindMaterial) {
             m_materialX = o.X;
             m_materialY = o.Y;
         }
     }
+    if (m_view && m_view->m_background)
+        m_view->m_background->MoveOriginTo(x, y);
     theDisplay.x0 -= x;
     theDisplay.y0 -= y;
     // Every position the file stores has changed: a change to save and to undo.
@@ -44,7 +46,7 @@ void CTarnvik4Doc::ApplyPaneToSelection(std::unique_ptr<TextObject> newText)
     old->GetSize(w, h);
     TextObject& text = *newText;
     if (old->angle == 0.0) {
-        text.MoveToSnapped(old->X, old->Y);
+        text.MoveTo(old->X, old->Y);
         text.SetSize(w, h);
     } else {
         text.SetArcGeometry(old->X, old->Y, w, h, old->angle, old->endAngle, old->radius);

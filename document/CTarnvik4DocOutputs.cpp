@@ -193,6 +193,8 @@ bool CTarnvik4Doc::RunCreateNcDialog()
     data.postFolder = m_postFolder;
     data.defaultPostFolder = m_defaultPostFolder;
 
+    // The proposals come from the workpiece as it is now, also after an Open or an Undo.
+    RememberWorkpiece();
     // Every run measures the texts afresh.
     m_extMinX = m_extMinY = m_extMaxX = m_extMaxY = m_extMinZ = m_extMaxFastZ = kUnset;
     ComputeTextExtents();

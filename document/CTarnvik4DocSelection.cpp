@@ -66,6 +66,19 @@ struct SavedFrame {
 
 } // namespace
 
+void CTarnvik4Doc::MoveGroupBy(const std::vector<TextObject*>& group, const TextObject& reference, Point offset)
+{
+    // With snapping on, the reference lands on the grid and the others keep
+    // their places around it; no size changes.
+    const double s = theDisplay.scale;
+    double x = reference.X + offset.x / s;
+    double y = reference.Y - offset.y / s;
+    theDisplay.SnapToGrid(x, y);
+    const double dx = x - reference.X, dy = y - reference.Y;
+    for (TextObject* object : group)
+        object->MoveBy(dx, dy);
+}
+
 TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, unsigned flags)
 {
     const bool ctrl = (flags & CTarnvik4View::kMkControl) != 0;
@@ -167,19 +180,21 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
         }
     }
 
-    // Finish: outlines away, the objects moved or their frames put back.
+    // Finish: outlines away, the frames put back, then the objects moved
+    // together by the way the pointer went.
     for (size_t i = 0; i < listed.size(); ++i) {
         TextObject* object = listed[i];
         object->frame.DrawTrackingFrame(dc, 0);
-        if (moved) {
+        object->frame.Restore();
+        object->frame.centre = saved[i].centre;
+        object->frame.centreWorld = saved[i].centreWorld;
+    }
+    if (moved) {
+        for (TextObject* object : listed)
             view.InvalidateObject(*object);
-            object->ApplyTrackedFrameInGroup();
+        MoveGroupBy(listed, *clicked, Point{last.x - point.x, last.y - point.y});
+        for (TextObject* object : listed)
             view.InvalidateObject(*object);
-        } else {
-            object->frame.Restore();
-            object->frame.centre = saved[i].centre;
-            object->frame.centreWorld = saved[i].centreWorld;
-        }
     }
 
     // The panes.

@@ -128,6 +128,9 @@ void CTarnvik4Doc::Undo()
     --m_undoSerial;
     DeleteUndoFile(folder, m_undoSerial + 1);
     --m_undoCount;
+    // The document differs from the state just left, which may be the saved
+    // file: closing asks. The state read is a snapshot already.
+    m_modified = true;
     UpdateAllViews();
 }
 

@@ -77,7 +77,10 @@ void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
         restore();
         return;
     }
-    if (m_pendingZoomFit)
+    // The fit waits for a window that has its size: one made before the
+    // window is laid out would stay in place at the wrong scale.
+    const bool fitting = m_pendingZoomFit && m_clientWidth > 0 && m_clientHeight > 0;
+    if (fitting)
         doc->ZoomFit();
     if (!doc->m_ready) {
         restore();
@@ -115,7 +118,8 @@ void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
     dc.selectPen(old);
     m_crossHair.shown = false;
     restore();
-    m_pendingZoomFit = false;
+    if (fitting)
+        m_pendingZoomFit = false;
 }
 
 void CTarnvik4View::OnSize(int cx, int cy)

@@ -125,6 +125,12 @@ void TextObject::MoveTo(double x, double y)
     UpdateRect();
 }
 
+void TextObject::MoveBy(double dx, double dy)
+{
+    frame.centreWorld = CDoublePoint(frame.centreWorld.x + dx, frame.centreWorld.y + dy);
+    MoveTo(X + dx, Y + dy);
+}
+
 void TextObject::SetWidth(double) {}
 
 void TextObject::SetHeight(double) {}
@@ -317,7 +323,7 @@ void TextObject::UpdateRect()
 
 // ---- taking over a dragged frame ----------------------------------------------------------
 
-void TextObject::applyFrame(bool snapAllowed, bool group, int32_t handle)
+void TextObject::applyFrame(bool snapAllowed, int32_t handle)
 {
     const double s = theDisplay.scale;
     double h = frame.GetHeight() / s;
@@ -346,16 +352,11 @@ void TextObject::applyFrame(bool snapAllowed, bool group, int32_t handle)
         if (snapAllowed) {
             double sw = w, sh = h;
             theDisplay.SnapToGrid(sw, sh);
-            if (group) {
-                w = sw;
+            // Only the dimension that the dragged handle moves is snapped.
+            if (handle != CRotateBox::HitRight && handle != CRotateBox::HitLeft)
                 h = sh;
-            } else {
-                // Only the dimension that the dragged handle moves is snapped.
-                if (handle != CRotateBox::HitRight && handle != CRotateBox::HitLeft)
-                    h = sh;
-                if (handle != CRotateBox::HitBottom && handle != CRotateBox::HitTop)
-                    w = sw;
-            }
+            if (handle != CRotateBox::HitBottom && handle != CRotateBox::HitTop)
+                w = sw;
         }
     }
     const CDoublePoint ref = worldOf(frame.GetReferencePoint());
@@ -366,17 +367,12 @@ void TextObject::applyFrame(bool snapAllowed, bool group, int32_t handle)
 
 void TextObject::ApplyTrackedFrame(int32_t handle)
 {
-    applyFrame(true, false, handle);
-}
-
-void TextObject::ApplyTrackedFrameInGroup()
-{
-    applyFrame(true, true, 0);
+    applyFrame(true, handle);
 }
 
 void TextObject::ApplyTrackedFrameNoSnap()
 {
-    applyFrame(false, false, 0);
+    applyFrame(false, 0);
 }
 
 TextObject* TextObject::Track(Point point, model::ObjectView& view, int32_t& modified)

@@ -57,7 +57,6 @@ public:
     virtual void SetAngle(double a);
     virtual void Relayout();
     virtual void ApplyTrackedFrame(int32_t handle);
-    virtual void ApplyTrackedFrameInGroup();
     virtual void ApplyTrackedFrameNoSnap();
     virtual const char* GetText() const { return nullptr; }
     virtual double GetAspectForHeight(double) { return 0.0; }
@@ -66,6 +65,9 @@ public:
     virtual std::wstring GetTextW() const { return {}; }
 
     // ---- further operations ---------------------------------------------------------
+    // Moves the object by (dx, dy) world units as it is, a rotation centre the
+    // user placed with it; no size changes and nothing goes to the grid.
+    void MoveBy(double dx, double dy);
     // Rebuilds the frame from the model and recomputes boundingRect (with a measure pass).
     void UpdateRect();
     void SetArcGeometry(double x, double y, double w, double h, double startAngle, double endAngle_, double r);
@@ -146,7 +148,7 @@ protected:
     static double MirroredLineLift(double room, double mirrorHeight) { return room - mirrorHeight; }
 
 private:
-    void applyFrame(bool snapAllowed, bool group, int32_t handle);
+    void applyFrame(bool snapAllowed, int32_t handle);
     // From (X, Y) to the middle of the selection frame, in world units.
     CDoublePoint frameCentreOffset() const;
 };

@@ -318,17 +318,21 @@ TEST_F(OriginTest, EverythingShiftsAndTheScreenStays)
     EXPECT_TRUE(doc->IsModified());
 }
 
-TEST_F(OriginTest, SnappedToTheGrid)
+// Snapping on: the texts keep their places to each other and to their own
+// rotation centre; nothing goes to the grid.
+TEST_F(OriginTest, NothingGoesToTheGrid)
 {
-    addText(37, 21, 40, 10);
+    TextObject& text = addText(37, 21, 40, 10);
+    text.frame.customCentre = 1;
+    text.frame.centreWorld = CDoublePoint(50, 30);
     theDisplay.snap = 1;
     theDisplay.gridX = theDisplay.gridY = 5;
     doc->SetOrigin(20, 10);
-    TextObject& text = *doc->GetObjectAt(1);
-    EXPECT_DOUBLE_EQ(std::fmod(text.X, 5.0), 0.0);
-    EXPECT_DOUBLE_EQ(std::fmod(text.Y, 5.0), 0.0);
-    EXPECT_LE(std::fabs(text.X - 17), 2.5);
-    EXPECT_LE(std::fabs(text.Y - 11), 2.5);
+    doc->UpdateAllObjects();
+    EXPECT_DOUBLE_EQ(text.X, 17);
+    EXPECT_DOUBLE_EQ(text.Y, 11);
+    EXPECT_DOUBLE_EQ(text.frame.centreWorld.x, 30);
+    EXPECT_DOUBLE_EQ(text.frame.centreWorld.y, 20);
     theDisplay.snap = 0;
 }
 

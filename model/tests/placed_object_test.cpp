@@ -52,7 +52,7 @@ TEST_F(PlacedObject, TrackedFrameSnapsWhatTheHandleMoves)
     struct Case {
         const char* name;
         int32_t flags;
-        int mode; // 0 handle, 1 group, 2 no snap
+        int mode; // 0 handle, 2 no snap
         int32_t handle;
         double w, h;   // the dragged frame
         double W, H;   // the result
@@ -60,7 +60,6 @@ TEST_F(PlacedObject, TrackedFrameSnapsWhatTheHandleMoves)
         {"right edge: width within tolerance, height unsnapped", 0, 0, CRotateBox::HitRight, 50.0004, 23, 50, 23},
         {"bottom edge: only the height snapped", 0, 0, CRotateBox::HitBottom, 57, 23, 57, 20},
         {"corner: both snapped", 0, 0, CRotateBox::HitCorner2, 57, 23, 60, 20},
-        {"group: both snapped", 0, 1, 0, 57, 23, 60, 20},
         {"aspect by height: only the height", TextObject::LayoutAspectByHeight, 0, CRotateBox::HitCorner2, 57, 23,
          57, 20},
         {"aspect by width: only the width", TextObject::LayoutAspectByWidth, 0, CRotateBox::HitCorner2, 57, 23,
@@ -74,8 +73,6 @@ TEST_F(PlacedObject, TrackedFrameSnapsWhatTheHandleMoves)
         b.dragTo(c.w, c.h);
         if (c.mode == 0)
             b.ApplyTrackedFrame(c.handle);
-        else if (c.mode == 1)
-            b.ApplyTrackedFrameInGroup();
         else
             b.ApplyTrackedFrameNoSnap();
         EXPECT_NEAR(b.W, c.W, 1e-9) << c.name;

@@ -9,6 +9,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTarnvik4App.h"
 #include "shell/CViewWindow.h"
+#include "platform/qt/RibbonBar.h"
 
 #include <QTest>
 #include <QTimer>
@@ -74,6 +75,17 @@ public:
         doc->AddObject(std::move(t));
         doc->UpdateAllObjects();
         return made;
+    }
+
+    // A click on the command's ribbon button, its category in front.
+    void clickRibbon(int id)
+    {
+        platform::RibbonBar& ribbon = *frame->RibbonBar();
+        platform::RibbonElement* element = ribbon.FindByCommand(id).front();
+        ribbon.SetActiveCategory(element->category);
+        ribbon.UpdateCommandUI();
+        ASSERT_TRUE(element->widget->isEnabled());
+        QTest::mouseClick(element->widget, Qt::LeftButton);
     }
 
     std::unique_ptr<CTarnvik4App> app;

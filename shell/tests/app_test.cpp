@@ -3,6 +3,7 @@
 #include "ShellTestEnv.h"
 
 #include "document/CTarnvik4View.h"
+#include "model/CMMDisplay.h"
 #include "platform/CommandDispatcher.h"
 #include "model/StdText.h"
 #include "platform/qt/PainterSurface.h"
@@ -261,6 +262,55 @@ TEST_F(ShellEnv, CommandLineFileIsOpened)
     EXPECT_DOUBLE_EQ(app.Document()->GetObjectAt(0)->W, 123.0);
     EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "Tarnvik [5.45.0.0]   -   start.vrl5");
     EXPECT_EQ(app.MainFrame()->RibbonBar()->RecentFiles().front(), path);
+}
+
+// The first paint fits the workpiece into the window as it is when shown:
+// what Zoom Fit then shows is the same picture, in millimetres and in inches,
+// and for a document given on the command line that was saved zoomed out.
+TEST_F(ShellEnv, FirstPaintFitsTheWindowAsZoomFitDoes)
+{
+    const std::string path = root + "/plate.vrl5";
+    {
+        millimetres();
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        app.Document()->GetObjectAt(0)->SetSize(200.0, 100.0);
+        for (int i = 0; i < 3; ++i)
+            platform::commands().dispatch(ids::ID_VIEW_BTN_ZOOMOUT);
+        ASSERT_TRUE(app.Document()->OnSaveDocument(path));
+        app.Document()->SetModifiedFlag(false);
+    }
+    struct Case {
+        const char* name;
+        int useInch;
+        bool withFile;
+        double plateWidth;
+    } cases[] = {{"millimetres", 0, false, 300}, {"inches", 1, false, 10}, {"command line", 0, true, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettingInt(1, "Settings.UseInch", c.useInch);
+        theDisplay = CMMDisplay(); // as a new run finds it
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(c.withFile ? arguments({path}) : arguments()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        QTest::qWait(50);
+        CViewWindow& view = *app.MainFrame()->ViewWindow();
+        ASSERT_DOUBLE_EQ(app.Document()->GetObjectAt(0)->W, c.plateWidth);
+        EXPECT_FALSE(app.View()->m_pendingZoomFit);
+        const CMMDisplay shown = theDisplay;
+        const QImage first = view.Picture().copy();
+        platform::commands().dispatch(ids::ID_VIEW_BTN_ZOOMFIT);
+        EXPECT_NEAR(theDisplay.scale, shown.scale, 1e-9 * shown.scale);
+        EXPECT_NEAR(theDisplay.x0, shown.x0, 1e-9 * c.plateWidth);
+        EXPECT_NEAR(theDisplay.y0, shown.y0, 1e-9 * c.plateWidth);
+        EXPECT_EQ(view.Picture(), first);
+        // The plate spans the view's width or height up to the margin.
+        const TextObject& plate = *app.Document()->GetObjectAt(0);
+        const double span = theDisplay.scale * theDisplay.fitMargin
+                            * std::max(plate.W / view.width(), plate.H / view.height());
+        EXPECT_NEAR(span, 1.0, 0.01);
+        app.Document()->SetModifiedFlag(false);
+    }
 }
 
 // File names are UTF-8 on disk; the title bar, the question before closing, the

@@ -16,12 +16,15 @@
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
+#include "shell/CFontCombo.h"
 #include "shell/CMainFrame.h"
+#include "shell/CPropertiesPane.h"
 #include "shell/CTarnvik4App.h"
 #include "shell/CViewWindow.h"
 #include "shell/CommandIds.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -31,6 +34,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 
 
 namespace {
@@ -40,6 +45,10 @@ protected:
     void SetUp() override
     {
         RunningProgram::SetUp();
+        restart();
+    }
+    void restart()
+    {
         start();
         prop = frame->PropertiesPane();
         cam = frame->CamParamPane();
@@ -115,14 +124,28 @@ protected:
         ASSERT_TRUE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    void clickRibbon(int id)
+    // What Create NC's dialog proposes (part size X and Y, zero point X and
+    // Y), read when it opens and then cancelled.
+    struct Proposal {
+        std::string x, y, zeroX, zeroY;
+        bool operator==(const Proposal&) const = default;
+    };
+    Proposal proposal()
     {
-        platform::RibbonBar& ribbon = *frame->RibbonBar();
-        platform::RibbonElement* element = ribbon.FindByCommand(id).front();
-        ribbon.SetActiveCategory(element->category);
-        ribbon.UpdateCommandUI();
-        ASSERT_TRUE(element->widget->isEnabled());
-        QTest::mouseClick(element->widget, Qt::LeftButton);
+        Proposal shown;
+        bool dialogShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogShown = true;
+            platform::ControlPanel& p = dialog->panel();
+            shown = {p.GetItemText(1338), p.GetItemText(1339), p.GetItemText(1559), p.GetItemText(1560)};
+            p.Click(1348); // Cancel
+        });
+        clickRibbon(ids::ID_NC_CREATENC);
+        EXPECT_TRUE(dialogShown);
+        return shown;
     }
     static CDoublePoint frameCentre(const TextObject& t)
     {
@@ -327,24 +350,84 @@ TEST_F(PaneEntry, CreateNcProposesTheBoxOfARoundWorkpiece)
     apply(prop);
     ASSERT_EQ(doc->GetObjectAt(0)->W, 60);
 
-    struct Proposal {
-        std::string x, y, zeroX, zeroY;
-    } shown;
-    bool dialogShown = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialogShown = true;
-        platform::ControlPanel& p = dialog->panel();
-        shown = {p.GetItemText(1338), p.GetItemText(1339), p.GetItemText(1559), p.GetItemText(1560)};
-        p.Click(1348); // Cancel
-    });
-    clickRibbon(ids::ID_NC_CREATENC);
-    ASSERT_TRUE(dialogShown);
-    EXPECT_EQ(shown.x, "60");
-    EXPECT_EQ(shown.y, "60");
-    EXPECT_EQ(shown.zeroX, "30");
-    EXPECT_EQ(shown.zeroY, "30");
+    EXPECT_EQ(proposal(), (Proposal{"60", "60", "30", "30"}));
+}
+
+// Create NC proposes the workpiece as it is when the dialog opens: the plate
+// of a document just opened, the rectangle that an Undo brought back.
+TEST_F(PaneEntry, CreateNcProposesTheWorkpieceAsItIsNow)
+{
+    const std::string plate = root + "/plate.vrl5";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Proposal expected;
+    } cases[] = {
+        {"Open",
+         [&] {
+             doc->GetObjectAt(0)->MoveTo(10, 20);
+             doc->GetObjectAt(0)->SetSize(100, 50);
+             addText(false, TextObject::LayoutStretch);
+             ASSERT_TRUE(doc->OnSaveDocument(plate));
+             restart(); // a new run: the remembered box is the default one
+             hook.answerFileDialogs({plate});
+             QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
+             ASSERT_EQ(doc->GetObjectAt(0)->W, 100);
+         },
+         {"100", "50", "-10", "-20"}},
+        {"Undo",
+         [&] {
+             addText(false, TextObject::LayoutStretch);
+             QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(3, view->height() - 3)); // the undo history starts
+             select({doc->GetObjectAt(0)});
+             choose(prop, 1093, 1); // a circle
+             ASSERT_EQ(doc->GetObjectAt(0)->H, doc->GetObjectAt(0)->W);
+             QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+             ASSERT_EQ(doc->GetObjectAt(0)->H, 200);
+         },
+         {"300", "200", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        c.arrange();
+        EXPECT_EQ(proposal(), c.expected);
+    }
+}
+
+// A font chosen in the properties pane keeps the text where it is, off the
+// grid with snapping on too, at its size.
+TEST_F(PaneEntry, FontChangeKeepsThePlace)
+{
+    std::ofstream(programDir + "/FONTS/Linesb.fnt", std::ios::binary) << shelltest::lineFont();
+    const struct {
+        int32_t flags;
+        double x, y;
+    } cases[] = {{TextObject::LayoutStretch, 12.3, 7.7}, {TextObject::LayoutAspectByHeight, 31.7, 22.9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        restart();
+        doc->m_gridSnap = 1;
+        theDisplay.snap = 1;
+        TextObject* t = addText(false, c.flags);
+        t->MoveTo(c.x, c.y);
+        doc->UpdateAllObjects();
+        const double w = t->W, h = t->H;
+        select({t});
+        CFontCombo& fonts = frame->PropertiesPaneControls()->FontCombo();
+        ASSERT_EQ(fonts.FieldText(), "Lines.fnt");
+        fonts.showPopup();
+        QTest::keyClick(fonts.view(), Qt::Key_Down);
+        QTest::keyClick(fonts.view(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        auto* now = dynamic_cast<StdText*>(doc->GetObjectAt(1));
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->FontFileName(), "Linesb.fnt");
+        EXPECT_EQ(now->X, c.x);
+        EXPECT_EQ(now->Y, c.y);
+        EXPECT_EQ(now->W, w);
+        EXPECT_EQ(now->H, h);
+    }
 }
 
 // One Apply is one step of the history, however many fields it takes and on

@@ -1,0 +1,295 @@
+// Nothing the user placed moves, changes its size or goes without a word:
+// Set origin moves every text and the background drawing by one offset, a
+// drag of several texts keeps their sizes and their places to each other, an
+// Undo after Save and a loaded or moved background drawing are changes that
+// closing asks about, and a text saved in rotate mode opens in the normal one.
+#include "RunningProgram.h"
+
+#include "document/BackgroundDrawing.h"
+#include "document/CTextRitFile.h"
+#include "platform/CommandDispatcher.h"
+#include "shell/CommandIds.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using shelltest::later;
+
+namespace {
+
+class KeptWork : public shelltest::RunningProgram {
+protected:
+    void SetUp() override
+    {
+        RunningProgram::SetUp();
+        background::ForgetLibraryForTests();
+        std::filesystem::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libKorsbeld.so", programDir + "/libKorsbeld.so");
+        start();
+    }
+    void TearDown() override
+    {
+        RunningProgram::TearDown();
+        background::ForgetLibraryForTests();
+    }
+
+    void snapTo(double step)
+    {
+        doc->m_gridSnap = 1;
+        theDisplay.snap = 1;
+        theDisplay.gridX = theDisplay.gridY = step;
+    }
+    QPoint at(double x, double y) const
+    {
+        return QPoint(static_cast<int>(std::lround(theDisplay.ToDeviceX(x))),
+                      static_cast<int>(std::lround(theDisplay.ToDeviceY(y))));
+    }
+    static QPoint middleOf(const TextObject& t)
+    {
+        const CDoublePoint c = t.frame.GetCenter();
+        return QPoint(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
+    }
+    // A click; the release reaches the loop the press may run.
+    void click(QPoint p, Qt::KeyboardModifiers modifiers = {})
+    {
+        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 40);
+        QTest::mousePress(view, Qt::LeftButton, modifiers, p);
+        QTest::qWait(100);
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        later({[=, this] { QTest::mouseMove(view, from + (to - from) / 2); },
+               [=, this] { QTest::mouseMove(view, to); },
+               [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }},
+              40);
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::qWait(200);
+    }
+    // A text "AB" in the stroke font at (x, y), h high.
+    TextObject* text(double x, double y, double h, int32_t flags)
+    {
+        CFrasParams params;
+        auto t = std::make_unique<StdText>(*doc->FindFontByFile("Lines.fnt"), "AB", flags, &params, 2.0);
+        t->SetSize(30, h);
+        t->MoveTo(x, y);
+        TextObject* made = t.get();
+        doc->AddObject(std::move(t));
+        doc->UpdateAllObjects();
+        return made;
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(view, k, modifiers);
+        QTest::qWait(50);
+    }
+    // "Load background" with a drawing of two holes, at (12.3, 7.1) and (31.7, 22.9).
+    void loadBackground()
+    {
+        const std::string path = root + "/holes.dxf";
+        std::ofstream(path) << "  0\nSECTION\n  2\nENTITIES\n"
+                               "  0\nCIRCLE\n 10\n12.3\n 20\n7.1\n 40\n1\n"
+                               "  0\nCIRCLE\n 10\n31.7\n 20\n22.9\n 40\n1\n"
+                               "  0\nENDSEC\n  0\nEOF\n";
+        hook.answerFileDialogs({path});
+        clickRibbon(ids::ID_VIEW_BTN_RITBKGRND);
+        ASSERT_NE(background::Drawing(*app->View()), nullptr);
+    }
+    void save(const std::string& path)
+    {
+        hook.answerFileDialogs({path});
+        key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(doc->IsModified());
+    }
+    // Whether closing now asks about unsaved changes (answered Cancel).
+    bool closingAsks()
+    {
+        hook.clear();
+        hook.answerBoxes({platform::IDCANCEL});
+        frame->close();
+        const auto texts = hook.boxTexts();
+        return texts.size() == 1 && texts.front().find(L"Save changes") != std::wstring::npos;
+    }
+};
+
+} // namespace
+
+TEST_F(KeptWork, SetOriginMovesTextsAndBackgroundByOneOffset)
+{
+    const double steps[] = {0.0, 5.0, 10.0}; // 0: snapping off
+    for (const double step : steps) {
+        SCOPED_TRACE(step);
+        start();
+        loadBackground();
+        StdText* a = addText(12.3, 7.1);
+        StdText* b = addText(31.7, 22.9);
+        if (step > 0)
+            snapTo(step);
+        const CTextRitFile& holes = *background::Drawing(*app->View());
+        const double offsetX = holes.m_offsetX, offsetY = holes.m_offsetY;
+        const double ax = a->X, ay = a->Y, bx = b->X, by = b->Y;
+        const double shownX = theDisplay.ToDeviceX(a->X), shownY = theDisplay.ToDeviceY(a->Y);
+
+        clickRibbon(ids::ID_EDIT_BTN_SETORIGIN);
+        click(at(3.3, 2.6)); // on the workpiece, off the texts
+
+        const double dx = a->X - ax, dy = a->Y - ay;
+        EXPECT_GT(std::fabs(dx), 1.0);
+        EXPECT_NEAR(b->X - bx, dx, 1e-9);
+        EXPECT_NEAR(b->Y - by, dy, 1e-9);
+        EXPECT_NEAR(holes.m_offsetX - offsetX, dx, 1e-9);
+        EXPECT_NEAR(holes.m_offsetY - offsetY, dy, 1e-9);
+        // Nothing jumps on the screen.
+        EXPECT_NEAR(theDisplay.ToDeviceX(a->X), shownX, 1e-6);
+        EXPECT_NEAR(theDisplay.ToDeviceY(a->Y), shownY, 1e-6);
+        EXPECT_EQ(a->W, 30.0);
+        EXPECT_EQ(b->H, 10.0);
+    }
+}
+
+// Two texts carried together, dragged or pasted, with snapping on: the one
+// under the pointer lands on the grid, the other keeps its place beside it,
+// and neither changes its size.
+TEST_F(KeptWork, CarriedTextsKeepTheirSizesAndPlaces)
+{
+    struct Case {
+        const char* name;
+        int32_t flags;
+        bool paste;
+    } cases[] = {
+        {"drag, aspect kept by height", TextObject::LayoutAspectByHeight, false},
+        {"drag, stretched", TextObject::LayoutStretch, false},
+        {"drag, aspect kept by width", TextObject::LayoutAspectByWidth, false},
+        {"paste, aspect kept by height", TextObject::LayoutAspectByHeight, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        snapTo(5);
+        TextObject* a = text(12.3, 20.4, 7, c.flags);
+        TextObject* b = text(61.7, 43.1, 2, c.flags);
+        const double aw = a->W, ah = a->H, bw = b->W, bh = b->H, ax = a->X;
+        const double apartX = b->X - a->X, apartY = b->Y - a->Y;
+        click(middleOf(*a));
+        click(middleOf(*b), Qt::ControlModifier);
+        ASSERT_EQ(frame->GetSelectionCount(), 2);
+        const QPoint from = middleOf(*a), to = from + QPoint(40, 17);
+        if (c.paste) {
+            key(Qt::Key_C, Qt::ControlModifier);
+            QTest::mouseMove(view, from);
+            later({[=, this] { QTest::mouseMove(view, to); },
+                   [=, this] { QTest::mouseClick(view, Qt::LeftButton, {}, to); }});
+            QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+            QTest::qWait(150);
+            ASSERT_EQ(doc->GetObjectCount(), 5);
+            // The copies, the topmost first.
+            b = doc->GetObjectAt(3);
+            a = doc->GetObjectAt(4);
+        } else {
+            drag(from, to);
+        }
+        EXPECT_NE(a->X, ax);
+        EXPECT_NEAR(std::remainder(a->X, 5.0), 0.0, 1e-9);
+        EXPECT_NEAR(b->X - a->X, apartX, 1e-9);
+        EXPECT_NEAR(b->Y - a->Y, apartY, 1e-9);
+        EXPECT_EQ(a->W, aw);
+        EXPECT_EQ(a->H, ah);
+        EXPECT_EQ(b->W, bw);
+        EXPECT_EQ(b->H, bh);
+    }
+}
+
+TEST_F(KeptWork, UndoAfterSaveIsAChangeToSave)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"New", [this] { key(Qt::Key_N, Qt::ControlModifier); }},
+        {"Exit", [this] { frame->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        StdText* a = addText(40, 40);
+        click(at(5, 5)); // the first click starts the undo history
+        drag(middleOf(*a), middleOf(*a) + QPoint(30, 0));
+        ASSERT_NE(a->X, 40.0);
+        save(root + "/" + c.name + ".vrl5");
+        key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(doc->GetObjectAt(1)->X, 40.0);
+        EXPECT_TRUE(doc->IsModified());
+        hook.clear();
+        hook.answerBoxes({platform::IDCANCEL});
+        c.leave();
+        const auto texts = hook.boxTexts();
+        EXPECT_EQ(texts.size(), 1u);
+        if (!texts.empty()) {
+            EXPECT_NE(texts.front().find(L"Save changes"), std::wstring::npos);
+        }
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(doc->GetObjectCount(), 2); // Cancel keeps the document
+    }
+}
+
+TEST_F(KeptWork, BackgroundLoadedOrMovedIsAChangeToSave)
+{
+    struct Case {
+        const char* name;
+        bool moveAfterSave;
+    } cases[] = {{"loaded", false}, {"moved by Set background origin", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        loadBackground();
+        if (c.moveAfterSave) {
+            save(root + "/holes.vrl5");
+            clickRibbon(ids::ID_VIEW_BTN_RITBKGRNDORIGIN);
+            click(at(12.3, 7.1));
+            EXPECT_NEAR(background::Drawing(*app->View())->m_offsetX, -12.3, 1.0);
+        }
+        EXPECT_TRUE(closingAsks());
+        EXPECT_TRUE(frame->isVisible());
+    }
+}
+
+// A text saved (or snapshot) with its rotation handles shown comes back with
+// its resize handles: a drag at a corner resizes it and turns nothing.
+TEST_F(KeptWork, RotateModeIsClearedByOpenAndUndo)
+{
+    const std::string path = root + "/turning.vrl5";
+    struct Case {
+        const char* name;
+        std::function<void()> readBack;
+    } cases[] = {
+        {"Open",
+         [&path, this] {
+             ASSERT_TRUE(doc->OnSaveDocument(path));
+             hook.answerFileDialogs({path});
+             key(Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"Undo",
+         [this] {
+             clickRibbon(ids::ID_EDIT_BTN_ALIGNCENTERX); // a change after the snapshot
+             key(Qt::Key_Z, Qt::ControlModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        StdText* a = addText(40, 40);
+        click(middleOf(*a));
+        clickRibbon(ids::ID_EDIT_BTN_ROTATE);
+        ASSERT_NE(a->frame.mode, 0);
+        doc->SetModifiedFlag(true); // the snapshot holds the rotate mode
+        c.readBack();
+        TextObject& back = *doc->GetObjectAt(1);
+        EXPECT_EQ(back.frame.mode, 0);
+        click(middleOf(back));
+        const CDoublePoint corner = back.frame.corners[2];
+        const QPoint from(static_cast<int>(std::lround(corner.x)), static_cast<int>(std::lround(corner.y)));
+        drag(from, from + QPoint(20, -10));
+        EXPECT_EQ(doc->GetObjectAt(1)->angle, 0.0);
+        EXPECT_GT(doc->GetObjectAt(1)->W, 30.0);
+        doc->SetModifiedFlag(false);
+    }
+}
