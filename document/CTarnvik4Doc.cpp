@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
+#include "platform/WaitCursor.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/Launchers.h"
@@ -377,6 +378,7 @@ bool CTarnvik4Doc::WriteToFile(const std::string& path, const std::vector<uint8_
 
 bool CTarnvik4Doc::ReadFromFile(const std::string& path)
 {
+    platform::WaitCursor wait;
     const int previousVersion = m_fileVersion;
     LoadedFile loaded;
     try {

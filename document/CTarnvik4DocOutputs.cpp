@@ -10,6 +10,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
+#include "platform/WaitCursor.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
@@ -132,6 +133,7 @@ void CTarnvik4Doc::SaveDrawing()
     if (m_inOut.ShowSaveFileDlg(GetLangText("Save as Hovmarke drawing"), folder, name, filter) == 0)
         return;
     const std::string ritPath = m_inOut.FullPath();
+    platform::WaitCursor wait;
     WriteBeaFile(BeaPathOfDrawing(ritPath));
     WriteRitFile(ritPath);
 }
@@ -152,6 +154,7 @@ void CTarnvik4Doc::WriteRitFile(const std::string& path)
 
 bool CTarnvik4Doc::WriteBeaFile(const std::string& path, std::vector<std::wstring>* leftOut)
 {
+    platform::WaitCursor wait;
     return WriteMachiningFile(m_objects, path, m_progNr, m_comment, m_partSizeX, m_partSizeY, m_partSizeZ, 0.0,
                               0.0, 5.0, leftOut)
            > 0;

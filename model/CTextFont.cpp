@@ -5,6 +5,7 @@
 #include "model/PlaneGeometry.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
+#include "platform/WaitCursor.h"
 
 #include <cfloat>
 #include <cmath>
@@ -70,6 +71,7 @@ void showGlyphError(int32_t code, const std::string& fontPath)
 
 int32_t CTextFont::LoadFont(const std::string& fontPath)
 {
+    platform::WaitCursor wait;
     std::string bytes;
     if (!platform::readFileBytes(fontPath, bytes))
         return 0;

@@ -6,6 +6,7 @@
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
+#include "platform/WaitCursor.h"
 #include "platform/qt/QtText.h"
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
@@ -398,7 +399,7 @@ void CMainFrame::WriteRibbonStyle(int look) { WriteSettingIntW(L"Main.RibbonStyl
 
 void CMainFrame::OnApplicationLook(int look)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    platform::WaitCursor wait;
     m_app.m_look = look;
     if (look >= 215 && look <= 218)
         m_officeLook = look;
@@ -434,7 +435,6 @@ void CMainFrame::OnApplicationLook(int look)
     update();
     AppProfile::WriteInt(L"Workspace", L"ApplicationLook", look);
     WriteRibbonStyle(look);
-    QApplication::restoreOverrideCursor();
 }
 
 // ---- language texts ----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
+#include "platform/WaitCursor.h"
 #include "platform/qt/ControlPanel.h"
 #include "platform/qt/PrintSupport.h"
 #include "platform/qt/QtMessageHook.h"
@@ -46,6 +47,8 @@ CTarnvik4App::CTarnvik4App()
     ReadSettingInt(1, "ID_VIEW_CHK_OUTLINE", &m_showToolWidth);
     model::SetShowToolWidth(m_showToolWidth != 0);
     model::SetTextLookup([](const std::string& key) { return GetLangText(key); });
+    platform::setWaitCursorHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
+                                 [] { QApplication::restoreOverrideCursor(); });
 }
 
 CTarnvik4App::~CTarnvik4App()
@@ -58,6 +61,7 @@ CTarnvik4App::~CTarnvik4App()
     m_doc.reset();
     if (m_hook)
         platform::setMessageHook(nullptr);
+    platform::setWaitCursorHooks({}, {});
 }
 
 void CTarnvik4App::InstallQtMessageHook()

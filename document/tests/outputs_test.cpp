@@ -11,11 +11,13 @@
 #include "model/StdText.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/TextCodec.h"
+#include "platform/WaitCursor.h"
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
 
 #include <clocale>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sstream>
 
@@ -355,6 +357,64 @@ TEST_F(OutputsTest, RitDrawingNeverSharesItsPathWithTheMachiningFile)
         EXPECT_EQ(calls().front().rfind("CreateBeaFileExt|" + root + c.bea + "|", 0), 0u) << c.chosen;
         EXPECT_NE(readBytes(root + c.chosen).find("ZEK.Hovmarke.RIT"), std::string::npos) << c.chosen;
     }
+}
+
+// ---- wait cursor --------------------------------------------------------------------------
+
+// The long steps run under the wait cursor: it shows before the work and is
+// taken back once it is done, also when several guards nest.
+TEST_F(OutputsTest, LongStepsRunUnderTheWaitCursor)
+{
+    useStrokeFont();
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    addText(doc, "A", 10, 10);
+    addText(doc, "B", 60, 10);
+    const std::string saved = root + "/two.vrl5";
+    ASSERT_TRUE(doc.OnSaveDocument(saved));
+    addText(doc, "C", 10, 80); // the read takes the document back to two texts
+    CTextFont font;
+
+    int depth = 0, shown = 0;
+    bool doneWhileShown = false;
+    std::function<bool()> done;
+    platform::setWaitCursorHooks([&] { ++depth, ++shown; },
+                                 [&] {
+                                     if (depth == 1)
+                                         doneWhileShown = done();
+                                     --depth;
+                                 });
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> done;
+    } cases[] = {
+        {"machining file", [&] { doc.WriteBeaFile(root + "/a.bea"); },
+         [&] { return !calls().empty() && calls().back() == "CloseBeaFile"; }},
+        {"RIT export",
+         [&] {
+             hook.answerFileDialogs({root + "/plate.rit"});
+             doc.SaveDrawing();
+         },
+         [&] { return fs::exists(root + "/plate.rit"); }},
+        {"snapshot read", [&] { doc.ReadFromFile(saved); }, [&] { return doc.GetObjectCount() == 3; }},
+        {"stroke font", [&] { font.LoadFont(programDir + "/FONTS/small.fnt"); },
+         [&] { return font.glyphCount > 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub_.function<void (*)()>("StubReset")();
+        shown = 0;
+        doneWhileShown = false;
+        done = c.done;
+        ASSERT_FALSE(done());
+        c.act();
+        EXPECT_GE(shown, 1);
+        EXPECT_EQ(depth, 0);
+        EXPECT_TRUE(doneWhileShown);
+    }
+    platform::setWaitCursorHooks({}, {});
 }
 
 // ---- simulator start files ----------------------------------------------------------------

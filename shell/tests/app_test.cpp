@@ -5,6 +5,7 @@
 #include "document/CTarnvik4View.h"
 #include "model/CMMDisplay.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/WaitCursor.h"
 #include "model/StdText.h"
 #include "platform/qt/PainterSurface.h"
 #include "platform/qt/PrintSupport.h"
@@ -17,6 +18,7 @@
 #include "shell/CommandIds.h"
 #include "shell/PaneTables.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QImage>
@@ -231,6 +233,22 @@ TEST_F(ShellEnv, PaneModifiedFlag)
     EXPECT_EQ(frame.m_paneModified, 0);
     frame.CamParamPane()->Choose(1114, 1);
     EXPECT_EQ(frame.m_paneModified, 1);
+}
+
+// The running program shows its long steps with the wait cursor and takes it
+// back after them.
+TEST_F(ShellEnv, LongStepsShowTheWaitCursor)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        platform::WaitCursor wait;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ShellEnv, CommandLineFileThatCannotBeOpened)
