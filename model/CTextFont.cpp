@@ -138,6 +138,77 @@ CFontTecken* CTextFont::GlyphAt(int32_t code) const
     return const_cast<CFontTecken*>(&glyphs[static_cast<size_t>(index)]);
 }
 
+CTextFont::GlyphState CTextFont::StateOf(const CFontTecken& g)
+{
+    return GlyphState{g.width, g.height, g.scaleX, g.scaleY, g.angle, g.offsetX, g.offsetY, g.mirrorX, g.mirrorY};
+}
+
+void CTextFont::SetState(CFontTecken& g, const GlyphState& s)
+{
+    g.width = s.width;
+    g.height = s.height;
+    g.scaleX = s.scaleX;
+    g.scaleY = s.scaleY;
+    g.angle = s.angle;
+    g.offsetX = s.offsetX;
+    g.offsetY = s.offsetY;
+    g.mirrorX = s.mirrorX;
+    g.mirrorY = s.mirrorY;
+}
+
+std::shared_ptr<CTextFont> CTextFont::SharedCopy() const
+{
+    if (!shared_) {
+        shared_ = std::make_shared<CTextFont>(*this);
+        shared_->loaded_.reserve(glyphs.size());
+        for (const CFontTecken& g : glyphs)
+            shared_->loaded_.push_back(StateOf(g));
+    }
+    return shared_;
+}
+
+void CTextFont::UseAs(const void* user, const OwnGlyphs& own)
+{
+    if (user_ == user)
+        return;
+    for (int32_t i : changed_)
+        SetState(glyphs[static_cast<size_t>(i)], loaded_[static_cast<size_t>(i)]);
+    changed_.clear();
+    for (const auto& [i, state] : own) {
+        SetState(glyphs[static_cast<size_t>(i)], state);
+        changed_.push_back(i);
+    }
+    user_ = user;
+}
+
+void CTextFont::Release(const void* user)
+{
+    if (user_ == user)
+        user_ = nullptr;
+}
+
+void CTextFont::KeepChanged(const std::vector<int32_t>& indexes, OwnGlyphs& own)
+{
+    for (int32_t i : indexes) {
+        const auto at = static_cast<size_t>(i);
+        if (at >= glyphs.size() || at >= loaded_.size())
+            continue;
+        const GlyphState state = StateOf(glyphs[at]);
+        auto it = std::find_if(own.begin(), own.end(), [i](const auto& entry) { return entry.first == i; });
+        if (state == loaded_[at]) {
+            if (it != own.end())
+                own.erase(it);
+            continue;
+        }
+        if (it != own.end())
+            it->second = state;
+        else
+            own.emplace_back(i, state);
+        if (std::find(changed_.begin(), changed_.end(), i) == changed_.end())
+            changed_.push_back(i);
+    }
+}
+
 bool CTextFont::isPresent(int32_t code) const
 {
     const CFontTecken* g = GlyphAt(code);

@@ -70,6 +70,33 @@ public:
     // The glyph of index (code - firstCode) or null when outside the array.
     CFontTecken* GlyphAt(int32_t code) const;
 
+    // What a text's layouts and drawings leave in a glyph of its font.
+    struct GlyphState {
+        double width = 0.0, height = 0.0, scaleX = 1.0, scaleY = 1.0, angle = 0.0, offsetX = 0.0, offsetY = 0.0;
+        int32_t mirrorX = 0, mirrorY = 0;
+        bool operator==(const GlyphState&) const = default;
+    };
+    static GlyphState StateOf(const CFontTecken& glyph);
+    static void SetState(CFontTecken& glyph, const GlyphState& state);
+
+    // The copy of this font that the single-line texts made from it share
+    // (made at the first call, kept with the font). Each text keeps only the
+    // glyphs its own layouts and drawings made different and puts them into
+    // the shared copy before it uses it (UseAs), so every text works on its
+    // own copy as if it had one.
+    std::shared_ptr<CTextFont> SharedCopy() const;
+    // The state of the glyph of that index when the copy was made.
+    const GlyphState& LoadedState(size_t index) const { return loaded_[index]; }
+    // The glyphs of a shared copy as user holds them: the glyphs another
+    // user changed go back to their loaded state, then user's own are set.
+    using OwnGlyphs = std::vector<std::pair<int32_t, GlyphState>>;
+    void UseAs(const void* user, const OwnGlyphs& own);
+    // user no longer holds the glyphs (it is going away).
+    void Release(const void* user);
+    // Takes the glyphs of those indexes that differ from their loaded state
+    // into own (and those back to it out of own).
+    void KeepChanged(const std::vector<int32_t>& indexes, OwnGlyphs& own);
+
     // The name of the font's file (the part of path after its last separator)
     // as Windows-1252 text: what the font lists show and a document stores. A
     // character the code page lacks becomes '?' (the document lists no font
@@ -104,6 +131,13 @@ public:
     static constexpr size_t kMaxFileSize = 16u << 20;
 
 private:
+    mutable std::shared_ptr<CTextFont> shared_;
+    // Of a shared copy: the loaded glyph states, the user whose glyphs it
+    // holds and the indexes of the glyphs that differ from the loaded state.
+    std::vector<GlyphState> loaded_;
+    const void* user_ = nullptr;
+    std::vector<int32_t> changed_;
+
     bool isPresent(int32_t code) const;
     // The glyph RenderChar draws for a character: its own, else the fallback.
     CFontTecken* glyphToRender(int32_t character) const;

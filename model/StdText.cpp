@@ -62,19 +62,62 @@ StdText::StdText(const StdText& other) : TextObject()
     yScale = other.yScale;
     textWidth = other.textWidth;
     fontFile = other.fontFile;
-    if (other.font) {
-        font = std::make_unique<CTextFont>(*other.font);
-        blankWidths = other.blankWidths;
+    // The copy of the font as the other text has it.
+    font = other.font;
+    ownGlyphs = other.ownGlyphs;
+}
+
+StdText::~StdText()
+{
+    if (font)
+        font->Release(this);
+}
+
+// The font's glyphs as this text has them while it uses the font.
+class StdText::FontUse {
+public:
+    explicit FontUse(StdText& text) : text_(text)
+    {
+        if (text_.font)
+            text_.font->UseAs(&text_, text_.ownGlyphs);
     }
+    ~FontUse()
+    {
+        if (text_.font)
+            text_.font->KeepChanged(text_.usedGlyphs(), text_.ownGlyphs);
+    }
+    FontUse(const FontUse&) = delete;
+    FontUse& operator=(const FontUse&) = delete;
+
+private:
+    StdText& text_;
+};
+
+std::vector<int32_t> StdText::usedGlyphs() const
+{
+    // Layouts and drawings change the glyphs of the text's characters as the
+    // font maps them, and the fallback glyph.
+    std::vector<int32_t> used;
+    used.reserve(text.size() + 1);
+    for (char ch : text) {
+        int32_t code = static_cast<unsigned char>(ch);
+        font->MapChar(code);
+        const int64_t index = static_cast<int64_t>(code) - font->firstCode;
+        if (index >= 0 && index < static_cast<int64_t>(font->glyphs.size()))
+            used.push_back(static_cast<int32_t>(index));
+    }
+    if (!font->glyphs.empty())
+        used.push_back(static_cast<int32_t>(font->glyphs.size() - 1));
+    return used;
 }
 
 void StdText::setFont(const CTextFont& source)
 {
-    font = std::make_unique<CTextFont>(source);
+    if (font)
+        font->Release(this);
+    font = source.SharedCopy();
     fontFile = font->FileName();
-    blankWidths.assign(font->glyphs.size(), 0.0);
-    for (size_t i = 0; i < font->glyphs.size(); ++i)
-        blankWidths[i] = font->glyphs[i].width;
+    ownGlyphs.clear();
 }
 
 void StdText::SetText(const char* newText)
@@ -106,8 +149,10 @@ void StdText::Serialize(platform::Archive& ar)
         setFont(*found);
         fontFile = storedName;
     } else {
+        if (font)
+            font->Release(this);
         font.reset();
-        blankWidths.clear();
+        ownGlyphs.clear();
         // A name Windows-1252 cannot hold stays as an earlier build stored it (UTF-8).
         const std::wstring name
             = platform::isUtf8BeyondAscii(fontFile) ? platform::utf8ToWide(fontFile) : platform::cp1252ToWide(fontFile);
@@ -128,6 +173,7 @@ void StdText::Draw(platform::DrawSurface* dc)
 {
     if (!shown || !font)
         return;
+    FontUse use(*this);
     const double T = params.ToolDia;
     const double t = (layoutFlags & LayoutSpaceWithTool) ? T : 0.0;
     const double c = params.CharSpace;
@@ -238,9 +284,9 @@ CFontTecken* StdText::glyphByCode(int32_t code, bool fallback) const
 
 double StdText::blankWidth(const CFontTecken& glyph) const
 {
-    for (size_t i = 0; i < font->glyphs.size() && i < blankWidths.size(); ++i)
-        if (&font->glyphs[i] == &glyph)
-            return blankWidths[i];
+    const std::ptrdiff_t i = &glyph - font->glyphs.data();
+    if (i >= 0 && static_cast<size_t>(i) < font->glyphs.size())
+        return font->LoadedState(static_cast<size_t>(i)).width;
     return glyph.width;
 }
 
@@ -293,6 +339,7 @@ void StdText::measureGlyphs(double& E, bool fallback, bool firstByGetCharacter)
 
 void StdText::SetSize(double w, double h)
 {
+    FontUse use(*this);
     if (!font) {
         UpdateRect();
         return;
@@ -509,6 +556,7 @@ bool StdText::layoutAspect(double w, double h)
 
 void StdText::SetWidth(double w)
 {
+    FontUse use(*this);
     if (!font) {
         UpdateRect();
         return;
@@ -527,6 +575,7 @@ void StdText::SetWidth(double w)
 
 void StdText::SetHeight(double h)
 {
+    FontUse use(*this);
     if (!font || font->lineHeight == 0.0) {
         UpdateRect();
         return;
@@ -553,6 +602,7 @@ void StdText::SetHeight(double h)
 
 double StdText::GetAspectForHeight(double h)
 {
+    FontUse use(*this);
     if (!font)
         return 0.0;
     double S = 0.0, M = 0.0;
@@ -579,6 +629,7 @@ double StdText::GetAspectForHeight(double h)
 
 double StdText::GetAspectForWidth(double w)
 {
+    FontUse use(*this);
     if (!font)
         return 0.0;
     double S = 0.0, M = 0.0;

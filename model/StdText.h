@@ -1,7 +1,8 @@
 #pragma once
 // A placed text in one of the single-line stroke fonts (text kind 4). It owns
-// its text (Windows-1252 bytes) and a private copy of its font, whose glyph
-// widths and offsets its layouts rewrite.
+// its text (Windows-1252 bytes) and a copy of its font, whose glyph widths
+// and offsets its layouts rewrite; the copy is shared with the other texts of
+// that font and holds only the glyphs this text changed as its own.
 
 #include "model/CTextFont.h"
 #include "model/TextObject.h"
@@ -21,7 +22,7 @@ public:
     StdText(const CTextFont& font, const char* text, int32_t flags, const CFrasParams* params, double box);
     StdText(const StdText& other);
     StdText& operator=(const StdText&) = delete;
-    ~StdText() override = default;
+    ~StdText() override;
 
     const char* className() const override { return "StdText"; }
     // The base record, then text, xScale, yScale, usesArcs, the font's file
@@ -42,7 +43,9 @@ public:
 
     void SetText(const char* newText);
 
-    // The font copy (null when its font was missing while loading).
+    // The font copy (null when its font was missing while loading): the copy
+    // the texts of that font share, its path and glyph shapes theirs; the
+    // glyphs' layout is this text's only while it draws or lays out.
     const CTextFont* Font() const { return font.get(); }
     // The font's file name as stored.
     const std::string& FontFileName() const { return fontFile; }
@@ -69,8 +72,13 @@ private:
     double gaps() const;
     double arcLength(bool wholeCircle) const;
 
-    std::unique_ptr<CTextFont> font;
+    class FontUse;
+    // The glyphs whose state this text's layouts and drawings can change.
+    std::vector<int32_t> usedGlyphs() const;
+
+    // The font, shared with the other texts made from the same loaded font;
+    // ownGlyphs holds the glyphs of this text's copy that differ from it.
+    std::shared_ptr<CTextFont> font;
+    CTextFont::OwnGlyphs ownGlyphs;
     std::string fontFile;
-    // Advance of each glyph without strokes, by glyph index, as the font had it.
-    std::vector<double> blankWidths;
 };

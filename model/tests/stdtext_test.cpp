@@ -261,3 +261,62 @@ TEST_F(Text, UnflaggedTextAtAngleZeroGetsAnAxisParallelFrame)
     EXPECT_DOUBLE_EQ(t.frame.angle, 0.0);
     EXPECT_GT(t.boundingRect.right, t.boundingRect.left);
 }
+
+// Texts of one font share a single copy of it, yet each draws as with a copy
+// of its own: the glyph widths and offsets one text's layout writes never
+// reach another's output, however their layouts and drawings interleave, and
+// a copied text keeps its source's.
+TEST_F(Text, TextsOfOneFontShareItAndKeepTheirOwnLayout)
+{
+    struct Case {
+        const char* text;
+        int32_t flags;
+        bool onArc;
+        bool tight;
+    };
+    const Case cases[] = {
+        {"AB", TextObject::LayoutStretch, false, true},
+        {"BA A", TextObject::LayoutBox, false, false},
+        {"A B", TextObject::LayoutAspectByHeight, false, false},
+        {"BAB", TextObject::LayoutStretch, true, false},
+        {"B", TextObject::LayoutBox, true, false},
+    };
+    for (CTextFont* font : {&lines, &arcs}) {
+        auto make = [&](const Case& c) {
+            auto t = std::make_unique<StdText>(*font, c.text, c.flags, &params, c.flags == TextObject::LayoutBox ? 4 : 0);
+            if (c.tight)
+                t->layoutFlags |= TextObject::LayoutTight;
+            t->MoveTo(10, 20);
+            if (c.onArc) {
+                t->onArc = 1;
+                t->SetArcGeometry(50, 50, 20, 6, 2.0, 0.5, 30);
+            }
+            t->SetSize(30, 8);
+            return t;
+        };
+        auto output = [](StdText& t) {
+            Recorder rit;
+            t.WriteRit(&rit);
+            return rit.calls;
+        };
+        // Each text alone.
+        std::vector<std::vector<std::string>> alone;
+        for (const Case& c : cases)
+            alone.push_back(output(*make(c)));
+        // All made first, drawn in the reverse order, then laid out and drawn again.
+        std::vector<std::unique_ptr<StdText>> texts;
+        for (const Case& c : cases)
+            texts.push_back(make(c));
+        for (size_t i = texts.size(); i-- > 0;)
+            EXPECT_EQ(output(*texts[i]), alone[i]) << cases[i].text;
+        for (auto& t : texts)
+            t->Relayout();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i]->Font(), texts[0]->Font()) << "one copy for all";
+            StdText copy(*texts[i]);
+            EXPECT_EQ(output(*texts[i]), alone[i]) << cases[i].text;
+            EXPECT_EQ(output(copy), alone[i]) << cases[i].text << " copied";
+        }
+        EXPECT_NE(texts[0]->Font(), font);
+    }
+}
