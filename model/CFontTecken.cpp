@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -27,6 +30,72 @@ const CFontTecken::StrokeList::List& CFontTecken::StrokeList::Stored() const
 {
     static const List none;
     return list_ ? *list_ : none;
+}
+
+namespace {
+
+// The stroke lists in memory that glyphs may share, by a hash of their strokes.
+struct StrokePool {
+    std::mutex mutex;
+    std::unordered_multimap<uint64_t, std::weak_ptr<CFontTecken::StrokeList::List>> lists;
+    size_t sweepAt = 1024;
+};
+
+StrokePool& strokePool()
+{
+    static StrokePool pool;
+    return pool;
+}
+
+uint64_t hashStrokes(const CFontTecken::StrokeList::List& list)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const CFontLines& s : list) {
+        mix(static_cast<uint32_t>(s.type));
+        for (double v : {s.x, s.y, s.cx, s.cy}) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            mix(bits);
+        }
+    }
+    return h;
+}
+
+bool sameStrokes(const CFontTecken::StrokeList::List& a, const CFontTecken::StrokeList::List& b)
+{
+    // Bit for bit: a list shared must store exactly as the one it replaces.
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](const CFontLines& p, const CFontLines& q) {
+                  return p.type == q.type && std::memcmp(&p.x, &q.x, sizeof p.x) == 0
+                         && std::memcmp(&p.y, &q.y, sizeof p.y) == 0 && std::memcmp(&p.cx, &q.cx, sizeof p.cx) == 0
+                         && std::memcmp(&p.cy, &q.cy, sizeof p.cy) == 0;
+              });
+}
+
+} // namespace
+
+void CFontTecken::StrokeList::ShareEqual()
+{
+    if (!list_ || list_->empty())
+        return;
+    const uint64_t h = hashStrokes(*list_);
+    StrokePool& pool = strokePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    const auto [first, last] = pool.lists.equal_range(h);
+    for (auto it = first; it != last; ++it) {
+        std::shared_ptr<List> other = it->second.lock();
+        if (other && other != list_ && sameStrokes(*other, *list_)) {
+            list_ = std::move(other);
+            return;
+        }
+    }
+    pool.lists.emplace(h, list_);
+    // Lists no glyph holds any more leave the pool now and then.
+    if (pool.lists.size() >= pool.sweepAt) {
+        std::erase_if(pool.lists, [](const auto& entry) { return entry.second.expired(); });
+        pool.sweepAt = std::max<size_t>(1024, 2 * pool.lists.size());
+    }
 }
 
 CFontTecken::StrokeList::List& CFontTecken::StrokeList::Edit()
@@ -69,8 +138,10 @@ void CFontTecken::Serialize(platform::Archive& ar)
     ar.requireFinite({width, scaleX, scaleY, angle, offsetX, offsetY});
     if (ar.isStoring())
         ar.writeValueArray(strokes.Stored());
-    else
+    else {
         ar.readValueArray(strokes.Edit(), CFontLines::kRecordSize);
+        strokes.ShareEqual();
+    }
 }
 
 bool CFontTecken::Read(FontTokenReader& in)

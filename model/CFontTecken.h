@@ -68,6 +68,10 @@ public:
         StrokeList& operator=(StrokeList&&) noexcept = default;
 
         void ShareWith(const StrokeList& other) { list_ = other.list_; }
+        // Shares the list of another glyph with the very same strokes, when
+        // one is in memory (glyphs of one character in one font and size,
+        // in every text that shows it), else offers this one for sharing.
+        void ShareEqual();
         // The list to change, this glyph's own.
         List& Edit();
         // The list as it is, for storing.

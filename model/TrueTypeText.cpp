@@ -109,7 +109,7 @@ TrueTypeText::TrueTypeText(const TrueTypeText& other) : TextObject()
     const double glyphAngle = wrapTurn(-angle);
     glyphs.reserve(other.glyphs.size());
     for (const auto& g : other.glyphs) {
-        glyphs.push_back(std::make_unique<CFontTecken>(*g));
+        glyphs.push_back(std::make_unique<CFontTecken>(*g, true));
         glyphs.back()->angle = glyphAngle;
     }
     UpdateRect();
@@ -205,6 +205,7 @@ bool TrueTypeText::buildGlyphsFor(const std::wstring& characters)
                 if (countHeight && p.y > maxGlyphHeight)
                     maxGlyphHeight = p.y;
             }
+            glyph->strokes.ShareEqual();
         }
         glyph->angle = glyphAngle;
         glyphs.push_back(std::move(glyph));

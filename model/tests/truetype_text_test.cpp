@@ -572,6 +572,54 @@ TEST_F(TrueType, RoundTripKeepsTheStoredGlyphs)
     EXPECT_EQ(storeDocument(loaded), bytes);
 }
 
+// Texts showing one character in one face share its outline in memory, also
+// when read from a file; a text whose stored outline differs keeps its own,
+// and every text stores exactly its own strokes.
+TEST_F(TrueType, TextsShareTheOutlinesOfTheirCharacters)
+{
+    auto first = std::make_unique<TrueTypeText>(&dejavu, L"AB", 3, &params, TextObject::LayoutStretch, 0);
+    auto second = std::make_unique<TrueTypeText>(&dejavu, L"BA", 3, &params, TextObject::LayoutStretch, 0);
+    auto finer = std::make_unique<TrueTypeText>(&dejavu, L"B", 6, &params, TextObject::LayoutStretch, 0);
+    for (auto* t : {first.get(), second.get(), finer.get()})
+        t->SetSize(30, 10);
+    EXPECT_EQ(first->glyphs[0]->strokes[0], second->glyphs[1]->strokes[0]);
+    EXPECT_EQ(first->glyphs[1]->strokes[0], second->glyphs[0]->strokes[0]);
+    EXPECT_NE(first->glyphs[1]->strokes[0], finer->glyphs[0]->strokes[0]); // its curves in more lines
+    TrueTypeText copy(*first);
+    EXPECT_EQ(copy.glyphs[0]->strokes[0], first->glyphs[0]->strokes[0]);
+
+    std::vector<std::unique_ptr<TextObject>> objects;
+    objects.push_back(std::make_unique<TextMaterial>());
+    objects.push_back(std::move(first));
+    objects.push_back(std::move(second));
+    objects.push_back(std::move(finer));
+    std::vector<uint8_t> bytes = storeDocument(objects);
+    auto loaded = loadDocument(bytes, &doc);
+    ASSERT_EQ(loaded.size(), 4u);
+    auto glyph = [&loaded](size_t object, size_t index) {
+        return static_cast<TrueTypeText&>(*loaded[object]).glyphs[index].get();
+    };
+    EXPECT_EQ(glyph(1, 0)->strokes[0], glyph(2, 1)->strokes[0]);
+    EXPECT_EQ(glyph(1, 0)->strokes[0], static_cast<TrueTypeText&>(*objects[1]).glyphs[0]->strokes[0]);
+    EXPECT_NE(glyph(1, 1)->strokes[0], glyph(3, 0)->strokes[0]);
+    EXPECT_EQ(storeDocument(loaded), bytes);
+
+    // One stored point of the first text's 'A' moved: that text keeps it alone.
+    const CFontLines* point = glyph(2, 1)->strokes[0];
+    const size_t at = std::search(bytes.begin() + 200, bytes.end(), reinterpret_cast<const uint8_t*>(&point->x),
+                                  reinterpret_cast<const uint8_t*>(&point->x) + 8) - bytes.begin();
+    ASSERT_LT(at, bytes.size());
+    bytes[at] ^= 1;
+    auto changed = loadDocument(bytes, &doc);
+    auto changedGlyph = [&changed](size_t object, size_t index) {
+        return static_cast<TrueTypeText&>(*changed[object]).glyphs[index].get();
+    };
+    EXPECT_EQ(storeDocument(changed), bytes);
+    EXPECT_NE(changedGlyph(1, 0)->strokes[0]->x, glyph(1, 0)->strokes[0]->x);
+    EXPECT_EQ(changedGlyph(2, 1)->strokes[0]->x, glyph(2, 1)->strokes[0]->x);
+    EXPECT_EQ(changedGlyph(2, 1)->strokes[0], glyph(2, 1)->strokes[0]);
+}
+
 TEST_F(TrueType, OlderFilesHaveNoWideText)
 {
     TextMaterial m;
