@@ -135,7 +135,8 @@ int CTarnvik4Doc::ScaleSelection(double percent)
         double w = 0.0, h = 0.0;
         o.GetSize(w, h);
         o.SetSize(w * f, h * f);
-        o.MoveToSnapped(o.X * f + offsetX, o.Y * f + offsetY);
+        // The current text stays where it is; nothing goes to the grid.
+        o.MoveTo(o.X * f + offsetX, o.Y * f + offsetY);
         if (o.onArc) {
             const double r = o.radius * f;
             if (r != 0.0)

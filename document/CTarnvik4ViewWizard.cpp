@@ -73,7 +73,8 @@ bool CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string
         entry->metrics.tmWeight = savedWeight;
         entry->metrics.tmItalic = static_cast<uint8_t>(savedItalic);
     }
-    object->MoveToSnapped(x, y);
+    // The place the user typed, on the grid or not.
+    object->MoveTo(x, y);
     object->SetSize(width, height);
     object->SetAngle(angle);
     takeNewText(*this, *doc, std::move(object));

@@ -147,7 +147,8 @@ int ReadFavorite(int n, TextObject* object)
     const double speed = ReadDouble(n, "Speed", 0.0);
 
     if (!isArc) {
-        o.MoveToSnapped(x, y);
+        // Where it was stored, on the grid or not.
+        o.MoveTo(x, y);
         o.SetSize(w, h);
         o.SetAngle(a);
     } else {

@@ -391,6 +391,14 @@ TextObject* TextObject::Track(Point point, model::ObjectView& view, int32_t& mod
         if (onArc) {
             const CDoublePoint ref = worldOf(frame.GetReferencePoint());
             SetArcGeometry(ref.x, ref.y, W, frame.GetHeight() / s, frame.angle, frame.endAngle, frame.radius / s);
+        } else if (rotating && hit != CRotateBox::HitBody) {
+            // Turned about its centre, the text stays around it, off the grid
+            // or not; a moved centre alone moves nothing.
+            if (frame.angle != angle) {
+                SetAngle(frame.angle);
+                const CDoublePoint ref = worldOf(frame.GetReferencePoint());
+                MoveTo(ref.x, ref.y);
+            }
         } else if (rotating) {
             SetAngle(frame.angle);
             const CDoublePoint ref = worldOf(frame.GetReferencePoint());

@@ -183,6 +183,19 @@ TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
     EXPECT_DOUBLE_EQ(back->params.FeedZ, 0.0);
 }
 
+// A favourite comes back where it was stored, with snapping on too.
+TEST_F(FavoritesStoreTest, ReadBackKeepsItsPlaceOffTheGrid)
+{
+    auto text = makeText("AB");
+    AddFavorite(text.get());
+    theDisplay.snap = 1;
+    theDisplay.gridX = theDisplay.gridY = 5;
+    auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
+    ReadFavorite(1, back.get());
+    EXPECT_DOUBLE_EQ(back->X, 12.5);
+    EXPECT_DOUBLE_EQ(back->Y, -3.25);
+}
+
 TEST_F(FavoritesStoreTest, DeleteRemovesSixteenKeysAndLowersTheCount)
 {
     for (const char* t : {"A", "B", "AB"}) {

@@ -204,6 +204,22 @@ TEST_F(ScaleTest, HalfSizeAboutTheCurrentText)
     EXPECT_DOUBLE_EQ(unselected.W, 40);
 }
 
+// Snapping on: the current text keeps its place off the grid and the others
+// keep theirs in proportion.
+TEST_F(ScaleTest, SnappingMovesNothingToTheGrid)
+{
+    theDisplay.snap = 1;
+    theDisplay.gridX = theDisplay.gridY = 5;
+    TextObject& current = addText(12.3, 7.7, 80, 20);
+    TextObject& other = addText(31.7, 18.1, 40, 10, 1, 1);
+    EXPECT_EQ(doc->ScaleSelection(50), 1);
+    theDisplay.snap = 0;
+    EXPECT_DOUBLE_EQ(current.X, 12.3);
+    EXPECT_DOUBLE_EQ(current.Y, 7.7);
+    EXPECT_NEAR(other.X, 22.0, 1e-12);
+    EXPECT_NEAR(other.Y, 12.9, 1e-12);
+}
+
 TEST_F(ScaleTest, ZeroNegativeAndAnchorOnAnAxis)
 {
     TextObject& text = addText(0, 30, 80, 20);

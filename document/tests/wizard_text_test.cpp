@@ -41,6 +41,17 @@ TEST_F(WizardTextEnv, AspectKeptByHeightTakesTheWidthFromTheText)
     EXPECT_EQ(p->view.m_mode, 0);
 }
 
+// The place typed in the wizard is where the text goes, with snapping on too.
+TEST_F(WizardTextEnv, TypedPlaceStaysOffTheGrid)
+{
+    theDisplay.snap = 1;
+    theDisplay.gridX = theDisplay.gridY = 5;
+    p->view.CreateWizardText(L"AB", "small.fnt", 0, 1, false, false, 3.3, 4.7, 20.0, 10.0, 0.0);
+    theDisplay.snap = 0;
+    EXPECT_DOUBLE_EQ(last()->X, 3.3);
+    EXPECT_DOUBLE_EQ(last()->Y, 4.7);
+}
+
 TEST_F(WizardTextEnv, AspectKeptByWidthTakesTheHeightFromTheText)
 {
     // A shipped font (without arcs): the height from the text's own aspect, not 0.

@@ -293,3 +293,36 @@ TEST_F(KeptWork, RotateModeIsClearedByOpenAndUndo)
         doc->SetModifiedFlag(false);
     }
 }
+
+// A text turned by its rotation handles, or whose rotation centre is moved,
+// with snapping on, stays around its centre: nothing goes to the grid.
+TEST_F(KeptWork, TurningKeepsTheTextAroundItsCentre)
+{
+    struct Case {
+        const char* name;
+        bool corner; // else the centre handle
+    } cases[] = {{"centre handle moved", false}, {"turned at a corner", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        snapTo(10);
+        TextObject* a = text(42.3, 37.7, 10, TextObject::LayoutStretch);
+        click(middleOf(*a));
+        clickRibbon(ids::ID_EDIT_BTN_ROTATE);
+        ASSERT_NE(a->frame.mode, 0);
+        const double x = a->X, y = a->Y;
+        const CDoublePoint middle = a->frame.GetCenter();
+        const CDoublePoint from = c.corner ? a->frame.corners[2] : CDoublePoint(a->frame.centre.x, a->frame.centre.y);
+        const QPoint p(static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y)));
+        drag(p, p + QPoint(c.corner ? 0 : 15, c.corner ? -25 : 9));
+        if (!c.corner) {
+            EXPECT_EQ(a->X, x);
+            EXPECT_EQ(a->Y, y);
+        } else {
+            EXPECT_NE(a->angle, 0.0);
+            const CDoublePoint now = a->frame.GetCenter();
+            EXPECT_NEAR(now.x, middle.x, 1.5);
+            EXPECT_NEAR(now.y, middle.y, 1.5);
+        }
+    }
+}
