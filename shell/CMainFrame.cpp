@@ -640,7 +640,8 @@ void CMainFrame::dropEvent(QDropEvent* event)
     if (urls.isEmpty() || !urls.front().isLocalFile())
         return;
     event->acceptProposedAction();
-    m_app.OpenRecentFile(urls.front().toLocalFile().toStdString());
+    const std::string path = urls.front().toLocalFile().toStdString();
+    platform::commands().run([this, &path] { m_app.OpenRecentFile(path); });
 }
 
 void CMainFrame::changeEvent(QEvent* event)

@@ -340,7 +340,7 @@ void RibbonBar::SetRecentFiles(const std::vector<std::string>& paths)
         QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(QString::fromStdString(path)));
         connect(a, &QAction::triggered, this, [this, path] {
             if (opener_)
-                opener_(path);
+                dispatcher_.run([this, &path] { opener_(path); }); // an input like a command
         });
     }
     recentMenu_->setEnabled(!paths.empty());
