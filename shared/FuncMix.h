@@ -63,6 +63,13 @@ double CwRadToDeg(double radians);
 // |a - b| < 0.001.
 bool NearlyEqual(double a, double b);
 
+// How the number messages name a field: the label in quotes ("\" label \""),
+// and with the pointer before it ("   --> \" label \" "). Non-breaking
+// spaces hold the pointer, the quotes and the label together, so a message
+// box that wraps the line never parts the name from its quotes.
+std::string QuotedLabel(const std::string& label);
+std::string LabelPointer(const std::string& label);
+
 // The value one spin step further (1, 0.1, 0.01 or 0.001 depending on the value).
 double SpinStep(double value, bool down);
 

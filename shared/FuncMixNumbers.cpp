@@ -1,6 +1,7 @@
 // FuncMix: number checks of texts, fields and ribbon edits, range readers,
 // number trimming, angles and the spin steps of the grid edits.
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -75,7 +76,7 @@ const char* const kNoElement = "FuncMix::CheckNumberStr(). Component ID can not 
 // first sentence   --> " label "
 std::string shortForm(const std::string& first, const std::string& label)
 {
-    return first + "   --> \" " + label + " \" ";
+    return first + FuncMix::LabelPointer(label);
 }
 
 // first sentence   " label " reason (the reason is not translated)
@@ -98,7 +99,7 @@ std::string detailedForm(const std::string& label, Fault fault, char offending)
     case Fault::None:
         break;
     }
-    return GetLangText(kIllegal) + "   \" " + label + " \" " + reason;
+    return GetLangText(kIllegal) + "   " + FuncMix::QuotedLabel(label) + " " + reason;
 }
 
 double toDouble(const std::string& checked)
@@ -373,6 +374,19 @@ double CwRadToDeg(double radians)
     if (degrees < 0)
         degrees += 360.0;
     return degrees;
+}
+
+std::string QuotedLabel(const std::string& label)
+{
+    constexpr char kNoBreak = '\xa0';
+    std::string held = label;
+    std::replace(held.begin(), held.end(), ' ', kNoBreak);
+    return std::string("\"") + kNoBreak + held + kNoBreak + "\"";
+}
+
+std::string LabelPointer(const std::string& label)
+{
+    return "   -->\xa0" + QuotedLabel(label) + " ";
 }
 
 bool NearlyEqual(double a, double b)

@@ -133,7 +133,7 @@ CCreateCncDlg::CCreateCncDlg(CTarnvInOut* io, QWidget* parent)
     m_dialog.installEventFilter(new IgnoreEscape(&m_dialog));
     wizard::ShowPicture(Panel(), 1357, dialogs::kCncPart);
     wizard::ShowPicture(Panel(), 1358, dialogs::kCncPart);
-    Panel().SetArrowKeys(IDC_SPIN);
+    Panel().SetArrowKeys(IDC_SPIN, IDC_PERCENT);
     Panel().SetNoTabStop(IDC_SELECTED_POST);
     m_dialog.setHandler([this](int id, int code, int detail) {
         if (code == platform::kNotifyClicked) {
@@ -297,7 +297,7 @@ bool CCreateCncDlg::ReadNumberField(int field, int label, double& target, bool p
             valid = c >= '0' && c <= '9';
         }
     }
-    const std::string labelPart = "   --> \" " + Panel().GetItemText(label) + " \" ";
+    const std::string labelPart = FuncMix::LabelPointer(Panel().GetItemText(label));
     if (!valid) {
         platform::showMessageBoxA(kIllegalCharacter + labelPart);
         return false;

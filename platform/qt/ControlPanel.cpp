@@ -530,15 +530,13 @@ void ControlPanel::SetNoTabStop(int id)
         w->setFocusPolicy(Qt::ClickFocus);
 }
 
-void ControlPanel::SetArrowKeys(int id)
+void ControlPanel::SetArrowKeys(int spinId, int fieldId)
 {
-    QWidget* w = control(id);
-    if (!w)
+    QWidget* field = control(fieldId);
+    if (!control(spinId) || !field)
         return;
-    w->setFocusPolicy(Qt::StrongFocus);
-    w->installEventFilter(this);
-    arrowSpins_[w] = id;
-    orderTabs();
+    field->installEventFilter(this);
+    arrowSpins_[field] = spinId;
 }
 
 bool ControlPanel::eventFilter(QObject* watched, QEvent* event)

@@ -80,8 +80,10 @@ public:
     const std::vector<std::pair<QWidget*, ControlSpec>>& Places() const { return places_; }
     // A control that Tab passes over (a click still gives it the focus).
     void SetNoTabStop(int id);
-    // An up-down control that takes the focus and steps with the arrow keys.
-    void SetArrowKeys(int id);
+    // An up-down control without a buddy that steps with the arrow keys: the
+    // keys are pressed in the field it stands beside, since the arrows
+    // themselves take no focus (Tab goes from the field to the next control).
+    void SetArrowKeys(int spinId, int fieldId);
 
     void EnableItem(int id, bool enabled);
     bool IsItemEnabled(int id) const;

@@ -51,11 +51,7 @@ int QtMessageHook::messageBox(const MessageBoxRequest& request)
     QWidget* parent = parent_ ? parent_ : QApplication::activeWindow();
     QMessageBox box(parent);
     box.setWindowTitle(request.caption.empty() ? caption_ : fromWide(request.caption));
-    // Texts written for Windows break their lines with CR LF.
-    QString text = fromWide(request.text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    box.setText(text);
+    box.setText(messageBoxText(request.text));
     box.setIcon(iconOf(request.flags));
     const std::vector<int> answers = buttonsOf(request.flags);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
@@ -78,6 +74,20 @@ int QtMessageHook::messageBox(const MessageBoxRequest& request)
             return answer == IDNO && answers.size() == 2 ? IDNO : IDCANCEL;
     }
     return answers.empty() ? IDOK : answers.front();
+}
+
+QString messageBoxText(const std::wstring& wide)
+{
+    QString text = fromWide(wide);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A word joiner after every hyphen that a letter or sign follows.
+    constexpr QChar kWordJoiner(0x2060);
+    for (qsizetype i = text.size() - 2; i >= 0; --i) {
+        if (text[i] == QLatin1Char('-') && !text[i + 1].isSpace())
+            text.insert(i + 1, kWordJoiner);
+    }
+    return text;
 }
 
 QString qtFileFilter(const std::wstring& filter)

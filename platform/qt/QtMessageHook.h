@@ -25,6 +25,11 @@ private:
     QWidget* parent_ = nullptr;
 };
 
+// The text as a message box shows it: line breaks written for Windows (CR LF,
+// CR) become line feeds, and a line wraps only at its spaces, as the system's
+// message boxes wrap (a hyphen is no place to break: "-->" stays whole).
+QString messageBoxText(const std::wstring& text);
+
 // "Text (*.a)|*.a|All (*.*)|*.*||" -> "Text (*.a);;All (*.*)" in Qt's form,
 // every description carrying its own patterns so Qt can filter by them.
 QString qtFileFilter(const std::wstring& filter);

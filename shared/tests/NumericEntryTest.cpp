@@ -103,18 +103,18 @@ TEST_F(NumericEntryTest, FieldMessagesNameTheLabel)
         bool ok;
         std::wstring message;
     } cases[] = {
-        {0, "1.2.3", false, illegal + L"   \" Depth \" More than one decimal point sign: ( . or , )"},
-        {0, "-1-", false, illegal + L"   \" Depth \" More than one minus sign: ( - )"},
-        {0, "1-", false, illegal + L"   \" Depth \" Improper placement of the minus sign: ( - )"},
-        {0, "1a", false, illegal + L"   \" Depth \" Illegal character: ( a )"},
-        {0, "5%", false, illegal + L"   \" Depth \" Illegal character: ( % )"},
+        {0, "1.2.3", false, illegal + L"   \"\u00a0Depth\u00a0\" More than one decimal point sign: ( . or , )"},
+        {0, "-1-", false, illegal + L"   \"\u00a0Depth\u00a0\" More than one minus sign: ( - )"},
+        {0, "1-", false, illegal + L"   \"\u00a0Depth\u00a0\" Improper placement of the minus sign: ( - )"},
+        {0, "1a", false, illegal + L"   \"\u00a0Depth\u00a0\" Illegal character: ( a )"},
+        {0, "5%", false, illegal + L"   \"\u00a0Depth\u00a0\" Illegal character: ( % )"},
         {0, "", true, L""},
-        {1, "", false, empty + L"   --> \" Depth \" "},
-        {1, "1x", false, illegal + L"   --> \" Depth \" "},
+        {1, "", false, empty + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
+        {1, "1x", false, illegal + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
         {1, "2,5", true, L""},
-        {2, "", false, empty + L"   --> \" Depth \" "},
-        {2, "1.5", false, illegal + L"   --> \" Depth \" "},
-        {2, "3-", false, illegal + L"   --> \" Depth \" "},
+        {2, "", false, empty + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
+        {2, "1.5", false, illegal + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
+        {2, "3-", false, illegal + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
         {2, "-3", true, L""},
     };
     for (const Case& c : cases) {
@@ -203,7 +203,7 @@ TEST_F(NumericEntryTest, RibbonEdits)
     ribbon.edits[500] = "2a";
     EXPECT_FALSE(FuncMix::GetRibbonDouble(ribbon, 500, 0.001, 100, &value));
     EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(takeMessage(), L"Edit box designed for numeric value contains illegal characters.   --> \" Grid X \" ");
+    EXPECT_EQ(takeMessage(), L"Edit box designed for numeric value contains illegal characters.   -->\u00a0\"\u00a0Grid\u00a0X\u00a0\" ");
     EXPECT_FALSE(FuncMix::GetRibbonDouble(ribbon, 501, 0, 1, &value));
     EXPECT_EQ(takeMessage(), L"FuncMix::CheckNumberStr(). Component ID can not be found in CMFCRibbonBar");
 

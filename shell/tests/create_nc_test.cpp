@@ -134,8 +134,9 @@ TEST_F(CreateNcDialogTest, NumberFieldsOnOk)
         EXPECT_NE(dialog->Dialog().result(), QDialog::Accepted) << c.text;
         ASSERT_EQ(hook.boxTexts().size(), 1u) << c.text;
         const std::string first = std::string(c.message) == "illegal" ? kIllegal : kPositive;
-        const std::string label = c.field == 1338 ? "Length" : "Zero point X";
-        EXPECT_EQ(hook.boxTexts()[0], platform::cp1252ToWide(first + "   --> \" " + label + " \" ")) << c.text;
+        // The label and its quotes held together with non-breaking spaces.
+        const std::string label = c.field == 1338 ? "Length" : "Zero\xa0point\xa0X";
+        EXPECT_EQ(hook.boxTexts()[0], platform::cp1252ToWide(first + "   -->\xa0\"\xa0" + label + "\xa0\" ")) << c.text;
     }
 }
 
@@ -178,13 +179,17 @@ TEST_F(CreateNcDialogTest, ArrowKeysStepThePercentageTabPassesTheDefinitionField
     dialog->Dialog().show();
     dialog->Dialog().activateWindow();
     QApplication::processEvents();
-    QWidget* spin = panel.control(1565);
-    spin->setFocus();
-    press(spin, Qt::Key_Up);
-    press(spin, Qt::Key_Up);
+    // The arrow keys step the percentage in its field; Tab goes from there
+    // straight on to the program number, past the arrows that show no focus.
+    QWidget* percent = panel.control(1561);
+    percent->setFocus();
+    press(percent, Qt::Key_Up);
+    press(percent, Qt::Key_Up);
     EXPECT_EQ(panel.GetItemText(1561), "102");
-    press(spin, Qt::Key_Down);
+    press(percent, Qt::Key_Down);
     EXPECT_EQ(panel.GetItemText(1561), "101");
+    press(percent, Qt::Key_Tab);
+    EXPECT_EQ(dialog->Dialog().focusWidget(), panel.control(1341));
     // Tab goes from the comment to the next field after the definition's file name.
     QWidget* field = panel.control(1351);
     EXPECT_FALSE(field->focusPolicy() & Qt::TabFocus);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QTextLayout>
 
 #include <cstdlib>
 
@@ -225,6 +226,31 @@ TEST(CommandDispatcher, NotificationsAndRemovedTargets)
     d.removeTarget(platform::CommandTarget::Frame);
     EXPECT_FALSE(d.dispatch(216));
     EXPECT_FALSE(d.notify(1005, platform::kNotifyEditChange));
+}
+
+// A message box wraps its lines only at spaces: the pointer and the quoted
+// field name that end a number message stay together at every width.
+TEST(QtMessageHook, LinesWrapOnlyAtSpaces)
+{
+    qtApp();
+    const std::wstring message = L"Inmatningsf\u00e4lt avsedd f\u00f6r numeriskt v\u00e4rde inneh\u00e5ller "
+                                 L"otil\u00e5tet tecken.   -->\u00a0\"\u00a0Zero\u00a0point\u00a0X\u00a0\" ";
+    const QString text = platform::messageBoxText(message);
+    const qsizetype first = text.indexOf(QLatin1Char('-')), last = text.lastIndexOf(QLatin1Char('"'));
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    for (int width = 40; width <= 800; width += 3) {
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            EXPECT_FALSE(line.textStart() > first && line.textStart() <= last)
+                << width << ": " << text.mid(line.textStart()).toStdString();
+        }
+        layout.endLayout();
+    }
+    EXPECT_EQ(platform::messageBoxText(L"one\r\ntwo\rthree"), QStringLiteral("one\ntwo\nthree"));
 }
 
 TEST(QtMessageHook, FileFiltersInQtForm)
