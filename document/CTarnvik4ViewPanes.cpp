@@ -121,7 +121,7 @@ void CTarnvik4View::RegisterPaneHandlers()
         {kMaterialList, platform::kNotifySelChange, &CTarnvik4View::OnSelchangeMaterialType},
     };
     for (const auto& [id, code, handler] : edits)
-        d.onNotify(CommandTarget::View, id, code, [this, handler](int, int, int) { RunPaneEdit(handler); });
+        d.onNotify(CommandTarget::View, id, code, [this, h = handler](int, int, int) { RunPaneEdit(h); });
     d.onNotify(CommandTarget::View, kSpinSpacing, platform::kNotifyDeltaPos,
                [this](int, int, int delta) { OnDeltaposLetterSpacing(delta); });
     d.onNotify(CommandTarget::View, kSpinBox, platform::kNotifyDeltaPos,
