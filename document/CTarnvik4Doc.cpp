@@ -4,6 +4,7 @@
 #include "document/CTarnvik4View.h"
 #include "document/DocumentClasses.h"
 #include "document/DocumentFrame.h"
+#include "document/UndoWriter.h"
 #include "model/CMMDisplay.h"
 #include "model/TextMaterial.h"
 #include "platform/CNumber.h"
@@ -359,14 +360,10 @@ void CTarnvik4Doc::AfterRead()
         m_view->Invalidate();
 }
 
-bool CTarnvik4Doc::WriteToFile(const std::string& path, const std::vector<uint8_t>* asRead)
+bool CTarnvik4Doc::WriteToFile(const std::string& path)
 {
     // Snapshots are scratch files: they need not be on the disk before they are used.
     try {
-        if (asRead) {
-            platform::Archive::writeFile(path, *asRead, false);
-            return true;
-        }
         platform::Archive ar = platform::Archive::forStoringTo(path, false);
         Serialize(ar);
         ar.commit();
@@ -446,7 +443,7 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     m_modified = false;
     m_undoCount = 0;
     m_undoSerial = 0;
-    SaveUndoSnapshot(&read->bytes());
+    SaveUndoSnapshot(std::make_shared<const std::vector<uint8_t>>(read->takeBytes()));
     read.reset();
     std::string name = path;
     FuncMix::FileNameOf(name);
@@ -460,6 +457,8 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
 
 bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
 {
+    // What the undo folder could not take is told before the save.
+    FinishUndoWrites();
     if (m_objects.empty())
         platform::showMessageBoxA(kIndexOutOfRange);
     m_ready = 0;

@@ -24,6 +24,7 @@
 
 class CTarnvik4View;
 class DocumentFrame;
+class UndoWriter;
 namespace platform {
 struct CommandUI;
 }
@@ -113,9 +114,8 @@ public:
     // ---- document file ----
     // Stores the document (objects, display, background) into the archive.
     void Serialize(platform::Archive& ar);
-    // An undo snapshot's file: the document, or the bytes of the file just
-    // read when they are given (the state read).
-    bool WriteToFile(const std::string& path, const std::vector<uint8_t>* asRead = nullptr);
+    // The document into a file as an undo snapshot is (not synced).
+    bool WriteToFile(const std::string& path);
     // An undo snapshot's file in place of the document: the texts are
     // removed (RemoveSelected), then everything read is taken. False, the
     // document untouched, when the file cannot be read.
@@ -127,8 +127,17 @@ public:
     // outlines without their curves, more than 100 only slows every text.
     static constexpr int kMinLinesBezier = 1;
     static constexpr int kMaxLinesBezier = 100;
-    // Writes the document as the newest snapshot (asRead: see WriteToFile).
-    void SaveUndoSnapshot(const std::vector<uint8_t>* asRead = nullptr);
+    // The document as the newest snapshot, or the bytes of the file just read
+    // when they are given (the state read). The snapshot's file is written
+    // on a thread of its own; the folder keeps at most 25 snapshots and,
+    // beyond the newest two, only as many as fit in m_undoFolderBudget
+    // together: older ones are deleted and can no longer be undone.
+    void SaveUndoSnapshot(std::shared_ptr<const std::vector<uint8_t>> asRead = nullptr);
+    uint64_t m_undoFolderBudget = uint64_t{1} << 30;
+    // Waits until every snapshot file asked for is written (and the old ones
+    // deleted) and reports what failed: Undo, Save and the first snapshot of
+    // a history call it before they touch the folder or the files.
+    void FinishUndoWrites();
     // Back to the snapshot before the newest one (nothing with one or none).
     void Undo();
     // One user action (an Apply, a command that changes several things):
@@ -331,6 +340,11 @@ private:
     static void ReportFileFailure(std::string_view message, const std::string& detail);
     static void ReportFileFailure(std::string_view message, const std::wstring& detail);
     void DeleteUndoFile(const std::string& folder, int serial);
+    UndoWriter& Writer();
+    std::unique_ptr<UndoWriter> m_undoWriter;
+    // The size of each snapshot file kept, by number, and their sum.
+    std::vector<std::pair<int, uint64_t>> m_undoSizes;
+    uint64_t m_undoBytes = 0;
     void EndUndoStep();
     int m_undoStepDepth = 0;
     bool m_undoStepPending = false;

@@ -4,6 +4,7 @@
 
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
+#include "document/UndoWriter.h"
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
@@ -11,6 +12,7 @@
 #include "shared/FileHelpers.h"
 #include "shared/FuncMix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,21 +58,54 @@ std::string CTarnvik4Doc::UndoFilePath(const std::string& folder, int serial)
     return folder + "/" + platform::cFormat("QO_Undo_%d.vrl5", serial);
 }
 
-void CTarnvik4Doc::DeleteUndoFile(const std::string& folder, int serial)
+UndoWriter& CTarnvik4Doc::Writer()
 {
-    const std::string path = UndoFilePath(folder, serial);
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
-        return;
-    if (errno == EACCES || errno == EPERM)
-        ShowWithPath(L"Can't delete undo file. Access Denied.\n", path);
+    if (!m_undoWriter)
+        m_undoWriter = std::make_unique<UndoWriter>();
+    return *m_undoWriter;
 }
 
-void CTarnvik4Doc::SaveUndoSnapshot(const std::vector<uint8_t>* asRead)
+void CTarnvik4Doc::DeleteUndoFile(const std::string& folder, int serial)
+{
+    const auto kept = std::find_if(m_undoSizes.begin(), m_undoSizes.end(),
+                                   [serial](const auto& entry) { return entry.first == serial; });
+    if (kept != m_undoSizes.end()) {
+        m_undoBytes -= kept->second;
+        m_undoSizes.erase(kept);
+    }
+    Writer().Delete(serial, UndoFilePath(folder, serial));
+}
+
+void CTarnvik4Doc::FinishUndoWrites()
+{
+    if (!m_undoWriter)
+        return;
+    for (const UndoWriter::Failure& failure : m_undoWriter->Finish()) {
+        if (failure.deleting) {
+            ShowWithPath(L"Can't delete undo file. Access Denied.\n", failure.path);
+            continue;
+        }
+        // The change stands without its snapshot: the counters stay as the files are.
+        if (failure.serial == m_undoSerial && m_undoCount > 0) {
+            const std::string folder = UndoFolder();
+            DeleteUndoFile(folder, m_undoSerial);
+            --m_undoSerial;
+            --m_undoCount;
+        }
+        ReportFileFailure("Failed to save document.", failure.path);
+    }
+}
+
+void CTarnvik4Doc::SaveUndoSnapshot(std::shared_ptr<const std::vector<uint8_t>> asRead)
 {
     const std::string folder = UndoFolder();
     if (folder.empty())
         return;
     if (m_undoSerial == 0) {
+        // The files of the history before are all in place before the folder goes.
+        FinishUndoWrites();
+        m_undoSizes.clear();
+        m_undoBytes = 0;
         const int error = makeFolder(folder);
         if (error == EEXIST) {
             if (!removeFolder(folder)) {
@@ -89,18 +124,21 @@ void CTarnvik4Doc::SaveUndoSnapshot(const std::vector<uint8_t>* asRead)
         }
         m_undoRetry = 0;
     }
+    std::shared_ptr<const std::vector<uint8_t>> bytes = std::move(asRead);
+    if (!bytes) {
+        platform::Archive ar = platform::Archive::forStoring();
+        Serialize(ar);
+        bytes = std::make_shared<const std::vector<uint8_t>>(ar.takeBytes());
+    }
+    // The bytes wait in memory until written: no more than two snapshots at a time.
+    Writer().WaitForWritesBelow(2);
     ++m_undoSerial;
     ++m_undoCount;
-    const std::string path = UndoFilePath(folder, m_undoSerial);
-    if (!WriteToFile(path, asRead)) {
-        // The change stands without its snapshot; the counters stay as the files are.
-        --m_undoSerial;
-        --m_undoCount;
-        ReportFileFailure("Failed to save document.", path);
-        return;
-    }
-    if (m_undoCount > kMaxUndoSnapshots) {
-        DeleteUndoFile(folder, m_undoSerial - kMaxUndoSnapshots);
+    m_undoSizes.emplace_back(m_undoSerial, bytes->size());
+    m_undoBytes += bytes->size();
+    Writer().Write(m_undoSerial, UndoFilePath(folder, m_undoSerial), std::move(bytes));
+    while (m_undoCount > kMaxUndoSnapshots || (m_undoCount > 2 && m_undoBytes > m_undoFolderBudget)) {
+        DeleteUndoFile(folder, m_undoSerial - m_undoCount + 1);
         --m_undoCount;
     }
 }
@@ -111,6 +149,11 @@ void CTarnvik4Doc::Undo()
         return;
     const std::string folder = UndoFolder();
     if (folder.empty())
+        return;
+    // The snapshot to read is in its file, and a newest one that could not be
+    // written is no step to go back.
+    FinishUndoWrites();
+    if (m_undoCount <= 1)
         return;
     const std::string path = UndoFilePath(folder, m_undoSerial - 1);
     // The texts leave the view, each repainted where it stood; the read

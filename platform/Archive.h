@@ -151,6 +151,12 @@ public:
             data_.resize(used_); // the room kept ahead of the writes goes
         return data_;
     }
+    // The bytes (as bytes() gives them), moved out of the archive.
+    std::vector<uint8_t> takeBytes()
+    {
+        bytes();
+        return std::move(data_);
+    }
     // Storing: the number of bytes written so far (into the file as well).
     size_t size() const;
     // Storing: room for that many bytes in all, so that a store of about the

@@ -38,8 +38,10 @@ protected:
         return raw;
     }
 
+    // The snapshot files once every one asked for is written.
     std::set<int> snapshotNumbers(const Program& p)
     {
+        p.doc->FinishUndoWrites();
         std::set<int> numbers;
         for (const auto& entry : fs::directory_iterator(p.doc->UndoFolder())) {
             const std::string name = entry.path().filename().string();
@@ -118,6 +120,88 @@ TEST_F(UndoTest, DeletingThirtyTextsIsOneStepOfTheHistory)
     }
 }
 
+// Each Undo brings back the document as it was stored after the change
+// before, byte for byte, however fast the changes came.
+TEST_F(UndoTest, EachUndoRestoresTheDocumentStoredBeforeByteForByte)
+{
+    auto p = startWithFont();
+    auto stored = [&p] {
+        platform::Archive ar = platform::Archive::forStoring();
+        p->doc->Serialize(ar);
+        return ar.takeBytes();
+    };
+    std::vector<std::vector<uint8_t>> states;
+    TextObject* a = addText(*p, "AB", 5.0);
+    states.push_back(stored());
+    TextObject* b = addText(*p, "BA", 40.0);
+    states.push_back(stored());
+    a->MoveTo(12.0, 30.0);
+    p->doc->SetModifiedFlag(true);
+    states.push_back(stored());
+    b->SetSize(35.0, 12.0);
+    p->doc->SetModifiedFlag(true);
+    states.push_back(stored());
+    p->doc->GetObjectAt(0)->SetSize(150.0, 90.0);
+    p->doc->SetModifiedFlag(true);
+    states.push_back(stored());
+    addText(*p, "A", 70.0);
+    for (size_t k = states.size(); k-- > 0;) {
+        p->doc->Undo();
+        EXPECT_EQ(stored(), states[k]) << k;
+    }
+}
+
+// The folder keeps the newest snapshots that fit its budget together (the
+// newest two always): older ones are deleted and cannot be undone any more.
+TEST_F(UndoTest, TheFolderKeepsWhatFitsItsBudget)
+{
+    auto p = startWithFont();
+    TextObject* text = addText(*p, "A", 0.0);
+    p->doc->FinishUndoWrites();
+    const uint64_t size = fs::file_size(CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 1));
+    p->doc->m_undoFolderBudget = size * 3 + size / 2;
+    for (int i = 1; i < 6; ++i) {
+        text->MoveTo(double(i), 10.0);
+        p->doc->SetModifiedFlag(true);
+    }
+    EXPECT_EQ(snapshotNumbers(*p), (std::set<int>{4, 5, 6}));
+    EXPECT_EQ(p->doc->m_undoCount, 3);
+    p->doc->Undo();
+    p->doc->Undo();
+    EXPECT_DOUBLE_EQ(p->doc->GetObjectAt(1)->X, 3.0);
+    EXPECT_FALSE(undoEnabled(*p));
+    p->doc->m_undoFolderBudget = 1;
+    text = p->doc->GetObjectAt(1);
+    for (int i = 0; i < 3; ++i) {
+        text->MoveTo(double(i), 10.0);
+        p->doc->SetModifiedFlag(true);
+    }
+    EXPECT_EQ(snapshotNumbers(*p), (std::set<int>{6, 7}));
+}
+
+// A snapshot whose file cannot be written is reported once the writes are
+// done (before an Undo at the latest); the change stands, the history holds
+// what was written.
+TEST_F(UndoTest, ASnapshotThatCannotBeWrittenIsReported)
+{
+    auto p = startWithFont();
+    TextObject* text = addText(*p, "A", 0.0);
+    addText(*p, "B", 20.0);
+    // A folder with something in it where the third file belongs: not even root replaces it.
+    const std::string blocked = CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 3);
+    fs::create_directories(blocked + "/inside");
+    text->MoveTo(9.0, 10.0);
+    p->doc->SetModifiedFlag(true);
+    EXPECT_TRUE(hook.boxes().empty());
+    p->doc->Undo();
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_NE(hook.boxTexts()[0].find(platform::utf8ToWide(blocked)), std::wstring::npos);
+    // The Undo goes back from the state written last: to the text alone.
+    EXPECT_EQ(p->doc->GetObjectCount(), 2);
+    EXPECT_EQ(p->doc->m_undoCount, 1);
+    EXPECT_EQ(p->doc->m_undoSerial, 1);
+}
+
 TEST_F(UndoTest, UndoRestoresTextsWorkpieceAndViewMapping)
 {
     auto p = startWithFont();
@@ -193,6 +277,7 @@ TEST_F(UndoTest, ABrokenSnapshotLeavesTextsAndHistoryAlone)
     // Unreadable, and a null reference where the workpiece belongs.
     for (const std::string& bytes : {std::string("broken"), std::string("\1\0\0\0", 4) + std::string(64, '\0')}) {
         hook.clear();
+        p->doc->FinishUndoWrites();
         doctest::writeBytes(CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 1), bytes);
         p->doc->Undo();
         ASSERT_EQ(p->doc->GetObjectCount(), 3);
