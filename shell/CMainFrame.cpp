@@ -212,19 +212,19 @@ void CMainFrame::CreateRibbon()
     m_ribbon->AddSeparator();
     m_ribbon->AddCombo(ID_EDIT_COMBO_SCALE_TXT, "Scale up/down", 200, true);
     m_ribbon->AddEdit(ID_EDIT_EDIT_SCALEVALUE, "Value:", 70, false);
-    m_ribbon->AddSmallButton(ID_EDIT_BTN_SCALE, "Scale text!");
+    m_ribbon->AddSmallButton(ID_EDIT_BTN_SCALE, "Scale text!", icon(ID_EDIT_BTN_SCALE, false));
     m_ribbon->AddPanel(blank);
     m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNRIGHT, "Right", icon(ID_EDIT_BTN_ALIGNRIGHT, false));
     m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNLEFT, "Left", icon(ID_EDIT_BTN_ALIGNLEFT, false));
     m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNTOP, "Top", icon(ID_EDIT_BTN_ALIGNTOP, false));
     m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNBOTTON, "Botton", icon(ID_EDIT_BTN_ALIGNBOTTON, false));
-    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNANGLE, "Angle");
-    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNHEIGHT, "Height");
-    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNWIDTH, "Width");
-    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNCENTERX, "Center X");
-    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNCENTERY, "Center Y");
-    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNRADIE, "Radie");
-    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNINFO, "Text Reference");
+    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNANGLE, "Angle", icon(ID_EDIT_BTN_ALIGNANGLE, false));
+    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNHEIGHT, "Height", icon(ID_EDIT_BTN_ALIGNHEIGHT, false));
+    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNWIDTH, "Width", icon(ID_EDIT_BTN_ALIGNWIDTH, false));
+    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNCENTERX, "Center X", icon(ID_EDIT_BTN_ALIGNCENTERX, false));
+    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNCENTERY, "Center Y", icon(ID_EDIT_BTN_ALIGNCENTERY, false));
+    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNRADIE, "Radie", icon(ID_EDIT_BTN_ALIGNRADIE, false));
+    m_ribbon->AddSmallButton(ID_EDIT_BTN_ALIGNINFO, "Text Reference", icon(ID_EDIT_BTN_ALIGNINFO, false));
     m_ribbon->AddPanel(blank);
     m_ribbon->AddLargeButton(ID_EDIT_BTN_UNDO, "Undo", icon(ID_EDIT_BTN_UNDO, true));
     // Export
@@ -412,7 +412,9 @@ void CMainFrame::OnApplicationLook(int look)
     QApplication::setPalette(pal);
     m_ribbon->setStyleSheet(QStringLiteral(
         "#RibbonQuickAccess, #RibbonTabRow { background: %1; }"
-        "#RibbonTabRow QToolButton#RibbonTabRowButton { color: %2; }"
+        "#RibbonTabRow QToolButton#RibbonTabRowButton { color: %2; border: 1px solid transparent; border-radius: 2px; }"
+        "#RibbonTabRow QToolButton#RibbonTabRowButton:hover, #RibbonTabRow QToolButton#RibbonTabRowButton:pressed"
+        "  { color: black; background: #fde7a8; border-color: #e3b54a; }"
         "#RibbonApplicationButton { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #3c78c8, stop:1 #1f4f96);"
         "  color: white; font-weight: bold; padding: 3px 14px; border: 1px solid #183d75; border-radius: 2px; }"
         "#RibbonApplicationButton::menu-indicator { image: none; }"

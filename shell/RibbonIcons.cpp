@@ -146,6 +146,85 @@ void alignBars(QPainter& p, int kind)
     }
 }
 
+// The round blue "i" of information about c, of radius r.
+void infoMark(QPainter& p, QPointF c, double r)
+{
+    p.setPen(QPen(kDarkBlue, 1));
+    p.setBrush(kBlue);
+    p.drawEllipse(c, r, r);
+    p.setPen(QPen(Qt::white, r * 0.27, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c + QPointF(0, -r * 0.15), c + QPointF(0, r * 0.54));
+    p.drawPoint(c + QPointF(0, -r * 0.54));
+}
+
+// A double arrow from a to b (a measure: the same width or height).
+void measure(QPainter& p, QPointF a, QPointF b)
+{
+    p.setPen(QPen(kRed, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(a, b);
+    const QPointF d = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
+    const QPointF n(-d.y(), d.x());
+    for (const auto& [tip, dir] : {std::pair{a, d}, std::pair{b, -d}}) {
+        p.drawLine(tip, tip + dir * 4 + n * 3);
+        p.drawLine(tip, tip + dir * 4 - n * 3);
+    }
+}
+
+// The pictures of the align commands that make texts alike: the reference
+// text's measure, centre line, angle or arc passed on to the targets.
+void alignLike(QPainter& p, int id)
+{
+    using namespace ids;
+    const QPen box(kDarkBlue, 1);
+    const QColor fill(120, 150, 200);
+    p.setBrush(fill);
+    switch (id) {
+    case ID_EDIT_BTN_ALIGNWIDTH:
+        p.setPen(box);
+        p.drawRect(QRectF(5, 4, 22, 7));
+        p.drawRect(QRectF(5, 14, 22, 7));
+        measure(p, QPointF(5, 26), QPointF(27, 26));
+        break;
+    case ID_EDIT_BTN_ALIGNHEIGHT:
+    case ID_EDIT_BTN_ALIGNCENTERY:
+        // The pictures of Width and Center X turned about the diagonal.
+        p.setTransform(QTransform(0, 1, 1, 0, 0, 0), true);
+        alignLike(p, id == ID_EDIT_BTN_ALIGNHEIGHT ? ID_EDIT_BTN_ALIGNWIDTH : ID_EDIT_BTN_ALIGNCENTERX);
+        break;
+    case ID_EDIT_BTN_ALIGNCENTERX:
+        p.setPen(QPen(kRed, 1.6, Qt::DashLine));
+        p.drawLine(QPointF(16, 2), QPointF(16, 30));
+        p.setPen(box);
+        p.drawRect(QRectF(6, 6, 20, 7));
+        p.drawRect(QRectF(10, 18, 12, 7));
+        break;
+    case ID_EDIT_BTN_ALIGNANGLE:
+        p.setPen(QPen(kRed, 1.6));
+        p.drawLine(QPointF(3, 27), QPointF(29, 27));
+        p.setPen(box);
+        p.save();
+        p.translate(6, 25);
+        p.rotate(-35);
+        p.drawRect(QRectF(0, -7, 22, 7));
+        p.restore();
+        p.setPen(QPen(kRed, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(-8, 13, 28, 28), 0, 35 * 16);
+        break;
+    case ID_EDIT_BTN_ALIGNRADIE:
+        p.setPen(QPen(kRed, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(4, 6, 24, 24), 20 * 16, 140 * 16);
+        p.drawLine(QPointF(16, 18), QPointF(26, 12));
+        p.setPen(box);
+        p.setBrush(fill);
+        p.drawEllipse(QPointF(16, 18), 2, 2);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 QIcon ForCommand(int id, bool large)
@@ -307,15 +386,35 @@ QIcon ForCommand(int id, bool large)
         return draw(size, [](QPainter& p) { alignBars(p, 2); });
     case ID_EDIT_BTN_ALIGNBOTTON:
         return draw(size, [](QPainter& p) { alignBars(p, 3); });
-    case ID_APP_ABOUT:
+    case ID_EDIT_BTN_ALIGNWIDTH:
+    case ID_EDIT_BTN_ALIGNHEIGHT:
+    case ID_EDIT_BTN_ALIGNCENTERX:
+    case ID_EDIT_BTN_ALIGNCENTERY:
+    case ID_EDIT_BTN_ALIGNANGLE:
+    case ID_EDIT_BTN_ALIGNRADIE:
+        return draw(size, [id](QPainter& p) { alignLike(p, id); });
+    case ID_EDIT_BTN_ALIGNINFO: // the reference text, marked, and how to choose it
         return draw(size, [](QPainter& p) {
             p.setPen(QPen(kDarkBlue, 1));
-            p.setBrush(kBlue);
-            p.drawEllipse(QPointF(16, 16), 13, 13);
-            p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(16, 14), QPointF(16, 23));
-            p.drawPoint(QPointF(16, 9));
+            p.setBrush(QColor(120, 150, 200));
+            p.drawRect(QRectF(3, 12, 16, 8));
+            p.setPen(QPen(kRed, 1.4, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(1, 10, 20, 12));
+            infoMark(p, QPointF(24, 9), 7);
         });
+    case ID_EDIT_BTN_SCALE: // a text grown from its corner
+        return draw(size, [](QPainter& p) {
+            p.setPen(QPen(kGrey, 1, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(3, 3, 26, 26));
+            p.setPen(QPen(kDarkBlue, 1));
+            p.setBrush(QColor(120, 150, 200));
+            p.drawRect(QRectF(3, 17, 12, 12));
+            measure(p, QPointF(17, 15), QPointF(28, 4));
+        });
+    case ID_APP_ABOUT:
+        return draw(size, [](QPainter& p) { infoMark(p, QPointF(16, 16), 13); });
     default:
         return {};
     }

@@ -30,8 +30,11 @@
 #include <QPrinterInfo>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 using shelltest::ShellEnv;
 
@@ -249,6 +252,43 @@ TEST_F(ShellEnv, LongStepsShowTheWaitCursor)
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Every button of the ribbon looks like the button it is: it shows a picture
+// beside its label, and the tab row's Style menu reads dark on light when
+// the mouse is over it.
+TEST_F(ShellEnv, RibbonButtonsLookLikeButtons)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    using Kind = platform::RibbonElementKind;
+    for (const platform::RibbonElement* e : app.MainFrame()->RibbonBar()->Elements()) {
+        if (e->kind != Kind::LargeButton && e->kind != Kind::SmallButton && e->kind != Kind::QuickAccess)
+            continue;
+        auto* button = qobject_cast<QToolButton*>(e->widget);
+        ASSERT_NE(button, nullptr) << e->id;
+        EXPECT_FALSE(button->icon().isNull()) << e->id << " " << e->text;
+    }
+    QToolButton* style = nullptr;
+    for (QToolButton* b : app.MainFrame()->RibbonBar()->findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("Style"))
+            style = b;
+    ASSERT_NE(style, nullptr);
+    style->setAttribute(Qt::WA_UnderMouse, true);
+    const QImage hovered = style->grab().toImage();
+    style->setAttribute(Qt::WA_UnderMouse, false);
+    // The text against the most common colour (the background).
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < hovered.height(); ++y)
+        for (int x = 0; x < hovered.width(); ++x)
+            ++counts[hovered.pixel(x, y)];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int contrast = 0;
+    for (const auto& [colour, count] : counts)
+        contrast = std::max(contrast, std::abs(qGray(colour) - qGray(background)));
+    EXPECT_GT(contrast, 120) << "background " << std::hex << background;
 }
 
 TEST_F(ShellEnv, CommandLineFileThatCannotBeOpened)
