@@ -472,7 +472,12 @@ TEST_F(CurrentObject, EveryChangeRefillsBothPanes)
              QTest::mouseClick(t.prop->control(ids::IDC_APPLY), Qt::LeftButton);
              ASSERT_EQ(t.b->params.FeedXY, 111);
          }},
-        {"mirror box", 0, alone, [](CurrentObject& t) { QTest::mouseClick(t.prop->control(1019), Qt::LeftButton); }},
+        {"mirror box", 0, alone,
+         [](CurrentObject& t) {
+             QWidget* box = t.prop->control(1019);
+             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+             ASSERT_EQ(t.a->mirrorX, 1);
+         }},
         {"text typed", 0, alone,
          [](CurrentObject& t) {
              auto* edit = qobject_cast<QLineEdit*>(t.prop->control(1021));
@@ -587,6 +592,43 @@ TEST_F(CurrentObject, KeysGoToTheViewAfterARibbonCommand)
                                 [this](const auto& o) { return o.get() == a; }),
                   0);
     }
+}
+
+// A value typed and not yet applied stays in its field through what changes
+// no object (zoom, the grid) and through the changes the user makes with the
+// panes' own controls; Apply then takes it.
+TEST_F(CurrentObject, TypedValueOutlivesRepaintsAndThePanesOwnControls)
+{
+    begin();
+    click(*a);
+    type(prop, 1015, "17");
+    const std::function<void()> steps[] = {
+        [this] { ribbon(ids::ID_VIEW_BTN_ZOOMFIT); },
+        [this] { ribbon(ids::ID_VIEW_BTN_ZOOMIN); },
+        [this] { ribbon(ids::ID_VIEW_CHK_GRIDSHOW); },
+        [this] { // mirror in X, a click on the box
+            QWidget* box = prop->control(1019);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        },
+        [this] {
+            auto* spacing = qobject_cast<QLineEdit*>(prop->control(1018));
+            spacing->setFocus();
+            spacing->selectAll();
+            QTest::keyClicks(spacing, "2");
+        },
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        QTest::qWait(20);
+        EXPECT_EQ(prop->GetItemText(1015), "17");
+        EXPECT_TRUE(prop->IsItemEnabled(ids::IDC_APPLY));
+    }
+    EXPECT_EQ(a->mirrorX, 1);
+    EXPECT_EQ(a->params.CharSpace, 2);
+    QTest::mouseClick(prop->control(ids::IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(a->H, 17);
+    EXPECT_EQ(a->mirrorX, 1);
 }
 
 // A current object the panes were not filled from is shown, never written.
