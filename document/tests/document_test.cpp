@@ -299,12 +299,24 @@ TEST_F(DocEnv, PrintedPageMapsTheScreenWidthOntoThePaper)
 {
     WriteSettingInt(1, "Settings.UseInch", 0);
     auto p = start();
-    platform::RasterSurface screen(800, 600);
-    p->view.OnDraw(screen, false);
+    platform::RasterSurface raster(800, 600);
+    p->view.OnDraw(raster, false);
     const double width = theDisplay.width, scale = theDisplay.scale;
+    // The workpiece's width in device pixels, as its filled face is drawn first.
+    auto workpieceWidth = [](const platform::RecordingSurface& surface) {
+        const auto fills = surface.callsOf(platform::RecordingSurface::Kind::FillRect);
+        return fills.empty() ? 0 : fills.front().points[1].x - fills.front().points[0].x;
+    };
+    platform::RecordingSurface screen;
+    p->view.OnDraw(screen, false);
+    // 6814 pixels on 287 mm and 4725 on 200 mm: 23 pixels a millimetre, an
+    // A4 landscape page of 6831 x 4830 pixels, which shows the width of the
+    // screen's 800 pixels.
     p->view.OnBeginPrinting(6814, 287, 4725, 200);
     platform::RecordingSurface page;
     p->view.OnDraw(page, true);
+    ASSERT_GT(workpieceWidth(screen), 100);
+    EXPECT_NEAR(workpieceWidth(page), workpieceWidth(screen) * 6831.0 / 800.0, 6831.0 / 800.0 * 2);
     // After the page the screen mapping is as before.
     EXPECT_DOUBLE_EQ(theDisplay.width, width);
     EXPECT_DOUBLE_EQ(theDisplay.scale, scale);

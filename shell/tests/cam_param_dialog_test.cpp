@@ -2,6 +2,7 @@
 // stored on OK; and the align help's texts.
 #include "shell/tests/ShellTestEnv.h"
 
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shell/CAlignInfoDlg.h"
 #include "shell/CCamParamDlg2.h"
@@ -141,13 +142,32 @@ TEST_F(CamParamDialog, RangeMessageForTheToolNumberAndCancelStoresNothing)
     EXPECT_FALSE(ReadSettingInt(1, "Param.ToolNr", &toolNr));
 }
 
+// The help texts come from the language file in the user's language (the
+// English texts are also the template's, so Swedish shows the lookup).
 TEST_F(CamParamDialog, AlignHelpTexts)
 {
-    CAlignInfoDlg dialog;
-    platform::ControlPanel& p = dialog.Dialog().panel();
-    EXPECT_EQ(p.GetItemText(1187), "Click the text to be used as the reference text for align operation.");
-    EXPECT_EQ(p.GetItemText(1188), "Hold down the Ctrl key.");
-    EXPECT_EQ(p.GetItemText(1189), "Click on the texts that you want to mark as a target for an Align operation.");
-    EXPECT_EQ(p.GetItemText(1190), "Click the Align operation you want to perform");
-    EXPECT_EQ(dialog.Dialog().windowTitle(), QStringLiteral("How to align texts"));
+    const struct {
+        const char* language;
+        const char* texts[4]; // Windows-1252
+        QString title;
+    } cases[] = {
+        {"ENG",
+         {"Click the text to be used as the reference text for align operation.", "Hold down the Ctrl key.",
+          "Click on the texts that you want to mark as a target for an Align operation.",
+          "Click the Align operation you want to perform"},
+         QStringLiteral("How to align texts")},
+        {"SVE",
+         {"Klicka p\xe5 den text som ska vara referens f\xf6r justeringen.", "H\xe5ll ned Ctrl-tangenten.",
+          "Klicka p\xe5 de texter som ska justeras.", "Klicka p\xe5 den justering du vill utf\xf6ra"},
+         QString::fromUtf8("S\u00e5 justerar du texter")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        WriteSettingString(1, "Language", c.language);
+        CAlignInfoDlg dialog;
+        platform::ControlPanel& p = dialog.Dialog().panel();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(p.GetItemText(1187 + i), c.texts[i]);
+        EXPECT_EQ(dialog.Dialog().windowTitle(), c.title);
+    }
 }

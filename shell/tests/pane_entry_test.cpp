@@ -147,10 +147,12 @@ protected:
         EXPECT_TRUE(dialogShown);
         return shown;
     }
-    static CDoublePoint frameCentre(const TextObject& t)
+    // The middle of the text's box from its own values: its reference point
+    // (X, Y), its size and its angle (clockwise in the world's axes).
+    static CDoublePoint boxCentre(const TextObject& t)
     {
-        const CDoublePoint c = t.frame.GetCenter();
-        return CDoublePoint(theDisplay.ToWorldX(c.x), theDisplay.ToWorldY(c.y));
+        const double c = std::cos(t.angle), s = std::sin(t.angle);
+        return CDoublePoint(t.X + t.W / 2 * c + t.H / 2 * s, t.Y - t.W / 2 * s + t.H / 2 * c);
     }
 
     platform::ControlPanel* prop = nullptr;
@@ -190,7 +192,7 @@ TEST_F(PaneEntry, AngleKeepsTheFrameCentre)
         t->mirrorX = c.mirror == InX;
         t->mirrorY = c.mirror == InY;
         t->ApplyAngle(c.startAngle);
-        const CDoublePoint before = frameCentre(*t);
+        const CDoublePoint before = boxCentre(*t);
         double expected = 0;
         if (c.typed) {
             select({t});
@@ -209,10 +211,9 @@ TEST_F(PaneEntry, AngleKeepsTheFrameCentre)
             expected = c.referenceAngle;
         }
         EXPECT_NEAR(t->angle, expected, 1e-9);
-        const CDoublePoint after = frameCentre(*t);
-        const double pixel = 1.0 / theDisplay.scale;
-        EXPECT_NEAR(after.x, before.x, pixel);
-        EXPECT_NEAR(after.y, before.y, pixel);
+        const CDoublePoint after = boxCentre(*t);
+        EXPECT_NEAR(after.x, before.x, 1e-7);
+        EXPECT_NEAR(after.y, before.y, 1e-7);
     }
 }
 
