@@ -640,7 +640,7 @@ void TrueTypeText::Serialize(platform::Archive& ar)
                 font = doc->FindFontByName(substitute);
             std::string message = "TrueTypeText::Serialize(CArchive &ar) Cant't find font  " + faceName;
             if (font)
-                message += "\n" + font->faceName + " is used in its place.";
+                message += "\n" + font->faceName + " " + model::LangText("is used in its place.");
             platform::showMessageBox(platform::cp1252ToWide(message));
         }
     }

@@ -3,6 +3,7 @@
 
 #include "TextTestSupport.h"
 
+#include "model/DocumentServices.h"
 #include "model/PlaneGeometry.h"
 #include "model/TextMaterial.h"
 #include "model/TrueTypeText.h"
@@ -714,6 +715,16 @@ TEST_F(TrueType, MissingFaceUsesItsSubstituteAndSaysWhich)
     ASSERT_EQ(boxes.boxTexts().size(), 1u);
     EXPECT_EQ(boxes.boxTexts()[0], L"TrueTypeText::Serialize(CArchive &ar) Cant't find font  Arial\n"
                                    L"Liberation Sans is used in its place.");
+    // The words the program adds come in the user's language.
+    model::SetTextLookup([](const std::string& key) {
+        return key == "is used in its place." ? std::string("anv\xe4nds i st\xe4llet.") : key;
+    });
+    boxes.clear();
+    loadDocument(bytes, &doc);
+    model::SetTextLookup({});
+    ASSERT_EQ(boxes.boxTexts().size(), 1u);
+    EXPECT_EQ(boxes.boxTexts()[0].substr(boxes.boxTexts()[0].find(L'\n') + 1),
+              L"Liberation Sans anv\u00e4nds i st\u00e4llet.");
     // The substitute only draws: the document still names its own face.
     EXPECT_EQ(storeDocument(loaded), bytes);
     EXPECT_TRUE(t->SetTextW(L"Abc"));
