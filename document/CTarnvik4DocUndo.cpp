@@ -96,7 +96,7 @@ void CTarnvik4Doc::FinishUndoWrites()
     }
 }
 
-void CTarnvik4Doc::SaveUndoSnapshot(std::shared_ptr<const std::vector<uint8_t>> asRead)
+void CTarnvik4Doc::SaveUndoSnapshot(std::shared_ptr<std::vector<uint8_t>> asRead)
 {
     const std::string folder = UndoFolder();
     if (folder.empty())
@@ -124,11 +124,12 @@ void CTarnvik4Doc::SaveUndoSnapshot(std::shared_ptr<const std::vector<uint8_t>> 
         }
         m_undoRetry = 0;
     }
-    std::shared_ptr<const std::vector<uint8_t>> bytes = std::move(asRead);
+    std::shared_ptr<std::vector<uint8_t>> bytes = std::move(asRead);
     if (!bytes) {
-        platform::Archive ar = platform::Archive::forStoring();
+        // Into the memory of a snapshot already written, when there is one.
+        platform::Archive ar = platform::Archive::forStoring(Writer().TakeSpare());
         Serialize(ar);
-        bytes = std::make_shared<const std::vector<uint8_t>>(ar.takeBytes());
+        bytes = std::make_shared<std::vector<uint8_t>>(ar.takeBytes());
     }
     // The bytes wait in memory until written: no more than two snapshots at a time.
     Writer().WaitForWritesBelow(2);

@@ -23,7 +23,7 @@ void UndoWriter::Start()
         m_thread = std::thread([this] { Run(); });
 }
 
-void UndoWriter::Write(int serial, std::string path, std::shared_ptr<const std::vector<uint8_t>> bytes)
+void UndoWriter::Write(int serial, std::string path, std::shared_ptr<std::vector<uint8_t>> bytes)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -42,6 +42,12 @@ void UndoWriter::Delete(int serial, std::string path)
         Start();
     }
     m_wake.notify_all();
+}
+
+std::vector<uint8_t> UndoWriter::TakeSpare()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_spare, {});
 }
 
 std::vector<UndoWriter::Failure> UndoWriter::Finish()
@@ -78,11 +84,13 @@ void UndoWriter::Run()
             } catch (const std::exception&) {
                 failed = true;
             }
-            job.bytes.reset();
         } else if (::unlink(job.path.c_str()) != 0 && (errno == EACCES || errno == EPERM)) {
             failed = true; // other errors, a file already gone among them, pass silently
         }
         lock.lock();
+        if (job.bytes && job.bytes.use_count() == 1)
+            m_spare = std::move(*job.bytes);
+        job.bytes.reset();
         if (failed)
             m_failures.push_back(std::move(failure));
         if (!deleting)

@@ -28,7 +28,9 @@ public:
     UndoWriter& operator=(const UndoWriter&) = delete;
 
     // The bytes into the file, which a complete file replaces only once written.
-    void Write(int serial, std::string path, std::shared_ptr<const std::vector<uint8_t>> bytes);
+    void Write(int serial, std::string path, std::shared_ptr<std::vector<uint8_t>> bytes);
+    // The memory of a snapshot written, for the next one (empty when none is free).
+    std::vector<uint8_t> TakeSpare();
     // The file deleted; one already gone is no failure.
     void Delete(int serial, std::string path);
     // Waits until everything asked for is done; what failed since the last call.
@@ -40,7 +42,7 @@ private:
     struct Job {
         int serial = 0;
         std::string path;
-        std::shared_ptr<const std::vector<uint8_t>> bytes; // null: delete
+        std::shared_ptr<std::vector<uint8_t>> bytes; // null: delete
     };
     void Run();
     void Start();
@@ -53,5 +55,6 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     std::vector<Failure> m_failures;
+    std::vector<uint8_t> m_spare;
     std::thread m_thread;
 };

@@ -23,13 +23,13 @@ CFontTecken::StrokeList::StrokeList(const StrokeList& other)
 {
     if (other.empty())
         return;
-    list_ = std::make_shared<List>(*other.list_);
+    list_ = std::make_shared<Shared>(Shared{other.list_->list, {}});
 }
 
 const CFontTecken::StrokeList::List& CFontTecken::StrokeList::Stored() const
 {
     static const List none;
-    return list_ ? *list_ : none;
+    return list_ ? list_->list : none;
 }
 
 namespace {
@@ -37,7 +37,7 @@ namespace {
 // The stroke lists in memory that glyphs may share, by a hash of their strokes.
 struct StrokePool {
     std::mutex mutex;
-    std::unordered_multimap<uint64_t, std::weak_ptr<CFontTecken::StrokeList::List>> lists;
+    std::unordered_multimap<uint64_t, std::weak_ptr<void>> lists;
     size_t sweepAt = 1024;
 };
 
@@ -77,15 +77,15 @@ bool sameStrokes(const CFontTecken::StrokeList::List& a, const CFontTecken::Stro
 
 void CFontTecken::StrokeList::ShareEqual()
 {
-    if (!list_ || list_->empty())
+    if (!list_ || list_->list.empty())
         return;
-    const uint64_t h = hashStrokes(*list_);
+    const uint64_t h = hashStrokes(list_->list);
     StrokePool& pool = strokePool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     const auto [first, last] = pool.lists.equal_range(h);
     for (auto it = first; it != last; ++it) {
-        std::shared_ptr<List> other = it->second.lock();
-        if (other && other != list_ && sameStrokes(*other, *list_)) {
+        std::shared_ptr<Shared> other = std::static_pointer_cast<Shared>(it->second.lock());
+        if (other && other != list_ && sameStrokes(other->list, list_->list)) {
             list_ = std::move(other);
             return;
         }
@@ -101,12 +101,13 @@ void CFontTecken::StrokeList::ShareEqual()
 CFontTecken::StrokeList::List& CFontTecken::StrokeList::Edit()
 {
     if (!list_)
-        list_ = std::make_shared<List>();
+        list_ = std::make_shared<Shared>();
     else if (list_.use_count() > 1) {
         StrokeList own(*this);
-        list_ = own.list_ ? std::move(own.list_) : std::make_shared<List>();
+        list_ = own.list_ ? std::move(own.list_) : std::make_shared<Shared>();
     }
-    return *list_;
+    list_->stored = {};
+    return list_->list;
 }
 
 CFontTecken::CFontTecken(const CFontTecken& other, bool shareStrokes)
@@ -137,7 +138,7 @@ void CFontTecken::Serialize(platform::Archive& ar)
         ar.io(offsetX).io(offsetY);
     ar.requireFinite({width, scaleX, scaleY, angle, offsetX, offsetY});
     if (ar.isStoring())
-        ar.writeValueArray(strokes.Stored());
+        ar.writeValueArray(strokes.Stored(), strokes.StoredBytes());
     else {
         ar.readValueArray(strokes.Edit(), CFontLines::kRecordSize);
         strokes.ShareEqual();

@@ -77,17 +77,24 @@ public:
         // The list as it is, for storing.
         const List& Stored() const;
 
-        bool empty() const { return !list_ || list_->empty(); }
-        std::size_t size() const { return list_ ? list_->size() : 0; }
+        bool empty() const { return !list_ || list_->list.empty(); }
+        std::size_t size() const { return list_ ? list_->list.size() : 0; }
         Iterator begin() const { return Iterator(Stored().begin()); }
         Iterator end() const { return Iterator(Stored().end()); }
-        const CFontLines* operator[](std::size_t i) const { return &(*list_)[i]; }
+        const CFontLines* operator[](std::size_t i) const { return &list_->list[i]; }
+        // The stored bytes of the strokes, kept with the list (null without one).
+        platform::Archive::StoredRun* StoredBytes() const { return list_ ? &list_->stored : nullptr; }
         void push_back(const CFontLines& stroke) { Edit().push_back(stroke); }
         void reserve(std::size_t n) { Edit().reserve(n); }
         void clear() { list_.reset(); }
 
     private:
-        std::shared_ptr<List> list_;
+        // The strokes with their stored bytes, which a change of the list drops.
+        struct Shared {
+            List list;
+            platform::Archive::StoredRun stored;
+        };
+        std::shared_ptr<Shared> list_;
     };
 
     // For loading: no strokes, everything else from the record.

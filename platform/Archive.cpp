@@ -161,6 +161,14 @@ Archive Archive::forStoring()
     return Archive(Mode::Store);
 }
 
+Archive Archive::forStoring(std::vector<uint8_t> reuse)
+{
+    Archive ar(Mode::Store);
+    ar.data_ = std::move(reuse);
+    ar.data_.resize(ar.data_.capacity());
+    return ar;
+}
+
 Archive Archive::forLoading(std::vector<uint8_t> bytes)
 {
     Archive ar(Mode::Load);
@@ -212,7 +220,7 @@ Archive Archive::fromFile(const std::string& path)
 
 void Archive::reserve(size_t size)
 {
-    if (isStoring() && !sink_) {
+    if (isStoring() && !sink_ && data_.size() < size) {
         data_.resize(used_);
         reserveLarge(data_, size);
     }

@@ -125,6 +125,9 @@ public:
 
     // An empty storing archive in memory.
     static Archive forStoring();
+    // The same over the memory of bytes (their contents do not matter), so
+    // that a store of about that size again touches no fresh memory.
+    static Archive forStoring(std::vector<uint8_t> reuse);
     // A storing archive that writes its bytes as it goes into a temporary
     // file beside path (UTF-8); commit() puts it in the file's place. Given
     // up without commit (an error, an exception), the file stays as it was.
@@ -281,6 +284,37 @@ public:
             writeNewObjectTag(item.className());
             const_cast<T&>(item).Serialize(*this);
         }
+    }
+    // The stored bytes of a value array of objects of a class already seen,
+    // kept by the array's owner while the array does not change: an archive
+    // whose index for that class is the one they were made with writes them
+    // as they are.
+    struct StoredRun {
+        uint32_t classIndex = 0;
+        std::vector<uint8_t> bytes;
+    };
+    // As writeValueArray; run, when given, keeps the bytes of the elements
+    // for the next archive (the owner empties it when the array changes).
+    template <class T>
+    void writeValueArray(const std::vector<T>& items, StoredRun* run)
+    {
+        const auto known = items.empty() || !run ? storedClasses_.end() : storedClasses_.find(items.front().className());
+        if (known == storedClasses_.end()) {
+            writeValueArray(items);
+            return;
+        }
+        writeCount(static_cast<uint32_t>(items.size()));
+        if (run->classIndex != known->second || run->bytes.empty()) {
+            Archive elements = forStoring();
+            for (const T& item : items) {
+                elements.writeIndexTag(known->second, true);
+                const_cast<T&>(item).Serialize(elements);
+            }
+            run->bytes = elements.takeBytes();
+            run->classIndex = known->second;
+        }
+        writeBytes(run->bytes.data(), run->bytes.size());
+        nextIndex_ += static_cast<uint32_t>(items.size()); // each element's own index
     }
     // Replaces the contents of items (on error items keeps its old contents).
     // minRecordSize: the bytes of one element's record at least, so that a
