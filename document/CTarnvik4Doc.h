@@ -164,6 +164,11 @@ public:
     // ---- selection, hit tests and the drag loop (CTarnvik4DocSelection.cpp) ----
     // Lays every object out again (after a change of the display mapping).
     void UpdateAllObjects();
+    // Lays out every object whose layout a change of the mapping left owed.
+    void SettleLayouts();
+    // The same a piece at a time: walks on from `next` until `count` objects
+    // were laid out; true when the walk went round and none is owed any more.
+    bool SettleSomeLayouts(size_t& next, size_t count);
     // From the topmost object down: the first whose frame tracked a drag
     // under the point; null when no frame lies under it.
     TextObject* HitTest(CTarnvik4View& view, platform::Point point);

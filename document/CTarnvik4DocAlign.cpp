@@ -213,6 +213,8 @@ void alignCentre(CTarnvik4Doc& doc, const Axis& axis)
     CTarnvik4View* view = doc.GetView();
     if (!view || !view->m_currentObject)
         return;
+    // The frames' middles are those of the present mapping.
+    doc.SettleLayouts();
     TextObject* ref = view->m_currentObject;
     auto& objects = doc.Objects();
     bool allOnArcs = true;

@@ -39,7 +39,7 @@ void CTarnvik4Doc::DeleteSelected()
             candidate = m_objects[i].get();
             continue;
         }
-        const platform::Rect area = m_objects[i]->boundingRect;
+        const platform::Rect area = m_objects[i]->RepaintRect();
         m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(i));
         if (m_view)
             m_view->InvalidateRect(area, true);
@@ -69,7 +69,7 @@ void CTarnvik4Doc::RemoveSelected()
     for (size_t i = m_objects.size(); i-- > 1;) {
         if (!m_objects[i]->selected)
             continue;
-        const platform::Rect area = m_objects[i]->boundingRect;
+        const platform::Rect area = m_objects[i]->RepaintRect();
         m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(i));
         if (m_view)
             m_view->InvalidateRect(area, true);

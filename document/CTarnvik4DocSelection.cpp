@@ -17,14 +17,55 @@ using platform::Point;
 
 void CTarnvik4Doc::UpdateAllObjects()
 {
-    for (auto& object : m_objects)
-        object->Relayout();
+    // Each object is laid out when its device geometry is next needed: a
+    // zoom or a pan step costs what is drawn, not the size of the document.
+    TextObject::OweAllLayouts();
 }
+
+void CTarnvik4Doc::SettleLayouts()
+{
+    for (auto& object : m_objects)
+        object->SettleLayout();
+}
+
+bool CTarnvik4Doc::SettleSomeLayouts(size_t& next, size_t count)
+{
+    const size_t n = m_objects.size();
+    size_t visited = 0;
+    for (; visited < n && count > 0; ++visited) {
+        if (next >= n)
+            next = 0;
+        TextObject& object = *m_objects[next++];
+        if (object.LayoutOwed()) {
+            object.SettleLayout();
+            --count;
+        }
+    }
+    return visited == n;
+}
+
+namespace {
+
+// Whether the point can lie on the object's frame: far from it the frame is
+// not asked, and an object whose layout is owed is laid out only when the
+// point can touch it.
+bool mayLie(TextObject& object, Point point)
+{
+    const platform::Rect r = object.PaintRect();
+    if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom)
+        return false;
+    object.SettleLayout();
+    return true;
+}
+
+} // namespace
 
 TextObject* CTarnvik4Doc::HitTest(CTarnvik4View& view, Point point)
 {
     for (size_t i = m_objects.size(); i-- > 0;) {
         int32_t changed = 0;
+        if (!mayLie(*m_objects[i], point))
+            continue;
         if (TextObject* hit = m_objects[i]->Track(point, view, changed))
             return hit;
     }
@@ -34,7 +75,7 @@ TextObject* CTarnvik4Doc::HitTest(CTarnvik4View& view, Point point)
 TextObject* CTarnvik4Doc::HitTestBox(Point point)
 {
     for (size_t i = m_objects.size(); i-- > 0;) {
-        if (m_objects[i]->frame.HitTest(point) > 0)
+        if (mayLie(*m_objects[i], point) && m_objects[i]->frame.HitTest(point) > 0)
             return m_objects[i].get();
     }
     return nullptr;
@@ -89,7 +130,7 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
     TextObject* hitSelected = nullptr;
     for (size_t i = 1; i < m_objects.size(); ++i) {
         TextObject* object = m_objects[i].get();
-        const bool onBody = object->frame.HitTest(point) == CRotateBox::HitBody;
+        const bool onBody = mayLie(*object, point) && object->frame.HitTest(point) == CRotateBox::HitBody;
         if (ctrl) {
             if (!hit && onBody) {
                 if (!object->selected) {
@@ -129,6 +170,7 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
     platform::DrawSurface& dc = view.acquireSurface();
     std::vector<SavedFrame> saved;
     for (TextObject* object : listed) {
+        object->SettleLayout();
         object->frame.Backup();
         saved.push_back(SavedFrame{object->frame.centre, object->frame.centreWorld});
         object->frame.windowRect = view.windowRect();

@@ -66,6 +66,8 @@ void CTarnvik4Doc::ZoomFit()
         return;
     theDisplay.ZoomToBox(minX, minY, maxX, maxY);
     UpdateAllObjects();
+    // It measured every object anyway: every frame follows at once.
+    SettleLayouts();
     if (m_view)
         m_view->Invalidate();
 }

@@ -10,6 +10,7 @@
 #include "platform/TextCodec.h"
 #include "shared/SettingsStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 double ParseGridStep(const std::wstring& text, double defaultValue)
@@ -42,7 +43,23 @@ void CTarnvik4View::Invalidate()
         m_frame->InvalidateView();
 }
 
-void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
+void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing, const platform::Rect* area)
+{
+    // On the screen only what can reach the client area (or the area asked for) is drawn.
+    const platform::Rect one = area ? *area
+                                    : platform::Rect{0, 0, static_cast<int32_t>(theDisplay.clientWidth),
+                                                     static_cast<int32_t>(theDisplay.clientHeight)};
+    drawPicture(dc, printing, printing ? std::span<const platform::Rect>{} : std::span(&one, 1), {});
+}
+
+void CTarnvik4View::DrawAreas(platform::DrawSurface& dc, std::span<const platform::Rect> areas,
+                              const std::function<void(const platform::Rect&)>& clipTo)
+{
+    drawPicture(dc, false, areas, clipTo);
+}
+
+void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::span<const platform::Rect> areas,
+                                const std::function<void(const platform::Rect&)>& clipTo)
 {
     const double keptWidth = theDisplay.clientWidth;
     const double keptHeight = theDisplay.clientHeight;
@@ -87,34 +104,71 @@ void CTarnvik4View::OnDraw(platform::DrawSurface& dc, bool printing)
         return;
     }
     auto& objects = doc->Objects();
+    // The clip of the area drawn now (each area in turn, the whole page when printing).
+    size_t clipped = areas.size();
+    auto clip = [&](size_t k) {
+        if (k != clipped && clipTo)
+            clipTo(areas[k]);
+        clipped = k;
+    };
     const platform::Pen black{platform::PenStyle::Solid, 1, 0};
-    platform::Pen old = dc.selectPen(black);
-    if (!objects.empty()) {
-        // The workpiece is filled with entry 1 of the palette the view realises.
-        auto* material = dynamic_cast<TextMaterial*>(objects.front().get());
-        platform::ColorRef kept = 0;
-        const bool paletteBrush = material && material->brush && material->brush->colour == TextMaterial::kFillColour;
-        if (paletteBrush) {
-            kept = material->brush->colour;
-            material->brush->colour = kPalette[1];
+    if (!objects.empty())
+        objects.front()->SettleLayout();
+    // Workpiece, background drawing, grid and axes under every area first.
+    for (size_t k = 0; k < std::max<size_t>(areas.size(), 1); ++k) {
+        if (!areas.empty())
+            clip(k);
+        platform::Pen old = dc.selectPen(black);
+        if (!objects.empty()) {
+            // The workpiece is filled with entry 1 of the palette the view realises.
+            auto* material = dynamic_cast<TextMaterial*>(objects.front().get());
+            platform::ColorRef kept = 0;
+            const bool paletteBrush
+                = material && material->brush && material->brush->colour == TextMaterial::kFillColour;
+            if (paletteBrush) {
+                kept = material->brush->colour;
+                material->brush->colour = kPalette[1];
+            }
+            objects.front()->Draw(&dc);
+            if (paletteBrush)
+                material->brush->colour = kept;
         }
-        objects.front()->Draw(&dc);
-        if (paletteBrush)
-            material->brush->colour = kept;
-    }
-    dc.selectPen(old);
-    if (m_background && m_backgroundShown)
-        m_background->Draw(dc);
-    if (m_mode != 12 && m_gridShown) {
-        old = dc.selectPen(platform::Pen{platform::PenStyle::Dot, 1, kGridColour});
-        theDisplay.DrawGrid(dc);
+        dc.selectPen(old);
+        if (m_background && m_backgroundShown)
+            m_background->Draw(dc);
+        if (m_mode != 12 && m_gridShown) {
+            old = dc.selectPen(platform::Pen{platform::PenStyle::Dot, 1, kGridColour});
+            theDisplay.DrawGrid(dc);
+            dc.selectPen(old);
+        }
+        old = dc.selectPen(black);
+        theDisplay.DrawAxes(dc);
         dc.selectPen(old);
     }
-    old = dc.selectPen(black);
-    theDisplay.DrawAxes(dc);
-    dc.selectPen(platform::Pen{platform::PenStyle::Solid, 1, kTextColour});
-    for (size_t i = 1; i < objects.size(); ++i)
-        objects[i]->Draw(&dc);
+    if (!printing) {
+        const bool whole = std::any_of(areas.begin(), areas.end(), [](const platform::Rect& r) {
+            return r.left <= 0 && r.top <= 0 && r.right >= theDisplay.clientWidth && r.bottom >= theDisplay.clientHeight;
+        });
+        m_gridInPicture = (m_mode != 12 && m_gridShown) || (m_gridInPicture && !whole);
+    }
+    // The texts in their order, each in the areas it can reach: its strokes
+    // need no layout, its frame does.
+    const platform::Pen old = dc.selectPen(platform::Pen{platform::PenStyle::Solid, 1, kTextColour});
+    for (size_t i = 1; i < objects.size(); ++i) {
+        TextObject& object = *objects[i];
+        if (areas.empty()) {
+            object.Draw(&dc);
+            continue;
+        }
+        for (size_t k = 0; k < areas.size(); ++k) {
+            if (!object.MayReach(areas[k]))
+                continue;
+            if (object.selected)
+                object.SettleLayout();
+            clip(k);
+            object.Draw(&dc);
+        }
+    }
     dc.selectPen(old);
     m_crossHair.shown = false;
     restore();

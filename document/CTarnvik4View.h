@@ -12,7 +12,9 @@
 #include "model/ObjectView.h"
 #include "platform/RecordingSurface.h"
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 class CTarnvik4Doc;
@@ -36,7 +38,13 @@ public:
     void AttachFrame(DocumentFrame* frame) { m_frame = frame; }
 
     // The paint, on screen or (printing true) on the print page.
-    void OnDraw(platform::DrawSurface& dc, bool printing);
+    // The paint. With an area, only what can reach it is drawn: the objects
+    // whose device rectangles meet it (the surface keeps to the area).
+    void OnDraw(platform::DrawSurface& dc, bool printing, const platform::Rect* area = nullptr);
+    // The screen's paint of several areas at once (each object is looked at
+    // once); clipTo keeps the surface to the area drawn next.
+    void DrawAreas(platform::DrawSurface& dc, std::span<const platform::Rect> areas,
+                   const std::function<void(const platform::Rect&)>& clipTo);
     void OnSize(int cx, int cy);
     // The print drawing rectangle: A4 landscape at 23 pixels per millimetre.
     static constexpr int kPrintWidth = 6831;
@@ -182,6 +190,9 @@ public:
     void InvalidateRect(const platform::Rect& rect, bool erase) override;
 
     CCrossHair m_crossHair;
+    // Whether the picture on the screen shows the grid somewhere (a pan
+    // moves the picture only once the grid has left it).
+    bool m_gridInPicture = true;
 
     // ---- state ----
     TextObject* m_currentObject = nullptr;
@@ -215,6 +226,8 @@ public:
     static constexpr platform::ColorRef kTextColour = platform::Rgb(0, 0, 128);
 
 private:
+    void drawPicture(platform::DrawSurface& dc, bool printing, std::span<const platform::Rect> areas,
+                     const std::function<void(const platform::Rect&)>& clipTo);
 
     // The numeric fields of the two panes, rows of kPaneFields.
     struct PaneField;

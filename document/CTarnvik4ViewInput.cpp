@@ -78,7 +78,7 @@ void CTarnvik4View::InvalidateObject(const TextObject& object)
 {
     // While an object tracks its own frame, its picture is the frame's business.
     if (!object.tracking)
-        InvalidateRect(object.boundingRect, true);
+        InvalidateRect(object.RepaintRect(), true);
 }
 
 void CTarnvik4View::UpdateWindow()
@@ -181,6 +181,7 @@ bool CTarnvik4View::SelectAt(unsigned flags, Point point)
     } else {
         int32_t changed = 0;
         TextObject* current = m_currentObject;
+        current->SettleLayout();
         if (!current->Track(point, *this, changed)) {
             hit = doc.HitTest(*this, point);
         } else if (changed) {
@@ -249,7 +250,11 @@ void CTarnvik4View::OnMouseMove(unsigned, Point point)
         theDisplay.x0 -= dx;
         theDisplay.y0 -= dy;
         m_document->UpdateAllObjects();
-        Invalidate();
+        // The drawing follows the pointer: once the grid has left the
+        // picture, the picture drawn moves along and only what comes into
+        // view is drawn.
+        if (m_gridInPicture || !m_window || !m_window->ScrollPicture(x - m_lastPointer.x, y - m_lastPointer.y))
+            Invalidate();
     }
     m_lastPointer = Point{x, y};
 }
@@ -291,6 +296,7 @@ bool CTarnvik4View::OnSetCursor()
 {
     if (m_mode != 0 || !m_currentObject || !m_document || m_currentObject == m_document->GetObjectAt(0))
         return false;
+    m_currentObject->SettleLayout();
     return m_currentObject->frame.SetCursorForHit(*this, 1) != 0;
 }
 

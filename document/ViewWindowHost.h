@@ -10,6 +10,15 @@ class ViewWindowHost : public model::ObjectView {
 public:
     // Paints what was invalidated, at once.
     virtual void UpdateWindow() = 0;
+    // Moves the picture on the screen by (dx, dy) pixels and redraws only
+    // the strips it uncovers; false when the window cannot, and the caller
+    // invalidates the whole view instead.
+    virtual bool ScrollPicture(int dx, int dy)
+    {
+        (void)dx;
+        (void)dy;
+        return false;
+    }
     // The pointer of the view's cursor kind: 0 the arrow, 1 none (the
     // crosshair stands in for it), 3 the pan pointer.
     virtual void ShowCursorKind(int kind) = 0;

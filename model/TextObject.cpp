@@ -5,6 +5,7 @@
 #include "model/PlaneGeometry.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -12,12 +13,17 @@
 using platform::Point;
 using platform::Rect;
 
-TextObject::TextObject() : frame(Rect{}) {}
+// A new object owes no layout: what it holds (a loaded frame, say) stays
+// until the mapping changes.
+TextObject::TextObject() : laidOutAt(s_mapping), frame(Rect{}) {}
 
 // ---- the record -----------------------------------------------------------------------
 
 void TextObject::Serialize(platform::Archive& ar)
 {
+    // The stored frame is the one of the present mapping.
+    if (ar.isStoring())
+        SettleLayout();
     if (ar.isStoring()) {
         const int32_t storedKind = kind == KindMaterial ? kFileVersion : kind;
         ar << selected << movable << shown;
@@ -319,6 +325,72 @@ void TextObject::UpdateRect()
 
     boundingRect = unionRect(boundingRect, measuredDeviceExtents);
     boundingRect = inflated(boundingRect, TruncToInt(params.ToolDia * s + 1.0));
+    keepPaintBox();
+    laidOutAt = s_mapping;
+    laidOutPaintRect = paintRectNow();
+}
+
+// The frame's outline (not its region, which keeps to the client area) and
+// the measured ink, in world units, a pixel wider for the rounding.
+void TextObject::keepPaintBox()
+{
+    const double s = theDisplay.scale;
+    paintBoxValid = false;
+    if (!(s > 0.0) || !std::isfinite(s))
+        return;
+    double left = DBL_MAX, top = DBL_MAX, right = -DBL_MAX, bottom = -DBL_MAX;
+    auto grow = [&](double x, double y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    };
+    if (frame.isArc) {
+        for (const CDoublePoint& p : frame.band)
+            grow(p.x, p.y);
+    } else {
+        for (const CDoublePoint& p : frame.corners)
+            grow(p.x, p.y);
+    }
+    const Rect& ink = measuredDeviceExtents;
+    if (!isEmpty(ink)) {
+        grow(ink.left, ink.top);
+        grow(ink.right, ink.bottom);
+    }
+    if (left > right || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom))
+        return;
+    paintBox[0] = theDisplay.ToWorldX(left - 1.0);
+    paintBox[1] = theDisplay.ToWorldY(bottom + 1.0);
+    paintBox[2] = theDisplay.ToWorldX(right + 1.0);
+    paintBox[3] = theDisplay.ToWorldY(top - 1.0);
+    paintBoxValid = true;
+}
+
+Rect TextObject::RepaintRect() const
+{
+    Rect paint = LayoutOwed() ? paintRectNow() : laidOutPaintRect;
+    if (paintBoxValid)
+        paint = inflated(paint, kHandleReach);
+    if (LayoutOwed() || !paintBoxValid)
+        return paint;
+    return Rect{std::max(paint.left, boundingRect.left), std::max(paint.top, boundingRect.top),
+                std::min(paint.right, boundingRect.right), std::min(paint.bottom, boundingRect.bottom)};
+}
+
+Rect TextObject::paintRectNow() const
+{
+    const double s = theDisplay.scale;
+    if (!paintBoxValid || !(s > 0.0))
+        return boundingRect;
+    // A wide pen draws round its strokes (a selected object's handles
+    // reach further: PaintRect adds them).
+    const double margin = 2.0 + std::max(0.0, params.ToolDia * s + 1.0) + std::max(0, frame.handleSize - kHandleReach);
+    const double left = (paintBox[0] - theDisplay.x0) * s - margin;
+    const double right = (paintBox[2] - theDisplay.x0) * s + margin;
+    const double top = theDisplay.clientHeight - (paintBox[3] - theDisplay.y0) * s - margin;
+    const double bottom = theDisplay.clientHeight - (paintBox[1] - theDisplay.y0) * s + margin;
+    auto pixel = [](double v) { return static_cast<int32_t>(std::clamp(v, -1.0e9, 1.0e9)); };
+    return Rect{pixel(left) - 1, pixel(top) - 1, pixel(right) + 1, pixel(bottom) + 1};
 }
 
 // ---- taking over a dragged frame ----------------------------------------------------------

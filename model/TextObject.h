@@ -87,11 +87,58 @@ public:
     // target, then the frame's geometry.
     void CopyParamsFrom(const TextObject& source);
 
+    // ---- layout at the display's mapping ---------------------------------------------
+    // A change of the mapping (zoom, pan, resize) leaves the layout owed; the
+    // object is laid out again when something needs its device geometry (its
+    // frame, its rectangle). The picture of its strokes does not need it.
+    // OweAllLayouts: every object's layout is owed from now on (one step,
+    // whatever the count).
+    static void OweAllLayouts() { ++s_mapping; }
+    bool LayoutOwed() const { return laidOutAt != s_mapping; }
+    void SettleLayout()
+    {
+        if (LayoutOwed())
+            Relayout();
+    }
+    // The device rectangle the object can draw into at the present mapping
+    // (strokes, tool width, frame and handles), also while its layout is owed.
+    platform::Rect PaintRect() const
+    {
+        const platform::Rect ink = LayoutOwed() ? paintRectNow() : laidOutPaintRect;
+        if (!selected)
+            return ink;
+        return platform::Rect{ink.left - kHandleReach, ink.top - kHandleReach, ink.right + kHandleReach,
+                              ink.bottom + kHandleReach};
+    }
+    // Whether PaintRect meets the device rectangle (a few steps, no rectangle built).
+    bool MayReach(const platform::Rect& area) const
+    {
+        if (!LayoutOwed()) {
+            const platform::Rect r = laidOutPaintRect;
+            const int32_t m = selected ? kHandleReach : 0;
+            return r.left - m < area.right && area.left < r.right + m && r.top - m < area.bottom
+                   && area.top < r.bottom + m;
+        }
+        return platform::intersects(PaintRect(), area);
+    }
+    // How far a selected object's handles reach beyond its outline.
+    static constexpr int32_t kHandleReach = CRotateBox::kCentreHandleSize;
+    // The rectangle to repaint where the object changes or goes: its device
+    // rectangle, kept to what it can draw at the present mapping.
+    platform::Rect RepaintRect() const;
+
     // True when the kind is a text (bit 1 or bit 4 set).
     bool IsText() const { return (kind & 5) != 0; }
 
     // ---- state ---------------------------------------------------------------------------
     int32_t selected = 0;
+    // Beside the selected flag, so that a walk over many objects reads one
+    // piece of memory of each: the mapping of the last layout, PaintRect at
+    // that mapping and the world box of the frame and the ink then (left,
+    // bottom, right, top).
+    uint32_t laidOutAt = 0;
+    platform::Rect laidOutPaintRect{};
+    double paintBox[4] = {0.0, 0.0, 0.0, 0.0};
     int32_t movable = 1;
     int32_t shown = 1;
     int32_t dxfPass = 0;
@@ -127,6 +174,7 @@ public:
     int32_t layoutFlags = 0;
     double ratioWH = 1.0;
     double ratioHW = 1.0;
+    bool paintBoxValid = false;
 
 protected:
     TextObject(const TextObject&) = delete;
@@ -148,7 +196,11 @@ protected:
     static double MirroredLineLift(double room, double mirrorHeight) { return room - mirrorHeight; }
 
 private:
+    // Counts the changes of the mapping (zoom, pan, resize, a new origin).
+    static inline uint32_t s_mapping = 1;
     void applyFrame(bool snapAllowed, int32_t handle);
+    void keepPaintBox();
+    platform::Rect paintRectNow() const;
     // From (X, Y) to the middle of the selection frame, in world units.
     CDoublePoint frameCentreOffset() const;
 };

@@ -21,6 +21,12 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// True when the two (ordered) rectangles share a pixel.
+constexpr bool intersects(const Rect& a, const Rect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 // How the inside of a self-crossing polygon is decided.
 enum class FillMode {
     Alternate, // inside where an odd number of edges lie to the left

@@ -1,5 +1,6 @@
 #include "shell/CViewWindow.h"
 
+#include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
 #include "model/CMMDisplay.h"
 #include "platform/CommandDispatcher.h"
@@ -15,9 +16,12 @@
 #include <QWheelEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QResizeEvent>
 
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 CViewWindow::CViewWindow(CTarnvik4View& view, QWidget* parent)
@@ -38,37 +42,104 @@ CViewWindow::CViewWindow(CTarnvik4View& view, QWidget* parent)
             view_.OnMouseWheel(CTarnvik4View::kMkLButton, e.wheelDelta, platform::Point{e.x, e.y});
     });
     view_.AttachWindow(this);
+    m_settleTimer = new QTimer(this);
+    m_settleTimer->setSingleShot(true);
+    connect(m_settleTimer, &QTimer::timeout, this, [this] {
+        CTarnvik4Doc* doc = view_.GetDocument();
+        if (!doc || view_.m_mode == 12 || m_surfaceUsers > 0) {
+            settleLater();
+            return;
+        }
+        // About a millisecond at a time, so that input in between waits little.
+        if (!doc->SettleSomeLayouts(m_settleNext, 64))
+            m_settleTimer->start(0);
+    });
+}
+
+void CViewWindow::settleLater()
+{
+    m_settleTimer->start(25);
 }
 
 void CViewWindow::InvalidateAll()
 {
-    dirty_ = true;
+    wholeDirty_ = true;
+    dirty_.clear();
     update();
+}
+
+void CViewWindow::invalidate(const QRect& area)
+{
+
+    const QRect r = area & rect();
+    if (r.isEmpty() || wholeDirty_)
+        return;
+    for (const QRect& d : dirty_) {
+        if (d.contains(r))
+            return;
+    }
+    // Many rectangles (a drag of many texts) become the one around them.
+    constexpr size_t kMostRects = 8;
+    if (dirty_.size() == kMostRects) {
+        QRect all = r;
+        for (const QRect& d : dirty_)
+            all |= d;
+        dirty_.assign(1, all);
+    } else {
+        dirty_.push_back(r);
+    }
+    update(r);
 }
 
 void CViewWindow::redraw()
 {
-    if (image_.size() != size())
-        image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    {
-        platform::PainterSurface surface(image_);
-        surface.fillRect(platform::Rect{0, 0, image_.width(), image_.height()}, CTarnvik4View::kBackgroundColour);
-        view_.OnDraw(surface, false);
+    const QSize wanted = size().expandedTo(QSize(1, 1));
+    if (image_.size() != wanted) {
+        image_ = QImage(wanted, QImage::Format_RGB32);
+        wholeDirty_ = true;
     }
-    dirty_ = false;
+    // A pending fit moves everything: the whole picture is drawn anew.
+    if (view_.m_pendingZoomFit)
+        wholeDirty_ = true;
+    std::vector<QRect> areas;
+    if (wholeDirty_)
+        areas.push_back(image_.rect());
+    else
+        areas.swap(dirty_);
+    wholeDirty_ = false;
+    dirty_.clear();
+
+    if (areas.empty())
+        return;
+    platform::PainterSurface surface(image_);
+    // A part drawn anew under the crosshair would leave the rest of the
+    // cross inverted: it goes first (the paint marks it as gone).
+    if (areas.front() != image_.rect() && view_.m_crossHair.shown)
+        view_.m_crossHair.Erase(surface);
+    std::vector<platform::Rect> rects;
+    for (const QRect& r : areas)
+        rects.push_back(platform::Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    for (const platform::Rect& r : rects) {
+        surface.setClip(r);
+        surface.fillRect(r, CTarnvik4View::kBackgroundColour);
+    }
+    view_.DrawAreas(surface, rects, [&surface](const platform::Rect& r) { surface.setClip(r); });
 }
 
 const QImage& CViewWindow::Picture()
 {
-    if (m_surfaceUsers == 0 && (dirty_ || image_.size() != size()))
+    if (m_surfaceUsers == 0 && (wholeDirty_ || !dirty_.empty() || image_.size() != size().expandedTo(QSize(1, 1))))
         redraw();
     return image_;
 }
 
-void CViewWindow::paintEvent(QPaintEvent*)
+void CViewWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, Picture());
+    const QImage& picture = Picture();
+    for (const QRect& r : event->region())
+        painter.drawImage(r.topLeft(), picture, r);
+    settleLater();
 }
 
 void CViewWindow::resizeEvent(QResizeEvent* event)
@@ -284,19 +355,68 @@ void CViewWindow::setCursor(model::FrameCursor cursor)
     QWidget::setCursor(shape);
 }
 
-void CViewWindow::InvalidateRect(const platform::Rect&, bool)
+void CViewWindow::InvalidateRect(const platform::Rect& rect, bool)
 {
-    // The picture is drawn whole; the next paint draws it anew. While a
-    // loop draws its feedback into it, the redraw waits for the loop's end.
-    dirty_ = true;
-    update();
+    // Only the rectangle is drawn anew at the next paint. While a loop
+    // draws its feedback into the picture, the redraw waits for the loop's end.
+    invalidate(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)).normalized());
 }
 
 void CViewWindow::UpdateWindow()
 {
-    if (m_surfaceUsers == 0 && dirty_)
-        redraw();
-    repaint();
+    // One paint: what was invalidated is drawn and shown at once.
+    if (wholeDirty_) {
+        repaint();
+        return;
+    }
+    QRegion area;
+    for (const QRect& r : dirty_)
+        area += r;
+    if (!area.isEmpty())
+        repaint(area);
+}
+
+bool CViewWindow::ScrollPicture(int dx, int dy)
+{
+    if (wholeDirty_ || m_surfaceUsers > 0 || image_.size() != size() || view_.m_pendingZoomFit)
+        return false;
+    const int w = image_.width(), h = image_.height();
+    if (std::abs(dx) >= w || std::abs(dy) >= h) {
+        InvalidateAll();
+        return true;
+    }
+    if (dx != 0 || dy != 0) {
+        // Row by row, in the order that reads each row before it is overwritten.
+        uchar* bits = image_.bits();
+        const qsizetype stride = image_.bytesPerLine();
+        const int width = w - std::abs(dx);
+        const int fromX = std::max(0, -dx), toX = std::max(0, dx);
+        auto moveRow = [&](int y) {
+            std::memmove(bits + (y + dy) * stride + toX * 4, bits + y * stride + fromX * 4, size_t(width) * 4);
+        };
+        if (dy > 0) {
+            for (int y = h - 1 - dy; y >= 0; --y)
+                moveRow(y);
+        } else {
+            for (int y = -dy; y < h; ++y)
+                moveRow(y);
+        }
+    }
+    // What waited to be drawn moved along; the strips that came into view wait too.
+    std::vector<QRect> waiting;
+    waiting.swap(dirty_);
+    for (const QRect& r : waiting)
+        invalidate(r.translated(dx, dy));
+    if (dx > 0)
+        invalidate(QRect(0, 0, dx, h));
+    else if (dx < 0)
+        invalidate(QRect(w + dx, 0, -dx, h));
+    if (dy > 0)
+        invalidate(QRect(0, 0, w, dy));
+    else if (dy < 0)
+        invalidate(QRect(0, h + dy, w, -dy));
+    update();
+    return true;
 }
 
 void CViewWindow::ShowCursorKind(int) { applyCursorKind(); }

@@ -8,10 +8,12 @@
 #include "shell/ViewEventSource.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CTarnvik4View;
 
@@ -39,6 +41,7 @@ public:
     using QWidget::setCursor;
     void InvalidateRect(const platform::Rect& rect, bool erase) override;
     void UpdateWindow() override;
+    bool ScrollPicture(int dx, int dy) override;
     void ShowCursorKind(int kind) override;
     void SetCapture() override;
     void ReleaseCapture() override;
@@ -58,6 +61,12 @@ protected:
 
 private:
     void redraw();
+    // Once the view rests, the layouts that a zoom or a pan left owed are
+    // made a piece at a time, so that the objects' frames are those of the
+    // screen again soon without the zoom waiting for them.
+    void settleLater();
+    // Marks the area for redrawing and asks Qt to show it.
+    void invalidate(const QRect& area);
     // The pointer shape of the view's cursor kind.
     void applyCursorKind();
     // The pointer as the view asks for it where the mouse is now.
@@ -66,9 +75,13 @@ private:
 
     CTarnvik4View& view_;
     QImage image_;
-    bool dirty_ = true;
+    // What waits to be drawn anew: a few rectangles, or the one around them all.
+    std::vector<QRect> dirty_;
+    bool wholeDirty_ = true;
     std::function<void(double, double)> positionSink_;
     ViewEventSource* m_events = nullptr;
     std::unique_ptr<platform::PainterSurface> m_surface;
     int m_surfaceUsers = 0;
+    QTimer* m_settleTimer = nullptr;
+    size_t m_settleNext = 0;
 };

@@ -1,9 +1,11 @@
 #pragma once
 // The drawing surface on a QPainter: the view's backing image on screen, the
-// printer page when printing. On an image, lines of width 1 are set pixel by
-// pixel with the end pixel left out, and RasterOp::Not inverts the covered
-// pixels, so inverted feedback drawn twice disappears and can be drawn
-// outside a paint event (the widget then shows the image again).
+// printer page when printing. On an image, lines of width 1 and single pixels
+// are written straight into the image's memory with the end pixel left out,
+// and RasterOp::Not inverts the covered pixels, so inverted feedback drawn
+// twice disappears and can be drawn outside a paint event (the widget then
+// shows the image again). Fills and wide pens go through a painter that is
+// opened only while they draw.
 
 #include "platform/DrawSurface.h"
 
@@ -22,6 +24,11 @@ public:
     PainterSurface(const PainterSurface&) = delete;
     PainterSurface& operator=(const PainterSurface&) = delete;
 
+    // On an image: nothing is drawn outside the rectangle (the whole image
+    // when it is not set).
+    void setClip(const Rect& clip);
+    const Rect& clip() const { return clip_; }
+
     void polyline(std::span<const Point> points) override;
     void polygon(std::span<const Point> points) override;
     void rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
@@ -36,11 +43,16 @@ protected:
 
 private:
     void applyState(bool forFill);
-    void segmentPixels(Point from, Point to, QPolygon& out, bool dotted) const;
+    // The painter, opened on the image when it is not open yet.
+    QPainter& painter();
+    // The image's memory for a direct write (the painter closed first, so
+    // that the two never hold different copies of a shared image).
+    uint32_t* pixels();
 
     QImage* image_ = nullptr;
     QPainter own_;
     QPainter* painter_ = nullptr;
+    Rect clip_{};
 };
 
 } // namespace platform

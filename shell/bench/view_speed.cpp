@@ -1,0 +1,496 @@
+// How the view answers the hand on a document of many texts, against the
+// same action on a small document, both sides in one run: a click that
+// selects a text, one frame of a pan, one frame of a drag of every text, a
+// Zoom In and a wheel step. Each side is a document, its view and the
+// program's own view window (offscreen), the same mapping for both; the
+// small document's texts are the large one's topmost, so a click finds the
+// same text on both sides. A further benchmark sets the paint after a zoom
+// against the same line segments drawn by one QPainter into an image of the
+// same size.
+//
+// Counters: small_ms and large_ms per action, ratio = large / small.
+
+#include "document/bench/BenchDocument.h"
+
+#include "document/CTarnvik4Doc.h"
+#include "document/CTarnvik4View.h"
+#include "document/DocumentFrame.h"
+#include "model/CMMDisplay.h"
+#include "model/TextObject.h"
+#include "platform/RecordingSurface.h"
+#include "platform/qt/PainterSurface.h"
+#include "shell/CViewWindow.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using docbench::Clock;
+using docbench::Seconds;
+using platform::LoopEvent;
+using platform::LoopEventKind;
+using platform::Point;
+
+constexpr int kWidth = 1400;
+constexpr int kHeight = 900;
+
+// The events of a modal mouse loop come from a script; each time the loop
+// asks for the next one, what it drew reaches the screen first, as the
+// program's own loop does it.
+class ScriptedEvents : public platform::EventSource {
+public:
+    explicit ScriptedEvents(QWidget& window) : window_(window) {}
+    void captureMouse() override {}
+    void releaseCapture() override {}
+    LoopEvent nextEvent() override
+    {
+        window_.update();
+        QApplication::processEvents();
+        if (onEvent)
+            onEvent();
+        if (queue.empty())
+            return LoopEvent{LoopEventKind::LeftButtonUp};
+        LoopEvent e = queue.front();
+        queue.pop_front();
+        return e;
+    }
+    void dispatch(const LoopEvent&) override {}
+
+    std::deque<LoopEvent> queue;
+    std::function<void()> onEvent;
+
+private:
+    QWidget& window_;
+};
+
+class BenchWindow : public CViewWindow {
+public:
+    explicit BenchWindow(CTarnvik4View& view) : CViewWindow(view), script(*this) {}
+    platform::EventSource& events() override { return script; }
+    ScriptedEvents script;
+};
+
+// The main window as the view sees it: no panes, the view's repaints and
+// the count of selected texts.
+class BareFrame : public DocumentFrame {
+public:
+    void SetFrameTitle(const std::wstring&) override {}
+    void UpdateCamParamPane(TextObject*) override {}
+    void UpdatePropertiesPane(TextObject*) override {}
+    void FillPropertiesFontList(CTarnvik4Doc&) override {}
+    platform::RibbonEdits* Ribbon() override { return nullptr; }
+    void UpdateLanguageTexts() override {}
+    void SetStatusPosition(double, double) override {}
+    void InvalidateView() override
+    {
+        if (window)
+            window->InvalidateAll();
+    }
+    int GetSelectionCount() const override { return selectionCount; }
+    void SetSelectionCount(int count) override { selectionCount = count; }
+
+    CViewWindow* window = nullptr;
+    int selectionCount = 0;
+};
+
+// A document with its view and window.
+struct Side {
+    CTarnvik4Doc doc;
+    CTarnvik4View view;
+    BareFrame frame;
+    std::unique_ptr<BenchWindow> window;
+    std::string error;
+};
+
+// Texts on a grid of columns x rows, 9.8 apart, the first `topmost` of them
+// added last; every second one in TrueType, one in five on an arc, one in
+// seven turned, one in eleven mirrored, as the document benchmarks make them.
+std::string AddTexts(CTarnvik4Doc& doc, int count, int columns, int topmost)
+{
+    CFontList* trueType = doc.FindFontByName(docbench::kTrueTypeFace);
+    const CTextFont* stroke = doc.FindFontByFile("HersheySans.fnt");
+    if (!trueType || !stroke)
+        return "fonts missing (DejaVu Sans through fontconfig, the staged HersheySans.fnt)";
+    doc.GetObjectAt(0)->SetSize(1000.0, 1000.0);
+    auto make = [&](int i) {
+        const std::string text = "Skylt " + std::to_string(1000 + i);
+        std::unique_ptr<TextObject> object;
+        if (i % 2 == 0)
+            object = std::make_unique<TrueTypeText>(trueType, text.c_str(), doc.m_linesBezier, &doc.m_defaultParams);
+        else
+            object = std::make_unique<StdText>(*stroke, text.c_str(), &doc.m_defaultParams);
+        const double x = 10.0 + 9.8 * (i % columns);
+        const double y = 10.0 + 9.8 * (i / columns);
+        if (i % 5 == 0) {
+            object->X = x;
+            object->Y = y;
+            object->onArc = 1;
+            object->frame.isArc = 1;
+            object->angle = 2.5;
+            object->endAngle = 0.6;
+            object->radius = 30.0;
+            object->SetSize(1.0, 4.0);
+        } else {
+            object->MoveTo(x, y);
+            object->SetSize(40.0, 6.0);
+            if (i % 7 == 0)
+                object->SetAngle(0.1 * (i % 30));
+            if (i % 11 == 0) {
+                object->mirrorX = 1;
+                object->SetSize(object->W, object->H);
+            }
+        }
+        doc.AddObject(std::move(object));
+    };
+    for (int i = topmost; i < count; ++i)
+        make(i);
+    for (int i = 0; i < topmost && i < count; ++i)
+        make(i);
+    return {};
+}
+
+// The mapping both sides share: the world box fitted into the window.
+struct Mapping {
+    double x1, y1, x2, y2;
+};
+
+void Fit(const Mapping& m)
+{
+    theDisplay.snap = 0;
+    theDisplay.SetClientSize(kWidth, kHeight);
+    theDisplay.ZoomToBox(m.x1, m.y1, m.x2, m.y2);
+}
+
+std::unique_ptr<Side> MakeSide(int count, int columns, int topmost, const Mapping& m)
+{
+    auto side = std::make_unique<Side>();
+    side->view.AttachDocument(&side->doc);
+    side->doc.AttachView(&side->view);
+    side->window = std::make_unique<BenchWindow>(side->view);
+    side->frame.window = side->window.get();
+    side->view.AttachFrame(&side->frame);
+    side->window->resize(kWidth, kHeight);
+    side->window->show();
+    QApplication::processEvents();
+    side->doc.OnNewDocument();
+    side->error = AddTexts(side->doc, count, columns, topmost);
+    side->doc.m_undoRecording = true; // the undo snapshot of the first click is not the view's
+    side->view.m_gridShown = 1;
+    side->doc.m_gridSnap = 0; // the drag follows every pixel
+    Fit(m);
+    side->doc.UpdateAllObjects();
+    side->doc.SettleLayouts(); // the frames where the benchmarks press
+    side->view.m_pendingZoomFit = false;
+    side->window->InvalidateAll();
+    side->window->repaint();
+    return side;
+}
+
+// The time of one action, the side's mapping set up first.
+double Time(Side& side, const Mapping& m, const std::function<void()>& action)
+{
+    Fit(m);
+    side.doc.UpdateAllObjects();
+    side.window->InvalidateAll();
+    side.window->repaint();
+    side.doc.SettleLayouts();
+    const Clock::time_point t0 = Clock::now();
+    action();
+    return Seconds(t0, Clock::now());
+}
+
+void Report(benchmark::State& state, double small, double large, int n)
+{
+    state.counters["small_ms"] = 1000.0 * small / n;
+    state.counters["large_ms"] = 1000.0 * large / n;
+    state.counters["ratio"] = small > 0 ? large / small : 0.0;
+}
+
+// ---- the sides ---------------------------------------------------------------------------
+
+const Mapping kWhole{0.0, 0.0, 1000.0, 1000.0};      // the whole workpiece
+const Mapping kCorner{0.0, 0.0, 100.0, 40.0};        // the texts in the lower left corner
+
+Side& Plates(int count)
+{
+    static std::unique_ptr<Side> small, large;
+    std::unique_ptr<Side>& side = count == 100 ? small : large;
+    if (!side)
+        side = MakeSide(count, 100, 100, kWhole);
+    return *side;
+}
+
+Side& CornerPlates(int count)
+{
+    static std::unique_ptr<Side> small, large;
+    std::unique_ptr<Side>& side = count == 30 ? small : large;
+    if (!side)
+        side = MakeSide(count, 100, count == 30 ? 30 : 0, kCorner);
+    return *side;
+}
+
+Point CentreOf(const TextObject& t)
+{
+    const CDoublePoint c = t.frame.GetCenter();
+    return Point{static_cast<int32_t>(c.x), static_cast<int32_t>(c.y)};
+}
+
+// A point on the body of the text's frame (not on a handle).
+Point BodyPointOf(const TextObject& t)
+{
+    const platform::Rect r = t.boundingRect;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            if (t.frame.HitTest(Point{x, y}) == CRotateBox::HitBody)
+                return Point{x, y};
+    return CentreOf(t);
+}
+
+// A point where the text is the topmost object.
+Point TopmostPointOf(Side& side, TextObject& t)
+{
+    const platform::Rect r = t.boundingRect;
+    for (int32_t y = (r.top + r.bottom) / 2; y < r.bottom; ++y)
+        for (int32_t x = (r.left + r.right) / 2; x < r.right; ++x)
+            if (side.doc.HitTestBox(Point{x, y}) == &t)
+                return Point{x, y};
+    return CentreOf(t);
+}
+
+// The last text added is the first of the grid.
+TextObject& Topmost(Side& side, int fromTop)
+{
+    return *side.doc.GetObjectAt(side.doc.GetObjectCount() - 1 - fromTop);
+}
+
+// ---- benchmarks --------------------------------------------------------------------------------
+
+// A click on a text that selects it (and leaves the one before): press and
+// release, the screen brought up to date.
+void BM_ClickSelects(benchmark::State& state)
+{
+    Side* sides[] = {&Plates(100), &Plates(10000)};
+    for (Side* s : sides)
+        if (!s->error.empty())
+            return state.SkipWithError(s->error.c_str());
+    double t[2] = {};
+    int n = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            Side& s = *sides[k];
+            TextObject& target = Topmost(s, 50 * (n % 2));
+            const Point p = TopmostPointOf(s, target);
+            const Clock::time_point t0 = Clock::now();
+            s.view.OnLButtonDown(0, p);
+            s.view.OnLButtonUp(0, p);
+            QApplication::processEvents();
+            t[k] += Seconds(t0, Clock::now());
+            if (s.view.m_currentObject != &target)
+                return state.SkipWithError("the click did not select the text");
+        }
+        ++n;
+    }
+    Report(state, t[0], t[1], n);
+}
+
+// One mouse move of a pan begun on empty space left of the workpiece; the
+// first move after the press is not counted.
+void BM_PanFrame(benchmark::State& state)
+{
+    Side* sides[] = {&Plates(100), &Plates(10000)};
+    for (Side* s : sides)
+        if (!s->error.empty())
+            return state.SkipWithError(s->error.c_str());
+    double t[2] = {};
+    int n = 0;
+    constexpr int kMoves = 10;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            Side& s = *sides[k];
+            Point p{100, 450};
+            Time(s, kWhole, [] {});
+            s.view.OnMouseMove(0, p);
+            s.view.OnLButtonDown(0, p);
+            p.x += 4;
+            s.view.OnMouseMove(CTarnvik4View::kMkLButton, p);
+            s.window->repaint();
+            const Clock::time_point t0 = Clock::now();
+            for (int i = 0; i < kMoves; ++i) {
+                p.x += i % 2 ? -7 : 6;
+                p.y += i % 2 ? -3 : 3;
+                s.view.OnMouseMove(CTarnvik4View::kMkLButton, p);
+                QApplication::processEvents();
+            }
+            t[k] += Seconds(t0, Clock::now());
+            s.view.OnLButtonUp(0, p);
+            s.window->repaint();
+        }
+        n += kMoves;
+    }
+    Report(state, t[0], t[1], n);
+}
+
+// One mouse move of a drag of every text; the first move is not counted.
+void BM_DragFrameOfAll(benchmark::State& state)
+{
+    Side* sides[] = {&Plates(100), &Plates(10000)};
+    for (Side* s : sides)
+        if (!s->error.empty())
+            return state.SkipWithError(s->error.c_str());
+    double t[2] = {};
+    int n = 0;
+    constexpr int kMoves = 10;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            Side& s = *sides[k];
+            for (int i = 1; i < s.doc.GetObjectCount(); ++i) {
+                s.doc.GetObjectAt(i)->selected = 1;
+                s.doc.GetObjectAt(i)->groupSelected = 1;
+            }
+            TextObject& grabbed = Topmost(s, 1);
+            grabbed.groupSelected = 0;
+            s.view.SetCurrentObject(&grabbed);
+            Time(s, kWhole, [] {});
+            const Point p = BodyPointOf(grabbed);
+            ScriptedEvents& script = s.window->script;
+            script.queue.clear();
+            script.queue.push_back(LoopEvent{LoopEventKind::MouseMove, p.x + 5, p.y + 3});
+            for (int i = 0; i < kMoves; ++i)
+                script.queue.push_back(LoopEvent{LoopEventKind::MouseMove, p.x + (i % 2 ? 5 : 11), p.y + (i % 2 ? 3 : 7)});
+            script.queue.push_back(LoopEvent{LoopEventKind::Escape});
+            // The time from the first counted move to the Esc.
+            Clock::time_point t0{};
+            int asked = 0;
+            script.onEvent = [&] {
+                if (++asked == 2)
+                    t0 = Clock::now();
+                else if (asked == kMoves + 2)
+                    t[k] += Seconds(t0, Clock::now());
+            };
+            s.view.OnLButtonDown(0, p);
+            s.view.OnLButtonUp(0, p);
+            script.onEvent = nullptr;
+            if (asked < kMoves + 2)
+                return state.SkipWithError("the drag did not begin");
+            s.doc.RedrawView(&s.view, nullptr);
+            s.view.SetCurrentObject(nullptr);
+        }
+        n += kMoves;
+    }
+    Report(state, t[0], t[1], n);
+}
+
+// Zoom In and a wheel step on a view of the 30 texts of the lower left
+// corner, with and without 2,970 more texts beyond the view.
+void ZoomBench(benchmark::State& state, const std::function<void(Side&)>& zoom)
+{
+    Side* sides[] = {&CornerPlates(30), &CornerPlates(3000)};
+    for (Side* s : sides)
+        if (!s->error.empty())
+            return state.SkipWithError(s->error.c_str());
+    double t[2] = {};
+    int n = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            Side& s = *sides[k];
+            t[k] += Time(s, kCorner, [&] {
+                zoom(s);
+                QApplication::processEvents();
+            });
+        }
+        ++n;
+    }
+    Report(state, t[0], t[1], n);
+}
+
+void BM_ZoomIn(benchmark::State& state)
+{
+    ZoomBench(state, [](Side& s) { s.view.OnViewBtnZoomin(); });
+}
+
+void BM_WheelStep(benchmark::State& state)
+{
+    ZoomBench(state, [](Side& s) {
+        s.view.OnMouseMove(0, Point{500, 400});
+        s.view.OnMouseWheel(0, 120, Point{500, 400});
+    });
+}
+
+// The paint of the whole view after a Zoom In on the 3,000 texts, against the
+// line segments it draws, drawn by one QPainter with a cosmetic pen into an
+// image of the same size (the plain loop of the platform).
+void BM_ZoomPaintAgainstQPainter(benchmark::State& state)
+{
+    Side& s = CornerPlates(3000);
+    if (!s.error.empty())
+        return state.SkipWithError(s.error.c_str());
+    Fit(kCorner);
+    s.view.OnViewBtnZoomin();
+    s.window->repaint();
+    platform::RecordingSurface recorder;
+    s.view.OnDraw(recorder, false);
+    std::vector<QLine> segments;
+    for (const auto& call : recorder.calls()) {
+        if (call.kind == platform::RecordingSurface::Kind::Line)
+            segments.emplace_back(call.points[0].x, call.points[0].y, call.points[1].x, call.points[1].y);
+        else if (call.kind == platform::RecordingSurface::Kind::Polyline)
+            for (size_t i = 1; i < call.points.size(); ++i)
+                segments.emplace_back(call.points[i - 1].x, call.points[i - 1].y, call.points[i].x, call.points[i].y);
+    }
+    QImage ours(kWidth, kHeight, QImage::Format_RGB32);
+    QImage plain(kWidth, kHeight, QImage::Format_RGB32);
+    double paint = 0.0, qpainter = 0.0;
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        {
+            platform::PainterSurface surface(ours);
+            surface.fillRect(platform::Rect{0, 0, kWidth, kHeight}, CTarnvik4View::kBackgroundColour);
+            s.view.OnDraw(surface, false);
+        }
+        paint += Seconds(t0, Clock::now());
+        t0 = Clock::now();
+        {
+            QPainter painter(&plain);
+            painter.fillRect(plain.rect(), QColor(230, 230, 230));
+            painter.setPen(QPen(QColor(0, 0, 128), 0));
+            for (const QLine& line : segments)
+                painter.drawLine(line);
+        }
+        qpainter += Seconds(t0, Clock::now());
+    }
+    state.counters["segments"] = static_cast<double>(segments.size());
+    int inView = 0;
+    for (int i = 1; i < s.doc.GetObjectCount(); ++i)
+        inView += intersects(s.doc.GetObjectAt(i)->boundingRect, platform::Rect{0, 0, kWidth, kHeight});
+    state.counters["texts_in_view"] = inView;
+    state.counters["paint_ms"] = 1000.0 * paint / static_cast<double>(state.iterations());
+    state.counters["qpainter_ms"] = 1000.0 * qpainter / static_cast<double>(state.iterations());
+    state.counters["ratio"] = qpainter > 0 ? paint / qpainter : 0.0;
+}
+
+BENCHMARK(BM_ClickSelects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrameOfAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomPaintAgainstQPainter)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    docbench::Sandbox sandbox;
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
