@@ -443,7 +443,7 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     m_modified = false;
     m_undoCount = 0;
     m_undoSerial = 0;
-    SaveUndoSnapshot(std::make_shared<std::vector<uint8_t>>(read->takeBytes()));
+    SaveUndoSnapshot(std::make_shared<const std::vector<uint8_t>>(read->takeBytes()));
     read.reset();
     std::string name = path;
     FuncMix::FileNameOf(name);

@@ -132,7 +132,7 @@ public:
     // on a thread of its own; the folder keeps at most 25 snapshots and,
     // beyond the newest two, only as many as fit in m_undoFolderBudget
     // together: older ones are deleted and can no longer be undone.
-    void SaveUndoSnapshot(std::shared_ptr<std::vector<uint8_t>> asRead = nullptr);
+    void SaveUndoSnapshot(std::shared_ptr<const std::vector<uint8_t>> asRead = nullptr);
     uint64_t m_undoFolderBudget = uint64_t{1} << 30;
     // Waits until every snapshot file asked for is written (and the old ones
     // deleted) and reports what failed: Undo, Save and the first snapshot of

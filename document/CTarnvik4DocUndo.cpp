@@ -96,7 +96,7 @@ void CTarnvik4Doc::FinishUndoWrites()
     }
 }
 
-void CTarnvik4Doc::SaveUndoSnapshot(std::shared_ptr<std::vector<uint8_t>> asRead)
+void CTarnvik4Doc::SaveUndoSnapshot(std::shared_ptr<const std::vector<uint8_t>> asRead)
 {
     const std::string folder = UndoFolder();
     if (folder.empty())
@@ -124,20 +124,35 @@ void CTarnvik4Doc::SaveUndoSnapshot(std::shared_ptr<std::vector<uint8_t>> asRead
         }
         m_undoRetry = 0;
     }
-    std::shared_ptr<std::vector<uint8_t>> bytes = std::move(asRead);
-    if (!bytes) {
-        // Into the memory of a snapshot already written, when there is one.
-        platform::Archive ar = platform::Archive::forStoring(Writer().TakeSpare());
-        Serialize(ar);
-        bytes = std::make_shared<std::vector<uint8_t>>(ar.takeBytes());
-    }
-    // The bytes wait in memory until written: no more than two snapshots at a time.
-    Writer().WaitForWritesBelow(2);
     ++m_undoSerial;
     ++m_undoCount;
-    m_undoSizes.emplace_back(m_undoSerial, bytes->size());
-    m_undoBytes += bytes->size();
-    Writer().Write(m_undoSerial, UndoFilePath(folder, m_undoSerial), std::move(bytes));
+    const std::string path = UndoFilePath(folder, m_undoSerial);
+    UndoWriter& writer = Writer();
+    uint64_t size = 0;
+    if (asRead) {
+        size = asRead->size();
+        writer.Write(m_undoSerial, path, std::move(asRead));
+    } else {
+        // Stored in pieces that the writer takes as they come.
+        writer.Begin(m_undoSerial, path);
+        try {
+            platform::Archive ar = platform::Archive::forStoringInPieces(
+                [&writer](std::vector<uint8_t> piece) { writer.Append(std::move(piece)); });
+            Serialize(ar);
+            size = ar.size();
+            ar.commit();
+        } catch (const std::exception&) {
+            // The change stands without its snapshot; the counters stay as the files are.
+            writer.Abandon();
+            --m_undoSerial;
+            --m_undoCount;
+            ReportFileFailure("Failed to save document.", path);
+            return;
+        }
+        writer.End();
+    }
+    m_undoSizes.emplace_back(m_undoSerial, size);
+    m_undoBytes += size;
     while (m_undoCount > kMaxUndoSnapshots || (m_undoCount > 2 && m_undoBytes > m_undoFolderBudget)) {
         DeleteUndoFile(folder, m_undoSerial - m_undoCount + 1);
         --m_undoCount;

@@ -1,10 +1,14 @@
 #include "document/UndoWriter.h"
 
 #include "platform/Archive.h"
+#include "platform/ReplacingFile.h"
 
 #include <cerrno>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
+
+UndoWriter::UndoWriter() = default;
 
 UndoWriter::~UndoWriter()
 {
@@ -17,38 +21,36 @@ UndoWriter::~UndoWriter()
         m_thread.join();
 }
 
-void UndoWriter::Start()
-{
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { Run(); });
-}
-
-void UndoWriter::Write(int serial, std::string path, std::shared_ptr<std::vector<uint8_t>> bytes)
+void UndoWriter::Push(Job job)
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(Job{serial, std::move(path), std::move(bytes)});
-        ++m_writes;
-        Start();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (job.step == Step::Piece) {
+            // Written pieces make room: a store faster than the disk waits here.
+            m_done.wait(lock, [this] { return m_waiting < kMaxWaiting; });
+            m_waiting += job.piece.size();
+        }
+        m_jobs.push_back(std::move(job));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
     }
     m_wake.notify_all();
 }
 
-void UndoWriter::Delete(int serial, std::string path)
+void UndoWriter::Write(int serial, std::string path, std::shared_ptr<const std::vector<uint8_t>> bytes)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(Job{serial, std::move(path), nullptr});
-        Start();
-    }
-    m_wake.notify_all();
+    Push(Job{Step::Write, serial, std::move(path), std::move(bytes), {}});
 }
 
-std::vector<uint8_t> UndoWriter::TakeSpare()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return std::exchange(m_spare, {});
-}
+void UndoWriter::Begin(int serial, std::string path) { Push(Job{Step::Begin, serial, std::move(path), nullptr, {}}); }
+
+void UndoWriter::Append(std::vector<uint8_t> piece) { Push(Job{Step::Piece, 0, {}, nullptr, std::move(piece)}); }
+
+void UndoWriter::End() { Push(Job{Step::End, 0, {}, nullptr, {}}); }
+
+void UndoWriter::Abandon() { Push(Job{Step::Abandon, 0, {}, nullptr, {}}); }
+
+void UndoWriter::Delete(int serial, std::string path) { Push(Job{Step::Delete, serial, std::move(path), nullptr, {}}); }
 
 std::vector<UndoWriter::Failure> UndoWriter::Finish()
 {
@@ -57,10 +59,48 @@ std::vector<UndoWriter::Failure> UndoWriter::Finish()
     return std::exchange(m_failures, {});
 }
 
-void UndoWriter::WaitForWritesBelow(size_t count)
+// Runs on the worker thread, without the lock.
+void UndoWriter::Do(Job& job)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this, count] { return m_writes < count; });
+    auto failed = [this](const Job& j, bool deleting) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failures.push_back(Failure{deleting, j.serial, j.path});
+    };
+    switch (job.step) {
+    case Step::Write:
+        // Scratch files: they need not be on the disk before they are used.
+        try {
+            platform::Archive::writeFile(job.path, *job.bytes, false);
+        } catch (const std::exception&) {
+            failed(job, false);
+        }
+        break;
+    case Step::Begin:
+        m_file = std::make_unique<platform::ReplacingFile>(job.path);
+        m_fileFailure = Failure{false, job.serial, job.path};
+        m_fileFailed = !m_file->ok();
+        break;
+    case Step::Piece:
+        if (m_file && !m_fileFailed)
+            m_fileFailed = !m_file->write(
+                std::string_view(reinterpret_cast<const char*>(job.piece.data()), job.piece.size()));
+        break;
+    case Step::End:
+        if (m_file && (m_fileFailed || !m_file->commit(false))) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_failures.push_back(m_fileFailure);
+        }
+        m_file.reset();
+        break;
+    case Step::Abandon:
+        m_file.reset(); // the temporary file goes, the snapshot's file stays as it was
+        break;
+    case Step::Delete:
+        // Other errors, a file already gone among them, pass silently.
+        if (::unlink(job.path.c_str()) != 0 && (errno == EACCES || errno == EPERM))
+            failed(job, true);
+        break;
+    }
 }
 
 void UndoWriter::Run()
@@ -74,27 +114,11 @@ void UndoWriter::Run()
         m_jobs.pop_front();
         m_busy = true;
         lock.unlock();
-        const bool deleting = !job.bytes;
-        Failure failure{deleting, job.serial, job.path};
-        bool failed = false;
-        if (job.bytes) {
-            // Scratch files: they need not be on the disk before they are used.
-            try {
-                platform::Archive::writeFile(job.path, *job.bytes, false);
-            } catch (const std::exception&) {
-                failed = true;
-            }
-        } else if (::unlink(job.path.c_str()) != 0 && (errno == EACCES || errno == EPERM)) {
-            failed = true; // other errors, a file already gone among them, pass silently
-        }
+        Do(job);
+        const size_t piece = job.piece.size();
+        job = Job{}; // the bytes go as soon as they are written
         lock.lock();
-        if (job.bytes && job.bytes.use_count() == 1)
-            m_spare = std::move(*job.bytes);
-        job.bytes.reset();
-        if (failed)
-            m_failures.push_back(std::move(failure));
-        if (!deleting)
-            --m_writes;
+        m_waiting -= piece;
         m_busy = false;
         m_done.notify_all();
     }

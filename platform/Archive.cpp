@@ -123,30 +123,38 @@ ArchiveError::ArchiveError(Kind kind, const std::string& path, int error)
 
 // The file an archive is written into as it is stored: a temporary file
 // beside it that takes its place at commit, with the archive's messages.
+// Where an archive goes as it is stored: a temporary file beside its file
+// that takes its place at commit, with the archive's messages; or pieces
+// handed on to whoever writes them.
 struct Archive::FileSink {
     std::string path;
-    ReplacingFile file;
+    std::unique_ptr<ReplacingFile> file;
+    std::function<void(std::vector<uint8_t>)> pieces;
     bool synced = true;
     size_t written = 0;
 
-    FileSink(const std::string& target, bool sync) : path(target), file(target), synced(sync)
+    FileSink(const std::string& target, bool sync)
+        : path(target), file(std::make_unique<ReplacingFile>(target)), synced(sync)
     {
-        if (!file.ok())
-            throw ArchiveError(ArchiveError::Kind::Create, path, file.error());
+        if (!file->ok())
+            throw ArchiveError(ArchiveError::Kind::Create, path, file->error());
     }
+    explicit FileSink(std::function<void(std::vector<uint8_t>)> to) : pieces(std::move(to)) {}
     [[noreturn]] void fail() const
     {
-        throw ArchiveError(ArchiveError::Kind::Write, path, file.error());
+        throw ArchiveError(ArchiveError::Kind::Write, path, file->error());
     }
     void write(const uint8_t* data, size_t size)
     {
-        if (!file.write(std::string_view(reinterpret_cast<const char*>(data), size)))
+        if (pieces)
+            pieces(std::vector<uint8_t>(data, data + size));
+        else if (!file->write(std::string_view(reinterpret_cast<const char*>(data), size)))
             fail();
         written += size;
     }
     void commit()
     {
-        if (!file.commit(synced))
+        if (file && !file->commit(synced))
             fail();
     }
 };
@@ -159,14 +167,6 @@ Archive::~Archive() = default;
 Archive Archive::forStoring()
 {
     return Archive(Mode::Store);
-}
-
-Archive Archive::forStoring(std::vector<uint8_t> reuse)
-{
-    Archive ar(Mode::Store);
-    ar.data_ = std::move(reuse);
-    ar.data_.resize(ar.data_.capacity());
-    return ar;
 }
 
 Archive Archive::forLoading(std::vector<uint8_t> bytes)
@@ -220,7 +220,7 @@ Archive Archive::fromFile(const std::string& path)
 
 void Archive::reserve(size_t size)
 {
-    if (isStoring() && !sink_ && data_.size() < size) {
+    if (isStoring() && !sink_) {
         data_.resize(used_);
         reserveLarge(data_, size);
     }
@@ -230,6 +230,15 @@ Archive Archive::forStoringTo(const std::string& path, bool synced)
 {
     Archive ar(Mode::Store);
     ar.sink_ = std::make_unique<FileSink>(path, synced);
+    ar.flushAt_ = kFileChunk;
+    ar.data_.resize(kFileChunk + 64 * 1024);
+    return ar;
+}
+
+Archive Archive::forStoringInPieces(std::function<void(std::vector<uint8_t>)> take)
+{
+    Archive ar(Mode::Store);
+    ar.sink_ = std::make_unique<FileSink>(std::move(take));
     ar.flushAt_ = kFileChunk;
     ar.data_.resize(kFileChunk + 64 * 1024);
     return ar;

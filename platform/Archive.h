@@ -125,14 +125,14 @@ public:
 
     // An empty storing archive in memory.
     static Archive forStoring();
-    // The same over the memory of bytes (their contents do not matter), so
-    // that a store of about that size again touches no fresh memory.
-    static Archive forStoring(std::vector<uint8_t> reuse);
     // A storing archive that writes its bytes as it goes into a temporary
     // file beside path (UTF-8); commit() puts it in the file's place. Given
     // up without commit (an error, an exception), the file stays as it was.
     // Synced: see saveToFile.
     static Archive forStoringTo(const std::string& path, bool synced = true);
+    // A storing archive that hands its bytes on as it goes, in pieces of
+    // about a megabyte (the last at commit).
+    static Archive forStoringInPieces(std::function<void(std::vector<uint8_t>)> take);
     // A loading archive over a copy of the bytes.
     static Archive forLoading(std::vector<uint8_t> bytes);
     static Archive forLoading(std::string_view bytes);
