@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,6 +181,13 @@ public:
     // Moves a carried group by the pointer's way (device pixels) as one,
     // the reference snapped to the grid while snapping is on.
     void MoveGroupBy(const std::vector<TextObject*>& group, const TextObject& reference, platform::Point offset);
+    // The world shift MoveGroupBy gives for that way of the pointer.
+    static CDoublePoint GroupShift(const TextObject& reference, platform::Point offset);
+    // Draws the carried group's outlines where MoveGroupBy would put the
+    // texts; shown is the shift they show now (none before the first).
+    static void ShowGroupFeedback(platform::DrawSurface& dc, const std::vector<TextObject*>& group,
+                                  const TextObject& reference, platform::Point offset,
+                                  std::optional<CDoublePoint>& shown);
     // Deselects every object but keep (null: every object) and repaints.
     void RedrawView(CTarnvik4View* view, TextObject* keep);
 

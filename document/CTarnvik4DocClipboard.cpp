@@ -115,9 +115,16 @@ void CTarnvik4Doc::PasteSelection()
     }
     const Point anchor{static_cast<int32_t>((int64_t(box.left) + box.right) / 2),
                        static_cast<int32_t>((int64_t(box.top) + box.bottom) / 2)};
-    Point last = view.cursorPosition();
+    std::vector<TextObject*> group;
     for (auto& copy : placing)
-        copy->BeginDragFeedback(dc, last, anchor);
+        group.push_back(copy.get());
+    // The copy of the text that was current leads the group onto the grid.
+    const auto lead = std::ranges::find_if(group, [](const TextObject* o) { return o->groupSelected == 0; });
+    const TextObject* reference = lead != group.end() ? *lead : group.empty() ? nullptr : group.front();
+    std::optional<CDoublePoint> shown;
+    Point last = view.cursorPosition();
+    if (reference)
+        ShowGroupFeedback(dc, group, *reference, Point{last.x - anchor.x, last.y - anchor.y}, shown);
 
     // Any button or Esc puts the group down where it is.
     for (bool placingNow = true; placingNow;) {
@@ -127,9 +134,9 @@ void CTarnvik4Doc::PasteSelection()
             int32_t x = e.x, y = e.y;
             theDisplay.SnapDevicePoint(x, y);
             if (x != last.x || y != last.y) {
-                for (auto& copy : placing)
-                    copy->BeginDragFeedback(dc, Point{x, y}, last);
                 last = Point{x, y};
+                if (reference)
+                    ShowGroupFeedback(dc, group, *reference, Point{last.x - anchor.x, last.y - anchor.y}, shown);
             }
             events.dispatch(e);
             break;
@@ -153,16 +160,10 @@ void CTarnvik4Doc::PasteSelection()
 
     // Place: the group keeps its arrangement and its sizes.
     view.m_currentObject = nullptr;
-    std::vector<TextObject*> group;
-    for (auto& copy : placing) {
+    for (TextObject* copy : group)
         copy->frame.DrawTrackingFrame(dc, 0);
-        group.push_back(copy.get());
-    }
-    if (!group.empty()) {
-        const auto current = std::ranges::find_if(group, [](const TextObject* o) { return o->groupSelected == 0; });
-        MoveGroupBy(group, current != group.end() ? **current : *group.front(),
-                    Point{last.x - anchor.x, last.y - anchor.y});
-    }
+    if (reference)
+        MoveGroupBy(group, *reference, Point{last.x - anchor.x, last.y - anchor.y});
     TextObject* firstPlaced = nullptr;
     for (auto& copy : placing) {
         TextObject* object = copy.get();

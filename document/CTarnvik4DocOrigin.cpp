@@ -59,6 +59,14 @@ void CTarnvik4Doc::ApplyPaneToSelection(std::unique_ptr<TextObject> newText)
     }
     text.mirrorX = old->mirrorX;
     text.mirrorY = old->mirrorY;
+    // A rotation centre the user placed stays, and so do the rotation handles.
+    text.frame.mode = old->frame.mode;
+    if (old->frame.customCentre == 1 || old->frame.rotated == 1) {
+        text.frame.customCentre = old->frame.customCentre;
+        text.frame.rotated = old->frame.rotated;
+        text.frame.centreWorld = old->frame.centreWorld;
+        text.UpdateRect();
+    }
 
     *place = std::move(newText);
     m_view->Invalidate();

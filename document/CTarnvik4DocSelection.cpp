@@ -11,6 +11,7 @@
 #include "platform/EventSource.h"
 
 #include <array>
+#include <optional>
 
 using platform::LoopEventKind;
 using platform::Point;
@@ -107,7 +108,7 @@ struct SavedFrame {
 
 } // namespace
 
-void CTarnvik4Doc::MoveGroupBy(const std::vector<TextObject*>& group, const TextObject& reference, Point offset)
+CDoublePoint CTarnvik4Doc::GroupShift(const TextObject& reference, Point offset)
 {
     // With snapping on, the reference lands on the grid and the others keep
     // their places around it; no size changes.
@@ -115,9 +116,28 @@ void CTarnvik4Doc::MoveGroupBy(const std::vector<TextObject*>& group, const Text
     double x = reference.X + offset.x / s;
     double y = reference.Y - offset.y / s;
     theDisplay.SnapToGrid(x, y);
-    const double dx = x - reference.X, dy = y - reference.Y;
+    return CDoublePoint(x - reference.X, y - reference.Y);
+}
+
+void CTarnvik4Doc::MoveGroupBy(const std::vector<TextObject*>& group, const TextObject& reference, Point offset)
+{
+    const CDoublePoint d = GroupShift(reference, offset);
     for (TextObject* object : group)
-        object->MoveBy(dx, dy);
+        object->MoveBy(d.x, d.y);
+}
+
+void CTarnvik4Doc::ShowGroupFeedback(platform::DrawSurface& dc, const std::vector<TextObject*>& group,
+                                     const TextObject& reference, Point offset, std::optional<CDoublePoint>& shown)
+{
+    // The outlines go where the texts will land, all by one shift.
+    const CDoublePoint d = GroupShift(reference, offset);
+    const CDoublePoint from = shown.value_or(CDoublePoint(0, 0));
+    if (shown && d.x == from.x && d.y == from.y)
+        return;
+    const double s = theDisplay.scale;
+    for (TextObject* object : group)
+        object->BeginDragFeedback(dc, (d.x - from.x) * s, (from.y - d.y) * s);
+    shown = d;
 }
 
 TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, unsigned flags)
@@ -175,6 +195,7 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
         saved.push_back(SavedFrame{object->frame.centre, object->frame.centreWorld});
         object->frame.windowRect = view.windowRect();
     }
+    std::optional<CDoublePoint> shown;
     bool released = false;
     for (bool running = true; running;) {
         const platform::LoopEvent e = events.nextEvent();
@@ -183,8 +204,7 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
             int32_t x = e.x, y = e.y;
             theDisplay.SnapDevicePoint(x, y);
             if (x != last.x || y != last.y) {
-                for (TextObject* object : listed)
-                    object->BeginDragFeedback(dc, Point{x, y}, last);
+                ShowGroupFeedback(dc, listed, *clicked, Point{x - point.x, y - point.y}, shown);
                 moved = true;
                 last = Point{x, y};
             }

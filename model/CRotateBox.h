@@ -94,6 +94,8 @@ public:
     void Backup();
     void Restore();
     void MoveBy(platform::Point newPoint, platform::Point oldPoint);
+    // The outline alone moved by device pixels, off the grid or not.
+    void ShiftBy(double dx, double dy);
     int32_t RotateBy(double delta, int32_t force);
     void ShowFeedback(platform::DrawSurface& dc, platform::Point point, int32_t withLine);
     void EraseFeedback(platform::DrawSurface& dc, int32_t withLine);

@@ -216,22 +216,29 @@ void CRotateBox::Restore()
     }
 }
 
-void CRotateBox::MoveBy(Point newPoint, Point oldPoint)
+void CRotateBox::ShiftBy(double dx, double dy)
 {
-    const int64_t dx = int64_t(newPoint.x) - oldPoint.x, dy = int64_t(newPoint.y) - oldPoint.y;
     if (isArc) {
         for (CDoublePoint& p : band) {
-            p.x += double(dx);
-            p.y += double(dy);
+            p.x += dx;
+            p.y += dy;
         }
-        centreX += double(dx);
-        centreY += double(dy);
+        centreX += dx;
+        centreY += dy;
         return;
     }
     for (CDoublePoint& c : corners) {
-        c.x += double(dx);
-        c.y += double(dy);
+        c.x += dx;
+        c.y += dy;
     }
+}
+
+void CRotateBox::MoveBy(Point newPoint, Point oldPoint)
+{
+    const int64_t dx = int64_t(newPoint.x) - oldPoint.x, dy = int64_t(newPoint.y) - oldPoint.y;
+    ShiftBy(double(dx), double(dy));
+    if (isArc)
+        return;
     centre.x = static_cast<int32_t>(std::clamp<int64_t>(centre.x + dx, INT32_MIN, INT32_MAX));
     centre.y = static_cast<int32_t>(std::clamp<int64_t>(centre.y + dy, INT32_MIN, INT32_MAX));
     centreWorld = CDoublePoint(theDisplay.ToWorldX(centre.x), theDisplay.ToWorldY(centre.y));

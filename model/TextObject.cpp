@@ -493,12 +493,12 @@ TextObject* TextObject::Track(Point point, model::ObjectView& view, int32_t& mod
     return this;
 }
 
-void TextObject::BeginDragFeedback(platform::DrawSurface& dc, Point newPoint, Point oldPoint)
+void TextObject::BeginDragFeedback(platform::DrawSurface& dc, double dx, double dy)
 {
-    frame.MoveBy(newPoint, oldPoint);
+    frame.ShiftBy(dx, dy);
     frame.EraseFeedback(dc, 0);
     frame.drawing = 1;
-    frame.ShowFeedback(dc, newPoint, 0);
+    frame.ShowFeedback(dc, frame.centre, 0);
     frame.drawing = 0;
 }
 

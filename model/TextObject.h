@@ -81,8 +81,9 @@ public:
     // The button-down handling: null when the point misses the frame, else
     // this object; modified is 1 when the drag changed it.
     TextObject* Track(platform::Point point, model::ObjectView& view, int32_t& modified);
-    // One step of the inverted drag feedback of a group drag.
-    void BeginDragFeedback(platform::DrawSurface& dc, platform::Point newPoint, platform::Point oldPoint);
+    // One step of the inverted drag feedback of a carried group: the outline
+    // moved by device pixels as it is, the grid left to the group.
+    void BeginDragFeedback(platform::DrawSurface& dc, double dx, double dy);
     // Copies every field but the rectangles, measured extents and machining
     // target, then the frame's geometry.
     void CopyParamsFrom(const TextObject& source);

@@ -6,11 +6,15 @@
 
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
+#include "shell/CFontCombo.h"
 #include "shell/CMainFrame.h"
+#include "shell/CPropertiesPane.h"
 #include "shell/CTarnvik4App.h"
 #include "shell/CViewWindow.h"
 #include "platform/qt/RibbonBar.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -86,6 +90,17 @@ public:
         ribbon.UpdateCommandUI();
         ASSERT_TRUE(element->widget->isEnabled());
         QTest::mouseClick(element->widget, Qt::LeftButton);
+    }
+
+    // The font below the current text's own in the properties pane's list,
+    // chosen with the keys.
+    void chooseFontBelow()
+    {
+        CFontCombo& fonts = frame->PropertiesPaneControls()->FontCombo();
+        fonts.showPopup();
+        QTest::keyClick(fonts.view(), Qt::Key_Down);
+        QTest::keyClick(fonts.view(), Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
 
     std::unique_ptr<CTarnvik4App> app;

@@ -198,6 +198,92 @@ TEST_F(KeptWork, CarriedTextsKeepTheirSizesAndPlaces)
     }
 }
 
+// While two texts are carried with snapping on, their outlines show where
+// they will land: each outline lies on the frame its text has once put down.
+TEST_F(KeptWork, CarriedOutlinesShowWhereTheTextsLand)
+{
+    // Whether the picture shows a line through (or beside) the point that
+    // was not there before.
+    const auto drawnAt = [](const QImage& before, const QImage& during, CDoublePoint p) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int x = static_cast<int>(p.x) + dx, y = static_cast<int>(p.y) + dy;
+                if (before.valid(x, y) && before.pixel(x, y) != during.pixel(x, y))
+                    return true;
+            }
+        return false;
+    };
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "paste" : "drag");
+        start();
+        snapTo(5);
+        TextObject* a = text(12.3, 20.4, 7, TextObject::LayoutAspectByHeight);
+        TextObject* b = text(61.7, 43.1, 4, TextObject::LayoutAspectByHeight);
+        click(middleOf(*a));
+        click(middleOf(*b), Qt::ControlModifier);
+        ASSERT_EQ(frame->GetSelectionCount(), 2);
+        const QPoint from = middleOf(*a), to = from + QPoint(40, 17);
+        QImage before, during;
+        const auto look = [&] { during = view->grab().toImage(); };
+        if (paste) {
+            key(Qt::Key_C, Qt::ControlModifier);
+            QTest::mouseMove(view, from);
+            before = view->grab().toImage();
+            later({[=, this] { QTest::mouseMove(view, to); }, look,
+                   [=, this] { QTest::mouseClick(view, Qt::LeftButton, {}, to); }});
+            QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+            QTest::qWait(200);
+            ASSERT_EQ(doc->GetObjectCount(), 5);
+            b = doc->GetObjectAt(3);
+            a = doc->GetObjectAt(4);
+        } else {
+            before = view->grab().toImage();
+            later({[=, this] { QTest::mouseMove(view, from + (to - from) / 2); },
+                   [=, this] { QTest::mouseMove(view, to); }, look,
+                   [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }},
+                  40);
+            QTest::mousePress(view, Qt::LeftButton, {}, from);
+            QTest::qWait(250);
+        }
+        ASSERT_FALSE(during.isNull());
+        ASSERT_EQ(during.size(), before.size());
+        for (const TextObject* t : {a, b}) {
+            const auto& c = t->frame.corners;
+            for (size_t i = 0; i < 4; ++i) {
+                const CDoublePoint mid((c[i].x + c[(i + 1) % 4].x) / 2, (c[i].y + c[(i + 1) % 4].y) / 2);
+                EXPECT_TRUE(drawnAt(before, during, mid)) << (t == a ? "a" : "b") << " edge " << i;
+            }
+        }
+    }
+}
+
+// A font chosen in the properties pane keeps the rotation centre the user
+// moved, and the text stays in rotate mode to be turned about it.
+TEST_F(KeptWork, FontChangeKeepsAMovedRotationCentre)
+{
+    std::ofstream(programDir + "/FONTS/Linesb.fnt", std::ios::binary) << shelltest::lineFont();
+    start();
+    TextObject* a = text(42.3, 37.7, 10, TextObject::LayoutStretch);
+    click(middleOf(*a));
+    clickRibbon(ids::ID_EDIT_BTN_ROTATE);
+    const QPoint centre(a->frame.centre.x, a->frame.centre.y), placed = centre + QPoint(25, 12);
+    drag(centre, placed);
+    ASSERT_EQ(a->frame.customCentre, 1);
+    const CDoublePoint world = a->frame.centreWorld;
+
+    ASSERT_EQ(frame->PropertiesPaneControls()->FontCombo().FieldText(), "Lines.fnt");
+    chooseFontBelow();
+
+    auto* now = dynamic_cast<StdText*>(doc->GetObjectAt(1));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->FontFileName(), "Linesb.fnt");
+    EXPECT_NE(now->frame.mode, 0);
+    EXPECT_EQ(now->frame.centreWorld.x, world.x);
+    EXPECT_EQ(now->frame.centreWorld.y, world.y);
+    EXPECT_NEAR(now->frame.centre.x, placed.x(), 1);
+    EXPECT_NEAR(now->frame.centre.y, placed.y(), 1);
+}
+
 TEST_F(KeptWork, UndoAfterSaveIsAChangeToSave)
 {
     struct Case {

@@ -415,12 +415,8 @@ TEST_F(PaneEntry, FontChangeKeepsThePlace)
         doc->UpdateAllObjects();
         const double w = t->W, h = t->H;
         select({t});
-        CFontCombo& fonts = frame->PropertiesPaneControls()->FontCombo();
-        ASSERT_EQ(fonts.FieldText(), "Lines.fnt");
-        fonts.showPopup();
-        QTest::keyClick(fonts.view(), Qt::Key_Down);
-        QTest::keyClick(fonts.view(), Qt::Key_Return);
-        QCoreApplication::processEvents();
+        ASSERT_EQ(frame->PropertiesPaneControls()->FontCombo().FieldText(), "Lines.fnt");
+        chooseFontBelow();
         auto* now = dynamic_cast<StdText*>(doc->GetObjectAt(1));
         ASSERT_NE(now, nullptr);
         EXPECT_EQ(now->FontFileName(), "Linesb.fnt");
