@@ -384,12 +384,12 @@ Rect TextObject::paintRectNow() const
         return boundingRect;
     // A wide pen draws round its strokes (a selected object's handles
     // reach further: PaintRect adds them).
-    const double margin = 2.0 + std::max(0.0, params.ToolDia * s + 1.0) + std::max(0, frame.handleSize - kHandleReach);
+    const double margin = 2.0 + std::max(0.0, params.ToolDia * s + 1.0) + std::max(0.0, static_cast<double>(frame.handleSize) - kHandleReach);
     const double left = (paintBox[0] - theDisplay.x0) * s - margin;
     const double right = (paintBox[2] - theDisplay.x0) * s + margin;
     const double top = theDisplay.clientHeight - (paintBox[3] - theDisplay.y0) * s - margin;
     const double bottom = theDisplay.clientHeight - (paintBox[1] - theDisplay.y0) * s + margin;
-    auto pixel = [](double v) { return static_cast<int32_t>(std::clamp(v, -1.0e9, 1.0e9)); };
+    auto pixel = [](double v) { return std::isnan(v) ? 0 : static_cast<int32_t>(std::clamp(v, -1.0e9, 1.0e9)); };
     return Rect{pixel(left) - 1, pixel(top) - 1, pixel(right) + 1, pixel(bottom) + 1};
 }
 
