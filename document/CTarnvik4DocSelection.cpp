@@ -11,7 +11,11 @@
 #include "platform/EventSource.h"
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using platform::LoopEventKind;
 using platform::Point;
@@ -196,6 +200,56 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
         object->frame.windowRect = view.windowRect();
     }
     std::optional<CDoublePoint> shown;
+    // The outlines of the texts are drawn once, where the frames are at the
+    // press, into the window's overlay, which then moves as one picture by
+    // the group's shift in whole pixels; a move costs what the screen holds,
+    // not the number of texts. A text whose outline would cross the left or
+    // top edge (where the truncation to pixels turns), or every text when
+    // the drag goes beyond what the overlay holds, erases and draws its own
+    // outline at each move as before.
+    platform::DrawSurface* overlay = listed.size() > 1 ? view.BeginOverlay() : nullptr;
+    std::vector<TextObject*> own;                          // the texts that draw their own outlines
+    std::vector<std::pair<TextObject*, CDoublePoint>> carried; // the others, with their outlines' least X and Y
+    CDoublePoint least(DBL_MAX, DBL_MAX);
+    for (TextObject* object : listed) {
+        const CDoublePoint leftTop = object->frame.OutlineLeftTop();
+        if (overlay && leftTop.x >= 0 && leftTop.y >= 0) {
+            carried.emplace_back(object, leftTop);
+            object->frame.DrawFeedbackOutline(*overlay);
+            least = CDoublePoint(std::min(least.x, leftTop.x), std::min(least.y, leftTop.y));
+        } else {
+            own.push_back(object);
+        }
+    }
+    if (overlay && carried.empty()) {
+        view.EndOverlay();
+        overlay = nullptr;
+    }
+    // Texts leave the overlay: each outline takes the group's shift so far
+    // and is drawn by itself; the overlay is drawn anew with the rest.
+    auto leaveOverlay = [&](Point shift, double dx, double dy, bool all) {
+        std::vector<std::pair<TextObject*, CDoublePoint>> staying;
+        least = CDoublePoint(DBL_MAX, DBL_MAX);
+        for (const auto& [object, leftTop] : carried) {
+            if (!all && leftTop.x + shift.x >= 0 && leftTop.y + shift.y >= 0) {
+                staying.emplace_back(object, leftTop);
+                least = CDoublePoint(std::min(least.x, leftTop.x), std::min(least.y, leftTop.y));
+                continue;
+            }
+            object->BeginDragFeedback(dc, dx, dy);
+            own.push_back(object);
+        }
+        carried.swap(staying);
+        if (carried.empty()) {
+            view.EndOverlay();
+            overlay = nullptr;
+            return;
+        }
+        overlay = view.BeginOverlay();
+        for (const auto& [object, leftTop] : carried)
+            object->frame.DrawFeedbackOutline(*overlay);
+        view.MoveOverlay(shift);
+    };
     bool released = false;
     for (bool running = true; running;) {
         const platform::LoopEvent e = events.nextEvent();
@@ -204,7 +258,23 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
             int32_t x = e.x, y = e.y;
             theDisplay.SnapDevicePoint(x, y);
             if (x != last.x || y != last.y) {
-                ShowGroupFeedback(dc, listed, *clicked, Point{x - point.x, y - point.y}, shown);
+                // The outlines go where the texts will land, all by one shift.
+                const CDoublePoint d = GroupShift(*clicked, Point{x - point.x, y - point.y});
+                const CDoublePoint from = shown.value_or(CDoublePoint(0, 0));
+                if (!shown || d.x != from.x || d.y != from.y) {
+                    const double sc = theDisplay.scale;
+                    for (TextObject* object : own)
+                        object->BeginDragFeedback(dc, (d.x - from.x) * sc, (from.y - d.y) * sc);
+                    if (overlay) {
+                        const Point shift{static_cast<int32_t>(std::lround(d.x * sc)),
+                                          static_cast<int32_t>(std::lround(-d.y * sc))};
+                        if (!view.MoveOverlay(shift))
+                            leaveOverlay(shift, d.x * sc, -d.y * sc, true);
+                        else if (least.x + shift.x < 0 || least.y + shift.y < 0)
+                            leaveOverlay(shift, d.x * sc, -d.y * sc, false);
+                    }
+                    shown = d;
+                }
                 moved = true;
                 last = Point{x, y};
             }
@@ -274,6 +344,8 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
             m_frame->SetPaneModified(0);
         }
     }
+    if (overlay)
+        view.EndOverlay();
     if (moved)
         SetModifiedFlag(true);
 

@@ -188,6 +188,10 @@ public:
     platform::Point cursorPosition() const override;
     void setCursor(model::FrameCursor cursor) override;
     void InvalidateRect(const platform::Rect& rect, bool erase) override;
+    // The window's moving overlay (see ViewWindowHost); null without a window that has one.
+    platform::DrawSurface* BeginOverlay();
+    bool MoveOverlay(platform::Point offset);
+    void EndOverlay();
 
     CCrossHair m_crossHair;
     // Whether the picture on the screen shows the grid somewhere (a pan

@@ -81,6 +81,16 @@ void CTarnvik4View::InvalidateObject(const TextObject& object)
         InvalidateRect(object.RepaintRect(), true);
 }
 
+platform::DrawSurface* CTarnvik4View::BeginOverlay() { return m_window ? m_window->BeginOverlay() : nullptr; }
+
+bool CTarnvik4View::MoveOverlay(Point offset) { return m_window && m_window->MoveOverlay(offset); }
+
+void CTarnvik4View::EndOverlay()
+{
+    if (m_window)
+        m_window->EndOverlay();
+}
+
 void CTarnvik4View::UpdateWindow()
 {
     if (m_window)

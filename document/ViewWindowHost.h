@@ -13,6 +13,20 @@ public:
     // Moves the picture on the screen by (dx, dy) pixels and redraws only
     // the strips it uncovers; false when the window cannot, and the caller
     // invalidates the whole view instead.
+    // An inverted picture shown over the view that moves as a whole (the
+    // outlines of a drag of many texts): BeginOverlay hands a surface to
+    // draw it on with the picture's own coordinates, MoveOverlay shows it
+    // moved by the offset (false when the offset lies beyond what the
+    // overlay holds: nothing is shown then, begin anew), EndOverlay takes it
+    // away. A window without one answers null, and the drawing goes into the
+    // picture itself.
+    virtual platform::DrawSurface* BeginOverlay() { return nullptr; }
+    virtual bool MoveOverlay(platform::Point offset)
+    {
+        (void)offset;
+        return false;
+    }
+    virtual void EndOverlay() {}
     virtual bool ScrollPicture(int dx, int dy)
     {
         (void)dx;

@@ -4,6 +4,7 @@
 #include "model/PlaneGeometry.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -327,6 +328,26 @@ double CRotateBox::GetHeightWorld() const
 CDoublePoint CRotateBox::GetReferencePoint() const
 {
     return isArc ? CDoublePoint(centreX, centreY) : corners[0];
+}
+
+CDoublePoint CRotateBox::OutlineLeftTop() const
+{
+    CDoublePoint least(DBL_MAX, DBL_MAX);
+    auto take = [&](double x, double y) {
+        least.x = std::min(least.x, x);
+        least.y = std::min(least.y, y);
+    };
+    if (isArc) {
+        // The band and the dividers lie within the outer circle.
+        const double reach = std::fabs(radius) + std::fabs(height);
+        take(centreX - reach, centreY - reach);
+        for (const CDoublePoint& p : band)
+            take(p.x, p.y);
+    } else {
+        for (const CDoublePoint& p : corners)
+            take(p.x, p.y);
+    }
+    return least;
 }
 
 CDoublePoint CRotateBox::GetCenter() const

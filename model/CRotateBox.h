@@ -99,6 +99,12 @@ public:
     int32_t RotateBy(double delta, int32_t force);
     void ShowFeedback(platform::DrawSurface& dc, platform::Point point, int32_t withLine);
     void EraseFeedback(platform::DrawSurface& dc, int32_t withLine);
+    // The tracking outline where the frame is now, inverted, without keeping it as the one shown.
+    void DrawFeedbackOutline(platform::DrawSurface& dc) { drawFeedbackImage(dc, platform::Point{}, 0); }
+    // The least X and Y of the points the outline is drawn from. Where both
+    // stay at 0 or above, moving the frame by whole pixels moves the
+    // outline's pixels by as much (the truncation keeps to one side of 0).
+    CDoublePoint OutlineLeftTop() const;
     void ApplyConstraints(int32_t code);
 
     // ---- the frame's state (public: the owner and the view work on it) ---------

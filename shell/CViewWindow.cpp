@@ -137,8 +137,41 @@ void CViewWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QImage& picture = Picture();
-    for (const QRect& r : event->region())
-        painter.drawImage(r.topLeft(), picture, r);
+    for (const QRect& r : event->region()) {
+        if (!m_overlayShown) {
+            painter.drawImage(r.topLeft(), picture, r);
+            continue;
+        }
+        // The picture with the overlay's pixels inverted where it lies now.
+        if (!m_overlaySpansKnown) {
+            m_overlaySpans.assign(size_t(m_overlay.height()), {0, 0});
+            for (int y = 0; y < m_overlay.height(); ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(m_overlay.constScanLine(y));
+                int first = 0, last = m_overlay.width();
+                while (first < last && (row[first] & 0xFFFFFF) == 0)
+                    ++first;
+                while (last > first && (row[last - 1] & 0xFFFFFF) == 0)
+                    --last;
+                m_overlaySpans[size_t(y)] = {first, last};
+            }
+            m_overlaySpansKnown = true;
+        }
+        if (m_composed.size() != picture.size())
+            m_composed = QImage(picture.size(), QImage::Format_RGB32);
+        const int m = m_overlayMargin;
+        const int shiftX = m_overlayOffset.x() - m; // screen x of overlay column 0
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(m_composed.scanLine(y));
+            std::memcpy(out + r.left(), picture.constScanLine(y) + 4 * r.left(), size_t(r.width()) * 4);
+            const int oy = y - m_overlayOffset.y() + m;
+            const auto [first, last] = m_overlaySpans[size_t(oy)];
+            const int from = std::max(first + shiftX, r.left()), to = std::min(last + shiftX, r.right() + 1);
+            const auto* over = reinterpret_cast<const uint32_t*>(m_overlay.constScanLine(oy)) - shiftX;
+            for (int x = from; x < to; ++x)
+                out[x] ^= over[x];
+        }
+        painter.drawImage(r.topLeft(), m_composed, r);
+    }
     settleLater();
 }
 
@@ -417,6 +450,41 @@ bool CViewWindow::ScrollPicture(int dx, int dy)
         invalidate(QRect(0, h + dy, w, -dy));
     update();
     return true;
+}
+
+platform::DrawSurface* CViewWindow::BeginOverlay()
+{
+    m_overlayMargin = std::max(width(), height()) / 2;
+    const QSize size(width() + 2 * m_overlayMargin, height() + 2 * m_overlayMargin);
+    if (m_overlay.size() != size)
+        m_overlay = QImage(size, QImage::Format_RGB32);
+    m_overlay.fill(0);
+    m_overlaySpansKnown = false;
+    m_overlaySurface = std::make_unique<platform::PainterSurface>(m_overlay);
+    m_overlaySurface->setOrigin(platform::Point{m_overlayMargin, m_overlayMargin});
+    if (m_overlayShown) {
+        m_overlayShown = false;
+        update();
+    }
+    return m_overlaySurface.get();
+}
+
+bool CViewWindow::MoveOverlay(platform::Point offset)
+{
+    if (!m_overlaySurface)
+        return false;
+    const bool within = std::abs(offset.x) <= m_overlayMargin && std::abs(offset.y) <= m_overlayMargin;
+    m_overlayShown = within;
+    m_overlayOffset = QPoint(offset.x, offset.y);
+    update();
+    return within;
+}
+
+void CViewWindow::EndOverlay()
+{
+    m_overlaySurface.reset();
+    m_overlayShown = false;
+    update();
 }
 
 void CViewWindow::ShowCursorKind(int) { applyCursorKind(); }

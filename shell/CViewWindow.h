@@ -42,6 +42,9 @@ public:
     void InvalidateRect(const platform::Rect& rect, bool erase) override;
     void UpdateWindow() override;
     bool ScrollPicture(int dx, int dy) override;
+    platform::DrawSurface* BeginOverlay() override;
+    bool MoveOverlay(platform::Point offset) override;
+    void EndOverlay() override;
     void ShowCursorKind(int kind) override;
     void SetCapture() override;
     void ReleaseCapture() override;
@@ -83,5 +86,18 @@ private:
     std::unique_ptr<platform::PainterSurface> m_surface;
     int m_surfaceUsers = 0;
     QTimer* m_settleTimer = nullptr;
+    // The moving inverted picture: black where nothing changes, white where
+    // the screen is inverted; the view's (0, 0) lies at (margin, margin) of it.
+    QImage m_overlay;
+    std::unique_ptr<platform::PainterSurface> m_overlaySurface;
+    QPoint m_overlayOffset;
+    bool m_overlayShown = false;
+    int m_overlayMargin = 0;
+    // For each row of the overlay the columns [first, last) that hold
+    // anything; found again when the overlay was drawn on.
+    std::vector<std::pair<int, int>> m_overlaySpans;
+    bool m_overlaySpansKnown = false;
+    // The picture with the overlay on it, kept from paint to paint.
+    QImage m_composed;
     size_t m_settleNext = 0;
 };

@@ -90,6 +90,16 @@ void PainterSurface::line(Point from, Point to)
 {
     if (pen().style == PenStyle::Null)
         return;
+    if (image_ && (origin_.x != 0 || origin_.y != 0)) {
+        from = Point{from.x + origin_.x, from.y + origin_.y};
+        to = Point{to.x + origin_.x, to.y + origin_.y};
+        if (pen().width > 1) {
+            // The painter draws in the drawing's own coordinates.
+            applyState(false);
+            painter_->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+            return;
+        }
+    }
     if (!image_ || pen().width > 1) {
         applyState(false);
         painter_->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
@@ -230,6 +240,8 @@ void PainterSurface::fillRect(const Rect& rect, ColorRef colour)
 void PainterSurface::setPixel(int32_t x, int32_t y, ColorRef colour)
 {
     if (image_) {
+        x += origin_.x;
+        y += origin_.y;
         if (x >= clip_.left && y >= clip_.top && x < clip_.right && y < clip_.bottom)
             pixels()[y * (image_->bytesPerLine() / 4) + x] = argbOf(colour);
         return;

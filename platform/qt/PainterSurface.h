@@ -28,6 +28,8 @@ public:
     // when it is not set).
     void setClip(const Rect& clip);
     const Rect& clip() const { return clip_; }
+    // On an image: the point that (0, 0) of the drawing falls on.
+    void setOrigin(Point origin) { origin_ = origin; }
 
     void polyline(std::span<const Point> points) override;
     void polygon(std::span<const Point> points) override;
@@ -53,6 +55,7 @@ private:
     QPainter own_;
     QPainter* painter_ = nullptr;
     Rect clip_{};
+    Point origin_{};
 };
 
 } // namespace platform

@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -489,6 +491,21 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     docbench::Sandbox sandbox;
     QApplication app(argc, argv);
+    // --write-document PATH COUNT: a document of COUNT texts of the same kind
+    // on a grid of 60 columns, for trying the program by hand.
+    if (argc == 4 && std::string(argv[1]) == "--write-document") {
+        Side side;
+        side.view.AttachDocument(&side.doc);
+        side.doc.AttachView(&side.view);
+        side.view.OnSize(kWidth, kHeight);
+        side.doc.OnNewDocument();
+        side.error = AddTexts(side.doc, std::atoi(argv[3]), 60, 0);
+        if (!side.error.empty() || !side.doc.OnSaveDocument(argv[2])) {
+            fprintf(stderr, "not written: %s\n", side.error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

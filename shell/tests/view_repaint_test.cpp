@@ -9,8 +9,10 @@
 #include "model/StdText.h"
 #include "platform/CommandDispatcher.h"
 #include "shell/CommandIds.h"
+#include "platform/qt/PainterSurface.h"
 #include "shell/CViewWindow.h"
 
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -21,6 +23,27 @@ using shelltest::RunningProgram;
 using shelltest::later;
 
 namespace {
+
+// What the view's window shows on the screen (the flushed backing store).
+QImage onScreen(QWidget& w)
+{
+    const QPoint at = w.mapTo(w.window(), QPoint(0, 0));
+    return w.screen()
+        ->grabWindow(w.window()->winId(), at.x(), at.y(), w.width(), w.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
 
 class ViewRepaint : public RunningProgram {
 protected:
@@ -60,12 +83,7 @@ protected:
         const QImage shown = view->Picture().copy();
         view->InvalidateAll();
         const QImage full = view->Picture().copy();
-        ASSERT_EQ(shown.size(), full.size()) << after;
-        int differing = 0;
-        for (int y = 0; y < full.height(); ++y)
-            for (int x = 0; x < full.width(); ++x)
-                differing += shown.pixel(x, y) != full.pixel(x, y);
-        EXPECT_EQ(differing, 0) << "after " << after;
+        EXPECT_EQ(differingPixels(shown, full), 0) << "after " << after;
     }
 
     // A press and its release, also where the press runs a loop of its own
@@ -136,6 +154,36 @@ TEST_F(ViewRepaint, APanMovesThePictureAsAWholePaintDrawsIt)
     }
     QTest::mouseRelease(view, Qt::LeftButton, {}, p);
     expectAsFullPaint("the release");
+}
+
+// While several texts are dragged, the screen shows each one's inverted
+// outline where the pointer took it, as if each had drawn its own.
+TEST_F(ViewRepaint, TheOutlinesOfADragOfSeveralTextsAreEachTextsOwn)
+{
+    shelltest::markSelected(*app->View(), *frame, {texts[5], texts[0], texts[1], texts[2], texts[3], texts[4], texts[6]});
+    view->InvalidateAll();
+    QTest::qWait(50);
+    const QPoint p = bodyOf(*texts[5]);
+    const QPoint to = p + QPoint(17, 9);
+    // Each outline drawn by itself, inverted, on the picture as it stands.
+    const QImage base = view->Picture().copy();
+    QImage expected = base.copy();
+    {
+        platform::PainterSurface surface(expected);
+        for (StdText* t : texts) {
+            CRotateBox moved = t->frame;
+            moved.MoveBy(platform::Point{to.x(), to.y()}, platform::Point{p.x(), p.y()});
+            moved.DrawFeedbackOutline(surface);
+        }
+    }
+    QImage during;
+    later({[&] { QTest::mouseMove(view, p + QPoint(5, 2)); }, [&] { QTest::mouseMove(view, to); },
+           [&] { during = onScreen(*view); }, [&] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }});
+    QTest::mousePress(view, Qt::LeftButton, {}, p);
+    QTest::qWait(250);
+    ASSERT_FALSE(during.isNull());
+    EXPECT_GT(differingPixels(base, expected), 0); // there are outlines to see
+    EXPECT_EQ(differingPixels(during, expected), 0);
 }
 
 } // namespace
