@@ -160,8 +160,9 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
             object.Draw(&dc);
             continue;
         }
+        const platform::Rect reach = object.PaintRect();
         for (size_t k = 0; k < areas.size(); ++k) {
-            if (!object.MayReach(areas[k]))
+            if (!intersects(reach, areas[k]))
                 continue;
             if (object.selected)
                 object.SettleLayout();

@@ -363,6 +363,8 @@ void TextObject::keepPaintBox()
     paintBox[1] = theDisplay.ToWorldY(bottom + 1.0);
     paintBox[2] = theDisplay.ToWorldX(right + 1.0);
     paintBox[3] = theDisplay.ToWorldY(top - 1.0);
+    paintTool = params.ToolDia;
+    paintExtra = std::max(0.0, static_cast<double>(frame.handleSize) - kHandleReach);
     paintBoxValid = true;
 }
 
@@ -384,7 +386,7 @@ Rect TextObject::paintRectNow() const
         return boundingRect;
     // A wide pen draws round its strokes (a selected object's handles
     // reach further: PaintRect adds them).
-    const double margin = 2.0 + std::max(0.0, params.ToolDia * s + 1.0) + std::max(0.0, static_cast<double>(frame.handleSize) - kHandleReach);
+    const double margin = 2.0 + std::max(0.0, paintTool * s + 1.0) + paintExtra;
     const double left = (paintBox[0] - theDisplay.x0) * s - margin;
     const double right = (paintBox[2] - theDisplay.x0) * s + margin;
     const double top = theDisplay.clientHeight - (paintBox[3] - theDisplay.y0) * s - margin;

@@ -15,6 +15,8 @@
 #include "platform/DrawSurface.h"
 #include "platform/PixelGeometry.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -108,19 +110,11 @@ public:
         const platform::Rect ink = LayoutOwed() ? paintRectNow() : laidOutPaintRect;
         if (!selected)
             return ink;
-        return platform::Rect{ink.left - kHandleReach, ink.top - kHandleReach, ink.right + kHandleReach,
-                              ink.bottom + kHandleReach};
-    }
-    // Whether PaintRect meets the device rectangle (a few steps, no rectangle built).
-    bool MayReach(const platform::Rect& area) const
-    {
-        if (!LayoutOwed()) {
-            const platform::Rect r = laidOutPaintRect;
-            const int32_t m = selected ? kHandleReach : 0;
-            return r.left - m < area.right && area.left < r.right + m && r.top - m < area.bottom
-                   && area.top < r.bottom + m;
-        }
-        return platform::intersects(PaintRect(), area);
+        auto by = [](int32_t v, int32_t d) {
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX));
+        };
+        return platform::Rect{by(ink.left, -kHandleReach), by(ink.top, -kHandleReach), by(ink.right, kHandleReach),
+                              by(ink.bottom, kHandleReach)};
     }
     // How far a selected object's handles reach beyond its outline.
     static constexpr int32_t kHandleReach = CRotateBox::kCentreHandleSize;
@@ -140,6 +134,9 @@ public:
     uint32_t laidOutAt = 0;
     platform::Rect laidOutPaintRect{};
     double paintBox[4] = {0.0, 0.0, 0.0, 0.0};
+    // The tool diameter and the handles' size beyond kHandleReach then.
+    double paintTool = 0.0;
+    double paintExtra = 0.0;
     int32_t movable = 1;
     int32_t shown = 1;
     int32_t dxfPass = 0;

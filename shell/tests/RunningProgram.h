@@ -15,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +36,17 @@ inline void later(const std::vector<std::function<void()>>& steps, int first = 0
         QTimer::singleShot(delay, step);
         delay += 40;
     }
+}
+
+// What a widget shows on the screen (the flushed backing store), not what it
+// would paint if asked now.
+inline QImage onScreen(QWidget& w)
+{
+    const QPoint at = w.mapTo(w.window(), QPoint(0, 0));
+    return w.screen()
+        ->grabWindow(w.window()->winId(), at.x(), at.y(), w.width(), w.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 class RunningProgram : public ShellEnv {

@@ -27,19 +27,9 @@
 
 using shelltest::RunningProgram;
 using shelltest::later;
+using shelltest::onScreen;
 
 namespace {
-
-// What the view's window shows on the screen (the flushed backing store),
-// not what it would paint if asked now.
-QImage onScreen(QWidget& w)
-{
-    const QPoint at = w.mapTo(w.window(), QPoint(0, 0));
-    return w.screen()
-        ->grabWindow(w.window()->winId(), at.x(), at.y(), w.width(), w.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
 
 int changedPixels(const QImage& before, const QImage& after, QRect area)
 {
