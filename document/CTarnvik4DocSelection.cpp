@@ -207,24 +207,28 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
     // top edge (where the truncation to pixels turns), or every text when
     // the drag goes beyond what the overlay holds, erases and draws its own
     // outline at each move as before.
-    platform::DrawSurface* overlay = listed.size() > 1 ? view.BeginOverlay() : nullptr;
+    // Made at the first move, so that a click without a move draws nothing.
+    platform::DrawSurface* overlay = nullptr;
     std::vector<TextObject*> own;                          // the texts that draw their own outlines
     std::vector<std::pair<TextObject*, CDoublePoint>> carried; // the others, with their outlines' least X and Y
     CDoublePoint least(DBL_MAX, DBL_MAX);
-    for (TextObject* object : listed) {
-        const CDoublePoint leftTop = object->frame.OutlineLeftTop();
-        if (overlay && leftTop.x >= 0 && leftTop.y >= 0) {
-            carried.emplace_back(object, leftTop);
-            object->frame.DrawFeedbackOutline(*overlay);
-            least = CDoublePoint(std::min(least.x, leftTop.x), std::min(least.y, leftTop.y));
-        } else {
-            own.push_back(object);
+    auto beginOverlay = [&] {
+        overlay = view.BeginOverlay();
+        for (TextObject* object : listed) {
+            const CDoublePoint leftTop = object->frame.OutlineLeftTop();
+            if (overlay && leftTop.x >= 0 && leftTop.y >= 0) {
+                carried.emplace_back(object, leftTop);
+                object->frame.DrawFeedbackOutline(*overlay);
+                least = CDoublePoint(std::min(least.x, leftTop.x), std::min(least.y, leftTop.y));
+            } else {
+                own.push_back(object);
+            }
         }
-    }
-    if (overlay && carried.empty()) {
-        view.EndOverlay();
-        overlay = nullptr;
-    }
+        if (overlay && carried.empty()) {
+            view.EndOverlay();
+            overlay = nullptr;
+        }
+    };
     // Texts leave the overlay: each outline takes the group's shift so far
     // and is drawn by itself; the overlay is drawn anew with the rest.
     auto leaveOverlay = [&](Point shift, double dx, double dy, bool all) {
@@ -262,6 +266,8 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
                 const CDoublePoint d = GroupShift(*clicked, Point{x - point.x, y - point.y});
                 const CDoublePoint from = shown.value_or(CDoublePoint(0, 0));
                 if (!shown || d.x != from.x || d.y != from.y) {
+                    if (!shown)
+                        beginOverlay();
                     const double sc = theDisplay.scale;
                     for (TextObject* object : own)
                         object->BeginDragFeedback(dc, (d.x - from.x) * sc, (from.y - d.y) * sc);
