@@ -12,6 +12,7 @@
 #include "platform/WaitCursor.h"
 #include "platform/qt/ControlPanel.h"
 #include "platform/qt/PrintSupport.h"
+#include "platform/qt/ModalActivation.h"
 #include "platform/qt/QtMessageHook.h"
 #include "platform/qt/QtText.h"
 #include "shared/LangText.h"
@@ -72,6 +73,7 @@ void CTarnvik4App::InstallQtMessageHook()
 
 bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
 {
+    platform::returnActivationAfterModalDialogs();
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     // The saved window layout goes when the previous run asked for it.
     int toLangChange = 0;

@@ -154,7 +154,10 @@ void RibbonBar::fire(int id, bool typedIn)
 {
     dispatcher_.dispatch(id);
     UpdateCommandUI();
-    if (typedIn || !workArea_ || QApplication::activeWindow() != window())
+    // A window of ours left active by the command keeps the keyboard; none
+    // active (a dialog just closed) gives it back to this one's work area.
+    QWidget* active = QApplication::activeWindow();
+    if (typedIn || !workArea_ || (active && active != window()))
         return;
     if (QWidget* area = workArea_())
         area->setFocus(Qt::OtherFocusReason);

@@ -565,12 +565,14 @@ TEST_F(CurrentObject, KeysGoToTheViewAfterARibbonCommand)
         const char* name;
         bool typedInPaneFirst;
         int id;
+        bool opensDialog = false;
     };
     const Case cases[] = {
         {"Zoom Fit", false, ids::ID_VIEW_BTN_ZOOMFIT},
         {"Zoom Fit after typing in a pane", true, ids::ID_VIEW_BTN_ZOOMFIT},
         {"grid shown or not", false, ids::ID_VIEW_CHK_GRIDSHOW},
         {"Center X after typing in a pane", true, ids::ID_EDIT_BTN_ALIGNCENTERX},
+        {"Settings closed with Esc", false, ids::ID_SETTINGS_BTN, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -581,7 +583,16 @@ TEST_F(CurrentObject, KeysGoToTheViewAfterARibbonCommand)
             edit->setFocus();
             QTest::keyClicks(edit, "5");
         }
+        if (c.opensDialog)
+            later({[] {
+                      QWidget* dialog = QApplication::activeModalWidget();
+                      ASSERT_NE(dialog, nullptr);
+                      QTest::keyClick(dialog, Qt::Key_Escape);
+                  }},
+                  100);
         ribbon(c.id);
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), frame);
         const int count = doc->GetObjectCount();
         QWidget* keyboard = QApplication::focusWidget();
         ASSERT_NE(keyboard, nullptr);

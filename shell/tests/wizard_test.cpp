@@ -815,8 +815,9 @@ TEST_F(WizardEnv, AspectChoiceSurvivesBackAndNext)
             EXPECT_EQ(button(ids.check)->isChecked(), locked);
             EXPECT_EQ(button(ids.radioW)->isEnabled(), locked);
             EXPECT_EQ(button(ids.radioH)->isEnabled(), locked);
-            if (locked)
+            if (locked) {
                 EXPECT_EQ(button(ids.radioW)->isChecked(), c.flags == 4);
+            }
             // The angle page keeps both sizes open; the others close the one the aspect gives.
             EXPECT_EQ(page->Panel().IsItemEnabled(ids.w), c.kind == 4 || c.flags != 8);
             EXPECT_EQ(page->Panel().IsItemEnabled(ids.h), c.kind == 4 || c.flags != 4);
@@ -901,10 +902,11 @@ TEST_F(WizardEnv, ArcTextStandsWhereThePictureShowsIt)
         if (span <= 1e-9)
             span += 2 * M_PI;
         span *= 180.0 / M_PI;
-        if (c.box)
+        if (c.box) {
             EXPECT_NEAR(span, 2 * picture.span / wizard::kArcBoxLetters + text->params.CharSpace, 1e-6);
-        else if (!c.stroke) // a font that keeps its shape takes its own span
+        } else if (!c.stroke) { // a font that keeps its shape takes its own span
             EXPECT_NEAR(span, picture.span, 1e-6);
+        }
     }
 }
 
@@ -961,8 +963,9 @@ TEST_F(WizardEnv, PicturesTurnAsTheTextsMade)
         auto* text = dynamic_cast<StdText*>(last());
         ASSERT_NE(text, nullptr);
         const double made = screenDegrees(text->angle);
-        if (c.angle)
+        if (c.angle) {
             EXPECT_NEAR(std::remainder(made - std::stod(c.angle), 360.0), 0.0, 1e-9);
+        }
         EXPECT_NEAR(std::remainder(pictureAxis - made, 180.0), 0.0, 6.0) << pictureAxis << " against " << made;
     }
 }
