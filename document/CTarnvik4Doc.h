@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <span>
 #include <vector>
 
 class CTarnvik4View;
@@ -170,6 +171,11 @@ public:
     // The same a piece at a time: walks on from `next` until `count` objects
     // were laid out; true when the walk went round and none is owed any more.
     bool SettleSomeLayouts(size_t& next, size_t count);
+    // The texts (element 1 on) whose pictures can reach one of the areas at
+    // the present mapping, in their order (a superset: PaintRect decides).
+    // Looks at a compact copy of the texts' world boxes, made again after any
+    // layout or change of the array, instead of at every text.
+    void TextsReaching(std::span<const platform::Rect> areas, std::vector<TextObject*>& out);
     // From the topmost object down: the first whose frame tracked a drag
     // under the point; null when no frame lies under it.
     TextObject* HitTest(CTarnvik4View& view, platform::Point point);
@@ -339,6 +345,14 @@ public:
     int32_t m_useInch = 0;
 
 private:
+    struct ReachEntry {
+        TextObject* object;
+        double box[4];
+        double tool;
+        double extra;
+    };
+    std::vector<ReachEntry> m_reach;
+    uint64_t m_reachLayouts = UINT64_MAX;
     std::unique_ptr<TextObject> MakeWorkpiece() const;
     void LoadStrokeFonts();
     void ReadCreateNcValues();

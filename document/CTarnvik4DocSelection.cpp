@@ -10,6 +10,7 @@
 #include "model/TextObject.h"
 #include "platform/EventSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -47,6 +48,46 @@ bool CTarnvik4Doc::SettleSomeLayouts(size_t& next, size_t count)
         }
     }
     return visited == n;
+}
+
+void CTarnvik4Doc::TextsReaching(std::span<const platform::Rect> areas, std::vector<TextObject*>& out)
+{
+    const uint64_t layouts = TextObject::LayoutsMade();
+    bool same = m_reachLayouts == layouts && m_reach.size() + 1 == m_objects.size();
+    for (size_t i = 1; same && i < m_objects.size(); ++i)
+        same = m_reach[i - 1].object == m_objects[i].get();
+    if (!same) {
+        m_reach.clear();
+        for (size_t i = 1; i < m_objects.size(); ++i) {
+            TextObject& o = *m_objects[i];
+            // A text without a world box is always looked at itself.
+            if (o.paintBoxValid)
+                m_reach.push_back({&o, {o.paintBox[0], o.paintBox[1], o.paintBox[2], o.paintBox[3]}, o.paintTool, o.paintExtra});
+            else
+                m_reach.push_back({&o, {0, 0, 0, 0}, -1.0, 0.0});
+        }
+        m_reachLayouts = layouts;
+    }
+    // PaintRect's rectangle, with the handles' reach whether selected or not.
+    const double s = theDisplay.scale;
+    const double h = theDisplay.clientHeight, x0 = theDisplay.x0, y0 = theDisplay.y0;
+    for (const ReachEntry& e : m_reach) {
+        if (e.tool < 0.0 || !(s > 0.0)) {
+            const platform::Rect r = e.object->PaintRect();
+            if (std::any_of(areas.begin(), areas.end(), [&](const platform::Rect& a) { return intersects(r, a); }))
+                out.push_back(e.object);
+            continue;
+        }
+        const double m = 4.0 + std::max(0.0, e.tool * s + 1.0) + e.extra + TextObject::kHandleReach;
+        const double left = (e.box[0] - x0) * s - m, right = (e.box[2] - x0) * s + m;
+        const double top = h - (e.box[3] - y0) * s - m, bottom = h - (e.box[1] - y0) * s + m;
+        for (const platform::Rect& a : areas) {
+            if (left < a.right && a.left < right && top < a.bottom && a.top < bottom) {
+                out.push_back(e.object);
+                break;
+            }
+        }
+    }
 }
 
 namespace {

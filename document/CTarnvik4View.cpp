@@ -154,12 +154,15 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
     // The texts in their order, each in the areas it can reach: its strokes
     // need no layout, its frame does.
     const platform::Pen old = dc.selectPen(platform::Pen{platform::PenStyle::Solid, 1, kTextColour});
-    for (size_t i = 1; i < objects.size(); ++i) {
-        TextObject& object = *objects[i];
-        if (areas.empty()) {
-            object.Draw(&dc);
-            continue;
-        }
+    if (areas.empty()) {
+        for (size_t i = 1; i < objects.size(); ++i)
+            objects[i]->Draw(&dc);
+    }
+    std::vector<TextObject*> reaching;
+    if (!areas.empty())
+        doc->TextsReaching(areas, reaching);
+    for (TextObject* candidate : reaching) {
+        TextObject& object = *candidate;
         const platform::Rect reach = object.PaintRect();
         for (size_t k = 0; k < areas.size(); ++k) {
             if (!intersects(reach, areas[k]))

@@ -335,6 +335,10 @@ void TextObject::UpdateRect()
 void TextObject::keepPaintBox()
 {
     const double s = theDisplay.scale;
+    // The texts' boxes are what the count follows (the workpiece is drawn
+    // at every paint, and laid out anew after every change of the mapping).
+    if (IsText())
+        ++s_layouts;
     paintBoxValid = false;
     if (!(s > 0.0) || !std::isfinite(s))
         return;

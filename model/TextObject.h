@@ -97,6 +97,8 @@ public:
     // OweAllLayouts: every object's layout is owed from now on (one step,
     // whatever the count).
     static void OweAllLayouts() { ++s_mapping; }
+    // Counts the layouts of the texts: their world boxes below change only with one.
+    static uint64_t LayoutsMade() { return s_layouts; }
     bool LayoutOwed() const { return laidOutAt != s_mapping; }
     void SettleLayout()
     {
@@ -196,6 +198,7 @@ protected:
 private:
     // Counts the changes of the mapping (zoom, pan, resize, a new origin).
     static inline uint32_t s_mapping = 1;
+    static inline uint64_t s_layouts = 0;
     void applyFrame(bool snapAllowed, int32_t handle);
     void keepPaintBox();
     platform::Rect paintRectNow() const;

@@ -312,7 +312,7 @@ void BM_PanFrame(benchmark::State& state)
             return state.SkipWithError(s->error.c_str());
     double t[2] = {};
     int n = 0;
-    constexpr int kMoves = 10;
+    constexpr int kMoves = 50;
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
             Side& s = *sides[k];
