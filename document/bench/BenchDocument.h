@@ -16,6 +16,7 @@
 #include "platform/TextCodec.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,24 @@ inline double Seconds(Clock::time_point from, Clock::time_point to)
 
 // The build's stage folder.
 inline std::string StageFolder() { return TARNVIK_STAGE_DIR; }
+
+// A "Vm...:" line of /proc/self/status in MB, 0 when there is none.
+inline double StatusMegabytes(const std::string& field)
+{
+    std::string status;
+    platform::readFileBytes("/proc/self/status", status);
+    const std::size_t at = status.find("\n" + field + ":");
+    return at == std::string::npos ? 0.0 : std::strtod(status.c_str() + at + field.size() + 2, nullptr) / 1024.0;
+}
+
+// Starts a new peak of the resident memory (VmHWM) at the present size.
+inline void ResetResidentPeak()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
 
 // The TrueType family the documents use.
 inline constexpr const char* kTrueTypeFace = "DejaVu Sans";

@@ -26,25 +26,9 @@
 namespace {
 
 using docbench::Clock;
+using docbench::ResetResidentPeak;
 using docbench::Seconds;
-
-// A "Vm...:" line of /proc/self/status in MB, 0 when there is none.
-double StatusMegabytes(const std::string& field)
-{
-    std::string status;
-    platform::readFileBytes("/proc/self/status", status);
-    const std::size_t at = status.find("\n" + field + ":");
-    return at == std::string::npos ? 0.0 : std::strtod(status.c_str() + at + field.size() + 2, nullptr) / 1024.0;
-}
-
-// Starts a new peak of the resident memory (VmHWM) at the present size.
-void ResetResidentPeak()
-{
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
+using docbench::StatusMegabytes;
 
 void BM_CreateNcRoad(benchmark::State& state)
 {

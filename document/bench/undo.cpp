@@ -22,7 +22,9 @@
 namespace {
 
 using docbench::Clock;
+using docbench::ResetResidentPeak;
 using docbench::Seconds;
+using docbench::StatusMegabytes;
 
 constexpr int kSmall = 100;
 constexpr int kLarge = 10000;
@@ -255,24 +257,6 @@ void BM_Open(benchmark::State& state)
     });
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// A "Vm...:" line of /proc/self/status in MB, 0 when there is none.
-double StatusMegabytes(const std::string& field)
-{
-    std::string status;
-    platform::readFileBytes("/proc/self/status", status);
-    const std::size_t at = status.find("\n" + field + ":");
-    return at == std::string::npos ? 0.0 : std::strtod(status.c_str() + at + field.size() + 2, nullptr) / 1024.0;
-}
-
-// Starts a new peak of the resident memory (VmHWM) at the present size.
-void ResetResidentPeak()
-{
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
 
 // The peak of resident memory per text of a document of 10,000 texts over
 // what the process held before it: while it is built, opened from its file
