@@ -121,8 +121,6 @@ ArchiveError::ArchiveError(Kind kind, const std::string& path, int error)
 
 // ---- construction -----------------------------------------------------------
 
-// The file an archive is written into as it is stored: a temporary file
-// beside it that takes its place at commit, with the archive's messages.
 // Where an archive goes as it is stored: a temporary file beside its file
 // that takes its place at commit, with the archive's messages; or pieces
 // handed on to whoever writes them.
