@@ -191,7 +191,8 @@ public:
     static CDoublePoint GroupShift(const TextObject& reference, platform::Point offset);
     // Draws the carried group's outlines where MoveGroupBy would put the
     // texts; shown is the shift they show now (none before the first).
-    static void ShowGroupFeedback(platform::DrawSurface& dc, const std::vector<TextObject*>& group,
+    // False when the shift is the one shown, so nothing was drawn.
+    static bool ShowGroupFeedback(platform::DrawSurface& dc, const std::vector<TextObject*>& group,
                                   const TextObject& reference, platform::Point offset,
                                   std::optional<CDoublePoint>& shown);
     // Deselects every object but keep (null: every object) and repaints.

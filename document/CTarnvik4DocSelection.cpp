@@ -171,18 +171,19 @@ void CTarnvik4Doc::MoveGroupBy(const std::vector<TextObject*>& group, const Text
         object->MoveBy(d.x, d.y);
 }
 
-void CTarnvik4Doc::ShowGroupFeedback(platform::DrawSurface& dc, const std::vector<TextObject*>& group,
+bool CTarnvik4Doc::ShowGroupFeedback(platform::DrawSurface& dc, const std::vector<TextObject*>& group,
                                      const TextObject& reference, Point offset, std::optional<CDoublePoint>& shown)
 {
     // The outlines go where the texts will land, all by one shift.
     const CDoublePoint d = GroupShift(reference, offset);
     const CDoublePoint from = shown.value_or(CDoublePoint(0, 0));
     if (shown && d.x == from.x && d.y == from.y)
-        return;
+        return false;
     const double s = theDisplay.scale;
     for (TextObject* object : group)
         object->BeginDragFeedback(dc, (d.x - from.x) * s, (from.y - d.y) * s);
     shown = d;
+    return true;
 }
 
 TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, unsigned flags)
@@ -303,24 +304,17 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
             int32_t x = e.x, y = e.y;
             theDisplay.SnapDevicePoint(x, y);
             if (x != last.x || y != last.y) {
-                // The outlines go where the texts will land, all by one shift.
-                const CDoublePoint d = GroupShift(*clicked, Point{x - point.x, y - point.y});
-                const CDoublePoint from = shown.value_or(CDoublePoint(0, 0));
-                if (!shown || d.x != from.x || d.y != from.y) {
-                    if (!shown)
-                        beginOverlay();
+                if (!shown)
+                    beginOverlay();
+                if (ShowGroupFeedback(dc, own, *clicked, Point{x - point.x, y - point.y}, shown) && overlay) {
                     const double sc = theDisplay.scale;
-                    for (TextObject* object : own)
-                        object->BeginDragFeedback(dc, (d.x - from.x) * sc, (from.y - d.y) * sc);
-                    if (overlay) {
-                        const Point shift{static_cast<int32_t>(std::lround(d.x * sc)),
-                                          static_cast<int32_t>(std::lround(-d.y * sc))};
-                        if (!view.MoveOverlay(shift))
-                            leaveOverlay(shift, d.x * sc, -d.y * sc, true);
-                        else if (least.x + shift.x < 0 || least.y + shift.y < 0)
-                            leaveOverlay(shift, d.x * sc, -d.y * sc, false);
-                    }
-                    shown = d;
+                    const CDoublePoint d = *shown;
+                    const Point shift{static_cast<int32_t>(std::lround(d.x * sc)),
+                                      static_cast<int32_t>(std::lround(-d.y * sc))};
+                    if (!view.MoveOverlay(shift))
+                        leaveOverlay(shift, d.x * sc, -d.y * sc, true);
+                    else if (least.x + shift.x < 0 || least.y + shift.y < 0)
+                        leaveOverlay(shift, d.x * sc, -d.y * sc, false);
                 }
                 moved = true;
                 last = Point{x, y};
