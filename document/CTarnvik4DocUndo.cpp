@@ -85,12 +85,19 @@ void CTarnvik4Doc::FinishUndoWrites()
             ShowWithPath(L"Can't delete undo file. Access Denied.\n", failure.path);
             continue;
         }
-        // The change stands without its snapshot: the counters stay as the files are.
+        // The counters stay as the files are. The newest: the change stands
+        // without its snapshot. One behind it: Undo cannot get past it, and
+        // the files older than it go.
+        const int oldest = m_undoSerial - m_undoCount + 1;
         if (failure.serial == m_undoSerial && m_undoCount > 0) {
-            const std::string folder = UndoFolder();
-            DeleteUndoFile(folder, m_undoSerial);
+            DeleteUndoFile(UndoFolder(), m_undoSerial);
             --m_undoSerial;
             --m_undoCount;
+        } else if (failure.serial >= oldest && failure.serial < m_undoSerial) {
+            const std::string folder = UndoFolder();
+            for (int serial = oldest; serial <= failure.serial; ++serial)
+                DeleteUndoFile(folder, serial);
+            m_undoCount = m_undoSerial - failure.serial;
         }
         ReportFileFailure("Failed to save document.", failure.path);
     }

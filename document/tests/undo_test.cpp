@@ -202,6 +202,37 @@ TEST_F(UndoTest, ASnapshotThatCannotBeWrittenIsReported)
     EXPECT_EQ(p->doc->m_undoSerial, 1);
 }
 
+// A snapshot behind the newest that could not be written ends the history
+// there: Undo never stops at a file that is not there, and the older files go.
+TEST_F(UndoTest, ASnapshotBehindTheNewestThatCannotBeWrittenEndsTheHistory)
+{
+    auto p = startWithFont();
+    TextObject* text = addText(*p, "A", 0.0);
+    addText(*p, "B", 20.0);
+    const std::string blocked = CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 3);
+    fs::create_directories(blocked + "/inside");
+    text->MoveTo(9.0, 10.0);
+    p->doc->SetModifiedFlag(true);
+    text->MoveTo(12.0, 10.0);
+    p->doc->SetModifiedFlag(true);
+    text->MoveTo(15.0, 10.0);
+    p->doc->SetModifiedFlag(true);
+
+    p->doc->Undo();
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_NE(hook.boxTexts()[0].find(platform::utf8ToWide(blocked)), std::wstring::npos);
+    // Back one step, to the state of snapshot 4; no further.
+    ASSERT_EQ(p->doc->GetObjectCount(), 3);
+    EXPECT_DOUBLE_EQ(p->doc->GetObjectAt(1)->X, 12.0);
+    EXPECT_EQ(p->doc->m_undoSerial, 4);
+    EXPECT_EQ(p->doc->m_undoCount, 1);
+    EXPECT_FALSE(undoEnabled(*p));
+    fs::remove_all(blocked);
+    EXPECT_EQ(snapshotNumbers(*p), std::set<int>{4});
+    p->doc->Undo();
+    EXPECT_EQ(hook.boxTexts().size(), 1u);
+}
+
 TEST_F(UndoTest, UndoRestoresTextsWorkpieceAndViewMapping)
 {
     auto p = startWithFont();
