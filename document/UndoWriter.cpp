@@ -76,9 +76,15 @@ void UndoWriter::Do(Job& job)
         }
         break;
     case Step::Begin:
-        m_file = std::make_unique<platform::ReplacingFile>(job.path);
         m_fileFailure = Failure{false, job.serial, job.path};
-        m_fileFailed = !m_file->ok();
+        // Nothing may leave the thread: a file that cannot even be begun fails at End.
+        try {
+            m_file = std::make_unique<platform::ReplacingFile>(job.path);
+            m_fileFailed = !m_file->ok();
+        } catch (const std::exception&) {
+            m_file.reset();
+            m_fileFailed = true;
+        }
         break;
     case Step::Piece:
         if (m_file && !m_fileFailed)
@@ -86,7 +92,7 @@ void UndoWriter::Do(Job& job)
                 std::string_view(reinterpret_cast<const char*>(job.piece.data()), job.piece.size()));
         break;
     case Step::End:
-        if (m_file && (m_fileFailed || !m_file->commit(false))) {
+        if (m_fileFailed || (m_file && !m_file->commit(false))) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_failures.push_back(m_fileFailure);
         }
