@@ -115,6 +115,40 @@ struct Program {
     CTarnvik4View view;
 };
 
+// Adds text number i at (x, y): "Skylt " and 1000 + i, in TrueType when i
+// is even, else in the stroke font; one in five on an arc, one in seven
+// turned, one in eleven mirrored.
+inline void AddText(CTarnvik4Doc& doc, int i, CFontList* trueType, const CTextFont& stroke, double x, double y)
+{
+    const std::string text = "Skylt " + std::to_string(1000 + i);
+    std::unique_ptr<TextObject> object;
+    if (i % 2 == 0)
+        object = std::make_unique<TrueTypeText>(trueType, text.c_str(), doc.m_linesBezier, &doc.m_defaultParams);
+    else
+        object = std::make_unique<StdText>(stroke, text.c_str(), &doc.m_defaultParams);
+    if (i % 5 == 0) {
+        object->X = x;
+        object->Y = y;
+        object->onArc = 1;
+        object->frame.isArc = 1;
+        object->angle = 2.5;
+        object->endAngle = 0.6;
+        object->radius = 30.0;
+        object->SetSize(1.0, 4.0);
+    } else {
+        object->MoveTo(x, y);
+        object->SetSize(40.0, 6.0);
+        if (i % 7 == 0)
+            object->SetAngle(0.1 * (i % 30));
+        if (i % 11 == 0) {
+            object->mirrorX = 1;
+            object->mirrorY = i % 3 == 0 ? 1 : 0;
+            object->SetSize(object->W, object->H);
+        }
+    }
+    doc.AddObject(std::move(object));
+}
+
 // Fills the document with the given number of texts, every second one in
 // TrueType: one in five on an arc, one in seven turned, one in eleven
 // mirrored, spread over a workpiece of 1000 x 1000; the view gets a
@@ -136,38 +170,9 @@ inline std::string BuildDocument(Program& program, int texts)
         strokeFonts.push_back(font);
     }
     doc.GetObjectAt(0)->SetSize(1000.0, 1000.0);
-    for (int i = 0; i < texts; ++i) {
-        const std::string text = "Skylt " + std::to_string(1000 + i);
-        std::unique_ptr<TextObject> object;
-        if (i % 2 == 0)
-            object = std::make_unique<TrueTypeText>(trueType, text.c_str(), doc.m_linesBezier, &doc.m_defaultParams);
-        else
-            object = std::make_unique<StdText>(*strokeFonts[static_cast<size_t>(i / 2) % strokeFonts.size()],
-                                               text.c_str(), &doc.m_defaultParams);
-        const double x = 10.0 + 9.8 * (i % 100);
-        const double y = 10.0 + 9.8 * ((i / 100) % 100);
-        if (i % 5 == 0) {
-            object->X = x;
-            object->Y = y;
-            object->onArc = 1;
-            object->frame.isArc = 1;
-            object->angle = 2.5;
-            object->endAngle = 0.6;
-            object->radius = 30.0;
-            object->SetSize(1.0, 4.0);
-        } else {
-            object->MoveTo(x, y);
-            object->SetSize(40.0, 6.0);
-            if (i % 7 == 0)
-                object->SetAngle(0.1 * (i % 30));
-            if (i % 11 == 0) {
-                object->mirrorX = 1;
-                object->mirrorY = i % 3 == 0 ? 1 : 0;
-                object->SetSize(object->W, object->H);
-            }
-        }
-        doc.AddObject(std::move(object));
-    }
+    for (int i = 0; i < texts; ++i)
+        AddText(doc, i, trueType, *strokeFonts[static_cast<size_t>(i / 2) % strokeFonts.size()],
+                10.0 + 9.8 * (i % 100), 10.0 + 9.8 * ((i / 100) % 100));
 
     CTarnvik4View::LoadedBackground background;
     background.shown = 1;

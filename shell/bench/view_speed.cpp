@@ -122,34 +122,7 @@ std::string AddTexts(CTarnvik4Doc& doc, int count, int columns, int topmost)
         return "fonts missing (DejaVu Sans through fontconfig, the staged HersheySans.fnt)";
     doc.GetObjectAt(0)->SetSize(1000.0, 1000.0);
     auto make = [&](int i) {
-        const std::string text = "Skylt " + std::to_string(1000 + i);
-        std::unique_ptr<TextObject> object;
-        if (i % 2 == 0)
-            object = std::make_unique<TrueTypeText>(trueType, text.c_str(), doc.m_linesBezier, &doc.m_defaultParams);
-        else
-            object = std::make_unique<StdText>(*stroke, text.c_str(), &doc.m_defaultParams);
-        const double x = 10.0 + 9.8 * (i % columns);
-        const double y = 10.0 + 9.8 * (i / columns);
-        if (i % 5 == 0) {
-            object->X = x;
-            object->Y = y;
-            object->onArc = 1;
-            object->frame.isArc = 1;
-            object->angle = 2.5;
-            object->endAngle = 0.6;
-            object->radius = 30.0;
-            object->SetSize(1.0, 4.0);
-        } else {
-            object->MoveTo(x, y);
-            object->SetSize(40.0, 6.0);
-            if (i % 7 == 0)
-                object->SetAngle(0.1 * (i % 30));
-            if (i % 11 == 0) {
-                object->mirrorX = 1;
-                object->SetSize(object->W, object->H);
-            }
-        }
-        doc.AddObject(std::move(object));
+        docbench::AddText(doc, i, trueType, *stroke, 10.0 + 9.8 * (i % columns), 10.0 + 9.8 * (i / columns));
     };
     for (int i = topmost; i < count; ++i)
         make(i);
