@@ -38,6 +38,15 @@ protected:
         return raw;
     }
 
+    // A folder with something in it where that snapshot's file belongs: not
+    // even root replaces it. The file's path.
+    std::string blockSnapshot(const Program& p, int serial)
+    {
+        const std::string blocked = CTarnvik4Doc::UndoFilePath(p.doc->UndoFolder(), serial);
+        fs::create_directories(blocked + "/inside");
+        return blocked;
+    }
+
     // The snapshot files once every one asked for is written.
     std::set<int> snapshotNumbers(const Program& p)
     {
@@ -187,9 +196,7 @@ TEST_F(UndoTest, ASnapshotThatCannotBeWrittenIsReported)
     auto p = startWithFont();
     TextObject* text = addText(*p, "A", 0.0);
     addText(*p, "B", 20.0);
-    // A folder with something in it where the third file belongs: not even root replaces it.
-    const std::string blocked = CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 3);
-    fs::create_directories(blocked + "/inside");
+    const std::string blocked = blockSnapshot(*p, 3);
     text->MoveTo(9.0, 10.0);
     p->doc->SetModifiedFlag(true);
     EXPECT_TRUE(hook.boxes().empty());
@@ -209,8 +216,7 @@ TEST_F(UndoTest, ASnapshotBehindTheNewestThatCannotBeWrittenEndsTheHistory)
     auto p = startWithFont();
     TextObject* text = addText(*p, "A", 0.0);
     addText(*p, "B", 20.0);
-    const std::string blocked = CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 3);
-    fs::create_directories(blocked + "/inside");
+    const std::string blocked = blockSnapshot(*p, 3);
     text->MoveTo(9.0, 10.0);
     p->doc->SetModifiedFlag(true);
     text->MoveTo(12.0, 10.0);
