@@ -248,7 +248,7 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
     // not the number of texts. A text whose outline would cross the left or
     // top edge (where the truncation to pixels turns), or every text when
     // the drag goes beyond what the overlay holds, erases and draws its own
-    // outline at each move as before.
+    // outline at each move.
     // Made at the first move, so that a click without a move draws nothing.
     platform::DrawSurface* overlay = nullptr;
     std::vector<TextObject*> own;                          // the texts that draw their own outlines
