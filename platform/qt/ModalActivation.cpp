@@ -36,7 +36,8 @@ protected:
 
 void returnActivationAfterModalDialogs()
 {
-    static ModalActivation* filter = nullptr;
+    // Goes with the application; a later application gets a filter of its own.
+    static QPointer<ModalActivation> filter;
     if (!filter && qApp) {
         filter = new ModalActivation(qApp);
         qApp->installEventFilter(filter);
