@@ -181,6 +181,17 @@ double Time(Side& side, const Mapping& m, const std::function<void()>& action)
     return Seconds(t0, Clock::now());
 }
 
+// Both sides made; else the benchmark stops with the first side's error.
+bool Ready(benchmark::State& state, Side* const (&sides)[2])
+{
+    for (Side* s : sides)
+        if (!s->error.empty()) {
+            state.SkipWithError(s->error.c_str());
+            return false;
+        }
+    return true;
+}
+
 void Report(benchmark::State& state, double small, double large, int n)
 {
     state.counters["small_ms"] = 1000.0 * small / n;
@@ -252,9 +263,8 @@ TextObject& Topmost(Side& side, int fromTop)
 void BM_ClickSelects(benchmark::State& state)
 {
     Side* sides[] = {&Plates(100), &Plates(10000)};
-    for (Side* s : sides)
-        if (!s->error.empty())
-            return state.SkipWithError(s->error.c_str());
+    if (!Ready(state, sides))
+        return;
     double t[2] = {};
     int n = 0;
     for (auto _ : state) {
@@ -280,9 +290,8 @@ void BM_ClickSelects(benchmark::State& state)
 void BM_PanFrame(benchmark::State& state)
 {
     Side* sides[] = {&Plates(100), &Plates(10000)};
-    for (Side* s : sides)
-        if (!s->error.empty())
-            return state.SkipWithError(s->error.c_str());
+    if (!Ready(state, sides))
+        return;
     double t[2] = {};
     int n = 0;
     constexpr int kMoves = 50;
@@ -316,9 +325,8 @@ void BM_PanFrame(benchmark::State& state)
 void BM_DragFrameOfAll(benchmark::State& state)
 {
     Side* sides[] = {&Plates(100), &Plates(10000)};
-    for (Side* s : sides)
-        if (!s->error.empty())
-            return state.SkipWithError(s->error.c_str());
+    if (!Ready(state, sides))
+        return;
     double t[2] = {};
     int n = 0;
     constexpr int kMoves = 10;
@@ -367,9 +375,8 @@ void BM_DragFrameOfAll(benchmark::State& state)
 void ZoomBench(benchmark::State& state, const std::function<void(Side&)>& zoom)
 {
     Side* sides[] = {&CornerPlates(30), &CornerPlates(3000)};
-    for (Side* s : sides)
-        if (!s->error.empty())
-            return state.SkipWithError(s->error.c_str());
+    if (!Ready(state, sides))
+        return;
     double t[2] = {};
     int n = 0;
     for (auto _ : state) {
