@@ -417,12 +417,12 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     m_ready = 0;
     bool ok = false;
     const int previousVersion = m_fileVersion;
-    // The first undo snapshot is the state read: the file's own bytes.
     std::optional<platform::Archive> read;
     try {
         read.emplace(platform::Archive::fromFile(path));
         LoadedFile loaded;
         LoadFile(*read, loaded);
+        read.reset();
         // Only a complete read replaces the open document.
         DeleteContents();
         TakeLoadedFile(loaded);
@@ -443,8 +443,7 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     m_modified = false;
     m_undoCount = 0;
     m_undoSerial = 0;
-    SaveUndoSnapshot(std::make_shared<const std::vector<uint8_t>>(read->takeBytes()));
-    read.reset();
+    SaveUndoSnapshot();
     std::string name = path;
     FuncMix::FileNameOf(name);
     SetTitle(name);

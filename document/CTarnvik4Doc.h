@@ -15,8 +15,11 @@
 #include "platform/PixelGeometry.h"
 #include "shared/CTarnvInOut.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,18 +132,23 @@ public:
     // outlines without their curves, more than 100 only slows every text.
     static constexpr int kMinLinesBezier = 1;
     static constexpr int kMaxLinesBezier = 100;
-    // The document as the newest snapshot, or the bytes of the file just read
-    // when they are given (the state read). The snapshot's file is written
-    // on a thread of its own; the folder keeps at most 25 snapshots and,
-    // beyond the newest two, only as many as fit in m_undoFolderBudget
-    // together: older ones are deleted and can no longer be undone.
-    void SaveUndoSnapshot(std::shared_ptr<const std::vector<uint8_t>> asRead = nullptr);
+    // The document as the newest snapshot. A snapshot's file holds the
+    // records of the objects that changed since the snapshot before (each
+    // record an archive of its own), the display mapping and the background;
+    // the records of the others stay where they were stored. The file is
+    // written on a thread of its own; the folder keeps at most 25 snapshots
+    // and, beyond the newest two, only as many as fit in m_undoFolderBudget
+    // together: older ones are deleted and can no longer be undone (a file
+    // goes once no snapshot kept reads from it).
+    void SaveUndoSnapshot();
     uint64_t m_undoFolderBudget = uint64_t{1} << 30;
     // Waits until every snapshot file asked for is written (and the old ones
     // deleted) and reports what failed: Undo, Save and the first snapshot of
     // a history call it before they touch the folder or the files.
     void FinishUndoWrites();
-    // Back to the snapshot before the newest one (nothing with one or none).
+    // Back to the snapshot before the newest one (nothing with one or none):
+    // the objects that differ from it are read back from their records, the
+    // others stay as they are.
     void Undo();
     // One user action (an Apply, a command that changes several things):
     // while one is open, the changes it marks take no snapshot each; the
@@ -367,12 +375,48 @@ private:
     // The framework's message of a failed read or write (by its English wording), then the detail (UTF-8).
     static void ReportFileFailure(std::string_view message, const std::string& detail);
     static void ReportFileFailure(std::string_view message, const std::wstring& detail);
-    void DeleteUndoFile(const std::string& folder, int serial);
     UndoWriter& Writer();
     std::unique_ptr<UndoWriter> m_undoWriter;
-    // The size of each snapshot file kept, by number, and their sum.
-    std::vector<std::pair<int, uint64_t>> m_undoSizes;
-    uint64_t m_undoBytes = 0;
+    // Where a stored record lies: in the file of that snapshot, at offset, length bytes.
+    struct UndoPlace {
+        int file = 0;
+        uint64_t offset = 0;
+        uint64_t length = 0;
+    };
+    struct UndoEntry {
+        uint64_t object = 0; // TextObject::undoId
+        uint64_t record = 0; // TextObject::undoRecord
+        uint64_t fields = 0; // TextObject::StoredHash as it was stored
+        UndoPlace place;
+    };
+    // One snapshot: the records of the objects in their order, the mapping
+    // and the background block.
+    struct UndoState {
+        int serial = 0;
+        std::vector<UndoEntry> entries;
+        std::array<double, 8> display{};
+        UndoPlace background;
+        uint64_t backgroundHash = 0;
+        std::vector<int> files; // the files it reads from
+    };
+    struct UndoFile {
+        uint64_t size = 0;
+        int users = 0; // the snapshots kept that read from it
+    };
+    std::deque<UndoState> m_undoStates; // the oldest first
+    std::map<int, UndoFile> m_undoFiles;
+    uint64_t m_undoBytes = 0;           // the size of the files kept
+    uint64_t m_undoRecords = 0;         // numbers the records stored
+    std::vector<uint8_t> StoreUndoRecord(TextObject& object);
+    std::unique_ptr<TextObject> LoadUndoRecord(std::vector<uint8_t> bytes);
+    std::vector<uint8_t> StoredBackground();
+    // The snapshot's place in the history ends; files nobody reads any more go.
+    void ReleaseUndoState(const UndoState& state);
+    void DropUndoStates(size_t first, size_t end);
+    void ClearUndoHistory();
+    // The bytes of the places (all from one file); false when they cannot be read.
+    static bool ReadUndoPlaces(const std::string& path, const std::vector<UndoPlace>& places,
+                               std::vector<std::vector<uint8_t>>& out);
     void EndUndoStep();
     int m_undoStepDepth = 0;
     bool m_undoStepPending = false;

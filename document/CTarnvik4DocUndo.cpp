@@ -1,25 +1,34 @@
-// Undo by whole-document snapshots: every change while recording is on
-// writes the document into "_Tarnvik_Undo" of the temporary folder; Undo
-// drops the newest snapshot and reads the one before it back.
+// Undo by snapshots of the document: every change while recording is on
+// writes a snapshot into "_Tarnvik_Undo" of the temporary folder, with the
+// records of the objects that changed since the one before; Undo drops the
+// newest snapshot and reads back what differs in the one before it.
 
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
 #include "document/UndoWriter.h"
+#include "model/CMMDisplay.h"
+#include "model/DocumentServices.h"
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
+#include "platform/WaitCursor.h"
 #include "shared/FileHelpers.h"
 #include "shared/FuncMix.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const char* kUndoFolder = "_Tarnvik_Undo";
+// How many objects ahead a walk over the objects asks for their memory.
+constexpr size_t kAhead = 8;
 
 // A message ending in a path (UTF-8), which shows as written.
 void ShowWithPath(const wchar_t* text, const std::string& path, unsigned flags = platform::MB_OK)
@@ -35,6 +44,14 @@ int makeFolder(const std::string& path)
 
 // Removes the old snapshot folder with everything in it. A link in its
 // place is removed as a link, never followed.
+uint64_t fnv1a64(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
 bool removeFolder(const std::string& path)
 {
     struct stat st {};
@@ -65,15 +82,97 @@ UndoWriter& CTarnvik4Doc::Writer()
     return *m_undoWriter;
 }
 
-void CTarnvik4Doc::DeleteUndoFile(const std::string& folder, int serial)
+// ---- records ----------------------------------------------------------------------------
+
+// A record is an archive of its own: it reads back wherever it lies, and a
+// snapshot takes over the records of the objects that did not change.
+std::vector<uint8_t> CTarnvik4Doc::StoreUndoRecord(TextObject& object)
 {
-    const auto kept = std::find_if(m_undoSizes.begin(), m_undoSizes.end(),
-                                   [serial](const auto& entry) { return entry.first == serial; });
-    if (kept != m_undoSizes.end()) {
-        m_undoBytes -= kept->second;
-        m_undoSizes.erase(kept);
+    platform::Archive ar = platform::Archive::forStoring();
+    model::SetLoadDocument(ar, this);
+    ar.version = TextObject::kFileVersion;
+    ar.versionFixed = true;
+    ar.writeObject(&object);
+    return ar.takeBytes();
+}
+
+std::unique_ptr<TextObject> CTarnvik4Doc::LoadUndoRecord(std::vector<uint8_t> bytes)
+{
+    platform::Archive ar = platform::Archive::forLoading(std::move(bytes));
+    model::SetLoadDocument(ar, this);
+    ar.version = TextObject::kFileVersion;
+    ar.versionFixed = true;
+    std::unique_ptr<TextObject> object = ar.readObjectAs<TextObject>();
+    if (!object || !ar.atEnd())
+        throw platform::ArchiveError("archive: an undo record that is no object");
+    return object;
+}
+
+std::vector<uint8_t> CTarnvik4Doc::StoredBackground()
+{
+    platform::Archive ar = platform::Archive::forStoring();
+    if (m_view)
+        m_view->SerializeBackground(ar);
+    else
+        CTarnvik4View::StoreBackground(ar, 0, nullptr);
+    return ar.takeBytes();
+}
+
+bool CTarnvik4Doc::ReadUndoPlaces(const std::string& path, const std::vector<UndoPlace>& places,
+                                  std::vector<std::vector<uint8_t>>& out)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (const UndoPlace& place : places) {
+        std::vector<uint8_t> bytes(place.length);
+        size_t got = 0;
+        while (ok && got < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(place.offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            if (ok)
+                got += static_cast<size_t>(n);
+        }
+        if (!ok)
+            break;
+        out.push_back(std::move(bytes));
     }
-    Writer().Delete(serial, UndoFilePath(folder, serial));
+    ::close(fd);
+    return ok;
+}
+
+// ---- the history ----------------------------------------------------------------------------
+
+void CTarnvik4Doc::ReleaseUndoState(const UndoState& state)
+{
+    for (int file : state.files) {
+        const auto it = m_undoFiles.find(file);
+        if (it == m_undoFiles.end() || --it->second.users > 0)
+            continue;
+        m_undoBytes -= it->second.size;
+        m_undoFiles.erase(it);
+        Writer().Delete(file, UndoFilePath(UndoFolder(), file));
+    }
+}
+
+void CTarnvik4Doc::DropUndoStates(size_t first, size_t end)
+{
+    for (size_t i = first; i < end; ++i)
+        ReleaseUndoState(m_undoStates[i]);
+    m_undoStates.erase(m_undoStates.begin() + static_cast<std::ptrdiff_t>(first),
+                       m_undoStates.begin() + static_cast<std::ptrdiff_t>(end));
+    m_undoCount = static_cast<int32_t>(m_undoStates.size());
+}
+
+void CTarnvik4Doc::ClearUndoHistory()
+{
+    m_undoStates.clear();
+    m_undoFiles.clear();
+    m_undoBytes = 0;
+    m_undoCount = 0;
 }
 
 void CTarnvik4Doc::FinishUndoWrites()
@@ -85,34 +184,45 @@ void CTarnvik4Doc::FinishUndoWrites()
             ShowWithPath(L"Can't delete undo file. Access Denied.\n", failure.path);
             continue;
         }
-        // The counters stay as the files are. The newest: the change stands
-        // without its snapshot. One behind it: Undo cannot get past it, and
-        // the files older than it go.
-        const int oldest = m_undoSerial - m_undoCount + 1;
-        if (failure.serial == m_undoSerial && m_undoCount > 0) {
-            DeleteUndoFile(UndoFolder(), m_undoSerial);
-            --m_undoSerial;
-            --m_undoCount;
-        } else if (failure.serial >= oldest && failure.serial < m_undoSerial) {
-            const std::string folder = UndoFolder();
-            for (int serial = oldest; serial <= failure.serial; ++serial)
-                DeleteUndoFile(folder, serial);
-            m_undoCount = m_undoSerial - failure.serial;
+        // Every snapshot that reads from the file is lost. The newest among
+        // them: the change stands without its snapshot, and the history goes
+        // on from the one before. One behind a kept one: Undo cannot get past
+        // it, and what is older goes too.
+        const auto uses = [&failure](const UndoState& state) {
+            return std::ranges::find(state.files, failure.serial) != state.files.end();
+        };
+        const auto firstLost = std::ranges::find_if(m_undoStates, uses);
+        if (firstLost != m_undoStates.end()) {
+            const size_t first = static_cast<size_t>(firstLost - m_undoStates.begin());
+            size_t lastLost = first;
+            for (size_t i = first; i < m_undoStates.size(); ++i) {
+                if (uses(m_undoStates[i]))
+                    lastLost = i;
+            }
+            if (lastLost + 1 == m_undoStates.size()) {
+                DropUndoStates(first, m_undoStates.size());
+                m_undoSerial = m_undoStates.empty() ? m_undoSerial - 1 : m_undoStates.back().serial;
+            } else {
+                DropUndoStates(0, lastLost + 1);
+            }
         }
         ReportFileFailure("Failed to save document.", failure.path);
     }
 }
 
-void CTarnvik4Doc::SaveUndoSnapshot(std::shared_ptr<const std::vector<uint8_t>> asRead)
+#include <chrono>
+#include <cstdio>
+struct TmpTimer { const char* n; size_t c; std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now(); ~TmpTimer(){ if (getenv("UNDO_TIMES")) fprintf(stderr, "%s %zu %.3f ms\n", n, c, std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t0).count()); } };
+void CTarnvik4Doc::SaveUndoSnapshot()
 {
+    TmpTimer tt{"snapshot", m_objects.size()};
     const std::string folder = UndoFolder();
     if (folder.empty())
         return;
     if (m_undoSerial == 0) {
         // The files of the history before are all in place before the folder goes.
         FinishUndoWrites();
-        m_undoSizes.clear();
-        m_undoBytes = 0;
+        ClearUndoHistory();
         const int error = makeFolder(folder);
         if (error == EEXIST) {
             if (!removeFolder(folder)) {
@@ -131,72 +241,265 @@ void CTarnvik4Doc::SaveUndoSnapshot(std::shared_ptr<const std::vector<uint8_t>> 
         }
         m_undoRetry = 0;
     }
-    ++m_undoSerial;
-    ++m_undoCount;
-    const std::string path = UndoFilePath(folder, m_undoSerial);
-    UndoWriter& writer = Writer();
-    uint64_t size = 0;
-    if (asRead) {
-        size = asRead->size();
-        writer.Write(m_undoSerial, path, std::move(asRead));
-    } else {
-        // Stored in pieces that the writer takes as they come.
-        writer.Begin(m_undoSerial, path);
-        try {
-            platform::Archive ar = platform::Archive::forStoringInPieces(
-                [&writer](std::vector<uint8_t> piece) { writer.Append(std::move(piece)); });
-            Serialize(ar);
-            size = ar.size();
-            ar.commit();
-        } catch (const std::exception&) {
-            // The change stands without its snapshot; the counters stay as the files are.
-            writer.Abandon();
-            --m_undoSerial;
-            --m_undoCount;
-            ReportFileFailure("Failed to save document.", path);
-            return;
+    const int serial = m_undoSerial + 1;
+    const std::string path = UndoFilePath(folder, serial);
+    const UndoState* before = m_undoStates.empty() ? nullptr : &m_undoStates.back();
+    // The objects of the snapshot before by identity, made when the order differs.
+    std::unordered_map<uint64_t, size_t> beforeAt;
+    auto entryBefore = [&](size_t i, uint64_t id) -> const UndoEntry* {
+        if (i < before->entries.size() && before->entries[i].object == id)
+            return &before->entries[i];
+        if (beforeAt.empty()) {
+            for (size_t k = 0; k < before->entries.size(); ++k)
+                beforeAt.emplace(before->entries[k].object, k);
         }
-        writer.End();
+        const auto it = beforeAt.find(id);
+        return it == beforeAt.end() ? nullptr : &before->entries[it->second];
+    };
+    const TextObject* current = m_view ? m_view->m_currentObject : nullptr;
+
+    UndoState state;
+    state.serial = serial;
+    state.entries.reserve(m_objects.size());
+    UndoWriter& writer = Writer();
+    writer.Begin(serial, path);
+    std::vector<uint8_t> piece;
+    uint64_t size = 0;
+    auto put = [&](const std::vector<uint8_t>& bytes) {
+        const UndoPlace place{serial, size, bytes.size()};
+        piece.insert(piece.end(), bytes.begin(), bytes.end());
+        size += bytes.size();
+        if (piece.size() >= (1u << 20))
+            writer.Append(std::exchange(piece, {}));
+        return place;
+    };
+    try {
+        for (size_t i = 0; i < m_objects.size(); ++i) {
+            if (i + kAhead < m_objects.size())
+                m_objects[i + kAhead]->PrefetchUndoFields();
+            TextObject& object = *m_objects[i];
+            // The workpiece, the current object and the selected ones are what
+            // commands change: they are stored every time. Another object
+            // keeps its record while its stored fields are what they were.
+            const UndoEntry* kept = nullptr;
+            if (before && i > 0 && &object != current && !object.selected) {
+                kept = entryBefore(i, object.undoId);
+                if (kept && !object.MatchesUndoRecord(kept->record, kept->fields))
+                    kept = nullptr;
+            }
+            if (kept) {
+                state.entries.push_back(*kept);
+                continue;
+            }
+            const UndoPlace place = put(StoreUndoRecord(object));
+            object.undoRecord = ++m_undoRecords;
+            state.entries.push_back(UndoEntry{object.undoId, object.undoRecord, object.StoredHash(), place});
+        }
+        platform::Archive display = platform::Archive::forStoring();
+        theDisplay.Serialize(display);
+        put(display.bytes());
+        state.display = {theDisplay.x0,           theDisplay.y0,           theDisplay.width, theDisplay.height,
+                         theDisplay.clientWidth, theDisplay.clientHeight, theDisplay.scale, theDisplay.fitMargin};
+        const std::vector<uint8_t> background = StoredBackground();
+        state.backgroundHash = fnv1a64(background);
+        state.background = put(background);
+    } catch (const std::exception&) {
+        // The change stands without its snapshot; the counters stay as the files are.
+        writer.Abandon();
+        ReportFileFailure("Failed to save document.", path);
+        return;
     }
-    m_undoSizes.emplace_back(m_undoSerial, size);
+    writer.Append(std::move(piece));
+    writer.End();
+
+    // A few files at most: a record's file is most often the one of the record before.
+    state.files.push_back(serial);
+    int last = serial;
+    for (const UndoEntry& entry : state.entries) {
+        if (entry.place.file != last && std::ranges::find(state.files, entry.place.file) == state.files.end())
+            state.files.push_back(entry.place.file);
+        last = entry.place.file;
+    }
+    m_undoFiles[serial].size = size;
     m_undoBytes += size;
-    while (m_undoCount > kMaxUndoSnapshots || (m_undoCount > 2 && m_undoBytes > m_undoFolderBudget)) {
-        DeleteUndoFile(folder, m_undoSerial - m_undoCount + 1);
-        --m_undoCount;
-    }
+    for (int file : state.files)
+        ++m_undoFiles[file].users;
+    m_undoStates.push_back(std::move(state));
+    m_undoSerial = serial;
+    m_undoCount = static_cast<int32_t>(m_undoStates.size());
+    while (m_undoCount > kMaxUndoSnapshots || (m_undoCount > 2 && m_undoBytes > m_undoFolderBudget))
+        DropUndoStates(0, 1);
 }
 
 void CTarnvik4Doc::Undo()
 {
+    TmpTimer tt{"undo", m_objects.size()};
     if (m_undoCount <= 1)
         return;
     const std::string folder = UndoFolder();
     if (folder.empty())
         return;
-    // The snapshot to read is in its file, and a newest one that could not be
-    // written is no step to go back.
+    // The records to read are in their files, and a newest snapshot that
+    // could not be written is no step to go back.
     FinishUndoWrites();
     if (m_undoCount <= 1)
         return;
-    const std::string path = UndoFilePath(folder, m_undoSerial - 1);
-    // The texts leave the view, each repainted where it stood; the read
-    // replaces every object (the workpiece too), the mapping and the
-    // background. A snapshot that cannot be read leaves the document and the
-    // history as they are.
-    const bool read = ReadFromFile(path);
-    // The texts shown before are gone or no longer current.
-    if (m_view)
-        m_view->RefreshPanes();
-    if (!read) {
-        ReportFileFailure("Failed to open document.", path);
-        return;
+    platform::WaitCursor wait;
+    const UndoState& target = m_undoStates[m_undoStates.size() - 2];
+    const TextObject* current = m_view ? m_view->m_currentObject : nullptr;
+
+    // The objects as they are, by identity (made when the order differs).
+    std::unordered_map<uint64_t, size_t> liveAt;
+    auto liveIndex = [&](size_t i, uint64_t id) -> std::optional<size_t> {
+        if (i < m_objects.size() && m_objects[i]->undoId == id)
+            return i;
+        if (liveAt.empty()) {
+            for (size_t k = 0; k < m_objects.size(); ++k)
+                liveAt.emplace(m_objects[k]->undoId, k);
+        }
+        const auto it = liveAt.find(id);
+        return it == liveAt.end() ? std::nullopt : std::optional<size_t>(it->second);
+    };
+    // An object stays where it is what the record holds; the others are read
+    // back. The workpiece, the current and the selected objects are read.
+    std::vector<std::optional<size_t>> keep(target.entries.size());
+    std::map<int, std::vector<size_t>> toRead; // by file, the entries
+    for (size_t i = 0; i < target.entries.size(); ++i) {
+        if (i + kAhead < m_objects.size())
+            m_objects[i + kAhead]->PrefetchUndoFields();
+        const UndoEntry& entry = target.entries[i];
+        const std::optional<size_t> at = i > 0 ? liveIndex(i, entry.object) : std::nullopt;
+        if (at) {
+            const TextObject& object = *m_objects[*at];
+            if (&object != current && !object.selected && object.MatchesUndoRecord(entry.record, entry.fields)) {
+                keep[i] = at;
+                continue;
+            }
+        }
+        toRead[entry.place.file].push_back(i);
     }
-    --m_undoSerial;
-    DeleteUndoFile(folder, m_undoSerial + 1);
-    --m_undoCount;
+    const std::vector<uint8_t> backgroundNow = StoredBackground();
+    const bool backgroundDiffers = fnv1a64(backgroundNow) != target.backgroundHash;
+    if (backgroundDiffers)
+        toRead[target.background.file];
+
+    // Everything is read before anything changes: a record that cannot be
+    // read leaves the document and the history as they are.
+    std::vector<std::unique_ptr<TextObject>> read(target.entries.size());
+    CTarnvik4View::LoadedBackground background;
+    for (const auto& [file, entries] : toRead) {
+        const std::string path = UndoFilePath(folder, file);
+        std::vector<UndoPlace> places;
+        for (size_t i : entries)
+            places.push_back(target.entries[i].place);
+        const bool withBackground = backgroundDiffers && file == target.background.file;
+        if (withBackground)
+            places.push_back(target.background);
+        std::vector<std::vector<uint8_t>> bytes;
+        try {
+            if (!ReadUndoPlaces(path, places, bytes))
+                throw platform::ArchiveError("archive: an undo file that cannot be read");
+            for (size_t k = 0; k < entries.size(); ++k) {
+                read[entries[k]] = LoadUndoRecord(std::move(bytes[k]));
+                if (entries[k] == 0 && read[0]->kind != TextObject::KindMaterial)
+                    throw platform::ArchiveError("archive: an undo record in the workpiece's place that is no workpiece");
+            }
+            if (withBackground) {
+                platform::Archive ar = platform::Archive::forLoading(std::move(bytes.back()));
+                CTarnvik4View::LoadBackground(ar, background);
+            }
+        } catch (const std::exception&) {
+            if (m_view)
+                m_view->RefreshPanes();
+            ReportFileFailure("Failed to open document.", path);
+            return;
+        }
+    }
+
+    // The objects that go are repainted where they stood.
+    std::vector<bool> staying(m_objects.size(), false);
+    for (const std::optional<size_t>& at : keep) {
+        if (at)
+            staying[*at] = true;
+    }
+    if (m_view) {
+        m_view->m_currentObject = nullptr;
+        for (size_t k = 0; k < m_objects.size(); ++k) {
+            if (!staying[k])
+                m_view->InvalidateRect(m_objects[k]->RepaintRect(), true);
+        }
+    }
+    // As after a read: nothing is selected and empty single-line texts read back go.
+    std::vector<std::unique_ptr<TextObject>> objects;
+    objects.reserve(target.entries.size());
+    std::vector<TextObject*> fresh;
+    for (size_t i = 0; i < target.entries.size(); ++i) {
+        std::unique_ptr<TextObject> object = keep[i] ? std::move(m_objects[*keep[i]]) : std::move(read[i]);
+        if (!keep[i]) {
+            object->undoId = target.entries[i].object;
+            object->undoRecord = target.entries[i].record;
+            fresh.push_back(object.get());
+        }
+        // A kept object is not selected; its marks go without writing every object.
+        if (object->selected || object->groupSelected || object->frame.mode) {
+            object->selected = 0;
+            object->groupSelected = 0;
+            object->frame.mode = 0;
+        }
+        if (!keep[i] && object->kind == TextObject::KindStdText && (!object->GetText() || !*object->GetText())) {
+            fresh.pop_back();
+            continue;
+        }
+        objects.push_back(std::move(object));
+    }
+    m_objects.swap(objects);
+    objects.clear();
+    m_fileVersion = TextObject::kFileVersion;
+
+    // The stored mapping keeps its visible width in a window of today's size.
+    const std::array<double, 8> now = {theDisplay.x0,           theDisplay.y0,           theDisplay.width, theDisplay.height,
+                                       theDisplay.clientWidth, theDisplay.clientHeight, theDisplay.scale, theDisplay.fitMargin};
+    bool wholeView = backgroundDiffers;
+    if (now != target.display) {
+        theDisplay.x0 = target.display[0];
+        theDisplay.y0 = target.display[1];
+        theDisplay.width = target.display[2];
+        theDisplay.height = target.display[3];
+        theDisplay.clientWidth = target.display[4];
+        theDisplay.clientHeight = target.display[5];
+        theDisplay.scale = target.display[6];
+        theDisplay.fitMargin = target.display[7];
+        if (m_view && m_view->m_clientWidth > 0) {
+            theDisplay.clientWidth = m_view->m_clientWidth;
+            theDisplay.clientHeight = m_view->m_clientHeight;
+        }
+        if (theDisplay.clientWidth != 0 && theDisplay.width != 0)
+            theDisplay.scale = theDisplay.clientWidth / theDisplay.width;
+        if (theDisplay.scale != 0)
+            theDisplay.height = theDisplay.clientHeight / theDisplay.scale;
+        TextObject::OweAllLayouts();
+        wholeView = true;
+    }
+    if (m_view && backgroundDiffers)
+        m_view->TakeBackground(background);
+    for (TextObject* object : fresh) {
+        object->Relayout();
+        if (m_view && !wholeView)
+            m_view->InvalidateRect(object->RepaintRect(), true);
+    }
+
+    ReleaseUndoState(m_undoStates.back());
+    m_undoStates.pop_back();
+    m_undoSerial = m_undoStates.back().serial;
+    m_undoCount = static_cast<int32_t>(m_undoStates.size());
     // The document differs from the state just left, which may be the saved
     // file: closing asks. The state read is a snapshot already.
     m_modified = true;
+    if (m_view) {
+        if (wholeView)
+            m_view->Invalidate();
+        m_view->RefreshPanes();
+    }
     UpdateAllViews();
 }
 

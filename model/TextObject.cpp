@@ -5,6 +5,7 @@
 #include "model/PlaneGeometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -506,6 +507,22 @@ void TextObject::BeginDragFeedback(platform::DrawSurface& dc, double dx, double 
     frame.drawing = 1;
     frame.ShowFeedback(dc, frame.centre, 0);
     frame.drawing = 0;
+}
+
+uint64_t TextObject::StoredHash() const
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto mix = [&h](uint64_t v) {
+        h = (h ^ v) * 0x100000001B3ull;
+        h ^= h >> 31;
+    };
+    for (int32_t v : {selected, movable, shown, kind, onArc, mirrorX, mirrorY, layoutFlags, frame.mode, params.ToolNr})
+        mix(static_cast<uint32_t>(v));
+    // By their bits: the record holds the bits.
+    for (double v : {X, Y, W, H, angle, endAngle, radius, boxWidth, ratioWH, ratioHW, params.ToolDia, params.CharSpace,
+                     params.DepthZ, params.FastHeightZ, params.FeedXY, params.FeedZ, params.Speed})
+        mix(std::bit_cast<uint64_t>(v));
+    return h;
 }
 
 void TextObject::CopyParamsFrom(const TextObject& o)

@@ -124,11 +124,49 @@ public:
     // rectangle, kept to what it can draw at the present mapping.
     platform::Rect RepaintRect() const;
 
+    // ---- undo history ----------------------------------------------------------------------
+    // A hash of the fields of the stored record that every change of the
+    // object shows in: the frame and the device rectangle follow from them at
+    // a mapping, and what else a record holds (the text, its font, the state
+    // of a drag) only commands on the current or the selected objects change,
+    // which every snapshot stores anew.
+    uint64_t StoredHash() const;
+    // Tells this object from every other one of the run, also one that
+    // later takes its memory; an object read back from an undo record in
+    // place of another takes over its number.
+    uint64_t undoId = ++s_undoIds;
+    // The undo record the object was last stored as (0: none).
+    uint64_t undoRecord = 0;
+    // Whether the record still holds the object: it was stored as that
+    // record, whose fields had that hash, and they have not changed since.
+    bool MatchesUndoRecord(uint64_t record, uint64_t fields) const
+    {
+        return undoRecord == record && record != 0 && StoredHash() == fields;
+    }
+    // Asks for the memory MatchesUndoRecord reads, a few objects ahead of a
+    // walk over many: they lie apart, and each waits for memory otherwise.
+    void PrefetchUndoFields() const
+    {
+        const char* end = reinterpret_cast<const char*>(&frame.mode + 1);
+        for (const char* at = reinterpret_cast<const char*>(this); at < end; at += 64)
+            __builtin_prefetch(at);
+    }
+
     // True when the kind is a text (bit 1 or bit 4 set).
     bool IsText() const { return (kind & 5) != 0; }
 
     // ---- state ---------------------------------------------------------------------------
+    // The stored fields that StoredHash reads, together with the undo
+    // numbers above and the frame's rotate state, which leads the frame.
     int32_t selected = 0;
+    int32_t movable = 1;
+    int32_t shown = 1;
+    int32_t groupSelected = 0;
+    int32_t kind = 0;
+    int32_t onArc = 0;
+    int32_t mirrorX = 0;
+    int32_t mirrorY = 0;
+    int32_t layoutFlags = 0;
     // Beside the selected flag, so that a walk over many objects reads one
     // piece of memory of each: the mapping of the last layout, PaintRect at
     // that mapping and the world box of the frame and the ink then (left,
@@ -139,41 +177,33 @@ public:
     // The tool diameter and the handles' size beyond kHandleReach then.
     double paintTool = 0.0;
     double paintExtra = 0.0;
-    int32_t movable = 1;
-    int32_t shown = 1;
+    double X = 0.0;
+    double Y = 0.0;
+    double W = 0.0;
+    double H = 0.0;
+    double angle = 0.0;
+    double endAngle = 0.0;
+    double radius = 1.0;
+    double boxWidth = 0.0;
+    double ratioWH = 1.0;
+    double ratioHW = 1.0;
+    CFrasParams params;
+    CRotateBox frame;
     int32_t dxfPass = 0;
     int32_t ritPass = 0;
     int32_t pathPass = 0;
     platform::Rect boundingRect{};
     int32_t beaPass = 0;
-    CRotateBox frame;
     int32_t tracking = 0;
     COutputStream* dxfTarget = nullptr;
-    int32_t groupSelected = 0;
     int32_t measurePass = 0;
     platform::Rect measuredDeviceExtents{};
     CDoubleRect measuredExtents;
     model::RitTarget* ritTarget = nullptr;
     CBeaElemList* pathTarget = nullptr;
     model::BeaTarget* beaTarget = nullptr;
-    double X = 0.0;
-    double Y = 0.0;
-    double W = 0.0;
-    double H = 0.0;
-    int32_t kind = 0;
-    double angle = 0.0;
-    double endAngle = 0.0;
-    double radius = 1.0;
-    int32_t onArc = 0;
-    double boxWidth = 0.0;
-    CFrasParams params;
-    int32_t mirrorY = 0;
-    int32_t mirrorX = 0;
     int32_t usesArcs = 0;
     int32_t dynamicWidth = 0;
-    int32_t layoutFlags = 0;
-    double ratioWH = 1.0;
-    double ratioHW = 1.0;
     bool paintBoxValid = false;
 
 protected:
@@ -199,6 +229,7 @@ private:
     // Counts the changes of the mapping (zoom, pan, resize, a new origin).
     static inline uint32_t s_mapping = 1;
     static inline uint64_t s_layouts = 0;
+    static inline uint64_t s_undoIds = 0;
     void applyFrame(bool snapAllowed, int32_t handle);
     void keepPaintBox();
     platform::Rect paintRectNow() const;

@@ -167,20 +167,26 @@ TEST_F(ClipboardTest, RemoveSelectedTouchesNeitherPanesNorHistory)
 
 // Undo takes the texts away through the plain removal before the snapshot
 // comes back: each is repainted where it stood.
-TEST_F(ClipboardTest, UndoRepaintsWhereEachTextStood)
+// Undo repaints where the text it takes back stood and where it comes back;
+// the texts the step did not touch stay as they are.
+TEST_F(ClipboardTest, UndoRepaintsWhereTheTextItTakesBackStood)
 {
     texts[2]->MoveTo(300, 200);
     doc->SetModifiedFlag(true);
-    std::vector<platform::Rect> stood;
-    for (TextObject* t : texts)
-        stood.push_back(t->boundingRect);
+    const platform::Rect stood = texts[2]->boundingRect;
     host.invalidated.clear();
     doc->Undo();
-    for (const platform::Rect& r : stood)
-        EXPECT_NE(std::find(host.invalidated.begin(), host.invalidated.end(), r), host.invalidated.end())
-            << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    auto repainted = [this](const platform::Rect& r) {
+        return std::find(host.invalidated.begin(), host.invalidated.end(), r) != host.invalidated.end();
+    };
+    EXPECT_TRUE(repainted(stood));
+    EXPECT_TRUE(repainted(doc->GetObjectAt(3)->boundingRect));
     EXPECT_EQ(textsInOrder(), "ABCDE");
     EXPECT_DOUBLE_EQ(doc->GetObjectAt(3)->X, 120.0);
+    for (int i : {0, 1, 3, 4}) {
+        EXPECT_EQ(doc->GetObjectAt(i + 1), texts[static_cast<size_t>(i)]) << i;
+        EXPECT_FALSE(repainted(texts[static_cast<size_t>(i)]->boundingRect)) << i;
+    }
 }
 
 } // namespace

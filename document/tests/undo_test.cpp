@@ -61,6 +61,13 @@ protected:
         return numbers;
     }
 
+    static std::vector<uint8_t> stored(Program& p)
+    {
+        platform::Archive ar = platform::Archive::forStoring();
+        p.doc->Serialize(ar);
+        return ar.takeBytes();
+    }
+
     bool undoEnabled(Program& p)
     {
         platform::CommandUI ui;
@@ -134,11 +141,7 @@ TEST_F(UndoTest, DeletingThirtyTextsIsOneStepOfTheHistory)
 TEST_F(UndoTest, EachUndoRestoresTheDocumentStoredBeforeByteForByte)
 {
     auto p = startWithFont();
-    auto stored = [&p] {
-        platform::Archive ar = platform::Archive::forStoring();
-        p->doc->Serialize(ar);
-        return ar.takeBytes();
-    };
+    auto stored = [&p] { return UndoTest::stored(*p); };
     std::vector<std::vector<uint8_t>> states;
     TextObject* a = addText(*p, "AB", 5.0);
     states.push_back(stored());
@@ -234,7 +237,8 @@ TEST_F(UndoTest, ASnapshotBehindTheNewestThatCannotBeWrittenEndsTheHistory)
     EXPECT_EQ(p->doc->m_undoCount, 1);
     EXPECT_FALSE(undoEnabled(*p));
     fs::remove_all(blocked);
-    EXPECT_EQ(snapshotNumbers(*p), std::set<int>{4});
+    // File 2 stays: it holds the record of text B, which snapshot 4 reads.
+    EXPECT_EQ(snapshotNumbers(*p), (std::set<int>{2, 4}));
     p->doc->Undo();
     EXPECT_EQ(hook.boxTexts().size(), 1u);
 }
@@ -303,7 +307,11 @@ TEST_F(UndoTest, OpenEmptiesTheFolderAndTakesTheFirstSnapshot)
     EXPECT_EQ(p->doc->m_undoCount, 1);
     EXPECT_EQ(p->doc->m_undoSerial, 1);
     EXPECT_EQ(snapshotNumbers(*p), std::set<int>{1});
-    EXPECT_EQ(doctest::readBytes(p->doc->UndoFolder() + "/QO_Undo_1.vrl5"), doctest::readBytes(file));
+    // It holds the state read: a change and its Undo bring that back.
+    const std::vector<uint8_t> opened = stored(*p);
+    addText(*p, "D", 90.0);
+    p->doc->Undo();
+    EXPECT_EQ(stored(*p), opened);
 }
 
 TEST_F(UndoTest, ABrokenSnapshotLeavesTextsAndHistoryAlone)
