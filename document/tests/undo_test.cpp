@@ -156,6 +156,29 @@ TEST_F(UndoTest, EachUndoRestoresTheDocumentStoredBeforeByteForByte)
     p->doc->GetObjectAt(0)->SetSize(150.0, 90.0);
     p->doc->SetModifiedFlag(true);
     states.push_back(stored());
+    // A zoom between two changes: the texts that do not change keep the
+    // records stored at the mapping before.
+    p->view.ZoomIn();
+    b->MoveTo(45.0, 50.0);
+    p->doc->SetModifiedFlag(true);
+    states.push_back(stored());
+    // A selected text moved, then its text alone changed, then deselected.
+    b->selected = 1;
+    b->MoveTo(45.0, 52.0);
+    p->doc->SetModifiedFlag(true);
+    b->selected = 0;
+    states.push_back(stored());
+    b->selected = 1;
+    static_cast<StdText*>(b)->SetText("BB");
+    p->doc->SetModifiedFlag(true);
+    b->selected = 0;
+    states.push_back(stored());
+    // A deletion changes the order of what follows (Undo brings back no
+    // selection: the text the deletion selected is not).
+    a->selected = 1;
+    p->doc->DeleteSelected();
+    b->selected = 0;
+    states.push_back(stored());
     addText(*p, "A", 70.0);
     for (size_t k = states.size(); k-- > 0;) {
         p->doc->Undo();
