@@ -210,12 +210,8 @@ void CTarnvik4Doc::FinishUndoWrites()
     }
 }
 
-#include <chrono>
-#include <cstdio>
-struct TmpTimer { const char* n; size_t c; std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now(); ~TmpTimer(){ if (getenv("UNDO_TIMES")) fprintf(stderr, "%s %zu %.3f ms\n", n, c, std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t0).count()); } };
 void CTarnvik4Doc::SaveUndoSnapshot()
 {
-    TmpTimer tt{"snapshot", m_objects.size()};
     const std::string folder = UndoFolder();
     if (folder.empty())
         return;
@@ -333,7 +329,6 @@ void CTarnvik4Doc::SaveUndoSnapshot()
 
 void CTarnvik4Doc::Undo()
 {
-    TmpTimer tt{"undo", m_objects.size()};
     if (m_undoCount <= 1)
         return;
     const std::string folder = UndoFolder();
