@@ -358,6 +358,8 @@ void CTarnvik4Doc::Undo()
     // An object stays where it is what the record holds; the others are read
     // back. The workpiece, the current and the selected objects are read.
     std::vector<std::optional<size_t>> keep(target.entries.size());
+    bool inPlace = target.entries.size() == m_objects.size();
+    std::vector<size_t> marked; // kept objects with a co-selected mark left
     std::map<int, std::vector<size_t>> toRead; // by file, the entries
     for (size_t i = 0; i < target.entries.size(); ++i) {
         if (i + kAhead < m_objects.size())
@@ -368,6 +370,9 @@ void CTarnvik4Doc::Undo()
             const TextObject& object = *m_objects[*at];
             if (&object != current && !object.selected && object.MatchesUndoRecord(entry.record, entry.fields)) {
                 keep[i] = at;
+                inPlace = inPlace && *at == i;
+                if (object.groupSelected)
+                    marked.push_back(*at);
                 continue;
             }
         }
@@ -411,44 +416,65 @@ void CTarnvik4Doc::Undo()
         }
     }
 
-    // The objects that go are repainted where they stood.
-    std::vector<bool> staying(m_objects.size(), false);
-    for (const std::optional<size_t>& at : keep) {
-        if (at)
-            staying[*at] = true;
-    }
-    if (m_view) {
+    // The objects that go are repainted where they stood. Most often the
+    // objects are the same in the same order: those read back take the places
+    // of those they replace, and the others are not touched.
+    if (m_view)
         m_view->m_currentObject = nullptr;
+    auto repaint = [this](const TextObject& object) {
+        if (m_view)
+            m_view->InvalidateRect(object.RepaintRect(), true);
+    };
+    // As after a read: nothing is selected, and an empty single-line text
+    // read back goes (false).
+    std::vector<TextObject*> fresh;
+    auto takeRead = [&](size_t i) {
+        TextObject& object = *read[i];
+        object.undoId = target.entries[i].object;
+        object.undoRecord = target.entries[i].record;
+        object.selected = 0;
+        object.groupSelected = 0;
+        object.frame.mode = 0;
+        if (object.kind == TextObject::KindStdText && (!object.GetText() || !*object.GetText()))
+            return false;
+        fresh.push_back(&object);
+        return true;
+    };
+    for (size_t k : marked)
+        m_objects[k]->groupSelected = 0;
+    if (inPlace) {
+        std::vector<size_t> empty;
+        for (size_t i = 0; i < keep.size(); ++i) {
+            if (keep[i])
+                continue;
+            repaint(*m_objects[i]);
+            if (!takeRead(i))
+                empty.push_back(i);
+            m_objects[i] = std::move(read[i]);
+        }
+        for (auto at = empty.rbegin(); at != empty.rend(); ++at)
+            m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(*at));
+    } else {
+        std::vector<bool> staying(m_objects.size(), false);
+        for (const std::optional<size_t>& at : keep) {
+            if (at)
+                staying[*at] = true;
+        }
         for (size_t k = 0; k < m_objects.size(); ++k) {
             if (!staying[k])
-                m_view->InvalidateRect(m_objects[k]->RepaintRect(), true);
+                repaint(*m_objects[k]);
         }
+        std::vector<std::unique_ptr<TextObject>> objects;
+        objects.reserve(target.entries.size());
+        for (size_t i = 0; i < target.entries.size(); ++i) {
+            if (keep[i]) {
+                objects.push_back(std::move(m_objects[*keep[i]]));
+            } else if (takeRead(i)) {
+                objects.push_back(std::move(read[i]));
+            }
+        }
+        m_objects.swap(objects);
     }
-    // As after a read: nothing is selected and empty single-line texts read back go.
-    std::vector<std::unique_ptr<TextObject>> objects;
-    objects.reserve(target.entries.size());
-    std::vector<TextObject*> fresh;
-    for (size_t i = 0; i < target.entries.size(); ++i) {
-        std::unique_ptr<TextObject> object = keep[i] ? std::move(m_objects[*keep[i]]) : std::move(read[i]);
-        if (!keep[i]) {
-            object->undoId = target.entries[i].object;
-            object->undoRecord = target.entries[i].record;
-            fresh.push_back(object.get());
-        }
-        // A kept object is not selected; its marks go without writing every object.
-        if (object->selected || object->groupSelected || object->frame.mode) {
-            object->selected = 0;
-            object->groupSelected = 0;
-            object->frame.mode = 0;
-        }
-        if (!keep[i] && object->kind == TextObject::KindStdText && (!object->GetText() || !*object->GetText())) {
-            fresh.pop_back();
-            continue;
-        }
-        objects.push_back(std::move(object));
-    }
-    m_objects.swap(objects);
-    objects.clear();
     m_fileVersion = TextObject::kFileVersion;
 
     // The stored mapping keeps its visible width in a window of today's size.

@@ -147,9 +147,11 @@ public:
     // walk over many: they lie apart, and each waits for memory otherwise.
     void PrefetchUndoFields() const
     {
-        const char* end = reinterpret_cast<const char*>(&frame.mode + 1);
-        for (const char* at = reinterpret_cast<const char*>(this); at < end; at += 64)
-            __builtin_prefetch(at);
+        __builtin_prefetch(&selected);
+        __builtin_prefetch(&X);
+        __builtin_prefetch(&ratioHW);
+        __builtin_prefetch(&params.Speed);
+        __builtin_prefetch(&frame.mode);
     }
 
     // True when the kind is a text (bit 1 or bit 4 set).
