@@ -205,6 +205,15 @@ public:
                                   std::optional<CDoublePoint>& shown);
     // Deselects every object but keep (null: every object) and repaints.
     void RedrawView(CTarnvik4View* view, TextObject* keep);
+    // The selected objects in array order (the workpiece first when it is
+    // one), from a list kept between calls: it is made again from the
+    // objects when the array changed or a selected flag was written other
+    // than through Select, so it never answers from a stale state.
+    std::vector<TextObject*> SelectedObjects();
+    // How many texts are selected (the workpiece not counted).
+    int CountSelectedTexts();
+    // Sets or clears the object's selected flag; the kept list follows.
+    void Select(TextObject& object, bool on);
 
     // ---- clipboard (CTarnvik4DocClipboard.cpp) ----
     void OnEditCopy() { CopySelection(); }
@@ -354,14 +363,29 @@ public:
     int32_t m_useInch = 0;
 
 private:
+    // Counts the changes of the array seen: compares it with the copy of
+    // its pointers (a short walk over one piece of memory) and takes a new
+    // copy when it differs.
+    uint64_t ArrayGeneration();
+    std::vector<const TextObject*> m_arraySeen;
+    uint64_t m_arrayGeneration = 0;
+    // The workpiece and the texts that can reach the point, in array order.
+    std::vector<TextObject*> ObjectsUnder(platform::Point point);
+    // The world boxes of the texts, element 1 on, for the array of m_reachArray.
     struct ReachEntry {
-        TextObject* object;
         double box[4];
         double tool;
         double extra;
     };
     std::vector<ReachEntry> m_reach;
     uint64_t m_reachLayouts = UINT64_MAX;
+    uint64_t m_reachArray = UINT64_MAX;
+    // The selected objects' places in the array, in order, for the array of
+    // m_selectionArray and the flag writes counted at m_selectionWrites.
+    std::vector<size_t> m_selection;
+    uint64_t m_selectionArray = UINT64_MAX;
+    uint64_t m_selectionWrites = UINT64_MAX;
+    bool SelectionKept();
     std::unique_ptr<TextObject> MakeWorkpiece() const;
     void LoadStrokeFonts();
     void ReadCreateNcValues();

@@ -50,32 +50,48 @@ bool CTarnvik4Doc::SettleSomeLayouts(size_t& next, size_t count)
     return visited == n;
 }
 
+uint64_t CTarnvik4Doc::ArrayGeneration()
+{
+    const size_t n = m_objects.size();
+    bool same = m_arraySeen.size() == n;
+    for (size_t i = 0; same && i < n; ++i)
+        same = m_arraySeen[i] == m_objects[i].get();
+    if (!same) {
+        m_arraySeen.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            m_arraySeen[i] = m_objects[i].get();
+        ++m_arrayGeneration;
+    }
+    return m_arrayGeneration;
+}
+
 void CTarnvik4Doc::TextsReaching(std::span<const platform::Rect> areas, std::vector<TextObject*>& out)
 {
     const uint64_t layouts = TextObject::LayoutsMade();
-    bool same = m_reachLayouts == layouts && m_reach.size() + 1 == m_objects.size();
-    for (size_t i = 1; same && i < m_objects.size(); ++i)
-        same = m_reach[i - 1].object == m_objects[i].get();
-    if (!same) {
+    const uint64_t array = ArrayGeneration();
+    if (m_reachLayouts != layouts || m_reachArray != array) {
         m_reach.clear();
         for (size_t i = 1; i < m_objects.size(); ++i) {
-            TextObject& o = *m_objects[i];
+            const TextObject& o = *m_objects[i];
             // A text without a world box is always looked at itself.
             if (o.paintBoxValid)
-                m_reach.push_back({&o, {o.paintBox[0], o.paintBox[1], o.paintBox[2], o.paintBox[3]}, o.paintTool, o.paintExtra});
+                m_reach.push_back({{o.paintBox[0], o.paintBox[1], o.paintBox[2], o.paintBox[3]}, o.paintTool, o.paintExtra});
             else
-                m_reach.push_back({&o, {0, 0, 0, 0}, -1.0, 0.0});
+                m_reach.push_back({{0, 0, 0, 0}, -1.0, 0.0});
         }
         m_reachLayouts = layouts;
+        m_reachArray = array;
     }
     // PaintRect's rectangle, with the handles' reach whether selected or not.
     const double s = theDisplay.scale;
     const double h = theDisplay.clientHeight, x0 = theDisplay.x0, y0 = theDisplay.y0;
-    for (const ReachEntry& e : m_reach) {
+    for (size_t i = 0; i < m_reach.size(); ++i) {
+        const ReachEntry& e = m_reach[i];
         if (e.tool < 0.0 || !(s > 0.0)) {
-            const platform::Rect r = e.object->PaintRect();
+            TextObject* object = m_objects[i + 1].get();
+            const platform::Rect r = object->PaintRect();
             if (std::any_of(areas.begin(), areas.end(), [&](const platform::Rect& a) { return intersects(r, a); }))
-                out.push_back(e.object);
+                out.push_back(object);
             continue;
         }
         const double m = 4.0 + std::max(0.0, e.tool * s + 1.0) + e.extra + TextObject::kHandleReach;
@@ -83,7 +99,7 @@ void CTarnvik4Doc::TextsReaching(std::span<const platform::Rect> areas, std::vec
         const double top = h - (e.box[3] - y0) * s - m, bottom = h - (e.box[1] - y0) * s + m;
         for (const platform::Rect& a : areas) {
             if (left < a.right && a.left < right && top < a.bottom && a.top < bottom) {
-                out.push_back(e.object);
+                out.push_back(m_objects[i + 1].get());
                 break;
             }
         }
@@ -106,13 +122,25 @@ bool mayLie(TextObject& object, Point point)
 
 } // namespace
 
+std::vector<TextObject*> CTarnvik4Doc::ObjectsUnder(Point point)
+{
+    std::vector<TextObject*> under;
+    if (m_objects.empty())
+        return under;
+    under.push_back(m_objects.front().get());
+    const platform::Rect pixel{point.x, point.y, point.x + 1, point.y + 1};
+    TextsReaching(std::span(&pixel, 1), under);
+    return under;
+}
+
 TextObject* CTarnvik4Doc::HitTest(CTarnvik4View& view, Point point)
 {
-    for (size_t i = m_objects.size(); i-- > 0;) {
+    const std::vector<TextObject*> under = ObjectsUnder(point);
+    for (size_t i = under.size(); i-- > 0;) {
         int32_t changed = 0;
-        if (!mayLie(*m_objects[i], point))
+        if (!mayLie(*under[i], point))
             continue;
-        if (TextObject* hit = m_objects[i]->Track(point, view, changed))
+        if (TextObject* hit = under[i]->Track(point, view, changed))
             return hit;
     }
     return nullptr;
@@ -120,24 +148,90 @@ TextObject* CTarnvik4Doc::HitTest(CTarnvik4View& view, Point point)
 
 TextObject* CTarnvik4Doc::HitTestBox(Point point)
 {
-    for (size_t i = m_objects.size(); i-- > 0;) {
-        if (mayLie(*m_objects[i], point) && m_objects[i]->frame.HitTest(point) > 0)
-            return m_objects[i].get();
+    const std::vector<TextObject*> under = ObjectsUnder(point);
+    for (size_t i = under.size(); i-- > 0;) {
+        if (mayLie(*under[i], point) && under[i]->frame.HitTest(point) > 0)
+            return under[i];
     }
     return nullptr;
 }
 
+// ---- the selected objects -------------------------------------------------------------------------
+
+bool CTarnvik4Doc::SelectionKept()
+{
+    return m_selectionWrites == SelectedFlag::Writes() && m_selectionArray == ArrayGeneration();
+}
+
+std::vector<TextObject*> CTarnvik4Doc::SelectedObjects()
+{
+    if (!SelectionKept()) {
+        m_selection.clear();
+        for (size_t i = 0; i < m_objects.size(); ++i)
+            if (m_objects[i]->selected)
+                m_selection.push_back(i);
+        m_selectionArray = ArrayGeneration();
+        m_selectionWrites = SelectedFlag::Writes();
+    }
+    std::vector<TextObject*> out;
+    out.reserve(m_selection.size());
+    for (size_t at : m_selection)
+        out.push_back(m_objects[at].get());
+    return out;
+}
+
+int CTarnvik4Doc::CountSelectedTexts()
+{
+    const std::vector<TextObject*> selected = SelectedObjects();
+    const bool workpiece = !selected.empty() && selected.front() == m_objects.front().get();
+    return static_cast<int>(selected.size()) - (workpiece ? 1 : 0);
+}
+
+void CTarnvik4Doc::Select(TextObject& object, bool on)
+{
+    const bool kept = SelectionKept();
+    const uint64_t before = SelectedFlag::Writes();
+    object.selected = on ? 1 : 0;
+    // The list follows when it held before and this was the only write.
+    if (!kept || SelectedFlag::Writes() != before + 1)
+        return;
+    const auto found = std::find(m_arraySeen.begin(), m_arraySeen.end(), &object);
+    if (found == m_arraySeen.end())
+        return;
+    const size_t at = static_cast<size_t>(found - m_arraySeen.begin());
+    const auto place = std::lower_bound(m_selection.begin(), m_selection.end(), at);
+    const bool listed = place != m_selection.end() && *place == at;
+    if (on && !listed)
+        m_selection.insert(place, at);
+    else if (!on && listed)
+        m_selection.erase(place);
+    m_selectionWrites = SelectedFlag::Writes();
+}
+
 void CTarnvik4Doc::RedrawView(CTarnvik4View* view, TextObject* keep)
 {
-    for (auto& object : m_objects) {
-        if (object.get() == keep || !object->selected)
+    // Only the selected objects are looked at; the list keeps up with the
+    // flags cleared here.
+    SelectedObjects();
+    const std::vector<size_t> selected = std::move(m_selection);
+    m_selection.clear();
+    const uint64_t before = SelectedFlag::Writes();
+    uint64_t cleared = 0;
+    for (size_t at : selected) {
+        TextObject* object = m_objects[at].get();
+        if (object == keep) {
+            m_selection.push_back(at);
             continue;
+        }
         object->selected = 0;
+        ++cleared;
         object->frame.mode = 0;
         object->groupSelected = 0;
         if (view)
             view->InvalidateObject(*object);
     }
+    if (SelectedFlag::Writes() == before + cleared)
+        m_selectionWrites = SelectedFlag::Writes();
     if (view)
         view->UpdateWindow();
     m_selectionDiffers = false;
@@ -190,17 +284,18 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
 {
     const bool ctrl = (flags & CTarnvik4View::kMkControl) != 0;
 
-    // Collect the selected texts; find the text under the press.
-    std::vector<TextObject*> listed;
+    // Find the text under the press (only the texts that can reach the
+    // point are asked, in array order), then collect the selected texts.
     TextObject* hit = nullptr;
     TextObject* hitSelected = nullptr;
-    for (size_t i = 1; i < m_objects.size(); ++i) {
-        TextObject* object = m_objects[i].get();
+    const std::vector<TextObject*> under = ObjectsUnder(point);
+    for (size_t i = 1; i < under.size(); ++i) {
+        TextObject* object = under[i];
         const bool onBody = mayLie(*object, point) && object->frame.HitTest(point) == CRotateBox::HitBody;
         if (ctrl) {
             if (!hit && onBody) {
                 if (!object->selected) {
-                    object->selected = 1;
+                    Select(*object, true);
                     hit = object;
                 } else {
                     hitSelected = object;
@@ -209,9 +304,10 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
         } else if (onBody && object->selected) {
             hit = object;
         }
-        if (object->selected)
-            listed.push_back(object);
     }
+    std::vector<TextObject*> listed = SelectedObjects();
+    if (!listed.empty() && listed.front() == m_objects.front().get())
+        listed.erase(listed.begin());
     TextObject* clicked = hit ? hit : hitSelected;
 
     // The change marks of the CAM pane.

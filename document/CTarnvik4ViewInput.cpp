@@ -197,7 +197,7 @@ bool CTarnvik4View::SelectAt(unsigned flags, Point point)
         } else if (changed) {
             hit = current;
         } else if (ctrl) {
-            current->selected = 0;
+            doc.Select(*current, false);
             current->frame.mode = 0;
             current->groupSelected = 0;
             InvalidateObject(*current);
@@ -213,7 +213,7 @@ bool CTarnvik4View::SelectAt(unsigned flags, Point point)
         return true;
     }
     if (hit != m_currentObject) {
-        hit->selected = 1;
+        doc.Select(*hit, true);
         if (!ctrl) {
             doc.RedrawView(this, hit);
             m_currentObject = hit;
@@ -404,10 +404,16 @@ void CTarnvik4View::OnUpdateEditBtnRotate(platform::CommandUI& ui)
 
 void CTarnvik4View::SetCurrentText(TextObject* object)
 {
+    auto select = [this](TextObject& o, bool on) {
+        if (m_document)
+            m_document->Select(o, on);
+        else
+            o.selected = on ? 1 : 0;
+    };
     if (object)
-        object->selected = 1;
+        select(*object, true);
     if (m_currentObject && m_currentObject != object) {
-        m_currentObject->selected = 0;
+        select(*m_currentObject, false);
         m_currentObject->frame.mode = 0;
         m_currentObject->groupSelected = 0;
     }

@@ -155,10 +155,8 @@ void CTarnvik4View::UpdateAfterInput()
         return;
     // The changed objects are the selected ones; a command that changed
     // others repainted them itself.
-    for (const auto& object : m_document->Objects()) {
-        if (object->selected)
-            InvalidateObject(*object);
-    }
+    for (TextObject* object : m_document->SelectedObjects())
+        InvalidateObject(*object);
     if (!m_frame || (!refill && m_frame->PanesShow(m_currentObject)))
         return;
     // Nothing typed survives the fill; Apply stays lit only for the marked
@@ -176,12 +174,7 @@ void CTarnvik4View::SetCurrentObject(TextObject* object)
     if (!m_frame)
         return;
     // The selected texts; the workpiece is never one of several.
-    int count = 0;
-    if (m_document) {
-        const auto& objects = m_document->Objects();
-        for (size_t i = 1; i < objects.size(); ++i)
-            count += objects[i]->selected != 0;
-    }
+    const int count = m_document ? m_document->CountSelectedTexts() : 0;
     m_frame->SetSelectionCount(count);
     // One text has nothing to differ from.
     if (count <= 1) {
@@ -210,7 +203,7 @@ void CTarnvik4View::RefreshPanes()
         return;
     // Every other object leaves the selection.
     m_document->RedrawView(this, material);
-    material->selected = 1;
+    m_document->Select(*material, true);
     material->groupSelected = 1;
     SetCurrentObject(material);
     Invalidate();
@@ -221,7 +214,7 @@ void CTarnvik4View::SelectNewText(TextObject* text)
     if (!m_document || !text)
         return;
     m_document->RedrawView(this, text);
-    text->selected = 1;
+    m_document->Select(*text, true);
     text->groupSelected = 0;
     SetCurrentObject(text);
 }

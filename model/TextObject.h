@@ -11,6 +11,7 @@
 #include "model/CRotateBox.h"
 #include "model/ObjectView.h"
 #include "model/OutputTargets.h"
+#include "model/SelectedFlag.h"
 #include "platform/Archive.h"
 #include "platform/DrawSurface.h"
 #include "platform/PixelGeometry.h"
@@ -160,7 +161,7 @@ public:
     // ---- state ---------------------------------------------------------------------------
     // The stored fields that StoredHash reads, together with the undo
     // numbers above and the frame's rotate state, which leads the frame.
-    int32_t selected = 0;
+    SelectedFlag selected;
     int32_t movable = 1;
     int32_t shown = 1;
     int32_t groupSelected = 0;

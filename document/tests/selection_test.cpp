@@ -2,6 +2,11 @@
 
 #include "InteractionFixture.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 using platform::Point;
 
 namespace {
@@ -38,6 +43,10 @@ TEST_F(SelectionTest, HitTestsReportTheTopmostFrameAndTheWorkpieceBelowAll)
     // The tracking hit test runs the frame's loop (here ending at once, unchanged).
     EXPECT_EQ(doc->HitTest(view, inside), workpiece);
     EXPECT_FALSE(doc->IsModified());
+    // A text gone from below the others, nothing laid out since.
+    doc->Objects().erase(doc->Objects().begin() + 1);
+    EXPECT_EQ(doc->HitTestBox(bodyOf(*c)), c);
+    EXPECT_EQ(doc->HitTest(view, bodyOf(*c)), c);
 }
 
 TEST_F(SelectionTest, RedrawViewKeepsOneOrNone)
@@ -151,6 +160,61 @@ TEST_F(SelectionTest, DifferingParametersAreMarkedForTheSelection)
     doc->TrackMoveSelection(view, bodyOf(*b), CTarnvik4View::kMkControl);
     EXPECT_TRUE(doc->m_selectionDiffers);
     EXPECT_EQ(frame.marks, (std::array<bool, 8>{false, false, true, false, false, true, false, false}));
+}
+
+// The list of the selected objects the document keeps between clicks
+// answers what the flags say after every way the flags or the array change,
+// also behind the document's back.
+TEST_F(SelectionTest, TheKeptSelectionIsWhatTheFlagsSay)
+{
+    auto made = [this](bool selected) {
+        auto t = std::make_unique<StdText>(*doc->StrokeFonts().front(), "D", &doc->m_defaultParams);
+        t->SetSize(40.0, 20.0);
+        t->selected = selected ? 1 : 0;
+        return t;
+    };
+    std::unique_ptr<TextObject> early = made(true);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a flag cleared directly", [&] { b->selected = 0; }},
+        {"a flag set through the document", [&] { doc->Select(*b, true); }},
+        {"a flag cleared through the document", [&] { doc->Select(*a, false); }},
+        {"the workpiece selected", [&] { doc->GetObjectAt(0)->selected = 1; }},
+        {"a selected text added", [&] { doc->AddObject(made(true)); }},
+        {"a selected text made before the list was kept, added after it", [&] { doc->Objects().push_back(std::move(early)); }},
+        {"a text removed", [&] { doc->Objects().erase(doc->Objects().begin() + 1); }},
+        {"a text put in another's place", [&] { doc->Objects()[2] = made(true); }},
+        {"two texts swap places", [&] { std::swap(doc->Objects()[1], doc->Objects()[2]); }},
+        {"a text's flag taken from another", [&] { doc->GetObjectAt(1)->CopyParamsFrom(*doc->GetObjectAt(2)); }},
+        {"everything deselected but the last", [&] { doc->RedrawView(&view, doc->GetObjectAt(doc->GetObjectCount() - 1)); }},
+        {"a flag set through the document after that", [&] { doc->Select(*doc->GetObjectAt(1), true); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        doc->SelectedObjects(); // the list kept before the change
+        step.change();
+        std::vector<TextObject*> flagged;
+        int texts = 0;
+        for (int i = 0; i < doc->GetObjectCount(); ++i) {
+            if (doc->GetObjectAt(i)->selected) {
+                flagged.push_back(doc->GetObjectAt(i));
+                texts += i > 0;
+            }
+        }
+        EXPECT_EQ(doc->SelectedObjects(), flagged);
+        EXPECT_EQ(doc->CountSelectedTexts(), texts);
+    }
+    // Clearing keeps the one asked for and no other.
+    TextObject* keep = doc->GetObjectAt(2);
+    doc->Select(*keep, true);
+    doc->GetObjectAt(1)->selected = 1;
+    doc->RedrawView(&view, keep);
+    for (int i = 0; i < doc->GetObjectCount(); ++i)
+        EXPECT_EQ(doc->GetObjectAt(i)->selected, doc->GetObjectAt(i) == keep ? 1 : 0) << i;
+    EXPECT_EQ(doc->SelectedObjects(), std::vector<TextObject*>{keep});
 }
 
 TEST_F(SelectionTest, PressBesideEveryTextRunsNoLoop)

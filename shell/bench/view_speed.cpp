@@ -204,10 +204,13 @@ void Report(benchmark::State& state, double small, double large, int n)
 const Mapping kWhole{0.0, 0.0, 1000.0, 1000.0};      // the whole workpiece
 const Mapping kCorner{0.0, 0.0, 100.0, 40.0};        // the texts in the lower left corner
 
+// The sides made, small and large; taken down before the application goes.
+std::unique_ptr<Side> plates[2];
+std::unique_ptr<Side> cornerPlates[2];
+
 Side& Plates(int count)
 {
-    static std::unique_ptr<Side> small, large;
-    std::unique_ptr<Side>& side = count == 100 ? small : large;
+    std::unique_ptr<Side>& side = plates[count == 100 ? 0 : 1];
     if (!side)
         side = MakeSide(count, 100, 100, kWhole);
     return *side;
@@ -215,8 +218,7 @@ Side& Plates(int count)
 
 Side& CornerPlates(int count)
 {
-    static std::unique_ptr<Side> small, large;
-    std::unique_ptr<Side>& side = count == 30 ? small : large;
+    std::unique_ptr<Side>& side = cornerPlates[count == 30 ? 0 : 1];
     if (!side)
         side = MakeSide(count, 100, count == 30 ? 30 : 0, kCorner);
     return *side;
@@ -489,5 +491,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto* sides : {&plates, &cornerPlates})
+        for (auto& side : *sides)
+            side.reset();
     return 0;
 }

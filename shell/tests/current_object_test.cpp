@@ -23,6 +23,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <set>
@@ -220,10 +221,19 @@ struct Command {
     std::function<TextObject*(CurrentObject&)> current;
 };
 
-TEST_F(CurrentObject, EveryCommandShowsTheNewCurrentObjectAndApplyChangesOnlyIt)
+// The program started afresh, the command set up and run.
+void play(CurrentObject& t, const Command& command)
 {
-    const std::string saved = root + "/three.vrl5";
-    const Command commands[] = {
+    t.begin();
+    command.arrange(t);
+    command.run(t);
+}
+
+// The commands that change the current object, the selection or the
+// objects; saved is the file that Open reads.
+std::vector<Command> everyCommand(const std::string& saved)
+{
+    return {
         {"paste of a copy",
          [](CurrentObject& t) {
              t.click(*t.a);
@@ -293,11 +303,11 @@ TEST_F(CurrentObject, EveryCommandShowsTheNewCurrentObjectAndApplyChangesOnlyIt)
          },
          [](CurrentObject& t) { return t.doc->GetObjectAt(0); }},
         {"Open",
-         [&saved](CurrentObject& t) {
+         [saved](CurrentObject& t) {
              ASSERT_TRUE(t.doc->OnSaveDocument(saved));
              t.selectTwo();
          },
-         [&saved](CurrentObject& t) {
+         [saved](CurrentObject& t) {
              t.messages().answerBoxes({platform::IDNO});
              t.messages().answerFileDialogs({saved});
              t.key(Qt::Key_O, Qt::ControlModifier);
@@ -315,11 +325,13 @@ TEST_F(CurrentObject, EveryCommandShowsTheNewCurrentObjectAndApplyChangesOnlyIt)
         {"Esc that ends a selection of two", [](CurrentObject& t) { t.selectTwo(); },
          [](CurrentObject& t) { t.key(Qt::Key_Escape); }, [](CurrentObject& t) { return t.doc->GetObjectAt(0); }},
     };
-    for (const Command& command : commands) {
+}
+
+TEST_F(CurrentObject, EveryCommandShowsTheNewCurrentObjectAndApplyChangesOnlyIt)
+{
+    for (const Command& command : everyCommand(root + "/three.vrl5")) {
         SCOPED_TRACE(command.name);
-        begin();
-        command.arrange(*this);
-        command.run(*this);
+        play(*this, command);
         TextObject* o = command.current(*this);
         ASSERT_NE(o, nullptr);
         ASSERT_EQ(app->View()->m_currentObject, o);
@@ -346,6 +358,82 @@ TEST_F(CurrentObject, EveryCommandShowsTheNewCurrentObjectAndApplyChangesOnlyIt)
             }
         }
     }
+}
+
+// After every command that changes the selection or the objects, a click
+// on a text leaves it the only selected object, a Ctrl+click adds one more
+// and a click on that one leaves it alone: what the program keeps of the
+// selection between clicks follows every way it changes.
+TEST_F(CurrentObject, AfterEveryCommandAClickSelectsTheClickedTextAlone)
+{
+    for (const Command& command : everyCommand(root + "/three.vrl5")) {
+        SCOPED_TRACE(command.name);
+        play(*this, command);
+        // The texts that are there (a text of its own where none or one is).
+        for (double y : {150.0, 110.0})
+            if (doc->GetObjectCount() < 3)
+                addText(200, y);
+        view->InvalidateAll();
+        QTest::qWait(50);
+        TextObject* d = last();
+        TextObject* e = doc->GetObjectAt(1);
+        auto expectSelected = [this](std::vector<const TextObject*> expected) {
+            std::vector<const TextObject*> flagged;
+            for (int i = 0; i < doc->GetObjectCount(); ++i)
+                if (doc->GetObjectAt(i)->selected)
+                    flagged.push_back(doc->GetObjectAt(i));
+            EXPECT_EQ(flagged, expected);
+            EXPECT_EQ(frame->GetSelectionCount(), static_cast<int>(expected.size()));
+        };
+        click(*d);
+        EXPECT_EQ(app->View()->m_currentObject, d);
+        expectSelected({d});
+        click(*e, Qt::ControlModifier);
+        EXPECT_EQ(app->View()->m_currentObject, d);
+        expectSelected({e, d}); // in array order
+        click(*e);
+        EXPECT_EQ(app->View()->m_currentObject, e);
+        expectSelected({e});
+        EXPECT_EQ(d->groupSelected, 0);
+    }
+}
+
+// A click finds a text where it is now: after it was moved through the
+// pane, after a wheel step and after a text above it went.
+TEST_F(CurrentObject, AClickFindsTheTextWhereItIsNow)
+{
+    begin();
+    click(*a);
+    const QPoint before = at(a->X + 2, a->Y + 2);
+    type(prop, 1011, "150");
+    QTest::mouseClick(prop->control(ids::IDC_APPLY), Qt::LeftButton);
+    ASSERT_EQ(a->X, 150);
+    click(*b);
+    click(*a);
+    EXPECT_EQ(app->View()->m_currentObject, a);
+    // Where it was there is the workpiece.
+    later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, before); }}, 40);
+    QTest::mousePress(view, Qt::LeftButton, {}, before);
+    QTest::qWait(100);
+    EXPECT_EQ(app->View()->m_currentObject, doc->GetObjectAt(0));
+
+    const QPoint p = at(c->X + 5, c->Y + 5);
+    QTest::mouseMove(view, p);
+    QWheelEvent wheel(p, view->mapToGlobal(p), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    click(*c);
+    EXPECT_EQ(app->View()->m_currentObject, c);
+    EXPECT_EQ(a->selected + b->selected + c->selected, 1);
+
+    // A copy of C pasted over it, then deleted: the click finds C again.
+    addText(c->X, c->Y);
+    click(*last());
+    ASSERT_NE(last(), c);
+    EXPECT_EQ(app->View()->m_currentObject, last());
+    key(Qt::Key_Delete);
+    click(*c);
+    EXPECT_EQ(app->View()->m_currentObject, c);
 }
 
 // A command that can run while one text is current: how it is set up and run
