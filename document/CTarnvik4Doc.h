@@ -182,7 +182,7 @@ public:
     // The texts (element 1 on) whose pictures can reach one of the areas at
     // the present mapping, in their order (a superset: PaintRect decides).
     // Looks at a compact copy of the texts' world boxes, made again after any
-    // layout or change of the array, instead of at every text.
+    // layout or change of the array, by their places, instead of at every text.
     void TextsReaching(std::span<const platform::Rect> areas, std::vector<TextObject*>& out);
     // From the topmost object down: the first whose frame tracked a drag
     // under the point; null when no frame lies under it.
@@ -380,6 +380,34 @@ private:
     std::vector<ReachEntry> m_reach;
     uint64_t m_reachLayouts = UINT64_MAX;
     uint64_t m_reachArray = UINT64_MAX;
+    // The same entries by place, made at the third look after m_reach: the
+    // world box around all boxes cut into cells, each listing the entries
+    // whose box meets it; an entry without a box or over many cells is
+    // always looked at.
+    struct ReachCells {
+        bool made = false;
+        int looksBefore = 0; // the looks at the entries before the cells were made
+        double left = 0, bottom = 0, width = 1, height = 1;
+        int columns = 0, rows = 0;
+        std::vector<uint32_t> first; // where each cell's entries begin in `entries`, and the end
+        std::vector<uint32_t> entries;
+        std::vector<uint32_t> always;
+        double tool = 0, extra = 0; // the largest of the entries
+        std::vector<uint32_t> seen; // the look that last met each entry
+        uint32_t look = 0;
+        // The cells from column0 to column1 and row0 to row1.
+        struct Span {
+            int column0, column1, row0, row1;
+            size_t count() const
+            {
+                return static_cast<size_t>(column1 - column0 + 1) * static_cast<size_t>(row1 - row0 + 1);
+            }
+        };
+        // The cells a world box meets (the nearest ones when it lies outside).
+        Span Cover(double left, double bottom, double right, double top) const;
+    };
+    ReachCells m_reachCells;
+    void MakeReachCells();
     // The selected objects' places in the array, in order, for the array of
     // m_selectionArray and the flag writes counted at m_selectionWrites.
     std::vector<size_t> m_selection;

@@ -65,6 +65,23 @@ uint64_t CTarnvik4Doc::ArrayGeneration()
     return m_arrayGeneration;
 }
 
+namespace {
+
+// The cell of a world coordinate; outside the cells, the nearest one.
+int cellOf(double v, double from, double size, int count)
+{
+    const double k = std::floor((v - from) / size);
+    return k >= count - 1 ? count - 1 : k > 0 ? static_cast<int>(k) : 0;
+}
+
+} // namespace
+
+CTarnvik4Doc::ReachCells::Span CTarnvik4Doc::ReachCells::Cover(double l, double b, double r, double t) const
+{
+    return Span{cellOf(l, left, width, columns), cellOf(r, left, width, columns), cellOf(b, bottom, height, rows),
+                cellOf(t, bottom, height, rows)};
+}
+
 void CTarnvik4Doc::TextsReaching(std::span<const platform::Rect> areas, std::vector<TextObject*>& out)
 {
     const uint64_t layouts = TextObject::LayoutsMade();
@@ -81,28 +98,141 @@ void CTarnvik4Doc::TextsReaching(std::span<const platform::Rect> areas, std::vec
         }
         m_reachLayouts = layouts;
         m_reachArray = array;
+        m_reachCells.made = false;
+        m_reachCells.looksBefore = 0;
     }
     // PaintRect's rectangle, with the handles' reach whether selected or not.
     const double s = theDisplay.scale;
     const double h = theDisplay.clientHeight, x0 = theDisplay.x0, y0 = theDisplay.y0;
-    for (size_t i = 0; i < m_reach.size(); ++i) {
+    auto reaches = [&](size_t i) {
         const ReachEntry& e = m_reach[i];
         if (e.tool < 0.0 || !(s > 0.0)) {
-            TextObject* object = m_objects[i + 1].get();
-            const platform::Rect r = object->PaintRect();
-            if (std::any_of(areas.begin(), areas.end(), [&](const platform::Rect& a) { return intersects(r, a); }))
-                out.push_back(object);
-            continue;
+            const platform::Rect r = m_objects[i + 1]->PaintRect();
+            return std::any_of(areas.begin(), areas.end(), [&](const platform::Rect& a) { return intersects(r, a); });
         }
         const double m = 4.0 + std::max(0.0, e.tool * s + 1.0) + e.extra + TextObject::kHandleReach;
         const double left = (e.box[0] - x0) * s - m, right = (e.box[2] - x0) * s + m;
         const double top = h - (e.box[3] - y0) * s - m, bottom = h - (e.box[1] - y0) * s + m;
+        return std::any_of(areas.begin(), areas.end(), [&](const platform::Rect& a) {
+            return left < a.right && a.left < right && top < a.bottom && a.top < bottom;
+        });
+    };
+
+    // The cells the areas can reach, in world units, a pixel wider for the
+    // rounding; every entry when they are most of the cells.
+    std::vector<ReachCells::Span> reached;
+    size_t cellCount = 0;
+    // The cells are made at the third look after the entries: while texts
+    // are laid out anew every moment (a pan past a selected text, the
+    // layouts a zoom left owed), they would not pay for themselves.
+    bool everyEntry = !(s > 0.0) || !std::isfinite(s) || m_reach.empty()
+                      || (!m_reachCells.made && ++m_reachCells.looksBefore < 3);
+    if (!everyEntry) {
+        if (!m_reachCells.made)
+            MakeReachCells();
+        const ReachCells& c = m_reachCells;
+        const double m = 5.0 + std::max(0.0, c.tool * s + 1.0) + c.extra + TextObject::kHandleReach;
         for (const platform::Rect& a : areas) {
-            if (left < a.right && a.left < right && top < a.bottom && a.top < bottom) {
-                out.push_back(m_objects[i + 1].get());
+            const double left = (a.left - m) / s + x0, right = (a.right + m) / s + x0;
+            const double bottom = (h - a.bottom - m) / s + y0, top = (h - a.top + m) / s + y0;
+            if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) || !std::isfinite(top)) {
+                everyEntry = true;
                 break;
             }
+            reached.push_back(c.Cover(left, bottom, right, top));
+            cellCount += reached.back().count();
         }
+        everyEntry = everyEntry || cellCount * 2 > static_cast<size_t>(c.columns) * static_cast<size_t>(c.rows);
+    }
+    if (everyEntry) {
+        for (size_t i = 0; i < m_reach.size(); ++i)
+            if (reaches(i))
+                out.push_back(m_objects[i + 1].get());
+        return;
+    }
+    ReachCells& c = m_reachCells;
+    if (++c.look == 0) {
+        std::fill(c.seen.begin(), c.seen.end(), 0);
+        c.look = 1;
+    }
+    std::vector<uint32_t> found;
+    auto look = [&](uint32_t i) {
+        if (c.seen[i] == c.look)
+            return;
+        c.seen[i] = c.look;
+        if (reaches(i))
+            found.push_back(i);
+    };
+    for (uint32_t i : c.always)
+        look(i);
+    for (const ReachCells::Span& r : reached)
+        for (int row = r.row0; row <= r.row1; ++row)
+            for (int column = r.column0; column <= r.column1; ++column) {
+                const size_t k = static_cast<size_t>(row) * static_cast<size_t>(c.columns) + static_cast<size_t>(column);
+                for (uint32_t j = c.first[k]; j < c.first[k + 1]; ++j)
+                    look(c.entries[j]);
+            }
+    std::sort(found.begin(), found.end());
+    for (uint32_t i : found)
+        out.push_back(m_objects[i + 1].get());
+}
+
+void CTarnvik4Doc::MakeReachCells()
+{
+    ReachCells& c = m_reachCells;
+    c.made = true;
+    c.tool = c.extra = 0.0;
+    c.seen.assign(m_reach.size(), 0);
+    c.look = 0;
+    auto boxed = [](const ReachEntry& e) {
+        return e.tool >= 0.0 && std::isfinite(e.tool) && std::isfinite(e.extra) && std::isfinite(e.box[0])
+               && std::isfinite(e.box[1]) && std::isfinite(e.box[2]) && std::isfinite(e.box[3]) && e.box[0] <= e.box[2]
+               && e.box[1] <= e.box[3];
+    };
+    double left = DBL_MAX, bottom = DBL_MAX, right = -DBL_MAX, top = -DBL_MAX;
+    for (const ReachEntry& e : m_reach) {
+        if (!boxed(e))
+            continue;
+        left = std::min(left, e.box[0]);
+        bottom = std::min(bottom, e.box[1]);
+        right = std::max(right, e.box[2]);
+        top = std::max(top, e.box[3]);
+        c.tool = std::max(c.tool, e.tool);
+        c.extra = std::max(c.extra, e.extra);
+    }
+    // About one cell for each entry.
+    const int side = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(m_reach.size())))), 1, 256);
+    c.columns = c.rows = side;
+    c.left = left <= right ? left : 0.0;
+    c.bottom = bottom <= top ? bottom : 0.0;
+    c.width = right - left > 0.0 && std::isfinite(right - left) ? (right - left) / side : 1.0;
+    c.height = top - bottom > 0.0 && std::isfinite(top - bottom) ? (top - bottom) / side : 1.0;
+    // The cells of each entry (none: always looked at), counted first, then placed.
+    std::vector<ReachCells::Span> spans(m_reach.size(), ReachCells::Span{0, -1, 0, -1});
+    const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
+    c.first.assign(cells + 1, 0);
+    c.always.clear();
+    for (uint32_t i = 0; i < m_reach.size(); ++i) {
+        const ReachEntry& e = m_reach[i];
+        const ReachCells::Span r = boxed(e) ? c.Cover(e.box[0], e.box[1], e.box[2], e.box[3]) : ReachCells::Span{0, -1, 0, -1};
+        if (!boxed(e) || r.count() > 64) {
+            c.always.push_back(i);
+            continue;
+        }
+        spans[i] = r;
+        for (int row = r.row0; row <= r.row1; ++row)
+            for (int column = r.column0; column <= r.column1; ++column)
+                ++c.first[static_cast<size_t>(row) * static_cast<size_t>(side) + static_cast<size_t>(column) + 1];
+    }
+    for (size_t k = 0; k < cells; ++k)
+        c.first[k + 1] += c.first[k];
+    c.entries.resize(c.first[cells]);
+    std::vector<uint32_t> next(c.first.begin(), c.first.end() - 1);
+    for (uint32_t i = 0; i < m_reach.size(); ++i) {
+        const ReachCells::Span& r = spans[i];
+        for (int row = r.row0; row <= r.row1; ++row)
+            for (int column = r.column0; column <= r.column1; ++column)
+                c.entries[next[static_cast<size_t>(row) * static_cast<size_t>(side) + static_cast<size_t>(column)]++] = i;
     }
 }
 

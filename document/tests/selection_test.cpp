@@ -2,6 +2,7 @@
 
 #include "InteractionFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -215,6 +216,72 @@ TEST_F(SelectionTest, TheKeptSelectionIsWhatTheFlagsSay)
     for (int i = 0; i < doc->GetObjectCount(); ++i)
         EXPECT_EQ(doc->GetObjectAt(i)->selected, doc->GetObjectAt(i) == keep ? 1 : 0) << i;
     EXPECT_EQ(doc->SelectedObjects(), std::vector<TextObject*>{keep});
+}
+
+// Which texts can draw into an area comes from the compact copy of their
+// world boxes, at the first two looks after a layout by a look at every
+// text, later by their places: both answers are the same, in array order,
+// and hold every text whose picture meets the area.
+TEST_F(SelectionTest, TextsReachingAnAreaAreEveryTextThatCanDrawThere)
+{
+    for (int i = 0; i < 300; ++i) {
+        TextObject* t = addText("AB", 20.0 * (i % 20), 12.0 * (i / 20), i % 7 == 0);
+        if (i % 5 == 0)
+            t->SetAngle(0.4 * i);
+        if (i % 50 == 0)
+            t->SetSize(300.0, 120.0); // over many places
+        t->UpdateRect();
+    }
+    auto inOrder = [this](const std::vector<TextObject*>& found) {
+        std::vector<TextObject*> all;
+        for (int i = 1; i < doc->GetObjectCount(); ++i)
+            if (std::find(found.begin(), found.end(), doc->GetObjectAt(i)) != found.end())
+                all.push_back(doc->GetObjectAt(i));
+        return found == all;
+    };
+    auto meeting = [this](std::span<const platform::Rect> asked) {
+        std::vector<TextObject*> all;
+        for (int i = 1; i < doc->GetObjectCount(); ++i) {
+            const platform::Rect r = doc->GetObjectAt(i)->PaintRect();
+            if (std::any_of(asked.begin(), asked.end(), [&](const platform::Rect& a) { return intersects(r, a); }))
+                all.push_back(doc->GetObjectAt(i));
+        }
+        return all;
+    };
+    auto holds = [](const std::vector<TextObject*>& found, const std::vector<TextObject*>& needed) {
+        return std::all_of(needed.begin(), needed.end(),
+                           [&](TextObject* t) { return std::find(found.begin(), found.end(), t) != found.end(); });
+    };
+    const platform::Rect areas[][2] = {
+        {{100, 200, 130, 230}, {}},
+        {{0, 0, 800, 600}, {}},
+        {{399, 299, 400, 300}, {}},
+        {{-400, -400, -300, -300}, {}},
+        {{5, 590, 60, 600}, {700, 10, 790, 40}},
+    };
+    for (const auto& pair : areas) {
+        const std::span<const platform::Rect> asked(pair, pair[1].right > pair[1].left ? 2 : 1);
+        SCOPED_TRACE(testing::Message() << asked[0].left << " " << asked[0].top << " " << asked.size());
+        doc->GetObjectAt(1)->UpdateRect(); // a layout: the next two looks see every text
+        std::vector<TextObject*> first;
+        doc->TextsReaching(asked, first);
+        EXPECT_TRUE(inOrder(first));
+        EXPECT_TRUE(holds(first, meeting(asked)));
+        for (int look = 2; look <= 4; ++look) {
+            std::vector<TextObject*> again;
+            doc->TextsReaching(asked, again);
+            EXPECT_EQ(again, first) << "look " << look;
+        }
+    }
+    // Every pixel of a raster over the view, by the places.
+    for (int y = 0; y < 600; y += 3) {
+        for (int x = 0; x < 800; x += 3) {
+            const platform::Rect pixel{x, y, x + 1, y + 1};
+            std::vector<TextObject*> found;
+            doc->TextsReaching(std::span(&pixel, 1), found);
+            ASSERT_TRUE(holds(found, meeting(std::span(&pixel, 1))) && inOrder(found)) << x << " " << y;
+        }
+    }
 }
 
 TEST_F(SelectionTest, PressBesideEveryTextRunsNoLoop)
