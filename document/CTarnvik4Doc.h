@@ -290,7 +290,7 @@ public:
     // (tool diameter, depth, feed XY, feed Z, clearance height, rotation,
     // speed, tool number); true when any.
     bool CompareSelectionFormat(bool& toolDia, bool& depthZ, bool& feedXY, bool& feedZ, bool& fastHeightZ,
-                                bool& rotation, bool& speed, bool& toolNr) const;
+                                bool& rotation, bool& speed, bool& toolNr);
 
     // ---- origin and font change (CTarnvik4DocOrigin.cpp) ----
     // Makes the world point (x, y) the origin; the screen picture stays.

@@ -281,11 +281,11 @@ namespace {
 
 // The selected object without the co-selected flag nearest the end of the
 // array (element 0 not included); null when there is none.
-TextObject* formatReference(const std::vector<std::unique_ptr<TextObject>>& objects)
+TextObject* formatReference(const std::vector<TextObject*>& selected, const TextObject* workpiece)
 {
-    for (size_t i = objects.size(); i-- > 1;)
-        if (objects[i]->selected && !objects[i]->groupSelected)
-            return objects[i].get();
+    for (size_t i = selected.size(); i-- > 0;)
+        if (selected[i] != workpiece && !selected[i]->groupSelected)
+            return selected[i];
     return nullptr;
 }
 
@@ -293,39 +293,41 @@ TextObject* formatReference(const std::vector<std::unique_ptr<TextObject>>& obje
 
 void CTarnvik4Doc::CopyFormatToSelection()
 {
-    const TextObject* ref = formatReference(m_objects);
+    const std::vector<TextObject*> selected = SelectedObjects();
+    const TextObject* workpiece = m_objects.empty() ? nullptr : m_objects.front().get();
+    const TextObject* ref = formatReference(selected, workpiece);
     if (!ref)
         return;
     const CFrasParams& p = ref->params;
-    for (size_t i = 1; i < m_objects.size(); ++i) {
-        TextObject& o = *m_objects[i];
-        if (!o.selected || &o == ref)
+    for (TextObject* o : selected) {
+        if (o == workpiece || o == ref)
             continue;
-        o.params.ToolDia = p.ToolDia;
-        o.params.DepthZ = p.DepthZ;
-        o.params.FeedXY = p.FeedXY;
-        o.params.FeedZ = p.FeedZ;
-        o.params.FastHeightZ = p.FastHeightZ;
-        o.params.CharSpace = p.CharSpace;
-        o.params.Speed = p.Speed;
-        o.params.ToolNr = p.ToolNr;
+        o->params.ToolDia = p.ToolDia;
+        o->params.DepthZ = p.DepthZ;
+        o->params.FeedXY = p.FeedXY;
+        o->params.FeedZ = p.FeedZ;
+        o->params.FastHeightZ = p.FastHeightZ;
+        o->params.CharSpace = p.CharSpace;
+        o->params.Speed = p.Speed;
+        o->params.ToolNr = p.ToolNr;
     }
     SetModifiedFlag(true);
 }
 
 bool CTarnvik4Doc::CompareSelectionFormat(bool& toolDia, bool& depthZ, bool& feedXY, bool& feedZ, bool& fastHeightZ,
-                                          bool& rotation, bool& speed, bool& toolNr) const
+                                          bool& rotation, bool& speed, bool& toolNr)
 {
     toolDia = depthZ = feedXY = feedZ = fastHeightZ = rotation = speed = toolNr = false;
-    const TextObject* ref = formatReference(m_objects);
+    const std::vector<TextObject*> selected = SelectedObjects();
+    const TextObject* workpiece = m_objects.empty() ? nullptr : m_objects.front().get();
+    const TextObject* ref = formatReference(selected, workpiece);
     if (!ref)
         return false;
     const CFrasParams& r = ref->params;
-    for (size_t i = 1; i < m_objects.size(); ++i) {
-        const TextObject& o = *m_objects[i];
-        if (!o.selected || &o == ref)
+    for (const TextObject* o : selected) {
+        if (o == workpiece || o == ref)
             continue;
-        const CFrasParams& p = o.params;
+        const CFrasParams& p = o->params;
         toolDia = toolDia || p.ToolDia != r.ToolDia;
         depthZ = depthZ || p.DepthZ != r.DepthZ;
         feedXY = feedXY || p.FeedXY != r.FeedXY;
