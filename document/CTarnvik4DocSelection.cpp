@@ -343,14 +343,14 @@ void CTarnvik4Doc::RedrawView(CTarnvik4View* view, TextObject* keep)
     // Only the selected objects are looked at; the list keeps up with the
     // flags cleared here.
     SelectedObjects();
-    const std::vector<size_t> selected = std::move(m_selection);
-    m_selection.clear();
+    const std::vector<size_t> selected = m_selection;
+    std::vector<size_t> kept;
     const uint64_t before = SelectedFlag::Writes();
     uint64_t cleared = 0;
     for (size_t at : selected) {
         TextObject* object = m_objects[at].get();
         if (object == keep) {
-            m_selection.push_back(at);
+            kept.push_back(at);
             continue;
         }
         object->selected = 0;
@@ -360,8 +360,8 @@ void CTarnvik4Doc::RedrawView(CTarnvik4View* view, TextObject* keep)
         if (view)
             view->InvalidateObject(*object);
     }
-    if (SelectedFlag::Writes() == before + cleared)
-        m_selectionWrites = SelectedFlag::Writes();
+    m_selection = std::move(kept);
+    m_selectionWrites = SelectedFlag::Writes() == before + cleared ? SelectedFlag::Writes() : UINT64_MAX;
     if (view)
         view->UpdateWindow();
     m_selectionDiffers = false;
