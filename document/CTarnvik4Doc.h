@@ -414,6 +414,8 @@ private:
     uint64_t m_selectionArray = UINT64_MAX;
     uint64_t m_selectionWrites = UINT64_MAX;
     bool SelectionKept();
+    // The kept list after a step that left no object selected (Undo), without a walk over the objects.
+    void KeepSelectionEmpty();
     std::unique_ptr<TextObject> MakeWorkpiece() const;
     void LoadStrokeFonts();
     void ReadCreateNcValues();

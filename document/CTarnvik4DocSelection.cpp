@@ -293,6 +293,13 @@ bool CTarnvik4Doc::SelectionKept()
     return m_selectionWrites == SelectedFlag::Writes() && m_selectionArray == ArrayGeneration();
 }
 
+void CTarnvik4Doc::KeepSelectionEmpty()
+{
+    m_selection.clear();
+    m_selectionArray = ArrayGeneration();
+    m_selectionWrites = SelectedFlag::Writes();
+}
+
 std::vector<TextObject*> CTarnvik4Doc::SelectedObjects()
 {
     if (!SelectionKept()) {

@@ -476,6 +476,8 @@ void CTarnvik4Doc::Undo()
         m_objects.swap(objects);
     }
     m_fileVersion = TextObject::kFileVersion;
+    // No object is selected now: the kept ones were not, the others are cleared.
+    KeepSelectionEmpty();
 
     // The stored mapping keeps its visible width in a window of today's size.
     const std::array<double, 8> now = {theDisplay.x0,           theDisplay.y0,           theDisplay.width, theDisplay.height,

@@ -108,8 +108,6 @@ public:
     void ApplyConstraints(int32_t code);
 
     // ---- the frame's state (public: the owner and the view work on it) ---------
-    // First: a walk over many objects reads it beside their stored fields.
-    int32_t mode = 0;
     std::array<CDoublePoint, kBandPoints> band{};
     std::array<CDoublePoint, kBandPoints> shownBand{};
     std::array<CDoublePoint, kBandPoints> savedBand{};
@@ -130,6 +128,7 @@ public:
     double baseCentreX = 0, baseCentreY = 0;
     // Until the owner's first stretched layout writes them, a kept aspect keeps a square.
     double aspectWH = 1, aspectHW = 1;
+    int32_t mode = 0;
     int32_t isArc = 0;
     int32_t altHandles = 0;
     double cellWidth = 0;

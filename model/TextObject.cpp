@@ -511,39 +511,21 @@ void TextObject::BeginDragFeedback(platform::DrawSurface& dc, double dx, double 
 
 uint64_t TextObject::StoredHash() const
 {
-    auto pair = [](int32_t a, int32_t b) { return static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b); };
+    auto pair = [](int32_t a, int32_t b) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b);
+    };
     // Doubles by their bits: the record holds the bits.
     auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-    const uint64_t words[] = {pair(selected, movable),
-                              pair(shown, kind),
-                              pair(onArc, mirrorX),
-                              pair(mirrorY, layoutFlags),
-                              pair(frame.mode, params.ToolNr),
-                              bits(X),
-                              bits(Y),
-                              bits(W),
-                              bits(H),
-                              bits(angle),
-                              bits(endAngle),
-                              bits(radius),
-                              bits(boxWidth),
-                              bits(ratioWH),
-                              bits(ratioHW),
-                              bits(params.ToolDia),
-                              bits(params.CharSpace),
-                              bits(params.DepthZ),
-                              bits(params.FastHeightZ),
-                              bits(params.FeedXY),
-                              bits(params.FeedZ),
-                              bits(params.Speed)};
+    const uint64_t words[] = {pair(selected, movable), pair(shown, kind), pair(onArc, mirrorX), pair(mirrorY, layoutFlags),
+                              bits(X),           bits(Y),             bits(W),           bits(H),
+                              bits(angle),       bits(endAngle),      bits(radius),      bits(boxWidth),
+                              bits(ratioWH),     bits(ratioHW)};
     // Each word times an odd number of its own: a change of any one word
     // always changes the sum, and the products do not wait for each other.
     static constexpr uint64_t kOdd[std::size(words)] = {
         0x9E3779B97F4A7C15, 0xBF58476D1CE4E5B9, 0x94D049BB133111EB, 0xD6E8FEB86659FD93, 0xA0761D6478BD642F,
         0xE7037ED1A0B428DB, 0x8EBC6AF09C88C6E3, 0x589965CC75374CC3, 0x1D8E4E27C47D124F, 0xC2B2AE3D27D4EB4F,
-        0x165667B19E3779F9, 0x27D4EB2F165667C5, 0x85EBCA77C2B2AE63, 0xFF51AFD7ED558CCD, 0xC4CEB9FE1A85EC53,
-        0x87C37B91114253D5, 0x4CF5AD432745937F, 0x52DCE729DA3ED2B5, 0x38495AB5A5A5A5A7, 0xCC9E2D51E6546B87,
-        0x1B873593F4A7C159, 0xE6546B64A5A5A5A7};
+        0x165667B19E3779F9, 0x27D4EB2F165667C5, 0x85EBCA77C2B2AE63, 0xFF51AFD7ED558CCD};
     uint64_t h = 0;
     for (size_t i = 0; i < std::size(words); ++i)
         h += words[i] * kOdd[i];

@@ -126,11 +126,13 @@ public:
     platform::Rect RepaintRect() const;
 
     // ---- undo history ----------------------------------------------------------------------
-    // A hash of the fields of the stored record that every change of the
-    // object shows in: the frame and the device rectangle follow from them at
-    // a mapping, and what else a record holds (the text, its font, the state
-    // of a drag) only commands on the current or the selected objects change,
-    // which every snapshot stores anew.
+    // A hash of the fields of the stored record that a change of an object
+    // that is neither current nor selected shows in (a move, a new size, a
+    // Set origin, a Scale): the frame and the device rectangle follow from
+    // them at a mapping, and what else a record holds (the text, its font,
+    // the milling parameters, the state of a drag) only commands on the
+    // current or the selected objects change, which every snapshot stores
+    // anew.
     uint64_t StoredHash() const;
     // Tells this object from every other one of the run, also one that
     // later takes its memory; an object read back from an undo record in
@@ -151,8 +153,6 @@ public:
         __builtin_prefetch(&selected);
         __builtin_prefetch(&X);
         __builtin_prefetch(&ratioHW);
-        __builtin_prefetch(&params.Speed);
-        __builtin_prefetch(&frame.mode);
     }
 
     // True when the kind is a text (bit 1 or bit 4 set).
@@ -160,7 +160,7 @@ public:
 
     // ---- state ---------------------------------------------------------------------------
     // The stored fields that StoredHash reads, together with the undo
-    // numbers above and the frame's rotate state, which leads the frame.
+    // numbers above: a walk over many objects reads one piece of each.
     SelectedFlag selected;
     int32_t movable = 1;
     int32_t shown = 1;
@@ -170,16 +170,6 @@ public:
     int32_t mirrorX = 0;
     int32_t mirrorY = 0;
     int32_t layoutFlags = 0;
-    // Beside the selected flag, so that a walk over many objects reads one
-    // piece of memory of each: the mapping of the last layout, PaintRect at
-    // that mapping and the world box of the frame and the ink then (left,
-    // bottom, right, top).
-    uint32_t laidOutAt = 0;
-    platform::Rect laidOutPaintRect{};
-    double paintBox[4] = {0.0, 0.0, 0.0, 0.0};
-    // The tool diameter and the handles' size beyond kHandleReach then.
-    double paintTool = 0.0;
-    double paintExtra = 0.0;
     double X = 0.0;
     double Y = 0.0;
     double W = 0.0;
@@ -190,6 +180,15 @@ public:
     double boxWidth = 0.0;
     double ratioWH = 1.0;
     double ratioHW = 1.0;
+    // Near the selected flag, for the walks that need where an object can
+    // draw: the mapping of the last layout, PaintRect at that mapping and
+    // the world box of the frame and the ink then (left, bottom, right, top).
+    uint32_t laidOutAt = 0;
+    platform::Rect laidOutPaintRect{};
+    double paintBox[4] = {0.0, 0.0, 0.0, 0.0};
+    // The tool diameter and the handles' size beyond kHandleReach then.
+    double paintTool = 0.0;
+    double paintExtra = 0.0;
     CFrasParams params;
     CRotateBox frame;
     int32_t dxfPass = 0;
