@@ -9,6 +9,7 @@
 #include "model/CDoubleRect.h"
 #include "model/CFrasParams.h"
 #include "model/CRotateBox.h"
+#include "model/ObjectArena.h"
 #include "model/ObjectView.h"
 #include "model/OutputTargets.h"
 #include "model/SelectedFlag.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +42,9 @@ public:
 
     TextObject();
     ~TextObject() override = default;
+    // Placed objects live in memory of their own (see ObjectArena).
+    static void* operator new(std::size_t size) { return model::ObjectArena::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) { model::ObjectArena::Free(block, size); }
 
     // ---- virtual operations -------------------------------------------------------
     // The record below, then the concrete class's fields.
