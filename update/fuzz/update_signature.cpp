@@ -22,8 +22,7 @@ constexpr std::string_view kEndLine = "-----END PUBLIC KEY-----\n";
 struct Files {
     Files()
     {
-        const std::string folder = platform::privateTempFolder().value_or("/tmp") + "/fuzz-signature-" +
-                                   std::to_string(::getpid());
+        folder = platform::privateTempFolder().value_or("/tmp") + "/fuzz-signature-" + std::to_string(::getpid());
         if (!platform::createFolders(folder))
             std::abort();
         signedFile = folder + "/update";
@@ -32,7 +31,14 @@ struct Files {
         if (!platform::writeFileBytes(signedFile, kSignedText))
             std::abort();
     }
-    std::string signedFile, key, signature;
+    // The run leaves nothing behind in the temporary folder.
+    ~Files()
+    {
+        for (const std::string& file : {signedFile, key, signature})
+            ::unlink(file.c_str());
+        ::rmdir(folder.c_str());
+    }
+    std::string folder, signedFile, key, signature;
 };
 
 } // namespace
