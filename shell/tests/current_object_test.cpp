@@ -7,6 +7,8 @@
 
 #include "document/CTarnvik4View.h"
 #include "document/FavoritesStore.h"
+#include "model/TrueTypeText.h"
+#include "platform/Archive.h"
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/qt/RibbonBar.h"
@@ -26,6 +28,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 using shelltest::RunningProgram;
@@ -462,10 +465,9 @@ const std::set<int> kChangeNoObject = {
     ids::ID_FILE_NEW, ids::ID_FILE_OPEN, ids::ID_ADD_BTN_SPEEDTXT,
 };
 
-// After every change made while one text is current both panes show the
-// values the current object has now, so an Apply of nothing new writes back
-// nothing: no text jumps back to where a command took it from.
-TEST_F(CurrentObject, EveryChangeRefillsBothPanes)
+// Every command of the ribbon and the panes that changes objects, each with
+// what makes it ready (one text current, or two texts selected).
+std::vector<Change> everyChange()
 {
     auto alone = [](CurrentObject& t) { t.click(*t.a); };
     auto withTarget = [](CurrentObject& t) { t.selectTwo(); };
@@ -473,7 +475,7 @@ TEST_F(CurrentObject, EveryChangeRefillsBothPanes)
     auto command = [&](const char* name, int id, std::function<void(CurrentObject&)> arrange) {
         return Change{name, id, std::move(arrange), ribbonRun(id)};
     };
-    const Change changes[] = {
+    return {
         command("Align Left", ids::ID_EDIT_BTN_ALIGNLEFT, alone),
         command("Align Right", ids::ID_EDIT_BTN_ALIGNRIGHT, alone),
         command("Align Top", ids::ID_EDIT_BTN_ALIGNTOP, alone),
@@ -574,6 +576,14 @@ TEST_F(CurrentObject, EveryChangeRefillsBothPanes)
              QTest::keyClicks(edit, "BA");
          }},
     };
+}
+
+// After every change made while one text is current both panes show the
+// values the current object has now, so an Apply of nothing new writes back
+// nothing: no text jumps back to where a command took it from.
+TEST_F(CurrentObject, EveryChangeRefillsBothPanes)
+{
+    const std::vector<Change> changes = everyChange();
 
     // A ribbon command missing from the table stands out here.
     std::set<int> covered = kChangeNoObject;
@@ -610,6 +620,73 @@ TEST_F(CurrentObject, EveryChangeRefillsBothPanes)
         EXPECT_EQ(valuesOf(*o), before);
         expectPanesShow(*o);
     }
+}
+
+// Every change is one step (a key typed into the text one), and Undo brings
+// back the document as it was stored before it, byte for byte (nothing selected, as after a read), also
+// where texts the change did not touch keep their undo records: a TrueType
+// text on an arc among them.
+TEST_F(CurrentObject, OneUndoTakesBackEveryChangeByteForByte)
+{
+    // The document stored with no object selected.
+    auto stored = [this] {
+        std::vector<std::array<int32_t, 3>> marks;
+        for (int i = 0; i < doc->GetObjectCount(); ++i) {
+            TextObject& o = *doc->GetObjectAt(i);
+            marks.push_back({o.selected, o.groupSelected, o.frame.mode});
+            o.selected = 0;
+            o.groupSelected = 0;
+            o.frame.mode = 0;
+        }
+        platform::Archive ar = platform::Archive::forStoring();
+        doc->Serialize(ar);
+        for (int i = 0; i < doc->GetObjectCount(); ++i) {
+            TextObject& o = *doc->GetObjectAt(i);
+            o.selected = marks[static_cast<size_t>(i)][0];
+            o.groupSelected = marks[static_cast<size_t>(i)][1];
+            o.frame.mode = marks[static_cast<size_t>(i)][2];
+        }
+        return ar.takeBytes();
+    };
+    int undone = 0;
+    for (const Change& change : everyChange()) {
+        if (change.id == ids::ID_EDIT_BTN_UNDO || std::string(change.name) == "Ctrl+Z")
+            continue;
+        SCOPED_TRACE(change.name);
+        begin();
+        ASSERT_FALSE(doc->TrueTypeFonts().empty());
+        CFrasParams params;
+        auto arc = std::make_unique<TrueTypeText>(doc->TrueTypeFonts().front().get(), L"Arc", doc->m_linesBezier,
+                                                  &params, TextObject::LayoutStretch, 3.0);
+        arc->onArc = 1;
+        arc->frame.isArc = 1;
+        arc->SetArcGeometry(150, 120, 40, 8, 2.5, 0.6, 30);
+        doc->AddObject(std::move(arc));
+        doc->ZoomFit();
+        QTest::qWait(20);
+        CTarnvik4Doc::SetAlignInfoDialogRunner([] {});
+        b->params.FeedXY = 222;
+        change.arrange(*this);
+        // The state before the change is the newest snapshot.
+        doc->m_undoRecording = true;
+        doc->SetModifiedFlag(true);
+        QTest::qWait(20);
+        const std::vector<uint8_t> before = stored();
+        const int serial = doc->m_undoSerial;
+        hook.clear();
+        change.run(*this);
+        QTest::qWait(20);
+        if (doc->m_undoSerial == serial)
+            continue; // a mode: no change of the document
+        // A command is one step; the text edit takes each key as one.
+        EXPECT_EQ(doc->m_undoSerial, serial + (std::string(change.name) == "text typed" ? 2 : 1));
+        while (doc->m_undoSerial > serial)
+            doc->Undo();
+        QTest::qWait(20);
+        EXPECT_EQ(stored(), before);
+        ++undone;
+    }
+    EXPECT_GE(undone, 20);
 }
 
 // A value typed and Apply clicked at once, with no pause between, is applied:
