@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +58,59 @@ bool removeFolder(const std::string& path)
         return ::unlink(path.c_str()) == 0;
     return DeleteDirectoryTree(path);
 }
+
+// Finds where an object stands in a sequence that is most often the one
+// it is compared with, a few objects taken out or added: near the place
+// found for the one before, else through an index made once.
+template <class IdAt>
+class PlaceFinder {
+public:
+    PlaceFinder(size_t size, IdAt idAt) : m_size(size), m_idAt(std::move(idAt)) {}
+
+    std::optional<size_t> Find(size_t i, uint64_t id)
+    {
+        for (std::ptrdiff_t step : {0, 1, -1}) {
+            const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) + m_shift + step;
+            if (k >= 0 && static_cast<size_t>(k) < m_size && m_idAt(static_cast<size_t>(k)) == id) {
+                m_shift += step;
+                return static_cast<size_t>(k);
+            }
+        }
+        if (m_index.empty())
+            MakeIndex();
+        for (size_t slot = Slot(id);; slot = (slot + 1) & (m_index.size() - 1)) {
+            if (m_index[slot].first == 0)
+                return std::nullopt;
+            if (m_index[slot].first == id) {
+                const size_t k = m_index[slot].second;
+                m_shift = static_cast<std::ptrdiff_t>(k) - static_cast<std::ptrdiff_t>(i);
+                return k;
+            }
+        }
+    }
+
+private:
+    // Open addressing in one block: numbers are never 0, which marks a free slot.
+    void MakeIndex()
+    {
+        size_t slots = 16;
+        while (slots < 2 * m_size)
+            slots *= 2;
+        m_index.assign(slots, {0, 0});
+        for (size_t k = 0; k < m_size; ++k) {
+            size_t slot = Slot(m_idAt(k));
+            while (m_index[slot].first != 0)
+                slot = (slot + 1) & (slots - 1);
+            m_index[slot] = {m_idAt(k), k};
+        }
+    }
+    size_t Slot(uint64_t id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> 20) & (m_index.size() - 1); }
+
+    size_t m_size;
+    IdAt m_idAt;
+    std::ptrdiff_t m_shift = 0;
+    std::vector<std::pair<uint64_t, size_t>> m_index;
+};
 
 } // namespace
 
@@ -240,18 +292,9 @@ void CTarnvik4Doc::SaveUndoSnapshot()
     const int serial = m_undoSerial + 1;
     const std::string path = UndoFilePath(folder, serial);
     const UndoState* before = m_undoStates.empty() ? nullptr : &m_undoStates.back();
-    // The objects of the snapshot before by identity, made when the order differs.
-    std::unordered_map<uint64_t, size_t> beforeAt;
-    auto entryBefore = [&](size_t i, uint64_t id) -> const UndoEntry* {
-        if (i < before->entries.size() && before->entries[i].object == id)
-            return &before->entries[i];
-        if (beforeAt.empty()) {
-            for (size_t k = 0; k < before->entries.size(); ++k)
-                beforeAt.emplace(before->entries[k].object, k);
-        }
-        const auto it = beforeAt.find(id);
-        return it == beforeAt.end() ? nullptr : &before->entries[it->second];
-    };
+    // The objects of the snapshot before by identity.
+    PlaceFinder entryBefore(before ? before->entries.size() : 0,
+                            [before](size_t k) { return before->entries[k].object; });
     const TextObject* current = m_view ? m_view->m_currentObject : nullptr;
 
     UndoState state;
@@ -278,8 +321,9 @@ void CTarnvik4Doc::SaveUndoSnapshot()
             // commands change: they are stored every time. Another object
             // keeps its record while its stored fields are what they were.
             const UndoEntry* kept = nullptr;
-            if (before && i > 0 && &object != current && !object.selected) {
-                kept = entryBefore(i, object.undoId);
+            if (before && i > 0 && &object != current && !object.selected && object.undoRecord != 0) {
+                if (const std::optional<size_t> at = entryBefore.Find(i, object.undoId))
+                    kept = &before->entries[*at];
                 if (kept && !object.MatchesUndoRecord(kept->record, kept->fields))
                     kept = nullptr;
             }
@@ -343,18 +387,8 @@ void CTarnvik4Doc::Undo()
     const UndoState& target = m_undoStates[m_undoStates.size() - 2];
     const TextObject* current = m_view ? m_view->m_currentObject : nullptr;
 
-    // The objects as they are, by identity (made when the order differs).
-    std::unordered_map<uint64_t, size_t> liveAt;
-    auto liveIndex = [&](size_t i, uint64_t id) -> std::optional<size_t> {
-        if (i < m_objects.size() && m_objects[i]->undoId == id)
-            return i;
-        if (liveAt.empty()) {
-            for (size_t k = 0; k < m_objects.size(); ++k)
-                liveAt.emplace(m_objects[k]->undoId, k);
-        }
-        const auto it = liveAt.find(id);
-        return it == liveAt.end() ? std::nullopt : std::optional<size_t>(it->second);
-    };
+    // The objects as they are, by identity.
+    PlaceFinder liveIndex(m_objects.size(), [this](size_t k) { return m_objects[k]->undoId; });
     // An object stays where it is what the record holds; the others are read
     // back. The workpiece, the current and the selected objects are read.
     std::vector<std::optional<size_t>> keep(target.entries.size());
@@ -365,7 +399,7 @@ void CTarnvik4Doc::Undo()
         if (i + kAhead < m_objects.size())
             m_objects[i + kAhead]->PrefetchUndoFields();
         const UndoEntry& entry = target.entries[i];
-        const std::optional<size_t> at = i > 0 ? liveIndex(i, entry.object) : std::nullopt;
+        const std::optional<size_t> at = i > 0 ? liveIndex.Find(i, entry.object) : std::nullopt;
         if (at) {
             const TextObject& object = *m_objects[*at];
             if (&object != current && !object.selected && object.MatchesUndoRecord(entry.record, entry.fields)) {

@@ -235,6 +235,30 @@ void BM_UndoApply(benchmark::State& state)
 }
 BENCHMARK(BM_UndoApply)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Delete of one text (the Delete command with it selected) and the Undo
+// that brings it back: the array changes its order under both.
+void BM_DeleteAndUndo(benchmark::State& state)
+{
+    Measure(state, "Delete and Undo", [](Side& side, int, double& t) {
+        CTarnvik4Doc& doc = side.program.doc;
+        const int count = doc.GetObjectCount();
+        TextObject* text = doc.GetObjectAt(count / 2 + 1);
+        for (TextObject* selected : doc.SelectedObjects())
+            selected->selected = 0;
+        text->selected = 1;
+        side.program.view.SetCurrentObject(text);
+        const Clock::time_point t0 = Clock::now();
+        doc.DeleteSelected();
+        doc.OnEditUndo();
+        t = Seconds(t0, Clock::now());
+        side.text = doc.GetObjectAt(count / 2 + 1);
+        side.text->selected = 1;
+        side.program.view.SetCurrentObject(side.text);
+        return doc.GetObjectCount() == count;
+    });
+}
+BENCHMARK(BM_DeleteAndUndo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // File Open of the document (the read, the after-read layout, the first
 // undo snapshot).
 void BM_Open(benchmark::State& state)
