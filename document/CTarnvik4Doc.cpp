@@ -316,14 +316,7 @@ void CTarnvik4Doc::LoadFile(platform::Archive& ar, LoadedFile& loaded)
 void CTarnvik4Doc::TakeLoadedFile(LoadedFile& loaded)
 {
     m_objects.swap(loaded.objects);
-    theDisplay.x0 = loaded.display.x0;
-    theDisplay.y0 = loaded.display.y0;
-    theDisplay.width = loaded.display.width;
-    theDisplay.height = loaded.display.height;
-    theDisplay.clientWidth = loaded.display.clientWidth;
-    theDisplay.clientHeight = loaded.display.clientHeight;
-    theDisplay.scale = loaded.display.scale;
-    theDisplay.fitMargin = loaded.display.fitMargin;
+    TakeMapping(loaded.display.Mapping());
     if (m_view) {
         if (loaded.hasBackground)
             m_view->TakeBackground(loaded.background);
@@ -345,7 +338,15 @@ void CTarnvik4Doc::AfterRead()
     std::erase_if(m_objects, [](const std::unique_ptr<TextObject>& object) {
         return object->kind == TextObject::KindStdText && (!object->GetText() || !*object->GetText());
     });
-    // The stored mapping keeps its visible width in a window of today's size.
+    for (auto& object : m_objects)
+        object->Relayout();
+    if (m_view)
+        m_view->Invalidate();
+}
+
+void CTarnvik4Doc::TakeMapping(const std::array<double, 8>& mapping)
+{
+    theDisplay.SetMapping(mapping);
     if (m_view && m_view->m_clientWidth > 0) {
         theDisplay.clientWidth = m_view->m_clientWidth;
         theDisplay.clientHeight = m_view->m_clientHeight;
@@ -354,10 +355,6 @@ void CTarnvik4Doc::AfterRead()
         theDisplay.scale = theDisplay.clientWidth / theDisplay.width;
     if (theDisplay.scale != 0)
         theDisplay.height = theDisplay.clientHeight / theDisplay.scale;
-    for (auto& object : m_objects)
-        object->Relayout();
-    if (m_view)
-        m_view->Invalidate();
 }
 
 bool CTarnvik4Doc::WriteToFile(const std::string& path)

@@ -119,11 +119,11 @@ public:
     // ---- document file ----
     // Stores the document (objects, display, background) into the archive.
     void Serialize(platform::Archive& ar);
-    // The document into a file as an undo snapshot is (not synced).
+    // The whole document into a file (not synced).
     bool WriteToFile(const std::string& path);
-    // An undo snapshot's file in place of the document: the texts are
-    // removed (RemoveSelected), then everything read is taken. False, the
-    // document untouched, when the file cannot be read.
+    // A document file in place of the document: the texts are removed
+    // (RemoveSelected), then everything read is taken. False, the document
+    // untouched, when the file cannot be read.
     bool ReadFromFile(const std::string& path);
 
     // ---- undo snapshots (CTarnvik4DocUndo.cpp) ----
@@ -424,6 +424,8 @@ private:
     void LoadFile(platform::Archive& ar, LoadedFile& loaded);
     void TakeLoadedFile(LoadedFile& loaded);
     void AfterRead();
+    // A stored mapping, keeping its visible width in a window of today's size.
+    void TakeMapping(const std::array<double, 8>& mapping);
     // The framework's message of a failed open naming the file, then the reason.
     void ReportOpenFailure(const std::string& path, const std::wstring& reason);
     // The framework's message of a failed read or write (by its English wording), then the detail (UTF-8).

@@ -338,8 +338,7 @@ void CTarnvik4Doc::SaveUndoSnapshot()
         platform::Archive display = platform::Archive::forStoring();
         theDisplay.Serialize(display);
         put(display.bytes());
-        state.display = {theDisplay.x0,           theDisplay.y0,           theDisplay.width, theDisplay.height,
-                         theDisplay.clientWidth, theDisplay.clientHeight, theDisplay.scale, theDisplay.fitMargin};
+        state.display = theDisplay.Mapping();
         const std::vector<uint8_t> background = StoredBackground();
         state.backgroundHash = fnv1a64(background);
         state.background = put(background);
@@ -513,27 +512,9 @@ void CTarnvik4Doc::Undo()
     // No object is selected now: the kept ones were not, the others are cleared.
     KeepSelectionEmpty();
 
-    // The stored mapping keeps its visible width in a window of today's size.
-    const std::array<double, 8> now = {theDisplay.x0,           theDisplay.y0,           theDisplay.width, theDisplay.height,
-                                       theDisplay.clientWidth, theDisplay.clientHeight, theDisplay.scale, theDisplay.fitMargin};
     bool wholeView = backgroundDiffers;
-    if (now != target.display) {
-        theDisplay.x0 = target.display[0];
-        theDisplay.y0 = target.display[1];
-        theDisplay.width = target.display[2];
-        theDisplay.height = target.display[3];
-        theDisplay.clientWidth = target.display[4];
-        theDisplay.clientHeight = target.display[5];
-        theDisplay.scale = target.display[6];
-        theDisplay.fitMargin = target.display[7];
-        if (m_view && m_view->m_clientWidth > 0) {
-            theDisplay.clientWidth = m_view->m_clientWidth;
-            theDisplay.clientHeight = m_view->m_clientHeight;
-        }
-        if (theDisplay.clientWidth != 0 && theDisplay.width != 0)
-            theDisplay.scale = theDisplay.clientWidth / theDisplay.width;
-        if (theDisplay.scale != 0)
-            theDisplay.height = theDisplay.clientHeight / theDisplay.scale;
+    if (theDisplay.Mapping() != target.display) {
+        TakeMapping(target.display);
         TextObject::OweAllLayouts();
         wholeView = true;
     }

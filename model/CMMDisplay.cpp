@@ -34,34 +34,16 @@ int32_t tickLength(int64_t i)
 
 void CMMDisplay::Serialize(platform::Archive& ar)
 {
-    double v[8] = {x0, y0, width, height, clientWidth, clientHeight, scale, fitMargin};
+    std::array<double, 8> v = Mapping();
     for (double& d : v)
         ar.io(d);
     if (ar.isLoading()) {
         // A mapping that is not a number would spoil every drawing; such a
         // record brings back the start-up view instead (the document then
         // applies its client size again), and the document's objects load as usual.
-        for (double d : v)
-            if (!std::isfinite(d)) {
-                const CMMDisplay initial;
-                v[0] = initial.x0;
-                v[1] = initial.y0;
-                v[2] = initial.width;
-                v[3] = initial.height;
-                v[4] = initial.clientWidth;
-                v[5] = initial.clientHeight;
-                v[6] = initial.scale;
-                v[7] = initial.fitMargin;
-                break;
-            }
-        x0 = v[0];
-        y0 = v[1];
-        width = v[2];
-        height = v[3];
-        clientWidth = v[4];
-        clientHeight = v[5];
-        scale = v[6];
-        fitMargin = v[7];
+        if (!std::ranges::all_of(v, [](double d) { return std::isfinite(d); }))
+            v = CMMDisplay().Mapping();
+        SetMapping(v);
     }
 }
 

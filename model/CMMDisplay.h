@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "platform/DrawSurface.h"
 
+#include <array>
 #include <cstdint>
 
 class CMMDisplay : public platform::Persistent {
@@ -17,6 +18,19 @@ public:
     // x0, y0, width, height, clientWidth, clientHeight, scale, fitMargin as
     // eight doubles; the grid and snap values are not part of it.
     void Serialize(platform::Archive& ar) override;
+    // The record's eight values, in its order.
+    std::array<double, 8> Mapping() const { return {x0, y0, width, height, clientWidth, clientHeight, scale, fitMargin}; }
+    void SetMapping(const std::array<double, 8>& m)
+    {
+        x0 = m[0];
+        y0 = m[1];
+        width = m[2];
+        height = m[3];
+        clientWidth = m[4];
+        clientHeight = m[5];
+        scale = m[6];
+        fitMargin = m[7];
+    }
 
     // The mapping itself.
     double ToDeviceX(double wx) const { return (wx - x0) * scale; }
