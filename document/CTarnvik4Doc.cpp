@@ -9,6 +9,7 @@
 #include "model/TextMaterial.h"
 #include "platform/CNumber.h"
 #include "platform/MessageHook.h"
+#include "platform/OwnedFolder.h"
 #include "platform/PathUtil.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemTexts.h"
@@ -116,6 +117,10 @@ CTarnvik4Doc::CTarnvik4Doc()
 
 CTarnvik4Doc::~CTarnvik4Doc()
 {
+    // The snapshots are of no use to anyone once the document goes.
+    m_undoWriter.reset();
+    if (m_undoFolder)
+        m_undoFolder->Remove();
     if (model::ActiveDocument() == this)
         model::SetActiveDocument(nullptr);
 }
@@ -209,8 +214,7 @@ bool CTarnvik4Doc::OnNewDocument()
             FuncMix::SetRibbonDouble(*m_frame->Ribbon(), 32798, 1, theDisplay.gridY);
         }
     }
-    m_undoSerial = 0;
-    m_undoCount = 0;
+    ResetUndoHistory();
     SetTitle(std::string());
     // Every New: the panes show the new workpiece, whatever was chosen before.
     if (m_view)
@@ -438,8 +442,7 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
         return false;
     m_pathName = path;
     m_modified = false;
-    m_undoCount = 0;
-    m_undoSerial = 0;
+    ResetUndoHistory();
     SaveUndoSnapshot();
     std::string name = path;
     FuncMix::FileNameOf(name);

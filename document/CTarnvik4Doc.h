@@ -31,6 +31,7 @@ class CTarnvik4View;
 class DocumentFrame;
 class UndoWriter;
 namespace platform {
+class OwnedFolder;
 struct CommandUI;
 }
 
@@ -143,9 +144,15 @@ public:
     void SaveUndoSnapshot();
     uint64_t m_undoFolderBudget = uint64_t{1} << 30;
     // Waits until every snapshot file asked for is written (and the old ones
-    // deleted) and reports what failed: Undo, Save and the first snapshot of
-    // a history call it before they touch the folder or the files.
-    void FinishUndoWrites();
+    // deleted): Undo, Save and the first snapshot of a history call it before
+    // they touch the folder or the files. A snapshot file that could not be
+    // written is marked lost: Undo cannot go to a state that needs a record
+    // of it, and says so. Reports the lost files when `report` is set.
+    void FinishUndoWrites(bool report = true);
+    // Ends the history of the contents before (New, Open): the writes asked
+    // for are finished, its snapshots are gone, and the next snapshot is the
+    // first of a new history.
+    void ResetUndoHistory();
     // Back to the snapshot before the newest one (nothing with one or none):
     // the objects that differ from it are read back from their records, the
     // others stay as they are.
@@ -167,7 +174,9 @@ public:
     void OnUpdateEditUndo(platform::CommandUI& ui);
     // Registers the editing commands on the program's command route.
     void RegisterEditCommands();
-    // "_Tarnvik_Undo" in the temporary folder ("" when there is none).
+    // The snapshot folder of this document: a folder of its own in
+    // "_Tarnvik_Undo" of the temporary folder, made at the first snapshot and
+    // removed with the document ("" while there is none).
     std::string UndoFolder() const;
     static std::string UndoFilePath(const std::string& folder, int serial);
 
@@ -458,6 +467,7 @@ private:
     struct UndoFile {
         uint64_t size = 0;
         int users = 0; // the snapshots kept that read from it
+        bool lost = false; // could not be written: nothing can be read from it
     };
     std::deque<UndoState> m_undoStates; // the oldest first
     std::map<int, UndoFile> m_undoFiles;
@@ -469,7 +479,12 @@ private:
     // The snapshot's place in the history ends; files nobody reads any more go.
     void ReleaseUndoState(const UndoState& state);
     void DropUndoStates(size_t first, size_t end);
-    void ClearUndoHistory();
+    // The snapshot folder, made when there is none yet. One that went while
+    // the program ran (a cleaner of the temporary folder) took the history
+    // with it: said once, and a new folder starts a new history. False (after
+    // a message) when no folder can be had.
+    bool ReadyUndoFolder();
+    std::unique_ptr<platform::OwnedFolder> m_undoFolder;
     // The bytes of the places (all from one file); false when they cannot be read.
     static bool ReadUndoPlaces(const std::string& path, const std::vector<UndoPlace>& places,
                                std::vector<std::vector<uint8_t>>& out);

@@ -1,7 +1,8 @@
 // Undo by snapshots of the document: every change while recording is on
-// writes a snapshot into "_Tarnvik_Undo" of the temporary folder, with the
-// records of the objects that changed since the one before; Undo drops the
-// newest snapshot and reads back what differs in the one before it.
+// writes a snapshot into the document's own folder in "_Tarnvik_Undo" of the
+// temporary folder, with the records of the objects that changed since the
+// one before; Undo drops the newest snapshot and reads back what differs in
+// the one before it.
 
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
@@ -11,20 +12,21 @@
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
+#include "platform/OwnedFolder.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
-#include "shared/FileHelpers.h"
 #include "shared/FuncMix.h"
+#include "shared/LangText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// Under the temporary folder: one folder in it for each document of each running copy.
 const char* kUndoFolder = "_Tarnvik_Undo";
 // How many objects ahead a walk over the objects asks for their memory.
 constexpr size_t kAhead = 8;
@@ -35,28 +37,21 @@ void ShowWithPath(const wchar_t* text, const std::string& path, unsigned flags =
     platform::showMessageBox(text + platform::utf8ToWide(path), {}, flags);
 }
 
-// Creates the folder; the errno of a failure, 0 on success.
-int makeFolder(const std::string& path)
+// A text of the user's language, then a path on a line of its own when there is one.
+void ShowUndoMessage(const char* key, const std::string& path = {})
 {
-    return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+    std::wstring text = platform::cp1252ToWide(GetLangText(key));
+    if (!path.empty())
+        text += L"\n" + platform::utf8ToWide(path);
+    platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
-// Removes the old snapshot folder with everything in it. A link in its
-// place is removed as a link, never followed.
 uint64_t fnv1a64(const std::vector<uint8_t>& bytes)
 {
     uint64_t h = 14695981039346656037ull;
     for (uint8_t b : bytes)
         h = (h ^ b) * 1099511628211ull;
     return h;
-}
-
-bool removeFolder(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-        return ::unlink(path.c_str()) == 0;
-    return DeleteDirectoryTree(path);
 }
 
 // Finds where an object stands in a sequence that is most often the one
@@ -114,12 +109,32 @@ private:
 
 } // namespace
 
-std::string CTarnvik4Doc::UndoFolder() const
+std::string CTarnvik4Doc::UndoFolder() const { return m_undoFolder ? m_undoFolder->Path() : std::string(); }
+
+bool CTarnvik4Doc::ReadyUndoFolder()
 {
+    if (m_undoFolder && m_undoFolder->Intact())
+        return true;
+    if (m_undoFolder) {
+        const bool hadSteps = m_undoCount > 1;
+        ResetUndoHistory();
+        m_undoFolder.reset();
+        if (hadSteps)
+            ShowUndoMessage("The undo folder was removed: the earlier undo steps are lost.");
+    }
     std::string temp;
     if (!FuncMix::GetTempFolder(temp))
-        return {};
-    return temp + kUndoFolder;
+        return false;
+    m_undoFolder = platform::OwnedFolder::Create(temp + kUndoFolder);
+    if (!m_undoFolder) {
+        ++m_undoRetry;
+        ShowWithPath(L"Can't create undo directory\n", temp + kUndoFolder);
+        return false;
+    }
+    m_undoRetry = 0;
+    // A new folder holds no history.
+    ResetUndoHistory();
+    return true;
 }
 
 std::string CTarnvik4Doc::UndoFilePath(const std::string& folder, int serial)
@@ -219,15 +234,19 @@ void CTarnvik4Doc::DropUndoStates(size_t first, size_t end)
     m_undoCount = static_cast<int32_t>(m_undoStates.size());
 }
 
-void CTarnvik4Doc::ClearUndoHistory()
+void CTarnvik4Doc::ResetUndoHistory()
 {
+    // What the writes of the history that ends could not do is no news: none of it is read again.
+    if (m_undoWriter)
+        m_undoWriter->Finish();
     m_undoStates.clear();
     m_undoFiles.clear();
     m_undoBytes = 0;
     m_undoCount = 0;
+    m_undoSerial = 0;
 }
 
-void CTarnvik4Doc::FinishUndoWrites()
+void CTarnvik4Doc::FinishUndoWrites(bool report)
 {
     if (!m_undoWriter)
         return;
@@ -236,58 +255,32 @@ void CTarnvik4Doc::FinishUndoWrites()
             ShowWithPath(L"Can't delete undo file. Access Denied.\n", failure.path);
             continue;
         }
-        // Every snapshot that reads from the file is lost. The newest among
-        // them: the change stands without its snapshot, and the history goes
-        // on from the one before. One behind a kept one: Undo cannot get past
-        // it, and what is older goes too.
-        const auto uses = [&failure](const UndoState& state) {
-            return std::ranges::find(state.files, failure.serial) != state.files.end();
-        };
-        const auto firstLost = std::ranges::find_if(m_undoStates, uses);
-        if (firstLost != m_undoStates.end()) {
-            const size_t first = static_cast<size_t>(firstLost - m_undoStates.begin());
-            size_t lastLost = first;
-            for (size_t i = first; i < m_undoStates.size(); ++i) {
-                if (uses(m_undoStates[i]))
-                    lastLost = i;
-            }
-            if (lastLost + 1 == m_undoStates.size()) {
-                DropUndoStates(first, m_undoStates.size());
-                m_undoSerial = m_undoStates.empty() ? m_undoSerial - 1 : m_undoStates.back().serial;
-            } else {
-                DropUndoStates(0, lastLost + 1);
-            }
-        }
-        ReportFileFailure("Failed to save document.", failure.path);
+        // The change stands, and so does its place in the history: the next
+        // Undo still starts from the document as it is. Only a state that
+        // needs a record of this file cannot be gone back to.
+        const auto file = m_undoFiles.find(failure.serial);
+        if (file == m_undoFiles.end() || file->second.lost)
+            continue;
+        file->second.lost = true;
+        m_undoBytes -= file->second.size;
+        file->second.size = 0;
+        if (report)
+            ShowUndoMessage("An undo step could not be written: the earlier undo steps may be lost.", failure.path);
     }
 }
 
 void CTarnvik4Doc::SaveUndoSnapshot()
 {
-    const std::string folder = UndoFolder();
-    if (folder.empty())
+    if (!ReadyUndoFolder())
         return;
+    const std::string folder = m_undoFolder->Path();
     if (m_undoSerial == 0) {
-        // The files of the history before are all in place before the folder goes.
-        FinishUndoWrites();
-        ClearUndoHistory();
-        const int error = makeFolder(folder);
-        if (error == EEXIST) {
-            if (!removeFolder(folder)) {
-                ShowWithPath(L"Can't delete undo directory\n", folder);
-                return;
-            }
-            if (makeFolder(folder) != 0) {
-                // The first failure in a row stays silent.
-                if (++m_undoRetry > 1)
-                    ShowWithPath(L"Can't create undo directory\n", folder);
-                return;
-            }
-        } else if (error != 0) {
-            ShowWithPath(L"Can't create undo directory\n", folder);
+        // A new history: the files of the one before go, all writes to them done first.
+        ResetUndoHistory();
+        if (!m_undoFolder->Empty()) {
+            ShowWithPath(L"Can't delete undo directory\n", folder);
             return;
         }
-        m_undoRetry = 0;
     }
     const int serial = m_undoSerial + 1;
     const std::string path = UndoFilePath(folder, serial);
@@ -343,9 +336,13 @@ void CTarnvik4Doc::SaveUndoSnapshot()
         state.backgroundHash = fnv1a64(background);
         state.background = put(background);
     } catch (const std::exception&) {
-        // The change stands without its snapshot; the counters stay as the files are.
+        // The document cannot be stored as it is: the change stands without
+        // its snapshot, and Undo cannot take it back alone.
         writer.Abandon();
-        ReportFileFailure("Failed to save document.", path);
+        ShowUndoMessage("An undo step could not be written: the earlier undo steps may be lost.", path);
+        if (!m_undoStates.empty())
+            DropUndoStates(0, m_undoStates.size());
+        m_undoSerial = 0;
         return;
     }
     writer.Append(std::move(piece));
@@ -374,14 +371,16 @@ void CTarnvik4Doc::Undo()
 {
     if (m_undoCount <= 1)
         return;
-    const std::string folder = UndoFolder();
-    if (folder.empty())
+    if (!m_undoFolder || !m_undoFolder->Intact()) {
+        // The folder went with the files: the document as it is starts a new history.
+        if (ReadyUndoFolder())
+            SaveUndoSnapshot();
         return;
-    // The records to read are in their files, and a newest snapshot that
-    // could not be written is no step to go back.
-    FinishUndoWrites();
-    if (m_undoCount <= 1)
-        return;
+    }
+    const std::string folder = m_undoFolder->Path();
+    // The records to read are in their files. A file that could not be
+    // written tells when it is needed, below.
+    FinishUndoWrites(false);
     platform::WaitCursor wait;
     const UndoState& target = m_undoStates[m_undoStates.size() - 2];
     const TextObject* current = m_view ? m_view->m_currentObject : nullptr;
@@ -415,6 +414,16 @@ void CTarnvik4Doc::Undo()
     const bool backgroundDiffers = fnv1a64(backgroundNow) != target.backgroundHash;
     if (backgroundDiffers)
         toRead[target.background.file];
+    // A record it needs was never written: this step cannot be taken back,
+    // nor any before it. The document stays as it is, the only state left.
+    for (const auto& [file, entries] : toRead) {
+        const auto kept = m_undoFiles.find(file);
+        if (kept == m_undoFiles.end() || kept->second.lost) {
+            DropUndoStates(0, m_undoStates.size() - 1);
+            ShowUndoMessage("This change cannot be undone: its undo step is lost.");
+            return;
+        }
+    }
 
     // Everything is read before anything changes: a record that cannot be
     // read leaves the document and the history as they are.

@@ -9,13 +9,31 @@
 #include "platform/KnownFolders.h"
 #include "platform/TextCodec.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <functional>
 #include <set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Sets or clears the immutable mark of a file; false where the file system has none.
+bool setImmutable(const std::string& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
 
 class UndoTest : public doctest::DocEnv {
 protected:
@@ -79,8 +97,8 @@ protected:
 TEST_F(UndoTest, ThirtyChangesKeepTheNewestTwentyFiveAndAllowTwentyFourUndos)
 {
     auto p = startWithFont();
-    EXPECT_EQ(p->doc->UndoFolder(), *platform::privateTempFolder() + "/_Tarnvik_Undo");
     TextObject* text = addText(*p, "A", 0.0);
+    EXPECT_EQ(fs::path(p->doc->UndoFolder()).parent_path(), *platform::privateTempFolder() + "/_Tarnvik_Undo");
     for (int i = 1; i < 30; ++i) {
         text->MoveTo(double(i), 10.0);
         p->doc->SetModifiedFlag(true);
@@ -214,56 +232,189 @@ TEST_F(UndoTest, TheFolderKeepsWhatFitsItsBudget)
     EXPECT_EQ(snapshotNumbers(*p), (std::set<int>{6, 7}));
 }
 
-// A snapshot whose file cannot be written is reported once the writes are
-// done (before an Undo at the latest); the change stands, the history holds
-// what was written.
-TEST_F(UndoTest, ASnapshotThatCannotBeWrittenIsReported)
+// Whatever went wrong on the way (a snapshot file that could not be written,
+// the folder removed, a new history begun with a write pending), each Undo
+// takes back exactly one action, bringing back the document stored after the
+// one before byte for byte, or says it cannot and changes nothing.
+TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
 {
-    auto p = startWithFont();
-    TextObject* text = addText(*p, "A", 0.0);
-    addText(*p, "B", 20.0);
-    const std::string blocked = blockSnapshot(*p, 3);
-    text->MoveTo(9.0, 10.0);
-    p->doc->SetModifiedFlag(true);
-    EXPECT_TRUE(hook.boxes().empty());
-    p->doc->Undo();
-    ASSERT_EQ(hook.boxTexts().size(), 1u);
-    EXPECT_NE(hook.boxTexts()[0].find(platform::utf8ToWide(blocked)), std::wstring::npos);
-    // The Undo goes back from the state written last: to the text alone.
-    EXPECT_EQ(p->doc->GetObjectCount(), 2);
-    EXPECT_EQ(p->doc->m_undoCount, 1);
-    EXPECT_EQ(p->doc->m_undoSerial, 1);
+    const std::wstring notWritten = L"An undo step could not be written: the earlier undo steps may be lost.";
+    const std::wstring cannot = L"This change cannot be undone: its undo step is lost.";
+    const std::wstring folderGone = L"The undo folder was removed: the earlier undo steps are lost.";
+    struct Case {
+        const char* name;
+        // The actions; each returns false when it is no step of the history (New, Open, Save).
+        std::function<void(Program&, std::vector<std::vector<uint8_t>>&)> run;
+        size_t undos;                      // how many Undos go back
+        std::vector<std::wstring> boxes;   // what was said, in order (each box's first line)
+    };
+    auto step = [](Program& p, std::vector<std::vector<uint8_t>>& states) { states.push_back(stored(p)); };
+    auto move = [step](Program& p, std::vector<std::vector<uint8_t>>& states, size_t object, double x) {
+        p.doc->GetObjectAt(object)->MoveTo(x, 10.0);
+        p.doc->SetModifiedFlag(true);
+        step(p, states);
+    };
+    const std::vector<Case> cases = {
+        {"the newest snapshot's file fails",
+         [&](Program& p, auto& states) {
+             addText(p, "A", 0.0), step(p, states);
+             addText(p, "B", 20.0), step(p, states);
+             blockSnapshot(p, 3);
+             move(p, states, 1, 9.0);
+         },
+         2, {}},
+        {"a file that later snapshots read from fails",
+         [&](Program& p, auto& states) {
+             addText(p, "A", 0.0), step(p, states);
+             addText(p, "B", 20.0), step(p, states);
+             blockSnapshot(p, 3);
+             move(p, states, 2, 30.0); // B: its record is in the file that fails
+             move(p, states, 1, 9.0);
+             move(p, states, 1, 12.0);
+         },
+         1, {cannot}},
+        {"a file fails, the Undo before it is taken, then the history goes on",
+         [&](Program& p, auto& states) {
+             addText(p, "A", 0.0), step(p, states);
+             addText(p, "B", 20.0), step(p, states);
+             blockSnapshot(p, 3);
+             move(p, states, 1, 9.0);
+             p.doc->Undo();
+             states.pop_back();
+             fs::remove_all(CTarnvik4Doc::UndoFilePath(p.doc->UndoFolder(), 3));
+             move(p, states, 2, 40.0);
+             move(p, states, 1, 5.0);
+         },
+         3, {}},
+        {"the folder removed",
+         [&](Program& p, auto& states) {
+             addText(p, "A", 0.0), step(p, states);
+             addText(p, "B", 20.0), step(p, states);
+             p.doc->FinishUndoWrites();
+             fs::remove_all(p.doc->UndoFolder());
+             move(p, states, 1, 9.0); // the history starts again here
+             states.erase(states.begin(), states.end() - 1);
+             move(p, states, 2, 30.0);
+         },
+         1, {folderGone}},
+        {"the folder removed, then Undo",
+         [&](Program& p, auto& states) {
+             addText(p, "A", 0.0), step(p, states);
+             addText(p, "B", 20.0), step(p, states);
+             p.doc->FinishUndoWrites();
+             fs::remove_all(p.doc->UndoFolder());
+             const std::vector<uint8_t> before = stored(p);
+             p.doc->Undo();
+             EXPECT_EQ(stored(p), before);
+             states.erase(states.begin(), states.end() - 1);
+             move(p, states, 1, 9.0);
+         },
+         1, {folderGone}},
+        {"New with a write pending",
+         [&](Program& p, auto& states) {
+             addText(p, "A", 0.0);
+             blockSnapshot(p, 2);
+             addText(p, "B", 20.0);
+             p.doc->OnNewDocument();
+             ASSERT_TRUE(p.doc->OnSaveDocument(root + "/new.vrl5"));
+             EXPECT_FALSE(undoEnabled(p));
+             addText(p, "C", 0.0), step(p, states);
+             addText(p, "D", 20.0), step(p, states);
+         },
+         1, {}},
+        {"Open with a write pending",
+         [&](Program& p, auto& states) {
+             addText(p, "A", 0.0);
+             ASSERT_TRUE(p.doc->OnSaveDocument(root + "/a.vrl5"));
+             blockSnapshot(p, 2);
+             addText(p, "B", 20.0);
+             ASSERT_TRUE(p.doc->OpenDocumentFile(root + "/a.vrl5"));
+             step(p, states);
+             EXPECT_FALSE(undoEnabled(p));
+             move(p, states, 1, 9.0);
+         },
+         1, {}},
+        {"Save with a write pending",
+         [&](Program& p, auto& states) {
+             addText(p, "A", 0.0), step(p, states);
+             blockSnapshot(p, 2);
+             addText(p, "B", 20.0), step(p, states);
+             ASSERT_TRUE(p.doc->OnSaveDocument(root + "/b.vrl5"));
+             addText(p, "C", 40.0), step(p, states);
+         },
+         0, {notWritten, cannot}},
+    };
+    useStrokeFont();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hook.clear();
+        auto p = start();
+        p->doc->m_undoRecording = true;
+        std::vector<std::vector<uint8_t>> states;
+        c.run(*p, states);
+        size_t at = states.size() - 1;
+        ASSERT_EQ(stored(*p), states[at]);
+        size_t undone = 0;
+        while (undoEnabled(*p)) {
+            const std::vector<uint8_t> before = stored(*p);
+            p->doc->Undo();
+            if (stored(*p) == before) {
+                EXPECT_FALSE(undoEnabled(*p)); // nothing further back can be reached
+                break;
+            }
+            ASSERT_GT(at, 0u);
+            EXPECT_EQ(stored(*p), states[--at]) << "Undo " << undone;
+            ++undone;
+        }
+        EXPECT_EQ(undone, c.undos);
+        std::vector<std::wstring> said;
+        for (const std::wstring& text : hook.boxTexts())
+            said.push_back(text.substr(0, text.find(L'\n')));
+        EXPECT_EQ(said, c.boxes);
+        // Nothing of the blocked files is left to trip the next start.
+        p->doc->FinishUndoWrites(false);
+    }
 }
 
-// A snapshot behind the newest that could not be written ends the history
-// there: Undo never stops at a file that is not there, and the older files go.
-TEST_F(UndoTest, ASnapshotBehindTheNewestThatCannotBeWrittenEndsTheHistory)
+// Two documents side by side (as two copies of the program) keep their
+// snapshots apart: neither's first snapshot empties the other's folder, and
+// each Undo brings back the document's own state before.
+TEST_F(UndoTest, TwoDocumentsSideBySideEachUndoTheirOwnChanges)
 {
-    auto p = startWithFont();
-    TextObject* text = addText(*p, "A", 0.0);
-    addText(*p, "B", 20.0);
-    const std::string blocked = blockSnapshot(*p, 3);
-    text->MoveTo(9.0, 10.0);
-    p->doc->SetModifiedFlag(true);
-    text->MoveTo(12.0, 10.0);
-    p->doc->SetModifiedFlag(true);
-    text->MoveTo(15.0, 10.0);
-    p->doc->SetModifiedFlag(true);
-
-    p->doc->Undo();
-    ASSERT_EQ(hook.boxTexts().size(), 1u);
-    EXPECT_NE(hook.boxTexts()[0].find(platform::utf8ToWide(blocked)), std::wstring::npos);
-    // Back one step, to the state of snapshot 4; no further.
-    ASSERT_EQ(p->doc->GetObjectCount(), 3);
-    EXPECT_DOUBLE_EQ(p->doc->GetObjectAt(1)->X, 12.0);
-    EXPECT_EQ(p->doc->m_undoSerial, 4);
-    EXPECT_EQ(p->doc->m_undoCount, 1);
-    EXPECT_FALSE(undoEnabled(*p));
-    fs::remove_all(blocked);
-    // File 2 stays: it holds the record of text B, which snapshot 4 reads.
-    EXPECT_EQ(snapshotNumbers(*p), (std::set<int>{2, 4}));
-    p->doc->Undo();
-    EXPECT_EQ(hook.boxTexts().size(), 1u);
+    auto a = startWithFont();
+    auto b = start();
+    b->doc->m_undoRecording = true;
+    std::vector<std::vector<uint8_t>> statesA, statesB;
+    for (int i = 0; i < 5; ++i) {
+        addText(*a, "A", 10.0 * i);
+        statesA.push_back(stored(*a));
+    }
+    for (int i = 0; i < 3; ++i) {
+        addText(*b, "B", 5.0 + 20.0 * i);
+        statesB.push_back(stored(*b));
+    }
+    EXPECT_NE(a->doc->UndoFolder(), b->doc->UndoFolder());
+    a->doc->GetObjectAt(2)->selected = 1;
+    a->doc->DeleteSelected();
+    statesA.push_back(stored(*a));
+    b->doc->GetObjectAt(1)->selected = 1;
+    b->doc->DeleteSelected();
+    statesB.push_back(stored(*b));
+    // In turns, each document back to its first state.
+    for (size_t k = 1; k < statesA.size(); ++k) {
+        a->doc->Undo();
+        EXPECT_EQ(stored(*a), statesA[statesA.size() - 1 - k]) << k;
+        if (k < statesB.size()) {
+            b->doc->Undo();
+            EXPECT_EQ(stored(*b), statesB[statesB.size() - 1 - k]) << k;
+        }
+    }
+    EXPECT_TRUE(hook.boxes().empty());
+    // A document's folder goes with it; the other's stays.
+    const std::string folderA = a->doc->UndoFolder();
+    a.reset();
+    EXPECT_FALSE(fs::exists(folderA));
+    EXPECT_TRUE(fs::exists(b->doc->UndoFolder()));
 }
 
 TEST_F(UndoTest, UndoRestoresTextsWorkpieceAndViewMapping)
@@ -363,33 +514,28 @@ TEST_F(UndoTest, AFolderThatCannotBeEmptiedIsReportedAndTriedAgainAtTheNextChang
     fs::create_directories(temp);
     ::setenv("TARNVIK_TMPDIR", temp.c_str(), 1);
     auto p = startWithFont();
-    // An old snapshot folder holding a tree deeper than any path may be long:
-    // not even root can empty it by path. It is built in two halves, each of
-    // a length the system takes, and the lower half moved under the upper.
-    const std::string folder = p->doc->UndoFolder();
-    const std::string level(200, 'd');
-    std::string upper = folder, lower = *platform::privateTempFolder() + "/lower";
-    for (int i = 0; i < 12; ++i)
-        upper += "/" + level;
-    std::string deepest = lower;
-    for (int i = 0; i < 12; ++i)
-        deepest += "/" + level;
-    fs::create_directories(upper);
-    fs::create_directories(deepest);
-    doctest::writeBytes(folder + "/QO_Undo_3.vrl5", "old");
-    fs::rename(lower, upper + "/lower");
-
     addText(*p, "A", 0.0);
+    // When a new history begins, the folder holds a file marked immutable:
+    // not even root can delete it.
+    const std::string folder = p->doc->UndoFolder();
+    const std::string stuck = folder + "/stuck";
+    doctest::writeBytes(stuck, "x");
+    if (!setImmutable(stuck, true))
+        GTEST_SKIP() << "the file system of " << folder << " has no immutable files";
+
+    p->doc->OnNewDocument();
+    addText(*p, "B", 0.0);
     p->doc->SetModifiedFlag(true);
+    setImmutable(stuck, false);
     EXPECT_EQ(p->doc->m_undoSerial, 0);
     EXPECT_TRUE(p->doc->IsModified());
-    const std::wstring message = L"Can't delete undo directory\n" + platform::utf8ToWide(root)
-                                 + L"/temp \u00E5/tarnvik-" + std::to_wstring(::getuid()) + L"/_Tarnvik_Undo";
+    const std::wstring message = L"Can't delete undo directory\n" + platform::utf8ToWide(folder);
+    EXPECT_EQ(message.find(platform::utf8ToWide(root) + L"/temp \u00E5/tarnvik-" + std::to_wstring(::getuid())
+                           + L"/_Tarnvik_Undo/"),
+              std::string("Can't delete undo directory\n").size());
     EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{message, message}));
 
     // Within reach again, the folder is emptied at the next change.
-    fs::rename(upper + "/lower", lower);
-    fs::remove_all(lower);
     p->doc->SetModifiedFlag(true);
     EXPECT_EQ(p->doc->m_undoSerial, 1);
     EXPECT_EQ(snapshotNumbers(*p), std::set<int>{1});

@@ -1,0 +1,117 @@
+#include "platform/OwnedFolder.h"
+
+#include "platform/KnownFolders.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+// Opens a folder without following a link in its place.
+int openFolder(const std::string& path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool lockWithoutWaiting(int fd)
+{
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool sameFile(int fd, const std::string& path)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+           && opened.st_ino == named.st_ino;
+}
+
+} // namespace
+
+void OwnedFolder::RemoveAbandoned(const std::string& parent)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string path = it->path().string();
+        std::error_code ignored;
+        if (!it->is_directory(ignored) || it->is_symlink(ignored)) {
+            fs::remove(path, ignored); // left by no owner: owners keep only folders here
+            continue;
+        }
+        const int fd = openFolder(path);
+        if (fd < 0)
+            continue;
+        // Held while it is removed, so an owner that made it a moment ago
+        // finds its lock taken and makes another.
+        if (lockWithoutWaiting(fd) && sameFile(fd, path))
+            fs::remove_all(path, ignored);
+        ::close(fd);
+    }
+}
+
+std::unique_ptr<OwnedFolder> OwnedFolder::Create(const std::string& parent, int* error)
+{
+    auto fail = [error](int code) -> std::unique_ptr<OwnedFolder> {
+        if (error)
+            *error = code;
+        return nullptr;
+    };
+    std::string why;
+    if (!createFolders(parent, &why, 0700))
+        return fail(errno != 0 ? errno : EACCES);
+    RemoveAbandoned(parent);
+    // Another copy cleaning up may take a folder between its making and its
+    // lock: then the next name.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string pattern = parent + "/" + std::to_string(::getpid()) + "-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return fail(errno);
+        const int fd = openFolder(pattern);
+        if (fd < 0)
+            return fail(errno);
+        if (lockWithoutWaiting(fd) && sameFile(fd, pattern))
+            return std::unique_ptr<OwnedFolder>(new OwnedFolder(std::move(pattern), fd));
+        ::close(fd);
+    }
+    return fail(EAGAIN);
+}
+
+OwnedFolder::~OwnedFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool OwnedFolder::Intact() const { return sameFile(m_fd, m_path); }
+
+bool OwnedFolder::Empty() const
+{
+    bool ok = true;
+    std::error_code ec;
+    for (fs::directory_iterator it(m_path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code removeError;
+        fs::remove_all(it->path(), removeError);
+        ok = ok && !removeError;
+    }
+    return ok && !ec;
+}
+
+void OwnedFolder::Remove() const
+{
+    std::error_code ignored;
+    if (Intact())
+        fs::remove_all(m_path, ignored);
+}
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// A folder that belongs to one running copy of a program: made with a name of
+// its own under a shared parent folder and held by a lock for as long as the
+// object lives. Two copies side by side never share one; a folder whose owner
+// no longer runs (ended, crashed, killed) is removed the next time a folder
+// is made under the same parent. The lock is a flock on the folder itself:
+// the system releases it when the owner goes, however it goes.
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class OwnedFolder {
+public:
+    // Removes the abandoned folders under parent (made when missing, mode
+    // 0700), then makes a new folder there and locks it. Null on failure,
+    // with the errno in *error.
+    static std::unique_ptr<OwnedFolder> Create(const std::string& parent, int* error = nullptr);
+    // Removes every folder and file under parent that no running owner holds.
+    static void RemoveAbandoned(const std::string& parent);
+
+    // Releases the lock; the folder stays until it is removed.
+    ~OwnedFolder();
+    OwnedFolder(const OwnedFolder&) = delete;
+    OwnedFolder& operator=(const OwnedFolder&) = delete;
+
+    // UTF-8, no trailing '/'.
+    const std::string& Path() const { return m_path; }
+    // False once the folder made has been removed or replaced by someone else.
+    bool Intact() const;
+    // Deletes everything in the folder; false when something stays.
+    bool Empty() const;
+    // Deletes the folder with everything in it.
+    void Remove() const;
+
+private:
+    OwnedFolder(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    std::string m_path;
+    int m_fd = -1; // the folder, opened and locked
+};
+
+} // namespace platform
