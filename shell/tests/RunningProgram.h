@@ -27,15 +27,22 @@
 namespace shelltest {
 
 // The steps run from the event loop one after the other (also from the
-// nested loop of a drag or a modal command), each once the events before it
-// were handled.
+// nested loop of a drag or a modal command), each 40 ms after the one before
+// it ran, so the events a step caused are handled before the next, however
+// late a busy machine runs the first.
+inline void laterFrom(std::shared_ptr<const std::vector<std::function<void()>>> steps, size_t i, int delay)
+{
+    QTimer::singleShot(delay, [steps, i] {
+        (*steps)[i]();
+        if (i + 1 < steps->size())
+            laterFrom(steps, i + 1, 40);
+    });
+}
+
 inline void later(const std::vector<std::function<void()>>& steps, int first = 0)
 {
-    int delay = first;
-    for (const auto& step : steps) {
-        QTimer::singleShot(delay, step);
-        delay += 40;
-    }
+    if (!steps.empty())
+        laterFrom(std::make_shared<const std::vector<std::function<void()>>>(steps), 0, first);
 }
 
 // What a widget shows on the screen (the flushed backing store), not what it
