@@ -92,10 +92,7 @@ intptr_t CWizPageHorizTxt::OnPageActivated(uintptr_t, intptr_t)
                 panel.SetItemText(id, "0");
     }
     ShowAngles();
-    if (m_Flags & 1)
-        panel.EnableItem(m_ids.w, !arcFontChosen());
-    if (m_ids.x != wizard::HorizIds().x && m_CheckAspect == 0 && !panel.IsChecked(m_ids.radioW) &&
-        !panel.IsChecked(m_ids.radioH))
+    if (m_CheckAspect == 0 && !panel.IsChecked(m_ids.radioW) && !panel.IsChecked(m_ids.radioH))
         panel.CheckItem(m_ids.radioH, 1);
     return 0;
 }
@@ -132,16 +129,11 @@ void CWizPageHorizTxt::OnRadioModeNormal()
     EnableBox(false);
     EnableNormal(true);
     bool locked = panel.IsChecked(m_ids.check) == 1;
-    const bool angle = IsAnglePage();
     if (arcFontChosen()) {
         panel.CheckItem(m_ids.check, 1);
         panel.EnableItem(m_ids.check, false);
         locked = true;
-        if (m_Flags != 8) {
-            m_Flags = 8;
-            panel.EnableItem(m_ids.h, true);
-            panel.EnableItem(m_ids.w, false);
-        }
+        m_Flags = 8;
         panel.EnableItem(m_ids.radioW, true);
         panel.EnableItem(m_ids.radioH, true);
     } else {
@@ -153,34 +145,20 @@ void CWizPageHorizTxt::OnRadioModeNormal()
         panel.CheckItem(m_ids.check, 1);
         panel.CheckItem(m_ids.radioW, 1);
         panel.CheckItem(m_ids.radioH, 0);
-        if (!angle)
-            panel.EnableItem(m_ids.h, false);
     }
     if (m_Flags & 8) {
         panel.CheckItem(m_ids.check, 1);
         panel.CheckItem(m_ids.radioH, 1);
         panel.CheckItem(m_ids.radioW, 0);
-        if (!angle)
-            panel.EnableItem(m_ids.w, false);
     }
     if (!locked) {
         m_Flags = 1;
-        if (!angle) {
-            panel.EnableItem(m_ids.w, true);
-            panel.EnableItem(m_ids.h, true);
-            if (!panel.IsChecked(m_ids.radioW) && !panel.IsChecked(m_ids.radioH))
-                panel.CheckItem(m_ids.radioH, 1);
-        }
+        if (!panel.IsChecked(m_ids.radioW) && !panel.IsChecked(m_ids.radioH))
+            panel.CheckItem(m_ids.radioH, 1);
     } else if (m_Flags != 4 && m_Flags != 8) {
-        const bool byWidth = panel.IsChecked(m_ids.radioW) == 1;
-        m_Flags = byWidth ? 4 : 8;
-        if (!angle) {
-            panel.EnableItem(m_ids.w, byWidth);
-            panel.EnableItem(m_ids.h, !byWidth);
-        }
+        m_Flags = panel.IsChecked(m_ids.radioW) == 1 ? 4 : 8;
     }
-    if (angle)
-        panel.EnableItem(m_ids.a2, false);
+    EnableSizeFields();
 }
 
 void CWizPageHorizTxt::OnRadioModeBox()
@@ -200,35 +178,31 @@ void CWizPageHorizTxt::OnCheckAspect()
     m_CheckAspect = checked ? 1 : 0;
     panel.EnableItem(m_ids.radioW, checked);
     panel.EnableItem(m_ids.radioH, checked);
-    const bool angle = IsAnglePage();
-    if (checked) {
-        const bool byWidth = panel.IsChecked(m_ids.radioW) == 1;
-        m_Flags = byWidth ? 4 : 8;
-        if (!angle) {
-            panel.EnableItem(m_ids.w, byWidth);
-            panel.EnableItem(m_ids.h, !byWidth);
-        }
-    } else {
+    if (checked)
+        m_Flags = panel.IsChecked(m_ids.radioW) == 1 ? 4 : 8;
+    else
         m_Flags = 1;
-        if (!angle) {
-            panel.EnableItem(m_ids.w, true);
-            panel.EnableItem(m_ids.h, true);
-        }
-    }
+    EnableSizeFields();
 }
 
 void CWizPageHorizTxt::OnRadioAspectW()
 {
     m_Flags = 4;
-    Panel().EnableItem(m_ids.w, true);
-    Panel().EnableItem(m_ids.h, false);
+    EnableSizeFields();
 }
 
 void CWizPageHorizTxt::OnRadioAspectH()
 {
     m_Flags = 8;
-    Panel().EnableItem(m_ids.h, true);
-    Panel().EnableItem(m_ids.w, false);
+    EnableSizeFields();
+}
+
+void CWizPageHorizTxt::EnableSizeFields()
+{
+    // The size the kept aspect computes is the text's, not the field's: the
+    // field is greyed so that nothing typed there goes unused.
+    Panel().EnableItem(m_ids.w, m_Flags != 8);
+    Panel().EnableItem(m_ids.h, m_Flags != 4);
 }
 
 void CWizPageHorizTxt::OnButtonMillParam()

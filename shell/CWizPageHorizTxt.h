@@ -52,6 +52,8 @@ private:
     void ShowAngles();
     void EnableNormal(bool on);
     void EnableBox(bool on);
+    // Normal text: the width and height fields by the layout flags.
+    void EnableSizeFields();
     bool CheckField(int edit, int label, double min, double max, double& member, bool refocus);
     const wizard::LayoutIds& m_ids;
 };

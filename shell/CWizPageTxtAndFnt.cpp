@@ -146,7 +146,7 @@ intptr_t CWizPageTxtAndFnt::OnPageActivated(uintptr_t, intptr_t)
         panel.CheckItem(kCheckItalic, m_bItalic ? 1 : 0);
         panel.SetItemText(kCheckBold, GetLangText("IDC_TXTANDFNT_CHECK_BOLD"));
         panel.SetItemText(kCheckItalic, GetLangText("IDC_TXTANDFNT_CHECK_ITALIC"));
-        UpdateCharmapButton();
+        EnableTrueTypeControls(m_FontType == 1);
         if (QWidget* edit = panel.control(kEditText))
             edit->setFocus();
     }
@@ -187,12 +187,10 @@ void CWizPageTxtAndFnt::OnChangeEditText()
         m_ComboSpecial->setEnabled(true);
         if (sheet)
             sheet->PostWizardButtons(CWizardSheet::PSWIZB_NEXT);
+        SetPreviewTexts();
         CFontCombo* combo = m_FontType == 1 ? m_ComboTrueType : m_FontType == 0 ? m_ComboSpecial : nullptr;
         if (combo) {
             combo->ClearSample();
-            combo->m_sampleText = Panel().GetItemText(kEditText);
-            if (m_FontType == 1)
-                combo->m_sampleTextW = m_Text;
             combo->DrawSample();
             m_FontName = combo->m_currentFontName;
         }
@@ -210,10 +208,19 @@ void CWizPageTxtAndFnt::OnChangeEditText()
 
 void CWizPageTxtAndFnt::OnKillfocusEditText()
 {
-    const std::string text = Panel().GetItemText(kEditText);
-    m_ComboTrueType->m_sampleText = text;
-    m_ComboSpecial->m_sampleText = text;
+    SetPreviewTexts();
     repaint();
+}
+
+void CWizPageTxtAndFnt::SetPreviewTexts()
+{
+    // Both lists preview the text as typed, whichever of them holds the
+    // font now: a font chosen later in the other list shows it too.
+    const std::string text = Panel().GetItemText(kEditText);
+    for (CFontCombo* combo : {m_ComboTrueType, m_ComboSpecial}) {
+        combo->m_sampleText = text;
+        combo->m_sampleTextW = m_Text;
+    }
 }
 
 void CWizPageTxtAndFnt::OnSelchangeComboTrueType()
@@ -242,8 +249,7 @@ void CWizPageTxtAndFnt::OnSelchangeComboTrueType()
     WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontIndex", index);
     WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontStdIndex", -1);
     WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontName", name);
-    for (int id : {kCharmap, kCheckVert, kCheckBold, kCheckItalic})
-        Panel().EnableItem(id, true);
+    EnableTrueTypeControls(true);
 }
 
 void CWizPageTxtAndFnt::OnSelchangeComboSpecial()
@@ -273,11 +279,16 @@ void CWizPageTxtAndFnt::OnSelchangeComboSpecial()
     WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontIndex", -1);
     WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontStdIndex", index);
     WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontStdName", name);
-    for (int id : {kCharmap, kCheckVert, kCheckBold, kCheckItalic})
-        Panel().EnableItem(id, false);
+    EnableTrueTypeControls(false);
 }
 
-void CWizPageTxtAndFnt::UpdateCharmapButton() { Panel().EnableItem(kCharmap, m_FontType == 1); }
+void CWizPageTxtAndFnt::EnableTrueTypeControls(bool on)
+{
+    // A single-line text has no bold, italic or vertical face, and the
+    // character map shows TrueType fonts only.
+    for (int id : {kCharmap, kCheckVert, kCheckBold, kCheckItalic})
+        Panel().EnableItem(id, on);
+}
 
 void CWizPageTxtAndFnt::OnButtonCharmap()
 {

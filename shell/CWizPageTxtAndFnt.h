@@ -56,7 +56,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void UpdateCharmapButton();
+    void EnableTrueTypeControls(bool on);
+    // The preview texts of both lists from the text typed.
+    void SetPreviewTexts();
     static void SaveLastUsed(const char* keyFormat, const std::string& fontName);
     static void LoadLastUsed(const char* keyFormat, std::vector<std::string>& names);
     QImage m_previewImage;

@@ -116,11 +116,13 @@ bool CWizardPage::validatePage()
 bool CWizardPage::eventFilter(QObject* watched, QEvent* event)
 {
     // A message box or another window taking the activation does not leave
-    // the field (the check's own message would otherwise check it again).
+    // the field (the check's own message would otherwise check it again);
+    // neither does the page going away: Cancel discards what was typed, and
+    // Finish checks it before.
     const auto reason
         = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
     if (event->type() == QEvent::FocusOut && m_panel && reason != Qt::ActiveWindowFocusReason
-        && reason != Qt::PopupFocusReason) {
+        && reason != Qt::PopupFocusReason && static_cast<QWidget*>(watched)->isVisible()) {
         for (int id : m_panel->ids()) {
             if (m_panel->control(id) == watched) {
                 OnKillFocus(id);

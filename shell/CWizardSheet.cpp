@@ -13,6 +13,9 @@ CWizardSheet::CWizardSheet(QWidget* parent)
     setOption(QWizard::NoBackButtonOnStartPage, false);
     setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton,
                      QWizard::CancelButton});
+    // Cancel discards the page as it is: a click on it takes no focus, so the
+    // field the user leaves for it is not checked first.
+    button(QWizard::CancelButton)->setFocusPolicy(Qt::TabFocus);
     connect(this, &QWizard::currentIdChanged, this, [this](int id) { OnPageChanged(id); });
 }
 

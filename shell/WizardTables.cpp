@@ -60,16 +60,18 @@ const std::vector<platform::ControlSpec>& TxtAndFntPage()
     static const std::vector<platform::ControlSpec> table{
         {1087, K::Static, "Text:", 7, 7, 200, 9, "IDC_TXTANDFNT_STATIC_TXT"},
         {1088, K::Edit, "", 7, 18, 308, 13, ""},
+        // The TrueType list with its switches on the left, the single-line
+        // list and the character map on the right: Tab goes down each column.
         {1090, K::Static, "TrueType font:", 7, 37, 150, 9, "IDC_TXTANDFNT_STATIC_FONT"},
         {1089, K::DropList, "", 7, 47, 150, 14, ""},
-        {1092, K::Static, "Special font:", 165, 37, 150, 9, "IDC_TXTANDFNT_STATIC_FONT2"},
-        {1091, K::DropList, "", 165, 47, 150, 14, ""},
-        {1101, K::Static, "Preview:", 7, 97, 150, 9, "IDC_TXTANDFNT_STATIC_PREVIEW"},
-        {1110, K::Picture, "", 7, 108, 308, 44, ""},
-        {1007, K::Button, "", 165, 66, 26, 24, ""},
         {1179, K::Check, "Vertical fonts", 7, 66, 150, 10, "IDC_TXTANDFNT_CHECK_VERTFONT"},
         {1192, K::Check, "Bold", 7, 79, 70, 10, "IDC_TXTANDFNT_CHECK_BOLD"},
         {1193, K::Check, "Italic", 80, 79, 77, 10, "IDC_TXTANDFNT_CHECK_ITALIC"},
+        {1092, K::Static, "Special font:", 165, 37, 150, 9, "IDC_TXTANDFNT_STATIC_FONT2"},
+        {1091, K::DropList, "", 165, 47, 150, 14, ""},
+        {1007, K::Button, "", 165, 66, 26, 24, ""},
+        {1101, K::Static, "Preview:", 7, 97, 150, 9, "IDC_TXTANDFNT_STATIC_PREVIEW"},
+        {1110, K::Picture, "", 7, 108, 308, 44, ""},
     };
     return table;
 }
@@ -79,47 +81,40 @@ std::vector<platform::ControlSpec> LayoutPage(const LayoutIds& i)
     const std::string p = i.prefix;
     const bool angle = i.a != 0;
     std::vector<platform::ControlSpec> t;
-    // Normal text on the left, box text on the right, each with its picture.
+    // Normal text and the aspect that goes with it on the left, box text and
+    // the milling parameters on the right, each column in the order it reads
+    // (the order Tab goes).
     const int groupH = angle ? 128 : 114;
-    t.push_back({i.groupNormal, K::Group, "Normal text", 7, 4, 152, groupH, p + "GROUP_MODE1"});
-    t.push_back({i.groupBox, K::Group, "Box text", 165, 4, 152, groupH, p + "GROUP_MODE2"});
-    t.push_back({i.radioNormal, K::Radio, "", 13, 16, 10, 10, "", true});
-    t.push_back({i.picNormal, K::Picture, "", 27, 15, 126, 36, ""});
+    const int lower = groupH + 8;
     int y = 56;
     auto field = [&](int label, int edit, const char* key, const char* text, int left) {
         t.push_back({label, K::Static, text, left + 6, y + 2, 70, 9, p + key});
         t.push_back({edit, K::Edit, "", left + 80, y, 64, 12, ""});
+        y += 15;
     };
+    t.push_back({i.groupNormal, K::Group, "Normal text", 7, 4, 152, groupH, p + "GROUP_MODE1"});
+    t.push_back({i.radioNormal, K::Radio, "", 13, 16, 10, 10, "", true});
+    t.push_back({i.picNormal, K::Picture, "", 27, 15, 126, 36, ""});
     field(i.lx, i.x, "STATIC_X", "Start X:", 7);
-    y += 15;
     field(i.ly, i.y, "STATIC_Y", "Start Y:", 7);
-    y += 15;
     field(i.lw, i.w, "STATIC_W", "Width:", 7);
-    y += 15;
     field(i.lh, i.h, "STATIC_H", "Height:", 7);
-    if (angle) {
-        y += 15;
+    if (angle)
         field(i.la, i.a, "STATIC_A", "Angle:", 7);
-    }
-    t.push_back({i.radioBox, K::Radio, "", 171, 16, 10, 10, "", true});
-    t.push_back({i.picBox, K::Picture, "", 185, 15, 126, 36, ""});
-    y = 56;
-    field(i.lx2, i.x2, "STATIC_X2", "Start X:", 165);
-    y += 15;
-    field(i.ly2, i.y2, "STATIC_Y2", "Start Y:", 165);
-    y += 15;
-    field(i.lbw, i.bw, "STATIC_BOXW", "Box width:", 165);
-    y += 15;
-    field(i.lbh, i.bh, "STATIC_FNTH", "Font height:", 165);
-    if (angle) {
-        y += 15;
-        field(i.la2, i.a2, "STATIC_A2", "Angle:", 165);
-    }
-    const int lower = groupH + 8;
     t.push_back({i.groupAspect, K::Group, "Keep aspect", 7, lower, 152, 44, p + "GROUP_ASPECT"});
     t.push_back({i.check, K::Check, "", 13, lower + 12, 10, 10, ""});
     t.push_back({i.radioW, K::Radio, "By width", 29, lower + 12, 124, 10, p + "RADIO_ASPECTW", true});
     t.push_back({i.radioH, K::Radio, "By height", 29, lower + 27, 124, 10, p + "RADIO_ASPECTH"});
+    y = 56;
+    t.push_back({i.groupBox, K::Group, "Box text", 165, 4, 152, groupH, p + "GROUP_MODE2"});
+    t.push_back({i.radioBox, K::Radio, "", 171, 16, 10, 10, "", true});
+    t.push_back({i.picBox, K::Picture, "", 185, 15, 126, 36, ""});
+    field(i.lx2, i.x2, "STATIC_X2", "Start X:", 165);
+    field(i.ly2, i.y2, "STATIC_Y2", "Start Y:", 165);
+    field(i.lbw, i.bw, "STATIC_BOXW", "Box width:", 165);
+    field(i.lbh, i.bh, "STATIC_FNTH", "Font height:", 165);
+    if (angle)
+        field(i.la2, i.a2, "STATIC_A2", "Angle:", 165);
     t.push_back({i.button, K::Button, "Milling parameters...", 165, lower + 6, 152, 16, p + "BUTTON_MILLPARAM"});
     return t;
 }

@@ -818,9 +818,9 @@ TEST_F(WizardEnv, AspectChoiceSurvivesBackAndNext)
             if (locked) {
                 EXPECT_EQ(button(ids.radioW)->isChecked(), c.flags == 4);
             }
-            // The angle page keeps both sizes open; the others close the one the aspect gives.
-            EXPECT_EQ(page->Panel().IsItemEnabled(ids.w), c.kind == 4 || c.flags != 8);
-            EXPECT_EQ(page->Panel().IsItemEnabled(ids.h), c.kind == 4 || c.flags != 4);
+            // The size the aspect computes is greyed.
+            EXPECT_EQ(page->Panel().IsItemEnabled(ids.w), c.flags != 8);
+            EXPECT_EQ(page->Panel().IsItemEnabled(ids.h), c.flags != 4);
             sheet.PressFinish();
         };
         const int before = doc->GetObjectCount();
@@ -967,6 +967,343 @@ TEST_F(WizardEnv, PicturesTurnAsTheTextsMade)
             EXPECT_NEAR(std::remainder(made - std::stod(c.angle), 360.0), 0.0, 1e-9);
         }
         EXPECT_NEAR(std::remainder(pictureAxis - made, 180.0), 0.0, 6.0) << pictureAxis << " against " << made;
+    }
+}
+
+} // namespace
+
+namespace {
+
+const wizard::LayoutIds& idsOfKind(int kind)
+{
+    return kind == 1 ? wizard::HorizIds() : kind == 2 ? wizard::VertIds() : wizard::AngleIds();
+}
+
+// A field whose value the text made does not use is greyed, on every page and
+// after every way of getting there (the stored choice, clicks, Back and Next);
+// what an open size field holds is what the text gets.
+TEST_F(WizardEnv, AFieldTheTextDoesNotUseIsGreyed)
+{
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    enum Click { Lock, ByWidth, ByHeight, Normal, Box };
+    struct Case {
+        int kind;
+        int storedMode, storedLock, storedByWidth;
+        std::vector<Click> clicks;
+        bool backAndNext;
+        int flags; // of the text made
+    };
+    const Case cases[] = {
+        {1, 1, 0, 1, {}, false, 1},           {1, 1, 1, 1, {}, true, 4},         {1, 1, 1, 0, {}, true, 8},
+        {1, 2, 0, 0, {}, false, 2},           {1, 2, 0, 0, {Normal}, true, 1},   {1, 1, 0, 0, {Lock, ByWidth}, false, 4},
+        {2, 1, 1, 1, {}, true, 4},            {2, 1, 0, 0, {Box}, true, 2},      {2, 1, 1, 0, {Lock}, false, 1},
+        {4, 1, 1, 1, {}, true, 4},            {4, 1, 1, 1, {}, false, 4},        {4, 1, 0, 0, {Lock}, false, 8},
+        {4, 1, 0, 0, {Lock, ByWidth}, true, 4}, {4, 1, 1, 0, {Lock}, true, 1},   {4, 2, 0, 0, {}, true, 2},
+        {4, 1, 1, 0, {Box, Normal}, false, 8},
+        {3, 1, 0, 0, {}, false, 1},           {3, 2, 0, 0, {}, true, 2},         {3, 1, 0, 0, {Box}, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", stored " << c.storedMode << c.storedLock
+                                          << c.storedByWidth << ", clicks " << c.clicks.size()
+                                          << (c.backAndNext ? ", Back and Next" : ""));
+        const bool arc = c.kind == 3;
+        const std::string p = arc ? "IDC_ARCTXT_" : idsOfKind(c.kind).prefix;
+        WriteSettingInt(1, p + "RADIO_MODE", c.storedMode);
+        WriteSettingInt(1, p + "CHECK_ASPECT", c.storedLock);
+        WriteSettingInt(1, p + "RADIO_ASPECTW", c.storedByWidth);
+        WriteSettingDouble(1, p + "EDIT_W", 60.0);
+        WriteSettingDouble(1, p + "EDIT_H", 20.0);
+        bool widthOpen = false, heightOpen = false;
+        CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+            CWizardPage* page = toLayoutPage(sheet, "Xy", font, false);
+            ASSERT_NE(page, nullptr);
+            platform::ControlPanel& panel = page->Panel();
+            auto button = [&](int id) { return qobject_cast<QAbstractButton*>(panel.control(id)); };
+            // (field, used by the text made)
+            std::vector<std::pair<int, bool>> fields;
+            if (arc) {
+                for (int id : {1043, 1045, 1047, 1049, 1053, 1055})
+                    fields.push_back({id, true});
+                for (Click click : c.clicks)
+                    clickMark(button(click == Box ? 1176 : 1175));
+            } else {
+                const wizard::LayoutIds& ids = idsOfKind(c.kind);
+                const bool normal = c.flags != 2;
+                fields = {{ids.x, normal},          {ids.y, normal},  {ids.w, normal && c.flags != 8},
+                          {ids.h, normal && c.flags != 4},             {ids.x2, !normal}, {ids.y2, !normal},
+                          {ids.bw, !normal},        {ids.bh, !normal}};
+                if (ids.a)
+                    fields.insert(fields.end(), {{ids.a, normal}, {ids.a2, !normal}});
+                for (Click click : c.clicks) {
+                    const int id[] = {ids.check, ids.radioW, ids.radioH, ids.radioNormal, ids.radioBox};
+                    clickMark(button(id[click]));
+                }
+            }
+            if (c.backAndNext) {
+                sheet.PressBack();
+                pump();
+                sheet.PressNext();
+                pump();
+            }
+            for (const auto& [id, used] : fields)
+                EXPECT_EQ(panel.IsItemEnabled(id), used) << "field " << id;
+            if (!arc && c.flags != 2) {
+                const wizard::LayoutIds& ids = idsOfKind(c.kind);
+                widthOpen = panel.IsItemEnabled(ids.w);
+                heightOpen = panel.IsItemEnabled(ids.h);
+                if (widthOpen)
+                    typeInto(*page, ids.w, "33");
+                if (heightOpen)
+                    typeInto(*page, ids.h, "7");
+            }
+            sheet.PressFinish();
+        };
+        const int before = doc->GetObjectCount();
+        view.NewTextWizard(c.kind);
+        ASSERT_EQ(doc->GetObjectCount(), before + 1);
+        EXPECT_EQ(last()->layoutFlags & 0x0F, c.flags);
+        if (widthOpen) {
+            EXPECT_NEAR(last()->W, 33.0, 1e-9);
+        }
+        if (heightOpen) {
+            EXPECT_NEAR(last()->H, 7.0, 1e-9);
+        }
+    }
+}
+
+// Bold, italic, the vertical fonts and the character map are TrueType's: a
+// single-line font greys them, chosen now or remembered from the last run.
+TEST_F(WizardEnv, TrueTypeSwitchesAreGreyedForASingleLineFont)
+{
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    const int trueTypeOnly[] = {1007, 1179, 1192, 1193};
+    auto expectOpen = [&](CWizPageTxtAndFnt& page, bool open) {
+        for (int id : trueTypeOnly)
+            EXPECT_EQ(page.Panel().IsItemEnabled(id), open) << "control " << id;
+    };
+    {
+        CWizardSheet sheet;
+        CWizPageTxtAndFnt* page = showTextPage(sheet);
+        page->Panel().Type(1088, "Xy");
+        expectOpen(*page, true);
+        page->m_ComboSpecial->SelectFont("small.fnt");
+        page->OnSelchangeComboSpecial();
+        expectOpen(*page, false);
+        sheet.PressCancel();
+    }
+    {
+        SCOPED_TRACE("the next run");
+        CWizardSheet sheet;
+        CWizPageTxtAndFnt* page = showTextPage(sheet);
+        ASSERT_EQ(page->m_FontType, 0);
+        expectOpen(*page, false);
+        page->Panel().Type(1088, "Xy");
+        page->m_ComboTrueType->SelectFont(font);
+        page->OnSelchangeComboTrueType();
+        expectOpen(*page, true);
+        sheet.PressCancel();
+    }
+}
+
+// Chooses a font in a list as the user does: opens it, goes to the font's
+// row and presses Enter.
+void chooseFont(CFontCombo& combo, const std::string& font)
+{
+    combo.showPopup();
+    pump();
+    combo.view()->setCurrentIndex(combo.model()->index(combo.FindFont(font), 0));
+    QTest::keyClick(combo.view(), Qt::Key_Return);
+    pump();
+}
+
+// The preview shows the text typed in the font chosen, also when the font
+// comes from the other list than the one the text was typed with, and after
+// Tab leaves the text.
+TEST_F(WizardEnv, PreviewShowsTheTypedTextAfterAFontSwitch)
+{
+    const std::string trueType = anyTrueType();
+    ASSERT_FALSE(trueType.empty());
+    auto storeChoice = [&](bool singleLine) {
+        WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontStdIndex", singleLine ? 0 : -1);
+        WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontStdName", "small.fnt");
+        WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontName", trueType);
+    };
+    // The preview of "Xy" typed with the font chosen in a list.
+    auto preview = [&](bool typedWithSingleLine, bool chosenSingleLine, bool tab) {
+        storeChoice(typedWithSingleLine);
+        CWizardSheet sheet;
+        CWizPageTxtAndFnt* page = showTextPage(sheet);
+        sheet.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        auto* edit = page->Panel().control(1088);
+        edit->setFocus();
+        QTest::keyClicks(edit, "Xy");
+        pump();
+        if (typedWithSingleLine != chosenSingleLine)
+            chooseFont(chosenSingleLine ? *page->m_ComboSpecial : *page->m_ComboTrueType,
+                       chosenSingleLine ? "small.fnt" : trueType);
+        EXPECT_EQ(page->m_FontType, chosenSingleLine ? 0 : 1);
+        if (tab) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Tab);
+            pump();
+        }
+        QImage shown = page->Panel().control(1110)->grab().toImage();
+        sheet.PressCancel();
+        return shown;
+    };
+    for (bool toSingleLine : {false, true}) {
+        SCOPED_TRACE(toSingleLine ? "TrueType, then a single-line font" : "single-line, then a TrueType font");
+        const QImage typedInTheFont = preview(toSingleLine, toSingleLine, false);
+        EXPECT_TRUE(typedInTheFont == preview(!toSingleLine, toSingleLine, false));
+        EXPECT_TRUE(typedInTheFont == preview(!toSingleLine, toSingleLine, true)) << "after Tab";
+    }
+}
+
+// Cancel discards the page as it is: a refused value in a field shows no
+// message and keeps nothing open, however the wizard is cancelled.
+TEST_F(WizardEnv, CancelWithARefusedValueClosesWithoutAsking)
+{
+    WriteSettingDouble(1, "IDC_HORZTXT_EDIT_X", 7.0);
+    WriteSettingInt(1, "IDC_HORZTXT_RADIO_MODE", 1);
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    platform::QtMessageHook boxes;
+    platform::setMessageHook(&boxes);
+    enum How { Button, Escape, CloseWindow };
+    for (How how : {Button, Escape, CloseWindow}) {
+        SCOPED_TRACE(how == Button ? "Cancel clicked" : how == Escape ? "Escape" : "window closed");
+        int shown = 0;
+        bool closed = false;
+        CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+            CWizardPage* page = toLayoutPage(sheet, "Xy", font, false);
+            ASSERT_NE(page, nullptr);
+            sheet.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            auto* startX = qobject_cast<QLineEdit*>(page->Panel().control(1091));
+            startX->setFocus();
+            startX->selectAll();
+            QTest::keyClicks(startX, "100000");
+            // A message box that shows is counted and closed.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (QWidget* box = QApplication::activeModalWidget(); box && box != &sheet) {
+                    ++shown;
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+            });
+            closer.start(20);
+            if (how == Button)
+                QTest::mouseClick(sheet.button(QWizard::CancelButton), Qt::LeftButton);
+            else if (how == Escape)
+                QTest::keyClick(startX, Qt::Key_Escape);
+            else
+                sheet.close();
+            pump();
+            QTest::qWait(60);
+            closed = !sheet.isVisible();
+            if (!closed)
+                sheet.PressCancel();
+        };
+        const int before = doc->GetObjectCount();
+        view.NewTextWizard(1);
+        EXPECT_EQ(shown, 0);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(doc->GetObjectCount(), before);
+        EXPECT_EQ(setting("IDC_HORZTXT_EDIT_X"), 7.0);
+    }
+    platform::setMessageHook(&hook);
+}
+
+// Tab goes through each page in its reading order: down the left column,
+// then down the right one, then the wizard's buttons (a group of radio
+// buttons is one stop, greyed controls are none).
+TEST_F(WizardEnv, TabFollowsTheReadingOrderOfEachPage)
+{
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    enum : int { Back = -1, Next = -2, Finish = -3, Cancel = -4 };
+    struct Case {
+        const char* name;
+        int kind;
+        bool textPage;
+        std::function<void()> stored;
+        std::vector<int> order;
+    };
+    auto straight = [](const char* prefix, int mode, int lock) {
+        return [=] {
+            WriteSettingInt(1, std::string(prefix) + "RADIO_MODE", mode);
+            WriteSettingInt(1, std::string(prefix) + "CHECK_ASPECT", lock);
+            WriteSettingInt(1, std::string(prefix) + "RADIO_ASPECTW", 1);
+        };
+    };
+    const Case cases[] = {
+        {"text and font", 1, true, [] {}, {1088, 1089, 1179, 1192, 1193, 1091, 1007, Next, Cancel}},
+        {"horizontal", 1, false, straight("IDC_HORZTXT_", 1, 0),
+         {1128, 1091, 1092, 1094, 1095, 1126, 1132, 1096, Back, Finish, Cancel}},
+        {"horizontal, aspect by width", 1, false, straight("IDC_HORZTXT_", 1, 1),
+         {1128, 1091, 1092, 1094, 1126, 1124, 1132, 1096, Back, Finish, Cancel}},
+        {"vertical, box text", 2, false, straight("IDC_VERTTXT_", 2, 0),
+         {1142, 1143, 1004, 1005, 1006, 1007, 1101, Back, Finish, Cancel}},
+        {"angle", 4, false, straight("IDC_ANGTXT_", 1, 0),
+         {1168, 1004, 1005, 1007, 1006, 1008, 1162, 1169, 1058, Back, Finish, Cancel}},
+        {"angle, box text", 4, false, straight("IDC_ANGTXT_", 2, 0),
+         {1168, 1169, 1009, 1010, 1157, 1158, 1159, 1058, Back, Finish, Cancel}},
+        {"arc", 3, false, [] { WriteSettingInt(1, "IDC_ARCTXT_RADIO_MODE", 1); },
+         {1043, 1045, 1047, 1049, 1053, 1055, 1175, 1051, 1042, Back, Finish, Cancel}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.stored();
+        std::vector<int> walked;
+        CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+            CWizardPage* page = nullptr;
+            if (c.textPage) {
+                pump();
+                page = dynamic_cast<CWizardPage*>(sheet.currentPage());
+                ASSERT_NE(page, nullptr);
+                page->Panel().Type(1088, "Xy");
+                pump();
+            } else {
+                page = toLayoutPage(sheet, "Xy", font, false);
+                ASSERT_NE(page, nullptr);
+            }
+            sheet.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            const std::pair<int, QWidget*> buttons[] = {{Back, sheet.button(QWizard::BackButton)},
+                                                         {Next, sheet.button(QWizard::NextButton)},
+                                                         {Finish, sheet.button(QWizard::FinishButton)},
+                                                         {Cancel, sheet.button(QWizard::CancelButton)}};
+            auto idOf = [&](QWidget* w) {
+                for (const auto& [id, b] : buttons)
+                    if (w == b)
+                        return id;
+                if (auto* text = dynamic_cast<CWizPageTxtAndFnt*>(page)) {
+                    if (w == text->m_ComboTrueType)
+                        return 1089;
+                    if (w == text->m_ComboSpecial)
+                        return 1091;
+                }
+                for (int id : page->Panel().ids())
+                    if (QWidget* control = page->Panel().control(id); control && (control == w || control->isAncestorOf(w)))
+                        return id;
+                return 0;
+            };
+            page->Panel().control(c.order.front())->setFocus(Qt::TabFocusReason);
+            walked.push_back(idOf(QApplication::focusWidget()));
+            for (size_t press = 0; press < c.order.size() + 4; ++press) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                const int id = idOf(QApplication::focusWidget());
+                if (id == walked.front())
+                    break;
+                walked.push_back(id);
+            }
+            sheet.PressCancel();
+        };
+        view.NewTextWizard(c.kind);
+        EXPECT_EQ(walked, c.order);
     }
 }
 
