@@ -697,6 +697,24 @@ TEST_F(WizardEnv, MillingParameterButtonKeepsTheLastAnswer)
 
 namespace {
 
+// The program's own message boxes, modal as the user sees them, while it lives.
+struct RealMessageBoxes {
+    explicit RealMessageBoxes(platform::MessageHook& scripted) : scripted(scripted) { platform::setMessageHook(&boxes); }
+    ~RealMessageBoxes() { platform::setMessageHook(&scripted); }
+    platform::MessageHook& scripted;
+    platform::QtMessageHook boxes;
+};
+
+// Whether what the script did closed the wizard; one left open is cancelled.
+bool wizardClosed(CWizardSheet& sheet)
+{
+    pump();
+    const bool closed = !sheet.isVisible();
+    if (!closed)
+        sheet.PressCancel();
+    return closed;
+}
+
 // A refused width told by the message box, then Finish clicked once: that one
 // click makes the text, whether the width was typed again while the wizard's
 // window had not got the activation back (no window manager hands it back at
@@ -707,8 +725,7 @@ TEST_F(WizardEnv, OneClickOnFinishAfterACorrectedValue)
     WriteSettingInt(1, "IDC_HORZTXT_CHECK_ASPECT", 0);
     const std::string font = anyTrueType();
     ASSERT_FALSE(font.empty());
-    platform::QtMessageHook boxes;
-    platform::setMessageHook(&boxes);
+    RealMessageBoxes boxes(hook);
     struct Case {
         const char* name;
         bool backAndNext;
@@ -747,10 +764,7 @@ TEST_F(WizardEnv, OneClickOnFinishAfterACorrectedValue)
                 QTest::keyClicks(width, "30");
             }
             QTest::mouseClick(sheet.button(QWizard::FinishButton), Qt::LeftButton);
-            pump();
-            closedByOneClick = !sheet.isVisible();
-            if (!closedByOneClick)
-                sheet.PressCancel();
+            closedByOneClick = wizardClosed(sheet);
         };
         const int before = doc->GetObjectCount();
         view.NewTextWizard(1);
@@ -759,7 +773,6 @@ TEST_F(WizardEnv, OneClickOnFinishAfterACorrectedValue)
         ASSERT_EQ(doc->GetObjectCount(), before + 1);
         EXPECT_NEAR(last()->W, c.width, 1e-9);
     }
-    platform::setMessageHook(&hook);
 }
 
 // A mouse click on a check box's or radio button's mark.
@@ -1170,8 +1183,7 @@ TEST_F(WizardEnv, CancelWithARefusedValueClosesWithoutAsking)
     WriteSettingInt(1, "IDC_HORZTXT_RADIO_MODE", 1);
     const std::string font = anyTrueType();
     ASSERT_FALSE(font.empty());
-    platform::QtMessageHook boxes;
-    platform::setMessageHook(&boxes);
+    RealMessageBoxes boxes(hook);
     enum How { Button, Escape, CloseWindow };
     for (How how : {Button, Escape, CloseWindow}) {
         SCOPED_TRACE(how == Button ? "Cancel clicked" : how == Escape ? "Escape" : "window closed");
@@ -1201,11 +1213,8 @@ TEST_F(WizardEnv, CancelWithARefusedValueClosesWithoutAsking)
                 QTest::keyClick(startX, Qt::Key_Escape);
             else
                 sheet.close();
-            pump();
             QTest::qWait(60);
-            closed = !sheet.isVisible();
-            if (!closed)
-                sheet.PressCancel();
+            closed = wizardClosed(sheet);
         };
         const int before = doc->GetObjectCount();
         view.NewTextWizard(1);
@@ -1214,7 +1223,6 @@ TEST_F(WizardEnv, CancelWithARefusedValueClosesWithoutAsking)
         EXPECT_EQ(doc->GetObjectCount(), before);
         EXPECT_EQ(setting("IDC_HORZTXT_EDIT_X"), 7.0);
     }
-    platform::setMessageHook(&hook);
 }
 
 // Tab goes through each page in its reading order: down the left column,
