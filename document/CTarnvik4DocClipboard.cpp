@@ -58,7 +58,7 @@ void CTarnvik4Doc::DeleteSelected()
     current->groupSelected = 1;
     if (m_view) {
         m_view->SetCurrentObject(current);
-        m_view->Invalidate();
+        m_view->InvalidateObject(*current);
     }
 }
 

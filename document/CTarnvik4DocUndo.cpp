@@ -465,7 +465,7 @@ void CTarnvik4Doc::Undo()
         m_view->m_currentObject = nullptr;
     auto repaint = [this](const TextObject& object) {
         if (m_view)
-            m_view->InvalidateRect(object.RepaintRect(), true);
+            m_view->InvalidateObject(object);
     };
     // As after a read: nothing is selected, and an empty single-line text
     // read back goes (false).
@@ -532,7 +532,7 @@ void CTarnvik4Doc::Undo()
     for (TextObject* object : fresh) {
         object->Relayout();
         if (m_view && !wholeView)
-            m_view->InvalidateRect(object->RepaintRect(), true);
+            m_view->InvalidateObject(*object);
     }
 
     ReleaseUndoState(m_undoStates.back());

@@ -114,6 +114,13 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
     const platform::Pen black{platform::PenStyle::Solid, 1, 0};
     if (!objects.empty())
         objects.front()->SettleLayout();
+    // A paint of the whole view shows the workpiece as it is now; after a
+    // part, the repaints asked for keep count of it (InvalidateObject).
+    const bool wholeView = std::any_of(areas.begin(), areas.end(), [](const platform::Rect& r) {
+        return r.left <= 0 && r.top <= 0 && r.right >= theDisplay.clientWidth && r.bottom >= theDisplay.clientHeight;
+    });
+    if (!printing && wholeView && !objects.empty())
+        m_workpieceShown = LookOf(*objects.front());
     // Workpiece, background drawing, grid and axes under every area first.
     for (size_t k = 0; k < std::max<size_t>(areas.size(), 1); ++k) {
         if (!areas.empty())
@@ -145,12 +152,8 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
         theDisplay.DrawAxes(dc);
         dc.selectPen(old);
     }
-    if (!printing) {
-        const bool whole = std::any_of(areas.begin(), areas.end(), [](const platform::Rect& r) {
-            return r.left <= 0 && r.top <= 0 && r.right >= theDisplay.clientWidth && r.bottom >= theDisplay.clientHeight;
-        });
-        m_gridInPicture = (m_mode != 12 && m_gridShown) || (m_gridInPicture && !whole);
-    }
+    if (!printing)
+        m_gridInPicture = (m_mode != 12 && m_gridShown) || (m_gridInPicture && !wholeView);
     // The texts in their order, each in the areas it can reach: its strokes
     // need no layout, its frame does.
     const platform::Pen old = dc.selectPen(platform::Pen{platform::PenStyle::Solid, 1, kTextColour});

@@ -175,9 +175,13 @@ public:
     void SetCurrentText(TextObject* object);
     // Registers the view's commands (set origin, rotate) on the command route.
     void RegisterInputCommands();
-    // Marks an object's device rectangle for repainting.
+    // Marks an object's device rectangle for repainting. The workpiece lies
+    // under everything and fills most of the view: while it looks as the
+    // picture shows it, only the band of its frame is repainted (its
+    // selection is all that can have changed), else where it was and where it is.
     void InvalidateObject(const TextObject& object);
-    // Paints what was invalidated, at once.
+    // What was invalidated reaches the screen with the one paint that ends
+    // the input under way.
     void UpdateWindow();
 
     // ---- model::ObjectView: what the frames' and the document's loops use ----
@@ -230,6 +234,24 @@ public:
     static constexpr platform::ColorRef kTextColour = platform::Rgb(0, 0, 128);
 
 private:
+    // The workpiece's place and look on the screen; selected, it is lighter
+    // and has its frame.
+    struct WorkpieceLook {
+        platform::Rect rect{};
+        int32_t shape = -1;
+        int32_t visible = 0;
+        platform::ColorRef colour = 0;
+        bool selected = false;
+        bool SamePlace(const WorkpieceLook& o) const
+        {
+            return rect == o.rect && shape == o.shape && visible == o.visible && colour == o.colour;
+        }
+    };
+    static WorkpieceLook LookOf(const TextObject& workpiece);
+    void invalidateWorkpiece(const TextObject& workpiece);
+    // The workpiece as the picture last drew it (shape -1: not yet).
+    WorkpieceLook m_workpieceShown;
+
     void drawPicture(platform::DrawSurface& dc, bool printing, std::span<const platform::Rect> areas,
                      const std::function<void(const platform::Rect&)>& clipTo);
 

@@ -8,10 +8,13 @@
 #include "document/DocumentFrame.h"
 #include "document/ViewWindowHost.h"
 #include "model/CMMDisplay.h"
+#include "model/PlaneGeometry.h"
+#include "model/TextMaterial.h"
 #include "model/TextObject.h"
 #include "platform/CommandDispatcher.h"
 
 using platform::Point;
+using platform::Rect;
 
 namespace {
 
@@ -77,8 +80,65 @@ void CTarnvik4View::InvalidateRect(const platform::Rect& rect, bool erase)
 void CTarnvik4View::InvalidateObject(const TextObject& object)
 {
     // While an object tracks its own frame, its picture is the frame's business.
-    if (!object.tracking)
-        InvalidateRect(object.RepaintRect(), true);
+    if (object.tracking)
+        return;
+    if (object.kind == TextObject::KindMaterial && m_document && !m_document->Objects().empty()
+        && m_document->Objects().front().get() == &object) {
+        invalidateWorkpiece(object);
+        return;
+    }
+    InvalidateRect(object.RepaintRect(), true);
+}
+
+CTarnvik4View::WorkpieceLook CTarnvik4View::LookOf(const TextObject& workpiece)
+{
+    // The rectangle as the workpiece draws it.
+    WorkpieceLook look;
+    Rect r{RoundToInt(theDisplay.ToDeviceX(workpiece.X)), RoundToInt(theDisplay.ToDeviceY(workpiece.Y)),
+           RoundToInt(theDisplay.ToDeviceX(workpiece.X + workpiece.W)),
+           RoundToInt(theDisplay.ToDeviceY(workpiece.Y + workpiece.H))};
+    NormalizeRect(r);
+    look.rect = r;
+    if (const auto* material = dynamic_cast<const TextMaterial*>(&workpiece)) {
+        look.shape = material->shape;
+        look.visible = material->visible;
+        look.colour = material->brush ? material->brush->colour : 0;
+    }
+    look.selected = workpiece.selected && workpiece.shown;
+    return look;
+}
+
+void CTarnvik4View::invalidateWorkpiece(const TextObject& workpiece)
+{
+    const WorkpieceLook now = LookOf(workpiece);
+    // The frame's outline lies on the edges, a pixel either way.
+    const int32_t reach = 3;
+    auto grown = [reach](const Rect& r) { return Rect{r.left - reach, r.top - reach, r.right + reach, r.bottom + reach}; };
+    if (now.shape < 0 || !now.SamePlace(m_workpieceShown)) {
+        if (m_workpieceShown.shape >= 0)
+            InvalidateRect(grown(m_workpieceShown.rect), true);
+        InvalidateRect(grown(now.rect), true);
+        InvalidateRect(workpiece.RepaintRect(), true);
+        m_workpieceShown = now;
+        return;
+    }
+    if (now.selected != m_workpieceShown.selected && now.visible) {
+        // Only the colour of the plate changes under what lies on it: a
+        // rectangle's is swapped in the picture drawn, a circle's drawn anew.
+        const platform::ColorRef plain = now.colour == TextMaterial::kFillColour ? kPalette[1] : now.colour;
+        const platform::ColorRef from = m_workpieceShown.selected ? CRotateBox::kWorkpieceFill : plain;
+        const platform::ColorRef to = now.selected ? CRotateBox::kWorkpieceFill : plain;
+        if (now.shape != TextMaterial::ShapeRectangle || !m_window || !m_window->SwapColour(now.rect, from, to))
+            InvalidateRect(grown(now.rect), true);
+        m_workpieceShown.selected = now.selected;
+    }
+    const Rect& r = now.rect;
+    const Rect band[] = {{r.left - reach, r.top - reach, r.right + reach, r.top + reach},
+                         {r.left - reach, r.bottom - reach, r.right + reach, r.bottom + reach},
+                         {r.left - reach, r.top - reach, r.left + reach, r.bottom + reach},
+                         {r.right - reach, r.top - reach, r.right + reach, r.bottom + reach}};
+    for (const Rect& strip : band)
+        InvalidateRect(strip, true);
 }
 
 platform::DrawSurface* CTarnvik4View::BeginOverlay() { return m_window ? m_window->BeginOverlay() : nullptr; }

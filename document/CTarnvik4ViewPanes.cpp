@@ -206,7 +206,8 @@ void CTarnvik4View::RefreshPanes()
     m_document->Select(*material, true);
     material->groupSelected = 1;
     SetCurrentObject(material);
-    Invalidate();
+    // Its frame is what changed on the screen.
+    InvalidateObject(*material);
 }
 
 void CTarnvik4View::SelectNewText(TextObject* text)
@@ -453,7 +454,6 @@ bool CTarnvik4View::ApplyPaneField(PaneFieldId id)
             o->params.*f.wholeParam = static_cast<int>(v);
             m_document->m_defaultParams.*f.wholeParam = static_cast<int>(v);
         }
-        Invalidate();
         applied = true;
     }
     if (f.relayoutAlways)
@@ -512,6 +512,14 @@ void CTarnvik4View::OnApplyParams()
         SetCurrentObject(o);
         return;
     }
+    // What Apply can change is the current object and the selected ones:
+    // they are repainted where they are now and where Apply leaves them.
+    auto invalidateChanging = [this, o] {
+        InvalidateObject(*o);
+        for (TextObject* object : m_document->SelectedObjects())
+            InvalidateObject(*object);
+    };
+    invalidateChanging();
     // Every field it takes and the copy to the selection are one change.
     CTarnvik4Doc::UndoStep step(*m_document);
     if (o->kind == TextObject::KindMaterial) {
@@ -563,7 +571,7 @@ void CTarnvik4View::OnApplyParams()
     for (auto& object : m_document->Objects())
         if (object.get() == o || object->selected)
             object->Relayout();
-    Invalidate();
+    invalidateChanging();
     m_frame->SetPaneModified(0);
     m_frame->FocusView();
 }

@@ -8,7 +8,8 @@
 
 class ViewWindowHost : public model::ObjectView {
 public:
-    // Paints what was invalidated, at once.
+    // What was invalidated reaches the screen with the paint that ends the
+    // input under way (never a paint of its own before it).
     virtual void UpdateWindow() = 0;
     // Moves the picture on the screen by (dx, dy) pixels and redraws only
     // the strips it uncovers; false when the window cannot, and the caller
@@ -31,6 +32,18 @@ public:
     {
         (void)dx;
         (void)dy;
+        return false;
+    }
+    // Swaps one colour of the picture drawn for another inside the area, and
+    // the inverse of the one for the inverse of the other (where an inverted
+    // outline lies over it): the workpiece changes its colour when it is
+    // selected, and what lies on it stays as drawn. False when the window
+    // keeps no picture; the caller invalidates the area instead.
+    virtual bool SwapColour(const platform::Rect& area, platform::ColorRef from, platform::ColorRef to)
+    {
+        (void)area;
+        (void)from;
+        (void)to;
         return false;
     }
     // The pointer of the view's cursor kind: 0 the arrow, 1 none (the

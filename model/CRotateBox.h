@@ -23,6 +23,8 @@ public:
     static constexpr int kBandPoints = 36;
     static constexpr int32_t kHandleSize = 14;
     static constexpr int32_t kCentreHandleSize = 18;
+    // The light area of the selected workpiece.
+    static constexpr platform::ColorRef kWorkpieceFill = 0xFFE9E9;
 
     // Hit-test codes.
     enum : int32_t {

@@ -120,6 +120,7 @@ void CViewWindow::redraw()
     for (const QRect& r : areas)
         rects.push_back(platform::Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     for (const platform::Rect& r : rects) {
+        m_pixelsDrawn += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
         surface.setClip(r);
         surface.fillRect(r, CTarnvik4View::kBackgroundColour);
     }
@@ -397,16 +398,38 @@ void CViewWindow::InvalidateRect(const platform::Rect& rect, bool)
 
 void CViewWindow::UpdateWindow()
 {
-    // One paint: what was invalidated is drawn and shown at once.
-    if (wholeDirty_) {
-        repaint();
-        return;
+    // What was invalidated waits for the paint that ends the input, together
+    // with what the rest of the input invalidates: a paint here and another
+    // for the rest would draw the view twice for one input. A loop that
+    // draws into the picture brings it up to date first (acquireSurface).
+    // Each invalidation has asked Qt for that paint already.
+}
+
+bool CViewWindow::SwapColour(const platform::Rect& area, platform::ColorRef from, platform::ColorRef to)
+{
+    if (m_surfaceUsers > 0)
+        return false;
+    if (wholeDirty_ || image_.size() != size())
+        return true; // all of it is drawn anew anyway
+    const QRect r = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)).normalized() & image_.rect();
+    if (r.isEmpty())
+        return true;
+    auto rgb = [](platform::ColorRef c) {
+        return (uint32_t(platform::RedOf(c)) << 16) | (uint32_t(platform::GreenOf(c)) << 8) | platform::BlueOf(c);
+    };
+    const uint32_t a = rgb(from), b = rgb(to), notA = ~a & 0xFFFFFF, notB = ~b & 0xFFFFFF;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image_.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const uint32_t p = row[x] & 0xFFFFFF;
+            if (p == a)
+                row[x] = 0xFF000000u | b;
+            else if (p == notA)
+                row[x] = 0xFF000000u | notB;
+        }
     }
-    QRegion area;
-    for (const QRect& r : dirty_)
-        area += r;
-    if (!area.isEmpty())
-        repaint(area);
+    update(r);
+    return true;
 }
 
 bool CViewWindow::ScrollPicture(int dx, int dy)

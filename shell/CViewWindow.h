@@ -25,6 +25,8 @@ public:
     void InvalidateAll();
     // The picture as it is now (drawn first when it is out of date).
     const QImage& Picture();
+    // The pixels of the picture drawn anew so far: what the repaints cost.
+    long long PixelsDrawn() const { return m_pixelsDrawn; }
     // Mouse positions in world coordinates go here.
     void SetPositionSink(std::function<void(double, double)> sink) { positionSink_ = std::move(sink); }
 
@@ -42,6 +44,7 @@ public:
     void InvalidateRect(const platform::Rect& rect, bool erase) override;
     void UpdateWindow() override;
     bool ScrollPicture(int dx, int dy) override;
+    bool SwapColour(const platform::Rect& area, platform::ColorRef from, platform::ColorRef to) override;
     platform::DrawSurface* BeginOverlay() override;
     bool MoveOverlay(platform::Point offset) override;
     void EndOverlay() override;
@@ -100,4 +103,5 @@ private:
     // The picture with the overlay on it, kept from paint to paint.
     QImage m_composed;
     size_t m_settleNext = 0;
+    long long m_pixelsDrawn = 0;
 };

@@ -9,16 +9,19 @@
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
 #include "document/CTextRitFile.h"
+#include "document/PaneControls.h"
 #include "model/StdText.h"
 #include "model/TrueTypeText.h"
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
+#include "shared/FuncMix.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +187,46 @@ inline std::string BuildDocument(Program& program, int texts)
     }
     program.view.TakeBackground(background);
     return {};
+}
+
+// The fields of a pane by control id, as a main window's pane keeps them.
+class PaneFields : public PaneControls {
+public:
+    std::string GetItemText(int id) const override
+    {
+        const auto it = texts.find(id);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    void SetItemText(int id, const std::string& text) override { texts[id] = text; }
+    void ReplaceWithEditableCombo(int, int) override {}
+    bool HasItem(int) const override { return true; }
+    void SetItemTextW(int id, const std::wstring& text) override { texts[id] = platform::wideToCp1252(text); }
+    void EnableItem(int, bool) override {}
+    bool IsItemEnabled(int) const override { return true; }
+    void ShowItem(int, bool) override {}
+    bool IsItemVisible(int) const override { return true; }
+    void CheckItem(int id, int state) override { checks[id] = state; }
+    int IsChecked(int id) const override
+    {
+        const auto it = checks.find(id);
+        return it == checks.end() ? 0 : it->second;
+    }
+    int GetCurSel(int) const override { return 0; }
+    void SetCurSel(int, int) override {}
+
+    std::map<int, std::string> texts;
+    std::map<int, int> checks;
+};
+
+// The fields as the panes show the view's current text (Cancel writes most
+// of them), so that an Apply takes only what is typed afterwards.
+inline void FillPanes(CTarnvik4View& view, PaneFields& properties)
+{
+    view.OnRevertParams();
+    const TextObject* o = view.m_currentObject;
+    FuncMix::SetDlgDouble(properties, 1018, o->params.CharSpace);
+    FuncMix::SetDlgDouble(properties, 1006, o->boxWidth);
+    FuncMix::SetDlgDouble(properties, 1005, o->H);
 }
 
 } // namespace docbench

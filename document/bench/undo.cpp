@@ -9,7 +9,6 @@
 #include "BenchDocument.h"
 
 #include "document/DocumentFrame.h"
-#include "document/PaneControls.h"
 #include "platform/FileList.h"
 #include "shared/FuncMix.h"
 
@@ -29,35 +28,6 @@ using docbench::StatusMegabytes;
 constexpr int kSmall = 100;
 constexpr int kLarge = 10000;
 
-// The fields of a pane by control id, as a main window's pane keeps them.
-class Fields : public PaneControls {
-public:
-    std::string GetItemText(int id) const override
-    {
-        const auto it = texts.find(id);
-        return it == texts.end() ? std::string() : it->second;
-    }
-    void SetItemText(int id, const std::string& text) override { texts[id] = text; }
-    void ReplaceWithEditableCombo(int, int) override {}
-    bool HasItem(int) const override { return true; }
-    void SetItemTextW(int id, const std::wstring& text) override { texts[id] = platform::wideToCp1252(text); }
-    void EnableItem(int, bool) override {}
-    bool IsItemEnabled(int) const override { return true; }
-    void ShowItem(int, bool) override {}
-    bool IsItemVisible(int) const override { return true; }
-    void CheckItem(int id, int state) override { checks[id] = state; }
-    int IsChecked(int id) const override
-    {
-        const auto it = checks.find(id);
-        return it == checks.end() ? 0 : it->second;
-    }
-    int GetCurSel(int) const override { return 0; }
-    void SetCurSel(int, int) override {}
-
-    std::map<int, std::string> texts;
-    std::map<int, int> checks;
-};
-
 // The main window as far as the view's Apply reaches it.
 class Frame : public DocumentFrame {
 public:
@@ -73,8 +43,8 @@ public:
     PaneControls* CamControls() override { return &cam; }
     int GetSelectionCount() const override { return 1; }
 
-    Fields properties;
-    Fields cam;
+    docbench::PaneFields properties;
+    docbench::PaneFields cam;
 };
 
 // A document of some texts with the view, its frame and the first undo
@@ -108,14 +78,7 @@ struct Side {
     void Enter() const { ::setenv("TARNVIK_TMPDIR", tmp.c_str(), 1); }
 
     // The fields as the panes show the current text (Cancel writes them).
-    void FillPanes()
-    {
-        program.view.OnRevertParams();
-        TextObject* o = program.view.m_currentObject;
-        FuncMix::SetDlgDouble(frame.properties, 1018, o->params.CharSpace);
-        FuncMix::SetDlgDouble(frame.properties, 1006, o->boxWidth);
-        FuncMix::SetDlgDouble(frame.properties, 1005, o->H);
-    }
+    void FillPanes() { docbench::FillPanes(program.view, frame.properties); }
 
     // Types X (the other fields as the panes show the text).
     void TypeX(double x)

@@ -19,6 +19,7 @@
 #include "model/TextObject.h"
 #include "platform/RecordingSurface.h"
 #include "platform/qt/PainterSurface.h"
+#include "shared/FuncMix.h"
 #include "shell/CViewWindow.h"
 
 #include <QApplication>
@@ -29,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -97,18 +100,45 @@ public:
     }
     int GetSelectionCount() const override { return selectionCount; }
     void SetSelectionCount(int count) override { selectionCount = count; }
+    // The panes' fields, for Apply.
+    PaneControls* PropertiesControls() override { return &properties; }
+    PaneControls* CamControls() override { return &cam; }
 
     CViewWindow* window = nullptr;
     int selectionCount = 0;
+    docbench::PaneFields properties;
+    docbench::PaneFields cam;
 };
 
-// A document with its view and window.
+// The paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The sandbox's folder.
+std::string sandboxRoot = "/tmp";
+
+// A document with its view and window. Each side keeps its undo snapshots
+// in a temporary folder of its own (two programs would share one).
 struct Side {
     CTarnvik4Doc doc;
     CTarnvik4View view;
     BareFrame frame;
     std::unique_ptr<BenchWindow> window;
+    std::unique_ptr<PaintCounter> paints;
     std::string error;
+    std::string tmp;
+
+    void Enter() const { ::setenv("TARNVIK_TMPDIR", tmp.c_str(), 1); }
 };
 
 // Texts on a grid of columns x rows, 9.8 apart, the first `topmost` of them
@@ -146,11 +176,14 @@ void Fit(const Mapping& m)
 std::unique_ptr<Side> MakeSide(int count, int columns, int topmost, const Mapping& m)
 {
     auto side = std::make_unique<Side>();
+    side->tmp = sandboxRoot + "/side" + std::to_string(count) + "_" + std::to_string(topmost);
+    std::filesystem::create_directories(side->tmp);
     side->view.AttachDocument(&side->doc);
     side->doc.AttachView(&side->view);
     side->window = std::make_unique<BenchWindow>(side->view);
     side->frame.window = side->window.get();
     side->view.AttachFrame(&side->frame);
+    side->paints = std::make_unique<PaintCounter>(*side->window);
     side->window->resize(kWidth, kHeight);
     side->window->show();
     QApplication::processEvents();
@@ -171,6 +204,7 @@ std::unique_ptr<Side> MakeSide(int count, int columns, int topmost, const Mappin
 // The time of one action, the side's mapping set up first.
 double Time(Side& side, const Mapping& m, const std::function<void()>& action)
 {
+    side.Enter();
     Fit(m);
     side.doc.UpdateAllObjects();
     side.window->InvalidateAll();
@@ -459,12 +493,146 @@ void BM_ZoomPaintAgainstQPainter(benchmark::State& state)
     state.counters["ratio"] = qpainter > 0 ? paint / qpainter : 0.0;
 }
 
+// ---- one command on the whole plate, its paint included -----------------------------------
+
+// A command timed on both sides: made ready (not timed, its paint done),
+// then run and painted, then checked (not timed). Also counts the most
+// paints of the view that one run caused, and the time that the layouts
+// owed afterwards take (what keeps the processor busy once the picture is
+// there).
+struct Command {
+    std::function<bool(Side&, int)> prepare;
+    std::function<void(Side&)> run;
+    std::function<bool(Side&)> done;
+};
+
+void CommandBench(benchmark::State& state, int small, int large, const Command& command)
+{
+    Side* sides[] = {&Plates(small), &Plates(large)};
+    if (!Ready(state, sides))
+        return;
+    double t[2] = {}, settle[2] = {};
+    int n = 0, most = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            Side& s = *sides[k];
+            s.Enter();
+            if (!command.prepare(s, n))
+                return state.SkipWithError("the command could not be made ready");
+            QApplication::processEvents();
+            const int before = s.paints->paints;
+            Clock::time_point t0 = Clock::now();
+            command.run(s);
+            QApplication::processEvents();
+            t[k] += Seconds(t0, Clock::now());
+            most = std::max(most, s.paints->paints - before);
+            t0 = Clock::now();
+            s.doc.SettleLayouts();
+            settle[k] += Seconds(t0, Clock::now());
+            if (!command.done(s))
+                return state.SkipWithError("the command did not do its work");
+        }
+        ++n;
+    }
+    Report(state, t[0], t[1], n);
+    state.counters["paints"] = most;
+    state.counters["settle_small_ms"] = 1000.0 * settle[0] / n;
+    state.counters["settle_large_ms"] = 1000.0 * settle[1] / n;
+}
+
+// The text that Apply and Undo change: one in the middle of the plate.
+TextObject& Middle(Side& s) { return *s.doc.GetObjectAt(s.doc.GetObjectCount() / 2); }
+
+// The text alone selected and current, the panes showing it.
+void MakeCurrent(Side& s, TextObject& t)
+{
+    s.view.SelectNewText(&t);
+    docbench::FillPanes(s.view, s.frame.properties);
+}
+
+// Apply of a new X through the view's Apply, as the pane's button runs it.
+void ApplyX(Side& s, double x)
+{
+    FuncMix::SetDlgDouble(s.frame.properties, 1011, x);
+    s.view.OnApplyParams();
+}
+
+// The plate fitted, every layout made and the whole view painted.
+bool FittedPlate(Side& s)
+{
+    Fit(kWhole);
+    s.doc.UpdateAllObjects();
+    s.doc.SettleLayouts();
+    s.window->InvalidateAll();
+    s.window->repaint();
+    return true;
+}
+
+// What a command is to leave, for its check: a text's X, the visible width.
+std::map<const Side*, double> expected;
+
+void BM_ApplyXPainted(benchmark::State& state)
+{
+    CommandBench(state, 100, 10000,
+                 {[](Side& s, int n) {
+                      MakeCurrent(s, Middle(s));
+                      expected[&s] = Middle(s).X + (n % 2 ? -1.0 : 1.0);
+                      return true;
+                  },
+                  [](Side& s) { ApplyX(s, expected[&s]); }, [](Side& s) { return Middle(s).X == expected[&s]; }});
+}
+
+void BM_UndoApplyPainted(benchmark::State& state)
+{
+    CommandBench(state, 100, 10000,
+                 {[](Side& s, int n) {
+                      MakeCurrent(s, Middle(s));
+                      expected[&s] = Middle(s).X;
+                      ApplyX(s, expected[&s] + 1.0 + n % 7);
+                      return Middle(s).X != expected[&s] && s.doc.m_undoCount > 1;
+                  },
+                  [](Side& s) { s.doc.OnEditUndo(); }, [](Side& s) { return Middle(s).X == expected[&s]; }});
+}
+
+void BM_WheelStepPlate(benchmark::State& state)
+{
+    CommandBench(state, 100, 10000,
+                 {[](Side& s, int) {
+                      FittedPlate(s);
+                      expected[&s] = theDisplay.width;
+                      return true;
+                  },
+                  [](Side& s) {
+                      s.view.OnMouseMove(0, Point{700, 450});
+                      s.view.OnMouseWheel(0, 120, Point{700, 450});
+                  },
+                  [](Side& s) { return theDisplay.width < expected[&s]; }});
+}
+
+void BM_ZoomFitPlate(benchmark::State& state)
+{
+    CommandBench(state, 100, 10000,
+                 {[](Side& s, int) {
+                      FittedPlate(s);
+                      s.view.OnMouseMove(0, Point{700, 450});
+                      s.view.OnMouseWheel(0, 120, Point{700, 450});
+                      QApplication::processEvents();
+                      expected[&s] = theDisplay.width;
+                      return true;
+                  },
+                  [](Side& s) { s.doc.ZoomFit(); }, [](Side& s) { return theDisplay.width > expected[&s]; }});
+}
+
 BENCHMARK(BM_ClickSelects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrameOfAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WheelStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomPaintAgainstQPainter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyXPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoApplyPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelStepPlate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomFitPlate)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -472,6 +640,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     docbench::Sandbox sandbox;
+    if (!sandbox.root.empty())
+        sandboxRoot = sandbox.root;
     QApplication app(argc, argv);
     // --write-document PATH COUNT: a document of COUNT texts of the same kind
     // on a grid of 60 columns, for trying the program by hand.

@@ -1,7 +1,8 @@
 // What the view shows after each thing the hand does, drawn only where
 // something changed, is what a paint of the whole view draws: clicks that
 // select, Ctrl+clicks, a drag of several texts, a wheel step, Zoom In, and a
-// pan while it moves and after its release.
+// pan while it moves and after its release. Each input paints the view once,
+// and a command that changes one text paints little more than that text.
 #include "RunningProgram.h"
 
 #include "document/CTarnvik4View.h"
@@ -12,6 +13,7 @@
 #include "platform/qt/PainterSurface.h"
 #include "shell/CViewWindow.h"
 
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
@@ -35,6 +37,20 @@ int differingPixels(const QImage& a, const QImage& b)
             n += a.pixel(x, y) != b.pixel(x, y);
     return n;
 }
+
+// The paints the view widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& view) { view.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 class ViewRepaint : public RunningProgram {
 protected:
@@ -127,6 +143,94 @@ TEST_F(ViewRepaint, WhatTheHandChangedIsDrawnAsAWholePaintDrawsIt)
     for (const Step& step : steps) {
         step.act();
         expectAsFullPaint(step.name);
+    }
+}
+
+// Each input paints the view once however it reaches the view's repaints
+// (some commands deselect, repaint at once and invalidate afterwards), and a
+// command that changes one text or the selection paints about that text.
+TEST_F(ViewRepaint, EveryInputPaintsTheViewOnceAndOnlyWhatChanged)
+{
+    struct Input {
+        std::string name;
+        std::function<void()> arrange; // not counted
+        std::function<void()> act;
+        int inputs;  // the presses, keys and moves of act
+        bool little; // what changes is a text or the selection: little is drawn anew
+    };
+    platform::ControlPanel* prop = frame->PropertiesPane();
+    auto key = [this](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(view, k, modifiers);
+        QTest::qWait(60);
+    };
+    auto ribbon = [this](int id) {
+        clickRibbon(id);
+        QTest::qWait(60);
+    };
+    auto typeX = [prop](const char* text) {
+        auto* edit = qobject_cast<QLineEdit*>(prop->control(1011));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::qWait(60);
+    };
+    auto pressAt = [this](QPoint p, Qt::KeyboardModifiers modifiers = {}) {
+        later({[this, p, modifiers] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 20);
+        QTest::mousePress(view, Qt::LeftButton, modifiers, p);
+        QTest::qWait(60);
+    };
+    // The texts by their place in the document (Undo puts new objects in
+    // the places of those it reads back).
+    auto text = [this](int i) -> TextObject& { return *doc->GetObjectAt(i + 1); };
+    const std::vector<Input> inputs = {
+        {"a click that selects a text", [] {}, [&] { pressAt(bodyOf(text(2))); }, 2, true},
+        {"Apply of a new X", [&] { typeX("37"); },
+         [&] {
+             QTest::mouseClick(prop->control(ids::IDC_APPLY), Qt::LeftButton);
+             QTest::qWait(60);
+         },
+         1, true},
+        {"Ctrl+Z", [] {}, [&] { key(Qt::Key_Z, Qt::ControlModifier); }, 1, true},
+        {"Esc", [&] { pressAt(bodyOf(text(2))); }, [&] { key(Qt::Key_Escape); }, 1, true},
+        {"a click on a text while the workpiece is current", [] {}, [&] { pressAt(bodyOf(text(6))); }, 2, true},
+        {"Align Left of two texts", [&] { pressAt(bodyOf(text(5)), Qt::ControlModifier); },
+         [&] { ribbon(ids::ID_EDIT_BTN_ALIGNLEFT); }, 1, false},
+        {"Undo", [] {}, [&] { ribbon(ids::ID_EDIT_BTN_UNDO); }, 1, true},
+        {"Delete", [&] { pressAt(bodyOf(text(1))); }, [&] { key(Qt::Key_Delete); }, 1, true},
+        {"Paste of a copy",
+         [&] {
+             pressAt(bodyOf(text(3)));
+             key(Qt::Key_C, Qt::ControlModifier);
+         },
+         [&] {
+             const QPoint drop = bodyOf(text(5)) + QPoint(40, 30);
+             later({[this, drop] { QTest::mouseMove(view, drop); },
+                    [this, drop] { QTest::mouseClick(view, Qt::LeftButton, {}, drop); }},
+                   40);
+             key(Qt::Key_V, Qt::ControlModifier);
+             QTest::qWait(150);
+         },
+         4, true},
+        {"a wheel step", [] {}, [&] { wheel(bodyOf(text(3)) + QPoint(0, 40), 120); }, 1, false},
+        {"Zoom Fit", [] {}, [&] { ribbon(ids::ID_VIEW_BTN_ZOOMFIT); }, 1, false},
+        {"Zoom In", [] {}, [&] { ribbon(ids::ID_VIEW_BTN_ZOOMIN); }, 1, false},
+    };
+    PaintCounter counter(*view);
+    const long long viewPixels = static_cast<long long>(view->width()) * view->height();
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        input.arrange();
+        QTest::qWait(60);
+        counter.paints = 0;
+        const long long drawnBefore = view->PixelsDrawn();
+        input.act();
+        QTest::qWait(60);
+        EXPECT_GE(counter.paints, 1);
+        EXPECT_LE(counter.paints, input.inputs);
+        if (input.little)
+            EXPECT_LT(view->PixelsDrawn() - drawnBefore, viewPixels / 4);
+        expectAsFullPaint(input.name);
     }
 }
 
