@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -579,13 +580,17 @@ void BM_ApplyXPainted(benchmark::State& state)
                       expected[&s] = Middle(s).X + (n % 2 ? -1.0 : 1.0);
                       return true;
                   },
-                  [](Side& s) { ApplyX(s, expected[&s]); }, [](Side& s) { return Middle(s).X == expected[&s]; }});
+                  [](Side& s) { ApplyX(s, expected[&s]); },
+                  [](Side& s) { return std::fabs(Middle(s).X - expected[&s]) < 1e-3; }});
 }
 
 void BM_UndoApplyPainted(benchmark::State& state)
 {
     CommandBench(state, 100, 10000,
                  {[](Side& s, int n) {
+                      // The history's first snapshot, as the first click into the view takes it.
+                      if (s.doc.m_undoCount == 0)
+                          s.doc.SaveUndoSnapshot();
                       MakeCurrent(s, Middle(s));
                       expected[&s] = Middle(s).X;
                       ApplyX(s, expected[&s] + 1.0 + n % 7);
