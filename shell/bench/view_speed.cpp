@@ -6,7 +6,9 @@
 // small document's texts are the large one's topmost, so a click finds the
 // same text on both sides. A further benchmark sets the paint after a zoom
 // against the same line segments drawn by one QPainter into an image of the
-// same size.
+// same size. On the whole plate of 100 and of 10,000 texts: Apply of X, the
+// Undo of such an Apply, a wheel step and Zoom Fit, each with the paint it
+// causes and the number of paints.
 //
 // Counters: small_ms and large_ms per action, ratio = large / small.
 
