@@ -111,8 +111,9 @@ CTarnvik4View::WorkpieceLook CTarnvik4View::LookOf(const TextObject& workpiece)
 void CTarnvik4View::invalidateWorkpiece(const TextObject& workpiece)
 {
     const WorkpieceLook now = LookOf(workpiece);
-    // The frame's outline lies on the edges, a pixel either way.
-    const int32_t reach = 3;
+    // The frame's outline and the light area's edge lie within a pixel of
+    // the edges: a band this narrow reaches hardly a text on the plate.
+    const int32_t reach = 2;
     auto grown = [reach](const Rect& r) { return Rect{r.left - reach, r.top - reach, r.right + reach, r.bottom + reach}; };
     if (now.shape < 0 || !now.SamePlace(m_workpieceShown)) {
         if (m_workpieceShown.shape >= 0)

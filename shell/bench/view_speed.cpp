@@ -500,7 +500,8 @@ void BM_ZoomPaintAgainstQPainter(benchmark::State& state)
 
 // A command timed on both sides: made ready (not timed, its paint done),
 // then run and painted, then checked (not timed). Also counts the most
-// paints of the view that one run caused, and the time that the layouts
+// paints of the view that one run caused, the time of the paint alone
+// (paint_small_ms, paint_large_ms), and the time that the layouts
 // owed afterwards take (what keeps the processor busy once the picture is
 // there).
 struct Command {
@@ -514,7 +515,7 @@ void CommandBench(benchmark::State& state, int small, int large, const Command& 
     Side* sides[] = {&Plates(small), &Plates(large)};
     if (!Ready(state, sides))
         return;
-    double t[2] = {}, settle[2] = {};
+    double t[2] = {}, settle[2] = {}, paint[2] = {};
     int n = 0, most = 0;
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
@@ -526,8 +527,10 @@ void CommandBench(benchmark::State& state, int small, int large, const Command& 
             const int before = s.paints->paints;
             Clock::time_point t0 = Clock::now();
             command.run(s);
+            const Clock::time_point t1 = Clock::now();
             QApplication::processEvents();
             t[k] += Seconds(t0, Clock::now());
+            paint[k] += Seconds(t1, Clock::now());
             most = std::max(most, s.paints->paints - before);
             t0 = Clock::now();
             s.doc.SettleLayouts();
@@ -539,6 +542,8 @@ void CommandBench(benchmark::State& state, int small, int large, const Command& 
     }
     Report(state, t[0], t[1], n);
     state.counters["paints"] = most;
+    state.counters["paint_small_ms"] = 1000.0 * paint[0] / n;
+    state.counters["paint_large_ms"] = 1000.0 * paint[1] / n;
     state.counters["settle_small_ms"] = 1000.0 * settle[0] / n;
     state.counters["settle_large_ms"] = 1000.0 * settle[1] / n;
 }
@@ -636,10 +641,10 @@ BENCHMARK(BM_DragFrameOfAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WheelStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomPaintAgainstQPainter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ApplyXPainted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UndoApplyPainted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WheelStepPlate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomFitPlate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyXPainted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UndoApplyPainted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WheelStepPlate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ZoomFitPlate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
