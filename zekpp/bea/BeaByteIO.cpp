@@ -68,7 +68,10 @@ bool BeaFileOutput::Close()
     return !failed_;
 }
 
-BeaFileInput::BeaFileInput(std::FILE* file) : file_(file), buffer_(new unsigned char[kFirstWindow]) {}
+BeaFileInput::BeaFileInput(std::FILE* file)
+    : file_(file), buffer_(new unsigned char[kMaxEnsure + kWindow]), window_(buffer_.get() + kMaxEnsure)
+{
+}
 
 BeaFileInput::~BeaFileInput()
 {
@@ -78,26 +81,20 @@ BeaFileInput::~BeaFileInput()
 
 bool BeaFileInput::Refill(std::size_t size)
 {
-    // What is left moves to the front. A file that filled its first window gets the large one;
-    // a request larger than the window enlarges it.
-    const std::size_t left = len_ - pos_;
-    const std::size_t capacity = std::max({size, capacity_, len_ == capacity_ ? kLargeWindow : 0});
-    if (capacity > capacity_) {
-        std::unique_ptr<unsigned char[]> larger(new unsigned char[capacity]);
-        std::memcpy(larger.get(), buffer_.get() + pos_, left);
-        buffer_ = std::move(larger);
-        capacity_ = capacity;
-    } else if (left > 0 && pos_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + pos_, left);
-    }
-    pos_ = 0;
-    len_ = left;
-    while (len_ < size && file_) {
-        const std::size_t got = std::fread(buffer_.get() + len_, 1, capacity_ - len_, file_);
-        if (got == 0)
-            break;
-        len_ += got;
-    }
+    if (size > kMaxEnsure)
+        return false;
+    // The file is read a whole window at a time, always to the same place; what is left of the
+    // window before (fewer than kMaxEnsure bytes) goes in front of it.
+    std::size_t got = 0;
+    do {
+        const std::size_t left = len_ - pos_;
+        unsigned char* start = buffer_.get() + kMaxEnsure;
+        std::memmove(start - left, window_ + pos_, left);
+        got = file_ ? std::fread(start, 1, kWindow, file_) : 0;
+        window_ = start - left;
+        pos_ = 0;
+        len_ = left + got;
+    } while (len_ < size && got > 0);
     return len_ >= size;
 }
 
@@ -109,7 +106,7 @@ std::size_t BeaFileInput::Read(void* out, std::size_t size)
         if (pos_ == len_ && !Refill(1))
             break;
         const std::size_t n = std::min(size - done, len_ - pos_);
-        std::memcpy(dst + done, buffer_.get() + pos_, n);
+        std::memcpy(dst + done, Data(), n);
         pos_ += n;
         done += n;
     }

@@ -152,10 +152,13 @@ public:
     BeaFileInput(const BeaFileInput&) = delete;
     BeaFileInput& operator=(const BeaFileInput&) = delete;
 
-    // Makes the next size bytes available at Data(). False when the file ends before: then all
-    // that is left of the file is at Data() (Available() bytes).
+    // The most bytes one Ensure asks for.
+    static constexpr std::size_t kMaxEnsure = 4096;
+
+    // Makes the next size bytes (at most kMaxEnsure) available at Data(). False when the file
+    // ends before: then all that is left of the file is at Data() (Available() bytes).
     bool Ensure(std::size_t size) { return len_ - pos_ >= size || Refill(size); }
-    const unsigned char* Data() const { return buffer_.get() + pos_; }
+    const unsigned char* Data() const { return window_ + pos_; }
     std::size_t Available() const { return len_ - pos_; }
     void Advance(std::size_t size) { pos_ += size; }
 
@@ -178,13 +181,12 @@ public:
 private:
     bool Refill(std::size_t size);
 
-    // Small files never need more than the first window.
-    static constexpr std::size_t kFirstWindow = std::size_t{1} << 16;
-    static constexpr std::size_t kLargeWindow = std::size_t{1} << 18;
+    // Bytes read from the file at a time.
+    static constexpr std::size_t kWindow = std::size_t{1} << 17;
 
     std::FILE* file_;
     std::unique_ptr<unsigned char[]> buffer_;
-    std::size_t capacity_ = kFirstWindow;
+    unsigned char* window_;  // in buffer_: the bytes read last, after what was left before them
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };

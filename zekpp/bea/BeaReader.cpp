@@ -14,6 +14,9 @@ namespace zekpp {
 
 namespace {
 
+// The kind bits that decide the size of a move record.
+constexpr std::int32_t kMoveSizeBits = kBeaRapid | kBeaLine | kBeaArc | kBeaEndCopy;
+
 // Text of a field up to its first NUL; a field without a NUL gives all its bytes.
 std::string BoundedText(const char* bytes, std::size_t size)
 {
@@ -146,7 +149,7 @@ void BeaReader::ReadAheadKind()
     ahead_ = Ahead::Kind;
 }
 
-int BeaReader::ReadObject(BeaRecord* record, bool keepFilterMark)
+int BeaReader::ReadAnyObject(BeaRecord* record, bool keepFilterMark)
 {
     if (ahead_ != Ahead::Kind) {
         if (ahead_ == Ahead::HeaderPending) {
@@ -353,13 +356,6 @@ std::size_t BeaReader::MoveSize(std::int32_t kind) const
     return size;
 }
 
-namespace {
-
-// The kind bits that decide the size of a move record.
-constexpr std::int32_t kMoveSizeBits = kBeaRapid | kBeaLine | kBeaArc | kBeaEndCopy;
-
-}  // namespace
-
 void BeaReader::PrepareMoveSizes()
 {
     for (std::int32_t i = 0; i < 16; ++i) {
@@ -395,7 +391,7 @@ bool GetGeometry(Source& in, SegmentGeometry& g)
 // Sets every field of the move set: from the file, or 0 where the version or the kind carries
 // none.
 template <bool Latest, typename Source>
-bool BeaReader::ReadMoveFields(Source& in, BeaRecord& r) const
+inline bool BeaReader::ReadMoveFields(Source& in, BeaRecord& r) const
 {
     BeaMove& m = r.move;
     SegmentGeometry& g = m.geometry;
@@ -431,26 +427,39 @@ bool BeaReader::ReadMoveFields(Source& in, BeaRecord& r) const
     return field(endCopy, m.endCopyX) && field(endCopy, m.endCopyY);
 }
 
+std::int32_t BeaReader::MarkSection(std::int32_t kind)
+{
+    if (inSection_) {
+        kind |= kBeaSectionStart;
+    } else if (kind & kBeaSectionStart) {
+        kind |= kBeaSectionFirst;
+        inSection_ = true;
+    }
+    if (kind & kBeaSectionEnd)
+        inSection_ = false;
+    return kind;
+}
+
+template <bool Latest>
+inline void BeaReader::TakeWholeMove(BeaRecord& r, std::size_t size)
+{
+    const unsigned char* at = in_.Data();
+    BeaFieldReader fields(at);
+    ReadMoveFields<Latest>(fields, r);
+    const unsigned char* kindAt = at + size - (Latest ? 4 : KindSize());
+    nextKind_ = Latest ? LoadLE<std::int32_t>(kindAt) : LoadKind(kindAt);
+    in_.Advance(size);
+}
+
 template <bool Latest>
 bool BeaReader::ReadMove(BeaRecord& r)
 {
-    if (inSection_) {
-        r.kind |= kBeaSectionStart;
-    } else if (r.kind & kBeaSectionStart) {
-        r.kind |= kBeaSectionFirst;
-        inSection_ = true;
-    }
-    if (r.kind & kBeaSectionEnd)
-        inSection_ = false;
+    r.kind = MarkSection(r.kind);
 
     // The usual case: the move and the next kind word are in the window, checked once.
     const std::size_t size = moveSizes_[static_cast<std::size_t>(r.kind & kMoveSizeBits)];
     if (in_.Ensure(size)) {
-        BeaFieldReader fields(in_.Data());
-        ReadMoveFields<Latest>(fields, r);
-        const unsigned char* kindAt = in_.Data() + size - (Latest ? 4 : KindSize());
-        nextKind_ = Latest ? LoadLE<std::int32_t>(kindAt) : LoadKind(kindAt);
-        in_.Advance(size);
+        TakeWholeMove<Latest>(r, size);
         return true;
     }
     // Near the end of the file: field by field; the fields a cut record does not reach are 0.
@@ -459,6 +468,23 @@ bool BeaReader::ReadMove(BeaRecord& r)
         return false;
     ReadAheadKind();
     return true;
+}
+
+int BeaReader::ReadObject(BeaRecord* record, bool keepFilterMark)
+{
+    // Most records of a large file: a move of the latest version that is in the window with the
+    // next kind word, into a record that holds a move. Taken here, without a call.
+    const std::int32_t kind = nextKind_;
+    if (latest_ && ahead_ == Ahead::Kind && record && kind != kBeaKindTool && kind != kBeaKindText
+        && record->IsMove()) {
+        const std::size_t size = moveSizes_[static_cast<std::size_t>(kind & kMoveSizeBits)];
+        if (in_.Available() >= size) {
+            record->kind = MarkSection(kind);
+            TakeWholeMove<true>(*record, size);
+            return kBeaReadOk;
+        }
+    }
+    return ReadAnyObject(record, keepFilterMark);
 }
 
 int BeaReadObject(BeaRecord* record, BeaReader& reader, bool keepFilterMark)

@@ -59,14 +59,22 @@ private:
     // the file, a file cut inside the kind word, or a reader that has reported its end.
     enum class Ahead { HeaderPending, Kind, End, Broken, Finished };
 
+    // ReadObject for every record but the usual move; kept out of line, so that the usual move
+    // is read without setting up for the others.
+    [[gnu::noinline]] int ReadAnyObject(BeaRecord* record, bool keepFilterMark);
+    // The kind with the section marks of the move it starts; follows the section flag.
+    std::int32_t MarkSection(std::int32_t kind);
     bool ReadHeader();
     void ReadAheadKind();
     bool ReadTool(BeaRecord& r, bool keepFilterMark);
     bool ReadText(BeaRecord& r);
     template <bool Latest>
     bool ReadMove(BeaRecord& r);
+    // A move whose bytes and the next kind word are in the window (size bytes together).
+    template <bool Latest>
+    [[gnu::always_inline]] void TakeWholeMove(BeaRecord& r, std::size_t size);
     template <bool Latest, typename Source>
-    bool ReadMoveFields(Source& in, BeaRecord& r) const;
+    [[gnu::always_inline]] bool ReadMoveFields(Source& in, BeaRecord& r) const;
     std::size_t MoveSize(std::int32_t kind) const;
     void PrepareMoveSizes();
     std::size_t KindSize() const;

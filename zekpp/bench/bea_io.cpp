@@ -1,7 +1,7 @@
 // Writing and reading back a machining file of one million moves through the
 // exports, each against a raw fwrite / fread of the same bytes in the same
 // iteration. The counter "ratio" (exports time / raw time) is the figure to
-// keep at or below 1.5.
+// keep low: at or below 1.5 for the write and 1.2 for the read.
 
 #include "zekpp/exports/BeaExports.h"
 

@@ -660,3 +660,33 @@ TEST_F(BeaReaderFiles, RecordsAcrossTheReadWindow)
     }
     EXPECT_EQ(BeaReadObject(&r, *reader, false), kBeaReadEnd);
 }
+
+// A file of several read windows cut inside its last record: every record before comes back
+// whole and the cut one is a read failure; the whole file ends plainly.
+TEST_F(BeaReaderFiles, LargeFileCutInsideItsLastRecord)
+{
+    constexpr int kLines = 5000;
+    Bytes b = Header600();
+    Tool600(b, "A", 1);
+    for (int i = 0; i < kLines; ++i)
+        Line600(b, 0x12, i);
+    const std::string full = b.str();
+    ASSERT_GT(full.size(), std::size_t{400} << 10);
+    for (std::size_t cut : {full.size(), full.size() - 1, full.size() - 60, full.size() - 101}) {
+        SCOPED_TRACE(cut);
+        ASSERT_EQ(Open(full.substr(0, cut)), 1);
+        int got = 0;
+        int last = 1;
+        double startX = -1.0;
+        while ((last = ReadBeaGetNextObj()) == 1) {
+            ++got;
+            if (ReadBeaGetCurType() == 3)
+                ReadBeaGetCurLine(&startX, nullptr, nullptr, nullptr);
+        }
+        const bool whole = cut == full.size();
+        EXPECT_EQ(got, whole ? kLines + 1 : kLines);
+        EXPECT_EQ(startX, whole ? kLines - 1 : kLines - 2);
+        EXPECT_EQ(last, whole ? 0 : -1);
+        ReadBeaCloseFile();
+    }
+}
