@@ -1,5 +1,8 @@
 #include "document/FavoritesStore.h"
 
+#include "document/CTarnvik4Doc.h"
+#include "model/DocumentServices.h"
+
 #include "model/StdText.h"
 #include "model/TextObject.h"
 #include "model/TrueTypeText.h"
@@ -118,6 +121,10 @@ void AddFavorite(TextObject* object)
     WriteSettingDouble(kAllUsers, EntryKey(n, "FeedXY"), o.params.FeedXY);
     WriteSettingDouble(kAllUsers, EntryKey(n, "FeedZ"), o.params.FeedZ);
     WriteSettingDouble(kAllUsers, EntryKey(n, "Speed"), o.params.Speed);
+    // What an inserted favourite needs besides to be the text it was made from.
+    WriteSettingDouble(kAllUsers, EntryKey(n, "CharSpace"), o.params.CharSpace);
+    WriteSettingInt(kAllUsers, EntryKey(n, "MirrorX"), o.mirrorX);
+    WriteSettingInt(kAllUsers, EntryKey(n, "MirrorY"), o.mirrorY);
 }
 
 int ReadFavorite(int n, TextObject* object)
@@ -145,6 +152,9 @@ int ReadFavorite(int n, TextObject* object)
     const double feedXY = ReadDouble(n, "FeedXY", 0.0);
     const double feedZ = ReadDouble(n, "FeedZ", 0.0);
     const double speed = ReadDouble(n, "Speed", 0.0);
+    const double charSpace = ReadDouble(n, "CharSpace", o.params.CharSpace);
+    const int mirrorX = ReadInt(n, "MirrorX", 0);
+    const int mirrorY = ReadInt(n, "MirrorY", 0);
 
     if (!isArc) {
         // Where it was stored, on the grid or not.
@@ -173,14 +183,46 @@ int ReadFavorite(int n, TextObject* object)
     o.params.FeedXY = feedXY;
     o.params.FeedZ = feedZ;
     o.params.Speed = speed;
+    o.params.CharSpace = charSpace;
+    o.mirrorX = mirrorX != 0 ? 1 : 0;
+    o.mirrorY = mirrorY != 0 ? 1 : 0;
     return 0;
+}
+
+std::unique_ptr<TextObject> MakeFavorite(int n, const CTarnvik4Doc& document)
+{
+    int isStd = 0;
+    std::string text, font;
+    ReadSettingInt(kAllUsers, EntryKey(n, "IsStd"), &isStd);
+    ReadSettingString(kAllUsers, EntryKey(n, "Text"), text);
+    ReadSettingString(kAllUsers, EntryKey(n, "Font"), font);
+    // Made in the layout of the text it was made from, so that nothing of
+    // another layout stays behind in it.
+    const int method = ReadInt(n, "Method", TextObject::LayoutAspectByHeight);
+    const double boxWidth = ReadDouble(n, "BoxWidth", 0.0);
+    std::unique_ptr<TextObject> object;
+    if (isStd == 0) {
+        if (CFontList* entry = document.FindFontByName(font))
+            object = std::make_unique<TrueTypeText>(entry, ReadFavoriteTextW(n), document.m_linesBezier,
+                                                    &document.m_defaultParams, method, boxWidth);
+    } else if (const CTextFont* strokeFont = document.FindFontByFile(model::StoredFontName(font))) {
+        object = std::make_unique<StdText>(*strokeFont, text.c_str(), method, &document.m_defaultParams, boxWidth);
+    }
+    if (!object)
+        return nullptr;
+    ReadFavorite(n, object.get());
+    // Laid out with everything the entry gives it (the layout flags, box
+    // width and tool come after the size).
+    object->Relayout();
+    return object;
 }
 
 int DeleteFavorite(int n)
 {
     static const char* const kNames[] = {"ToolDia", "ToolNr", "DepthZ", "FastZ", "FeedXY", "FeedZ",
                                          "Speed",   "Text",   "Font",   "IsStd", "IsArc",  "X",
-                                         "Y",       "W",      "H",      "A"};
+                                         "Y",       "W",      "H",      "A",      "CharSpace", "MirrorX",
+                                         "MirrorY"};
     std::string file;
     if (shared::SettingsFilePath(kAllUsers, file)) {
         for (const char* name : kNames)
@@ -195,7 +237,7 @@ FavoriteKeys ReadFavoriteKeys(int n)
     static const char* const kNames[] = {"Text",  "Font",  "IsStd",   "IsArc",  "X",      "Y",
                                          "W",     "H",     "A",       "A1",     "A2",     "R",
                                          "IsClockwise", "Method", "BoxWidth", "ToolDia", "ToolNr", "DepthZ",
-                                         "FastZ", "FeedXY", "FeedZ", "Speed"};
+                                         "FastZ", "FeedXY", "FeedZ", "Speed", "CharSpace", "MirrorX", "MirrorY"};
     FavoriteKeys keys;
     for (const char* name : kNames) {
         std::wstring value;

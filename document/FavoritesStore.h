@@ -4,6 +4,9 @@
 // "SPEEDTXT.<n>.<name>" in the all-users settings store; "SPEEDTXT.NrOfTexts"
 // alone decides which entries exist.
 
+#include <memory>
+
+class CTarnvik4Doc;
 class TextObject;
 
 // The stored count ("SPEEDTXT.NrOfTexts"), 0 when it is missing.
@@ -14,10 +17,15 @@ int GetFavoriteCount();
 // favorites." and nothing is written.
 void AddFavorite(TextObject* object);
 
-// Applies entry n's geometry, layout flags, box width and milling parameters
-// to an object the caller made from the entry's text, font and class. The
-// character spacing is not stored and stays as the object has it. Always 0.
+// Applies entry n's geometry, layout flags, box width, milling parameters and
+// mirroring to an object the caller made from the entry's text, font and
+// class. An entry without a character spacing (one stored by an earlier
+// version) leaves the object's. Always 0.
 int ReadFavorite(int n, TextObject* object);
+
+// A new text of entry n in the document's fonts, laid out as the text the
+// entry was made from; null when the document lacks its font.
+std::unique_ptr<TextObject> MakeFavorite(int n, const CTarnvik4Doc& document);
 
 // Removes entry n's keys (not its A1, A2, R, IsClockwise, Method, BoxWidth)
 // and lowers the count by one; later entries keep their numbers. Always 1.

@@ -61,6 +61,8 @@ StdText::StdText(const StdText& other) : TextObject()
     xScale = other.xScale;
     yScale = other.yScale;
     textWidth = other.textWidth;
+    // Laid out as the other text: the copy stands where the other's layout puts it.
+    startOffset = other.startOffset;
     fontFile = other.fontFile;
     // The copy of the font as the other text has it.
     font = other.font;

@@ -566,4 +566,6 @@ void TextObject::CopyParamsFrom(const TextObject& o)
     ratioWH = o.ratioWH;
     ratioHW = o.ratioHW;
     frame.CopyGeometry(o.frame);
+    // A text whose font keeps its shape keeps it in the copy's frame too.
+    frame.keepAspect = o.frame.keepAspect;
 }

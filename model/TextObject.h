@@ -93,7 +93,7 @@ public:
     // moved by device pixels as it is, the grid left to the group.
     void BeginDragFeedback(platform::DrawSurface& dc, double dx, double dy);
     // Copies every field but the rectangles, measured extents and machining
-    // target, then the frame's geometry.
+    // target, then the frame's geometry and whether it keeps its aspect.
     void CopyParamsFrom(const TextObject& source);
 
     // ---- layout at the display's mapping ---------------------------------------------

@@ -156,25 +156,12 @@ void CSpeedTxtDlg::LoadFavorites()
     const int count = GetFavoriteCount();
     m_kept.clear();
     for (int n = 1; n <= count; ++n) {
-        int isStd = 0;
-        std::string text, font;
-        ReadSettingInt(2, "SPEEDTXT." + std::to_string(n) + ".IsStd", &isStd);
-        ReadSettingString(2, "SPEEDTXT." + std::to_string(n) + ".Text", text);
-        ReadSettingString(2, "SPEEDTXT." + std::to_string(n) + ".Font", font);
-        std::unique_ptr<TextObject> object;
-        if (isStd == 0) {
-            if (CFontList* entry = m_document.FindFontByName(font))
-                object = std::make_unique<TrueTypeText>(entry, ReadFavoriteTextW(n), m_document.m_linesBezier,
-                                                        &m_document.m_defaultParams, TextObject::LayoutStretch, 0.0);
-        } else if (const CTextFont* strokeFont = m_document.FindFontByFile(model::StoredFontName(font))) {
-            object = std::make_unique<StdText>(*strokeFont, text.c_str(), &m_document.m_defaultParams);
-        }
+        std::unique_ptr<TextObject> object = MakeFavorite(n, m_document);
         // A favourite whose font this machine lacks is skipped, not the rest.
         if (!object) {
             m_kept.emplace_back(m_Favorites.size(), ReadFavoriteKeys(n));
             continue;
         }
-        ReadFavorite(n, object.get());
         m_Favorites.push_back(std::move(object));
     }
 }
