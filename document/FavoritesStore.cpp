@@ -1,8 +1,6 @@
 #include "document/FavoritesStore.h"
 
-#include "document/CTarnvik4Doc.h"
 #include "model/DocumentServices.h"
-
 #include "model/StdText.h"
 #include "model/TextObject.h"
 #include "model/TrueTypeText.h"
@@ -189,7 +187,8 @@ int ReadFavorite(int n, TextObject* object)
     return 0;
 }
 
-std::unique_ptr<TextObject> MakeFavorite(int n, const CTarnvik4Doc& document)
+std::unique_ptr<TextObject> MakeFavorite(int n, const model::DocumentServices& fonts, int32_t linesPerSpline,
+                                         const CFrasParams& params)
 {
     int isStd = 0;
     std::string text, font;
@@ -202,11 +201,11 @@ std::unique_ptr<TextObject> MakeFavorite(int n, const CTarnvik4Doc& document)
     const double boxWidth = ReadDouble(n, "BoxWidth", 0.0);
     std::unique_ptr<TextObject> object;
     if (isStd == 0) {
-        if (CFontList* entry = document.FindFontByName(font))
-            object = std::make_unique<TrueTypeText>(entry, ReadFavoriteTextW(n), document.m_linesBezier,
-                                                    &document.m_defaultParams, method, boxWidth);
-    } else if (const CTextFont* strokeFont = document.FindFontByFile(model::StoredFontName(font))) {
-        object = std::make_unique<StdText>(*strokeFont, text.c_str(), method, &document.m_defaultParams, boxWidth);
+        if (CFontList* entry = fonts.FindFontByName(font))
+            object = std::make_unique<TrueTypeText>(entry, ReadFavoriteTextW(n), linesPerSpline, &params, method,
+                                                    boxWidth);
+    } else if (const CTextFont* strokeFont = fonts.FindFontByFile(model::StoredFontName(font))) {
+        object = std::make_unique<StdText>(*strokeFont, text.c_str(), method, &params, boxWidth);
     }
     if (!object)
         return nullptr;

@@ -4,10 +4,14 @@
 // "SPEEDTXT.<n>.<name>" in the all-users settings store; "SPEEDTXT.NrOfTexts"
 // alone decides which entries exist.
 
+#include <cstdint>
 #include <memory>
 
-class CTarnvik4Doc;
+class CFrasParams;
 class TextObject;
+namespace model {
+class DocumentServices;
+}
 
 // The stored count ("SPEEDTXT.NrOfTexts"), 0 when it is missing.
 int GetFavoriteCount();
@@ -24,8 +28,11 @@ void AddFavorite(TextObject* object);
 int ReadFavorite(int n, TextObject* object);
 
 // A new text of entry n in the document's fonts, laid out as the text the
-// entry was made from; null when the document lacks its font.
-std::unique_ptr<TextObject> MakeFavorite(int n, const CTarnvik4Doc& document);
+// entry was made from; null when the document lacks its font. A TrueType text
+// takes the document's lines per spline segment, and both kinds its default
+// milling parameters before the entry's.
+std::unique_ptr<TextObject> MakeFavorite(int n, const model::DocumentServices& fonts, int32_t linesPerSpline,
+                                         const CFrasParams& params);
 
 // Removes entry n's keys (not its A1, A2, R, IsClockwise, Method, BoxWidth)
 // and lowers the count by one; later entries keep their numbers. Always 1.

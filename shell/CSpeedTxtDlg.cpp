@@ -156,7 +156,8 @@ void CSpeedTxtDlg::LoadFavorites()
     const int count = GetFavoriteCount();
     m_kept.clear();
     for (int n = 1; n <= count; ++n) {
-        std::unique_ptr<TextObject> object = MakeFavorite(n, m_document);
+        std::unique_ptr<TextObject> object
+            = MakeFavorite(n, m_document, m_document.m_linesBezier, m_document.m_defaultParams);
         // A favourite whose font this machine lacks is skipped, not the rest.
         if (!object) {
             m_kept.emplace_back(m_Favorites.size(), ReadFavoriteKeys(n));

@@ -1,12 +1,13 @@
 // The all-users settings file of any content read as the favourites, each
-// entry made into the text of its kind and font (as the favourites window
-// does) and laid out: a damaged entry gives a text or none, never a crash or hang.
+// entry made into the text of its kind and font as the favourites window
+// makes it: a damaged entry gives a text or none, never a crash or hang.
 
 #include "document/FavoritesStore.h"
 #include "model/CFontList.h"
 #include "model/CFrasParams.h"
 #include "model/CMMDisplay.h"
 #include "model/CTextFont.h"
+#include "model/DocumentServices.h"
 #include "model/StdText.h"
 #include "model/TrueTypeText.h"
 #include "platform/MessageHook.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-struct Fonts {
+// Every entry finds a font of its kind, whatever name it holds.
+struct Fonts : model::DocumentServices {
     Fonts()
     {
         platform::ScriptedMessageHook quiet;
@@ -35,19 +37,18 @@ struct Fonts {
             !shared::SettingsFilePath(shared::kStoreAllUsers, file))
             std::abort();
     }
+    int GetFileVersion() const override { return 0; }
+    void SetFileVersion(int) override {}
+    const CTextFont* FindFontByFile(const std::string&) const override { return &stroke; }
+    CFontList* FindFontByName(const std::string&) const override { return &trueType; }
+    void SetModifiedFlag(bool) override {}
+
     fuzzsupport::Sandbox sandbox{"tvfavfuzz"};
     CTextFont stroke;
-    CFontList trueType{"DejaVu Sans", platform::FontMetrics{}, platform::kTrueTypeFontType};
+    mutable CFontList trueType{"DejaVu Sans", platform::FontMetrics{}, platform::kTrueTypeFontType};
     CFrasParams params;
     std::string file;
 };
-
-std::string Setting(int n, const char* name)
-{
-    std::string value;
-    ReadSettingString(shared::kStoreAllUsers, "SPEEDTXT." + std::to_string(n) + "." + name, value);
-    return value;
-}
 
 } // namespace
 
@@ -63,17 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A damaged count is bounded by the entries a file of this size can hold.
     const int count = std::min(GetFavoriteCount(), 64);
     for (int n = 1; n <= count; ++n) {
-        const std::string text = Setting(n, "Text");
-        std::unique_ptr<TextObject> object;
-        int isStd = 0;
-        ReadSettingInt(shared::kStoreAllUsers, "SPEEDTXT." + std::to_string(n) + ".IsStd", &isStd);
-        if (isStd != 0)
-            object = std::make_unique<StdText>(fonts.stroke, text.c_str(), &fonts.params);
-        else
-            object = std::make_unique<TrueTypeText>(&fonts.trueType, text.c_str(), 4, &fonts.params);
-        ReadFavorite(n, object.get());
-        object->Relayout();
-        object->Draw(&surface);
+        if (std::unique_ptr<TextObject> object = MakeFavorite(n, fonts, 4, fonts.params))
+            object->Draw(&surface);
         (void)ReadFavoriteKeys(n);
     }
     return 0;

@@ -50,6 +50,8 @@ protected:
         t->params.FeedXY = 300.0;
         t->params.FeedZ = 120.0;
         t->params.Speed = -18000.0;
+        t->params.CharSpace = 1.25;
+        t->mirrorX = 1;
         return t;
     }
 
@@ -111,6 +113,9 @@ TEST_F(FavoritesStoreTest, FirstFavouriteOfAnEmptyStoreHasTheTableBytes)
         "SPEEDTXT.1.FeedXY=300.000000",
         "SPEEDTXT.1.FeedZ=120.000000",
         "SPEEDTXT.1.Speed=-18000.000000",
+        "SPEEDTXT.1.CharSpace=1.250000",
+        "SPEEDTXT.1.MirrorX=1",
+        "SPEEDTXT.1.MirrorY=0",
     });
     EXPECT_EQ(doctest::readBytes(allUsersFile()), expected);
     EXPECT_EQ(GetFavoriteCount(), 1);
@@ -158,8 +163,9 @@ TEST_F(FavoritesStoreTest, ArcTextStoresItsAnglesAndComesBack)
     EXPECT_DOUBLE_EQ(back->params.FeedXY, 300.0);
     EXPECT_DOUBLE_EQ(back->params.FeedZ, 120.0);
     EXPECT_DOUBLE_EQ(back->params.Speed, -18000.0);
-    // The character spacing is not stored: the document's default stays.
-    EXPECT_DOUBLE_EQ(back->params.CharSpace, program->doc->m_defaultParams.CharSpace);
+    EXPECT_DOUBLE_EQ(back->params.CharSpace, 1.25);
+    EXPECT_EQ(back->mirrorX, 1);
+    EXPECT_EQ(back->mirrorY, 0);
 }
 
 TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
@@ -171,6 +177,9 @@ TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
                                allUsersFile());
     platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), std::wstring_view(L"SPEEDTXT.1.FeedZ"),
                                allUsersFile());
+    // An entry of an earlier version: no spacing or mirroring of its own.
+    for (const wchar_t* key : {L"SPEEDTXT.1.CharSpace", L"SPEEDTXT.1.MirrorX", L"SPEEDTXT.1.MirrorY"})
+        platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), std::wstring_view(key), allUsersFile());
 
     auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
     ReadFavorite(1, back.get());
@@ -181,6 +190,8 @@ TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
     EXPECT_EQ(back->params.ToolNr, 2);
     EXPECT_EQ(back->layoutFlags, 8);
     EXPECT_DOUBLE_EQ(back->params.FeedZ, 0.0);
+    EXPECT_DOUBLE_EQ(back->params.CharSpace, program->doc->m_defaultParams.CharSpace);
+    EXPECT_EQ(back->mirrorX, 0);
 }
 
 // A favourite comes back where it was stored, with snapping on too.
