@@ -1,6 +1,9 @@
 #include "platform/qt/ModalActivation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -27,18 +30,20 @@ QWidget* shownWorkWindow()
     return window && window->isVisible() ? window : nullptr;
 }
 
-// Activates the window; the work window keeps its own focus widget unless
-// told otherwise or it has none that can take keys.
+// Activates the window. The work window keeps its own focus widget where
+// the user was typing (a field of a pane); a button that started the
+// closed window, or nothing that can take keys, leaves them to the work area.
 void activate(QWidget* window, bool toWorkArea)
 {
     if (window == work().window && work().area) {
         QWidget* focus = window->focusWidget();
-        if (toWorkArea || !focus || !focus->isVisible() || !focus->isEnabled()) {
+        if (toWorkArea || !focus || !focus->isVisible() || !focus->isEnabled()
+            || qobject_cast<QAbstractButton*>(focus)) {
             if (QWidget* area = work().area())
                 area->setFocus(Qt::OtherFocusReason);
         }
     }
-    if (QApplication::activeWindow() != window)
+    if (QApplication::activeWindow() != window || QGuiApplication::focusWindow() != window->windowHandle())
         window->activateWindow();
 }
 

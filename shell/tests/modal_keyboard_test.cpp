@@ -180,7 +180,7 @@ TEST_F(ModalKeyboard, AtStartAndAfterEveryModalWindowTheKeysGoWhereTheUserWorks)
         std::vector<Step> steps;
         std::function<void(ModalKeyboard&)> run;
         // Where the keys go in the main window when not to the view: the pane
-        // control the user typed in or clicked before the window opened.
+        // field the user typed in before the window opened.
         QWidget* (*control)(CMainFrame&) = nullptr;
     };
     const Case cases[] = {
@@ -245,8 +245,7 @@ TEST_F(ModalKeyboard, AtStartAndAfterEveryModalWindowTheKeysGoWhereTheUserWorks)
                EXPECT_EQ(width->text(), "70");
                press(Qt::Key_Escape);
            }}},
-         [](ModalKeyboard& t) { QTest::mouseClick(t.frame->NewTextPane()->control(1007), Qt::LeftButton); },
-         [](CMainFrame& f) { return f.NewTextPane()->control(1007); }},
+         [](ModalKeyboard& t) { QTest::mouseClick(t.frame->NewTextPane()->control(1007), Qt::LeftButton); }},
         {"the pane's box for Enter in a field",
          none,
          {"Tarnvik5"},
