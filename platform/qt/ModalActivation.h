@@ -10,10 +10,11 @@ namespace platform {
 // program closes (a message box, a file or print dialog, a dialog, the
 // wizard), the window below it becomes active again once the closing has
 // been delivered: the modal window still open (the wizard under its message
-// box), else the window that owned the closed one, else the work window. A
-// Windows dialog hands the activation back to its owner so; on a display
-// without a window manager nothing but our own code does. Installed once on
-// the application.
+// box), else the window that owned the closed one, else the work window;
+// in the work window the keys go back to the field the user was typing in,
+// else to the work area. A Windows dialog hands the activation back to its
+// owner so; on a display without a window manager nothing but our own code
+// does. Installed once on the application.
 void returnActivationAfterModalDialogs();
 
 // The program's main window, and the widget in it that takes the keys when
