@@ -4,12 +4,11 @@
 #include "shell/WizardTables.h"
 
 #include "platform/CommandDispatcher.h"
+#include "platform/qt/ModalActivation.h"
 #include "platform/qt/QtText.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
-
-#include <QApplication>
 
 #include <cfloat>
 
@@ -140,7 +139,7 @@ int CCamParamDlg2::DoModal() { return m_dialog.DoModal(); }
 
 int RunCamParamDialog()
 {
-    CCamParamDlg2 dialog(QApplication::activeWindow());
+    CCamParamDlg2 dialog(platform::dialogOwner());
     dialog.m_valuesPending = true;
     dialog.DoDataExchange();
     return dialog.DoModal() == 1 ? 1 : 0;

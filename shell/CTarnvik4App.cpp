@@ -108,6 +108,8 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     if (!m_frame->OnCreate())
         return false;
     m_startLog.push_back("frame");
+    CMainFrame* frame = m_frame.get();
+    platform::setWorkWindow(frame, [frame] { return static_cast<QWidget*>(frame->ViewWindow()); });
     m_view = std::make_unique<CTarnvik4View>();
     auto* viewWindow = new CViewWindow(*m_view);
     m_frame->SetViewWindow(viewWindow);
@@ -134,6 +136,8 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
 
     m_frame->setAcceptDrops(true);
     m_frame->show();
+    // Also where no window manager activates the first window.
+    platform::giveKeyboardToWork();
     m_startLog.push_back("shown");
 
     // The command line: one optional document path.

@@ -3,13 +3,12 @@
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/qt/ModalActivation.h"
 #include "platform/qt/RibbonBar.h"
 #include "shell/CAlignInfoDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTarnvik4App.h"
 #include "shell/CommandIds.h"
-
-#include <QApplication>
 
 #include <utility>
 
@@ -88,7 +87,7 @@ void RegisterEditingCommands(CTarnvik4App& app)
     }
     onDoc(ID_EDIT_BTN_ALIGNINFO, &CTarnvik4Doc::OnEditBtnAligninfo);
     CTarnvik4Doc::SetAlignInfoDialogRunner([] {
-        CAlignInfoDlg dialog(QApplication::activeWindow());
+        CAlignInfoDlg dialog(platform::dialogOwner());
         dialog.DoModal();
     });
 }

@@ -4,6 +4,7 @@
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
 #include "document/DocumentFrame.h"
+#include "platform/qt/ModalActivation.h"
 #include "shared/FuncMix.h"
 #include "shared/SettingsStore.h"
 #include "shell/CWizPageArcTxt.h"
@@ -12,8 +13,6 @@
 #include "shell/CWizPageVertTxt.h"
 #include "shell/CWizardPageAngTxt.h"
 #include "shell/CWizardSheet.h"
-
-#include <QApplication>
 
 #include <cmath>
 #include <string>
@@ -103,7 +102,7 @@ void CTarnvik4View::NewTextWizard(int kind)
     const LayoutValues values = readValues(kind);
     const int flags = flagsOf(kind, values);
 
-    CWizardSheet sheet(QApplication::activeWindow());
+    CWizardSheet sheet(platform::dialogOwner());
     auto* textPage = new CWizPageTxtAndFnt;
     textPage->m_pTrueTypeFonts = &doc->TrueTypeFonts();
     textPage->m_pSingleLineFonts = &doc->StrokeFonts();

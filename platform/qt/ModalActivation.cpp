@@ -1,14 +1,50 @@
 #include "platform/qt/ModalActivation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace platform {
 
 namespace {
+
+struct WorkWindow {
+    QPointer<QWidget> window;
+    std::function<QWidget*()> area;
+};
+
+WorkWindow& work()
+{
+    static WorkWindow w;
+    return w;
+}
+
+QWidget* shownWorkWindow()
+{
+    QWidget* window = work().window;
+    return window && window->isVisible() ? window : nullptr;
+}
+
+// Activates the window. The work window keeps its own focus widget where
+// the user was typing (a field of a pane); a button that started the
+// closed window, or nothing that can take keys, leaves them to the work area.
+void activate(QWidget* window, bool toWorkArea)
+{
+    if (window == work().window && work().area) {
+        QWidget* focus = window->focusWidget();
+        if (toWorkArea || !focus || !focus->isVisible() || !focus->isEnabled()
+            || qobject_cast<QAbstractButton*>(focus)) {
+            if (QWidget* area = work().area())
+                area->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (QApplication::activeWindow() != window || QGuiApplication::focusWindow() != window->windowHandle())
+        window->activateWindow();
+}
 
 class ModalActivation : public QObject {
 public:
@@ -17,16 +53,23 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Hide)
+        // A window the system hides (minimised) hands nothing over.
+        if (event->type() != QEvent::Hide || event->spontaneous())
             return false;
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || !dialog->isWindow() || !dialog->isModal() || !dialog->parentWidget())
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow() || !window->isModal())
             return false;
-        QPointer<QWidget> owner = dialog->parentWidget()->window();
-        // After the dialog's own activation change has been delivered.
-        QTimer::singleShot(0, owner, [owner] {
-            if (owner && owner->isVisible() && !QApplication::activeWindow() && !QApplication::activeModalWidget())
-                owner->activateWindow();
+        QPointer<QWidget> owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        // After the closing's own activation changes have been delivered; by
+        // then the next modal window of a sequence may be open, and keeps the keyboard.
+        QTimer::singleShot(0, this, [owner] {
+            QWidget* next = QApplication::activeModalWidget();
+            if (!next && owner && owner->isVisible())
+                next = owner;
+            if (!next)
+                next = shownWorkWindow();
+            if (next)
+                activate(next, false);
         });
         return false;
     }
@@ -42,6 +85,29 @@ void returnActivationAfterModalDialogs()
         filter = new ModalActivation(qApp);
         qApp->installEventFilter(filter);
     }
+}
+
+void setWorkWindow(QWidget* window, std::function<QWidget*()> workArea)
+{
+    work().window = window;
+    work().area = std::move(workArea);
+}
+
+QWidget* dialogOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return shownWorkWindow();
+}
+
+void giveKeyboardToWork()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        activate(modal, false);
+    else if (QWidget* window = shownWorkWindow())
+        activate(window, true);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/qt/QtMessageHook.h"
 
+#include "platform/qt/ModalActivation.h"
 #include "platform/qt/QtText.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ QMessageBox::Icon iconOf(unsigned flags)
 
 int QtMessageHook::messageBox(const MessageBoxRequest& request)
 {
-    QWidget* parent = parent_ ? parent_ : QApplication::activeWindow();
+    QWidget* parent = parent_ ? parent_ : dialogOwner();
     QMessageBox box(parent);
     box.setWindowTitle(request.caption.empty() ? caption_ : fromWide(request.caption));
     box.setText(messageBoxText(request.text));
@@ -112,7 +113,7 @@ QString qtFileFilter(const std::wstring& filter)
 
 std::optional<std::string> QtMessageHook::fileDialog(const FileDialogRequest& request)
 {
-    QWidget* parent = parent_ ? parent_ : QApplication::activeWindow();
+    QWidget* parent = parent_ ? parent_ : dialogOwner();
     QFileDialog dialog(parent, fromWide(request.title));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save || !request.fileMustExist ? QFileDialog::AnyFile

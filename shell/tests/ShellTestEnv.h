@@ -11,6 +11,7 @@
 #include "document/DocumentFrame.h"
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
+#include "platform/qt/ModalActivation.h"
 #include "shared/LangText.h"
 
 #include <QApplication>
@@ -65,6 +66,8 @@ protected:
     void SetUp() override
     {
         qtApp();
+        // As in the program, whether or not a test started it.
+        platform::returnActivationAfterModalDialogs();
         std::string pattern = (std::filesystem::temp_directory_path() / "tvshell-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;

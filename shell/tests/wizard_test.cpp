@@ -716,9 +716,8 @@ bool wizardClosed(CWizardSheet& sheet)
 }
 
 // A refused width told by the message box, then Finish clicked once: that one
-// click makes the text, whether the width was typed again while the wizard's
-// window had not got the activation back (no window manager hands it back at
-// once) or the page was left with Back and shown again with Next.
+// click makes the text, whether the width was typed again or the page was
+// left with Back and shown again with Next.
 TEST_F(WizardEnv, OneClickOnFinishAfterACorrectedValue)
 {
     WriteSettingInt(1, "IDC_HORZTXT_RADIO_MODE", 1);
@@ -745,12 +744,16 @@ TEST_F(WizardEnv, OneClickOnFinishAfterACorrectedValue)
             width->setFocus();
             width->selectAll();
             QTest::keyClicks(width, "0");
-            QTimer::singleShot(0, [&] {
+            // Every refusal box is answered with Enter.
+            QTimer answer;
+            answer.setInterval(10);
+            QObject::connect(&answer, &QTimer::timeout, [&] {
                 if (QWidget* box = QApplication::activeModalWidget(); box && box != &sheet) {
                     ++shown;
                     QTest::keyClick(box, Qt::Key_Return);
                 }
             });
+            answer.start();
             QTest::keyClick(width, Qt::Key_Tab);
             pump();
             EXPECT_EQ(width->text().toStdString(), "0");
@@ -768,7 +771,9 @@ TEST_F(WizardEnv, OneClickOnFinishAfterACorrectedValue)
         };
         const int before = doc->GetObjectCount();
         view.NewTextWizard(1);
-        EXPECT_EQ(shown, 1);
+        // The wizard has the keyboard back after the box, in the refused field:
+        // Back takes the focus from it and has it checked once more.
+        EXPECT_EQ(shown, c.backAndNext ? 2 : 1);
         EXPECT_TRUE(closedByOneClick);
         ASSERT_EQ(doc->GetObjectCount(), before + 1);
         EXPECT_NEAR(last()->W, c.width, 1e-9);
