@@ -291,13 +291,28 @@ void CRotateBox::ApplyConstraints(int32_t code)
     const double minWidth = (double(charCount) - 1) * cellGap;
     // One world unit in pixels, for frames that lost their width or height.
     const double unit = double(RoundToInt(theDisplay.ToDeviceX(1))) - double(RoundToInt(theDisplay.ToDeviceX(0)));
+    // A width or height set here keeps the side that the handle does not
+    // move where it is: a drag of the left (bottom) side is held by the right
+    // (top) one.
+    const bool leftMoves = code == HitLeft || code == HitCorner0 || code == HitCorner3;
+    const bool bottomMoves = code == HitBottom || code == HitCorner0 || code == HitCorner1;
     auto setWidth = [&](double w) {
-        c[1] = along(c[0], w, angle);
-        c[2] = along(c[3], w, angle);
+        if (leftMoves) {
+            c[0] = along(c[1], -w, angle);
+            c[3] = along(c[2], -w, angle);
+        } else {
+            c[1] = along(c[0], w, angle);
+            c[2] = along(c[3], w, angle);
+        }
     };
     auto setHeight = [&](double h) {
-        c[3] = along(c[0], h, down);
-        c[2] = along(c[1], h, down);
+        if (bottomMoves) {
+            c[0] = along(c[3], -h, down);
+            c[1] = along(c[2], -h, down);
+        } else {
+            c[3] = along(c[0], h, down);
+            c[2] = along(c[1], h, down);
+        }
     };
     const bool boxText = (layoutBits & 2) != 0;
 
