@@ -296,24 +296,13 @@ void CRotateBox::ApplyConstraints(int32_t code)
     // (top) one.
     const bool leftMoves = code == HitLeft || code == HitCorner0 || code == HitCorner3;
     const bool bottomMoves = code == HitBottom || code == HitCorner0 || code == HitCorner1;
-    auto setWidth = [&](double w) {
-        if (leftMoves) {
-            c[0] = along(c[1], -w, angle);
-            c[3] = along(c[2], -w, angle);
-        } else {
-            c[1] = along(c[0], w, angle);
-            c[2] = along(c[3], w, angle);
-        }
+    // Two corners placed at a length from the two across from them.
+    auto place = [&](size_t from0, size_t from1, size_t to0, size_t to1, double length, double a) {
+        c[to0] = along(c[from0], length, a);
+        c[to1] = along(c[from1], length, a);
     };
-    auto setHeight = [&](double h) {
-        if (bottomMoves) {
-            c[0] = along(c[3], -h, down);
-            c[1] = along(c[2], -h, down);
-        } else {
-            c[3] = along(c[0], h, down);
-            c[2] = along(c[1], h, down);
-        }
-    };
+    auto setWidth = [&](double w) { leftMoves ? place(1, 2, 0, 3, -w, angle) : place(0, 3, 1, 2, w, angle); };
+    auto setHeight = [&](double h) { bottomMoves ? place(3, 2, 0, 1, -h, down) : place(0, 1, 3, 2, h, down); };
     const bool boxText = (layoutBits & 2) != 0;
 
     if (keepAspect == 1 && !boxText) {

@@ -412,28 +412,15 @@ struct Sides {
     bool any() const { return left || right || bottom || top; }
 };
 
+// For the handle codes 1 to 8 (bottom, right, top and left edge, corners 0 to 3).
+constexpr Sides kDraggedSides[8] = {
+    {false, false, true, false}, {false, true, false, false}, {false, false, false, true}, {true, false, false, false},
+    {true, false, true, false},  {false, true, true, false},  {false, true, false, true},  {true, false, false, true},
+};
+
 Sides sidesOf(int32_t handle)
 {
-    switch (handle) {
-    case CRotateBox::HitBottom:
-        return {false, false, true, false};
-    case CRotateBox::HitRight:
-        return {false, true, false, false};
-    case CRotateBox::HitTop:
-        return {false, false, false, true};
-    case CRotateBox::HitLeft:
-        return {true, false, false, false};
-    case CRotateBox::HitCorner0:
-        return {true, false, true, false};
-    case CRotateBox::HitCorner1:
-        return {false, true, true, false};
-    case CRotateBox::HitCorner2:
-        return {false, true, false, true};
-    case CRotateBox::HitCorner3:
-        return {true, false, false, true};
-    default:
-        return {};
-    }
+    return handle >= CRotateBox::HitBottom && handle <= CRotateBox::HitCorner3 ? kDraggedSides[handle - 1] : Sides{};
 }
 
 // The grid line nearest a world X or Y (the value itself while snapping is off).

@@ -207,11 +207,23 @@ TEST_F(AlignTest, ExactWorldResultsAtTwoZooms)
         bool alone; // the current text alone: the workpiece is the reference
         std::function<void(const TextObject& ref, const TextObject& t, const TextObject& before)> check;
     };
-    auto keepsX = [](const TextObject& t, const TextObject& b) { EXPECT_EQ(t.X, b.X); };
-    auto keepsY = [](const TextObject& t, const TextObject& b) { EXPECT_EQ(t.Y, b.Y); };
+    void (*keepsX)(const TextObject&, const TextObject&) = [](const TextObject& t, const TextObject& b) {
+        EXPECT_EQ(t.X, b.X);
+    };
+    void (*keepsY)(const TextObject&, const TextObject&) = [](const TextObject& t, const TextObject& b) {
+        EXPECT_EQ(t.Y, b.Y);
+    };
     auto keepsPlace = [&](const TextObject& t, const TextObject& b) {
         keepsX(t, b);
         keepsY(t, b);
+    };
+    // An edge onto the reference's, the other coordinate kept.
+    auto edgeCase = [](const char* name, Align align, double (*edge)(const TextObject&),
+                       void (*keeps)(const TextObject&, const TextObject&)) {
+        return Case{name, align, false, [edge, keeps](const TextObject& ref, const TextObject& t, const TextObject& b) {
+                        EXPECT_NEAR(edge(t), edge(ref), 1e-12);
+                        keeps(t, b);
+                    }};
     };
     const Case cases[] = {
         {"Center X alone", &CTarnvik4Doc::AlignCenterX, true,
@@ -242,26 +254,10 @@ TEST_F(AlignTest, ExactWorldResultsAtTwoZooms)
              EXPECT_EQ(t.W, b.W);
              EXPECT_EQ(t.H, b.H);
          }},
-        {"Left", &CTarnvik4Doc::AlignLeft, false,
-         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
-             EXPECT_NEAR(left(t), left(ref), 1e-12);
-             keepsY(t, b);
-         }},
-        {"Right", &CTarnvik4Doc::AlignRight, false,
-         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
-             EXPECT_NEAR(right(t), right(ref), 1e-12);
-             keepsY(t, b);
-         }},
-        {"Top", &CTarnvik4Doc::AlignTop, false,
-         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
-             EXPECT_NEAR(top(t), top(ref), 1e-12);
-             keepsX(t, b);
-         }},
-        {"Bottom", &CTarnvik4Doc::AlignBottom, false,
-         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
-             EXPECT_NEAR(bottom(t), bottom(ref), 1e-12);
-             keepsX(t, b);
-         }},
+        edgeCase("Left", &CTarnvik4Doc::AlignLeft, left, keepsY),
+        edgeCase("Right", &CTarnvik4Doc::AlignRight, right, keepsY),
+        edgeCase("Top", &CTarnvik4Doc::AlignTop, top, keepsX),
+        edgeCase("Bottom", &CTarnvik4Doc::AlignBottom, bottom, keepsX),
         {"Width", &CTarnvik4Doc::AlignWidth, false,
          [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
              EXPECT_EQ(t.W, ref.W);

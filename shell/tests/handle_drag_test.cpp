@@ -34,17 +34,11 @@ struct Sides {
 
 Sides sidesOf(int code)
 {
-    switch (code) {
-    case CRotateBox::HitBottom: return {false, false, true, false};
-    case CRotateBox::HitRight: return {false, true, false, false};
-    case CRotateBox::HitTop: return {false, false, false, true};
-    case CRotateBox::HitLeft: return {true, false, false, false};
-    case CRotateBox::HitCorner0: return {true, false, true, false};
-    case CRotateBox::HitCorner1: return {false, true, true, false};
-    case CRotateBox::HitCorner2: return {false, true, false, true};
-    case CRotateBox::HitCorner3: return {true, false, false, true};
-    default: return {false, false, false, false};
-    }
+    static const Sides table[8] = {{false, false, true, false}, {false, true, false, false},
+                                   {false, false, false, true}, {true, false, false, false},
+                                   {true, false, true, false},  {false, true, true, false},
+                                   {false, true, false, true},  {true, false, false, true}};
+    return code >= 1 && code <= 8 ? table[code - 1] : Sides{false, false, false, false};
 }
 
 bool onGrid(double v)
