@@ -4,7 +4,6 @@
 #include "document/CTarnvik4Doc.h"
 
 #include "document/CTarnvik4View.h"
-#include "model/CMMDisplay.h"
 #include "platform/MessageHook.h"
 #include "shared/LangText.h"
 
@@ -25,9 +24,10 @@ double extRight(const TextObject& o) { return std::max(o.measuredExtents.left, o
 double extBottom(const TextObject& o) { return std::min(o.measuredExtents.top, o.measuredExtents.bottom); }
 double extTop(const TextObject& o) { return std::max(o.measuredExtents.top, o.measuredExtents.bottom); }
 
-// The middle of the object's frame in world coordinates.
-double frameCentreX(const TextObject& o) { return theDisplay.ToWorldX(o.frame.GetCenter().x); }
-double frameCentreY(const TextObject& o) { return theDisplay.ToWorldY(o.frame.GetCenter().y); }
+// From an object's position to the middle of its frame, in world units: an
+// arc text's position is the arc's centre already.
+double centreOffsetX(const TextObject& o) { return o.onArc ? 0.0 : o.FrameCentreOffset().x; }
+double centreOffsetY(const TextObject& o) { return o.onArc ? 0.0 : o.FrameCentreOffset().y; }
 
 void showReferenceMessage(const char* key)
 {
@@ -201,9 +201,11 @@ void CTarnvik4Doc::AlignRadius()
 namespace {
 
 // Center X and Center Y share their steps; the axis picks the coordinate.
+// Everything is computed from the world values the texts keep, so that a
+// centred text is centred at every zoom.
 struct Axis {
     double TextObject::*pos;
-    double (*frameCentre)(const TextObject&);
+    double (*centreOffset)(const TextObject&);
     double (*extMin)(const TextObject&);
     double (*extMax)(const TextObject&);
 };
@@ -213,21 +215,14 @@ void alignCentre(CTarnvik4Doc& doc, const Axis& axis)
     CTarnvik4View* view = doc.GetView();
     if (!view || !view->m_currentObject)
         return;
-    // The frames' middles are those of the present mapping.
-    doc.SettleLayouts();
     TextObject* ref = view->m_currentObject;
     auto& objects = doc.Objects();
-    bool allOnArcs = true;
-    for (size_t i = 1; i < objects.size(); ++i)
-        if (objects[i]->selected && objects[i]->IsText() && !objects[i]->onArc)
-            allOnArcs = false;
-    if (!ref->onArc)
-        allOnArcs = false;
-    // An arc text's position is the arc's centre.
-    const double refCentre = ref->onArc ? ref->*axis.pos : axis.frameCentre(*ref);
-    auto moveAlong = [&](TextObject& t, double value) {
+    // (When every text lies on an arc, the centres are the positions.)
+    const double refCentre = ref->*axis.pos + axis.centreOffset(*ref);
+    // The object's frame centre onto the value.
+    auto centreOn = [&](TextObject& t, double value) {
         double x = t.X, y = t.Y;
-        (axis.pos == &TextObject::X ? x : y) = value;
+        (axis.pos == &TextObject::X ? x : y) = value - axis.centreOffset(t);
         t.MoveTo(x, y);
     };
     bool anyTarget = false;
@@ -237,12 +232,7 @@ void alignCentre(CTarnvik4Doc& doc, const Axis& axis)
             continue;
         anyTarget = true;
         view->Invalidate();
-        if (allOnArcs)
-            moveAlong(t, ref->*axis.pos);
-        else if (t.onArc)
-            moveAlong(t, refCentre);
-        else
-            moveAlong(t, t.*axis.pos + refCentre - axis.frameCentre(t));
+        centreOn(t, refCentre);
         view->Invalidate();
     }
     if (anyTarget) {
@@ -252,16 +242,16 @@ void alignCentre(CTarnvik4Doc& doc, const Axis& axis)
     const TextObject& workpiece = *objects.front();
     const double middle = axis.extMin(workpiece) + (axis.extMax(workpiece) - axis.extMin(workpiece)) * 0.5;
     view->Invalidate();
-    moveAlong(*ref, ref->*axis.pos + middle - refCentre);
+    centreOn(*ref, middle);
     view->Invalidate();
     doc.SetModifiedFlag(true);
 }
 
 } // namespace
 
-void CTarnvik4Doc::AlignCenterX() { alignCentre(*this, Axis{&TextObject::X, frameCentreX, extLeft, extRight}); }
+void CTarnvik4Doc::AlignCenterX() { alignCentre(*this, Axis{&TextObject::X, centreOffsetX, extLeft, extRight}); }
 
-void CTarnvik4Doc::AlignCenterY() { alignCentre(*this, Axis{&TextObject::Y, frameCentreY, extBottom, extTop}); }
+void CTarnvik4Doc::AlignCenterY() { alignCentre(*this, Axis{&TextObject::Y, centreOffsetY, extBottom, extTop}); }
 
 void CTarnvik4Doc::MoveSelection(double dx, double dy, bool mark)
 {

@@ -120,14 +120,15 @@ int CTarnvik4Doc::ScaleSelection(double percent)
         return 0;
     const double f = percent / 100.0;
     // The fixed point is the current text (the selected one without the
-    // co-selected flag) that lies lowest in the array. Its anchor may sit on
-    // an axis: scaling about it works the same there.
-    double offsetX = 0.0, offsetY = 0.0;
+    // co-selected flag) that lies lowest in the array; the others keep their
+    // places about it, scaled. Its anchor may sit on an axis: scaling about
+    // it works the same there.
+    double fixedX = 0.0, fixedY = 0.0;
     for (size_t i = m_objects.size(); i-- > 1;) {
         const TextObject& o = *m_objects[i];
         if (o.selected && !o.groupSelected) {
-            offsetX = o.X - o.X * f;
-            offsetY = o.Y - o.Y * f;
+            fixedX = o.X;
+            fixedY = o.Y;
         }
     }
     for (size_t i = m_objects.size(); i-- > 1;) {
@@ -137,8 +138,8 @@ int CTarnvik4Doc::ScaleSelection(double percent)
         double w = 0.0, h = 0.0;
         o.GetSize(w, h);
         o.SetSize(w * f, h * f);
-        // The current text stays where it is; nothing goes to the grid.
-        o.MoveTo(o.X * f + offsetX, o.Y * f + offsetY);
+        // The current text stays exactly where it is; nothing goes to the grid.
+        o.MoveTo(fixedX + (o.X - fixedX) * f, fixedY + (o.Y - fixedY) * f);
         if (o.onArc) {
             const double r = o.radius * f;
             if (r != 0.0)

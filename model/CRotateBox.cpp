@@ -368,6 +368,14 @@ void CRotateBox::CentreFromWorld()
     centre = Point{TruncToInt(theDisplay.ToDeviceX(centreWorld.x)), TruncToInt(theDisplay.ToDeviceY(centreWorld.y))};
 }
 
+void CRotateBox::PlaceCentre(const CDoublePoint& world)
+{
+    centreWorld = world;
+    CentreFromWorld();
+    if (!isArc)
+        centreHandle.Place(CDoublePoint(centre.x, centre.y), kCentreHandleSize, 0);
+}
+
 // ---- drawing ------------------------------------------------------------------------
 
 void CRotateBox::DrawFrame(platform::DrawSurface& dc)

@@ -71,6 +71,8 @@ public:
     CDoublePoint GetCenter() const;
     void UpdateCenterHandle();
     void CentreFromWorld();
+    // The centre handle on a world point (the owner's exact middle).
+    void PlaceCentre(const CDoublePoint& world);
 
     // ---- drawing ----------------------------------------------------------------
     void Draw(platform::DrawSurface& dc);

@@ -291,14 +291,18 @@ void CRotateBox::ApplyConstraints(int32_t code)
     const double minWidth = (double(charCount) - 1) * cellGap;
     // One world unit in pixels, for frames that lost their width or height.
     const double unit = double(RoundToInt(theDisplay.ToDeviceX(1))) - double(RoundToInt(theDisplay.ToDeviceX(0)));
-    auto setWidth = [&](double w) {
-        c[1] = along(c[0], w, angle);
-        c[2] = along(c[3], w, angle);
+    // A width or height set here keeps the side that the handle does not
+    // move where it is: a drag of the left (bottom) side is held by the right
+    // (top) one.
+    const bool leftMoves = code == HitLeft || code == HitCorner0 || code == HitCorner3;
+    const bool bottomMoves = code == HitBottom || code == HitCorner0 || code == HitCorner1;
+    // Two corners placed at a length from the two across from them.
+    auto place = [&](size_t from0, size_t from1, size_t to0, size_t to1, double length, double a) {
+        c[to0] = along(c[from0], length, a);
+        c[to1] = along(c[from1], length, a);
     };
-    auto setHeight = [&](double h) {
-        c[3] = along(c[0], h, down);
-        c[2] = along(c[1], h, down);
-    };
+    auto setWidth = [&](double w) { leftMoves ? place(1, 2, 0, 3, -w, angle) : place(0, 3, 1, 2, w, angle); };
+    auto setHeight = [&](double h) { bottomMoves ? place(3, 2, 0, 1, -h, down) : place(0, 1, 3, 2, h, down); };
     const bool boxText = (layoutBits & 2) != 0;
 
     if (keepAspect == 1 && !boxText) {

@@ -200,22 +200,24 @@ void TextObject::SetAngleKeepCenter(double a)
         ApplyAngle(a);
         return;
     }
-    const CDoublePoint before = frameCentreOffset();
+    const CDoublePoint before = FrameCentreOffset();
     ApplyAngle(a);
-    const CDoublePoint after = frameCentreOffset();
+    const CDoublePoint after = FrameCentreOffset();
     MoveTo(X + (before.x - after.x), Y + (before.y - after.y));
 }
 
-CDoublePoint TextObject::frameCentreOffset() const
+CDoublePoint TextObject::FrameCentreOffset() const
 {
-    // Taken from the frame's corners relative to its reference corner, which
-    // lies on (X, Y): the rounding of that corner to whole pixels does not enter.
-    const double s = theDisplay.scale;
-    if (!(s > 0.0))
-        return CDoublePoint(0.0, 0.0);
-    const CDoublePoint c = frame.GetCenter();
-    const CDoublePoint& ref = frame.corners[0];
-    return CDoublePoint((c.x - ref.x) / s, (ref.y - c.y) / s);
+    // The frame is laid out from (X, Y), W along the baseline and H across
+    // it (world Y up, the angle turning clockwise on screen).
+    const double c = std::cos(angle), s = std::sin(angle);
+    return CDoublePoint(W / 2 * c + H / 2 * s, H / 2 * c - W / 2 * s);
+}
+
+CDoublePoint TextObject::FrameCentre() const
+{
+    const CDoublePoint d = FrameCentreOffset();
+    return CDoublePoint(X + d.x, Y + d.y);
 }
 
 namespace {
@@ -282,11 +284,6 @@ Rect inflated(const Rect& r, int32_t d)
                 clamp(int64_t{r.bottom} + d)};
 }
 
-CDoublePoint worldOf(const CDoublePoint& device)
-{
-    return CDoublePoint(theDisplay.ToWorldX(device.x), theDisplay.ToWorldY(device.y));
-}
-
 } // namespace
 
 void TextObject::UpdateRect()
@@ -316,6 +313,10 @@ void TextObject::UpdateRect()
         frame.SetRotatedRectEx(layoutFlags, n, px, py, W * s, H * s, angle, boxWidth * s,
                                (params.CharSpace + extra) * s);
     }
+    // A straight text turns about the world middle of its frame, unless the
+    // user placed the centre elsewhere.
+    if (!onArc && frame.customCentre != 1)
+        frame.PlaceCentre(FrameCentre());
     Rect r = frame.bodyRegion ? frame.bodyRegion->boundingBox() : Rect{};
     NormalizeRect(r);
     boundingRect = inflated(r, frame.handleSize);
@@ -402,46 +403,139 @@ Rect TextObject::paintRectNow() const
 
 // ---- taking over a dragged frame ----------------------------------------------------------
 
+namespace {
+
+// The sides of a straight text that a resize handle drags (corner 0 is the
+// left end of the bottom side, corner 2 the right end of the top side).
+struct Sides {
+    bool left = false, right = false, bottom = false, top = false;
+    bool any() const { return left || right || bottom || top; }
+};
+
+// For the handle codes 1 to 8 (bottom, right, top and left edge, corners 0 to 3).
+constexpr Sides kDraggedSides[8] = {
+    {false, false, true, false}, {false, true, false, false}, {false, false, false, true}, {true, false, false, false},
+    {true, false, true, false},  {false, true, true, false},  {false, true, false, true},  {true, false, false, true},
+};
+
+Sides sidesOf(int32_t handle)
+{
+    return handle >= CRotateBox::HitBottom && handle <= CRotateBox::HitCorner3 ? kDraggedSides[handle - 1] : Sides{};
+}
+
+// The grid line nearest a world X or Y (the value itself while snapping is off).
+double gridX(double x)
+{
+    double y = 0.0;
+    theDisplay.SnapToGrid(x, y);
+    return x;
+}
+
+double gridY(double y)
+{
+    double x = 0.0;
+    theDisplay.SnapToGrid(x, y);
+    return y;
+}
+
+} // namespace
+
+// The frame's pixels give only what the mouse moved: the dragged sides, or
+// the way the body went. Every side the drag left keeps its world value.
 void TextObject::applyFrame(bool snapAllowed, int32_t handle)
 {
     const double s = theDisplay.scale;
-    double h = frame.GetHeight() / s;
-    double w = std::hypot(frame.corners[1].x - frame.corners[0].x, frame.corners[1].y - frame.corners[0].y) / s;
+    const Sides dragged = sidesOf(handle);
+    if (!dragged.any()) {
+        // The body: the text goes the way the frame went, its size stays.
+        const CDoublePoint& from = frame.savedBand[0];
+        const CDoublePoint& to = frame.corners[0];
+        MoveToSnapped(X + (to.x - from.x) / s, Y - (to.y - from.y) / s);
+        return;
+    }
+    // A kept aspect makes the other size follow the dragged one.
+    const bool aspect = (layoutFlags & (LayoutAspectByWidth | LayoutAspectByHeight)) != 0;
+    double w = W, h = H;
+    if (dragged.left || dragged.right || aspect)
+        w = std::hypot(frame.corners[1].x - frame.corners[0].x, frame.corners[1].y - frame.corners[0].y) / s;
+    if (dragged.bottom || dragged.top || aspect)
+        h = frame.GetHeight() / s;
     auto keep = [](double& v, double current) {
         if (std::fabs(v - current) <= 0.001)
             v = current;
     };
+    // A size the drag changed by no more than the tolerance stays as it was
+    // (of a kept aspect, the one the text is sized by).
     if (layoutFlags & LayoutAspectByHeight) {
         keep(h, H);
-        if (snapAllowed) {
-            double sw = w, sh = h;
-            theDisplay.SnapToGrid(sw, sh);
-            h = sh;
-        }
     } else if (layoutFlags & LayoutAspectByWidth) {
         keep(w, W);
-        if (snapAllowed) {
-            double sw = w, sh = h;
-            theDisplay.SnapToGrid(sw, sh);
-            w = sw;
-        }
     } else {
         keep(w, W);
         keep(h, H);
-        if (snapAllowed) {
-            double sw = w, sh = h;
-            theDisplay.SnapToGrid(sw, sh);
-            // Only the dimension that the dragged handle moves is snapped.
-            if (handle != CRotateBox::HitRight && handle != CRotateBox::HitLeft)
-                h = sh;
-            if (handle != CRotateBox::HitBottom && handle != CRotateBox::HitTop)
-                w = sw;
-        }
     }
-    const CDoublePoint ref = worldOf(frame.GetReferencePoint());
-    MoveToSnapped(ref.x, ref.y);
+    // With snapping on, a dragged side of an upright text lands on a grid
+    // line; a turned one goes through the grid point the pointer was taken to.
+    // (A side that the grid would take across the other one meets it.)
+    if (snapAllowed && angle == 0.0) {
+        if (dragged.right)
+            w = std::max(0.0, gridX(X + w) - X);
+        if (dragged.left)
+            w = std::max(0.0, (X + W) - gridX(X + W - w));
+        if (dragged.top)
+            h = std::max(0.0, gridY(Y + h) - Y);
+        if (dragged.bottom)
+            h = std::max(0.0, (Y + H) - gridY(Y + H - h));
+    }
+    const double oldW = W, oldH = H;
     SetSize(w, h);
-    UpdateRect();
+    // A dragged left (bottom) side moves the reference corner; the right
+    // (top) side stays where it was, whatever size the layout took.
+    const double along = dragged.left ? oldW - W : 0.0;
+    const double across = dragged.bottom ? oldH - H : 0.0;
+    if (along == 0.0 && across == 0.0) {
+        UpdateRect();
+        return;
+    }
+    const double c = std::cos(angle), sn = std::sin(angle);
+    MoveTo(X + along * c + across * sn, Y - along * sn + across * c);
+}
+
+void TextObject::applyArcFrame(int32_t hit, bool rotating)
+{
+    // The arc's centre and the edges the drag left keep their values.
+    const double s = theDisplay.scale;
+    double x = X, y = Y, h = H, r = radius;
+    switch (hit) {
+    case CRotateBox::HitBody:
+        if (!rotating) {
+            x += (frame.centreX - frame.savedCentreX) / s;
+            y -= (frame.centreY - frame.savedCentreY) / s;
+        }
+        break;
+    case CRotateBox::HitTop: // the outer edge
+        h = frame.height / s;
+        break;
+    case CRotateBox::HitBottom: // the inner edge; resizing, the outer one stays
+        r = frame.radius / s;
+        if (!rotating)
+            h = (radius + H) - r;
+        break;
+    default: // the ends: the angles
+        break;
+    }
+    SetArcGeometry(x, y, W, h, frame.angle, frame.endAngle, r);
+}
+
+void TextObject::turnTo(double a)
+{
+    // About the middle of the frame, or about the centre the user placed.
+    const CDoublePoint pivot = frame.customCentre == 1 ? frame.centreWorld : FrameCentre();
+    const double d = a - angle;
+    const double c = std::cos(d), s = std::sin(d);
+    const double dx = X - pivot.x, dy = Y - pivot.y;
+    SetAngle(a);
+    MoveTo(pivot.x + dx * c + dy * s, pivot.y - dx * s + dy * c);
 }
 
 void TextObject::ApplyTrackedFrame(int32_t handle)
@@ -451,7 +545,7 @@ void TextObject::ApplyTrackedFrame(int32_t handle)
 
 void TextObject::ApplyTrackedFrameNoSnap()
 {
-    applyFrame(false, 0);
+    applyFrame(false, CRotateBox::HitBody);
 }
 
 TextObject* TextObject::Track(Point point, model::ObjectView& view, int32_t& modified)
@@ -466,22 +560,16 @@ TextObject* TextObject::Track(Point point, model::ObjectView& view, int32_t& mod
     tracking = 1;
     modified = 0;
     if (movable && frame.Track(view, point)) {
-        const double s = theDisplay.scale;
         if (onArc) {
-            const CDoublePoint ref = worldOf(frame.GetReferencePoint());
-            SetArcGeometry(ref.x, ref.y, W, frame.GetHeight() / s, frame.angle, frame.endAngle, frame.radius / s);
+            applyArcFrame(hit, rotating);
         } else if (rotating && hit != CRotateBox::HitBody) {
-            // Turned about its centre, the text stays around it, off the grid
-            // or not; a moved centre alone moves nothing.
-            if (frame.angle != angle) {
-                SetAngle(frame.angle);
-                const CDoublePoint ref = worldOf(frame.GetReferencePoint());
-                MoveTo(ref.x, ref.y);
-            }
+            // Turned by a corner, the text turns about the centre; a moved
+            // centre handle alone moves nothing.
+            if (frame.angle != angle)
+                turnTo(frame.angle);
         } else if (rotating) {
-            SetAngle(frame.angle);
-            const CDoublePoint ref = worldOf(frame.GetReferencePoint());
-            MoveToSnapped(ref.x, ref.y);
+            // The body does not move while the corners turn.
+            UpdateRect();
         } else if (hit == CRotateBox::HitBody) {
             ApplyTrackedFrameNoSnap();
         } else {

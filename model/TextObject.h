@@ -83,6 +83,11 @@ public:
     void SetRadius(double r);
     // Sets the angle keeping X and Y: the object turns about its reference point.
     void ApplyAngle(double a);
+    // The middle of a straight text's selection frame in world units, from
+    // the values the text keeps (not from the frame's pixels), and the way
+    // from (X, Y) to it.
+    CDoublePoint FrameCentre() const;
+    CDoublePoint FrameCentreOffset() const;
     // Sets the angle keeping the middle of the selection frame where it was
     // (a text on an arc turns as ApplyAngle turns it), then lays the object out.
     void SetAngleKeepCenter(double a);
@@ -238,8 +243,10 @@ private:
     static inline uint64_t s_layouts = 0;
     static inline uint64_t s_undoIds = 0;
     void applyFrame(bool snapAllowed, int32_t handle);
+    // A dragged arc band taken over: hit is the dragged part.
+    void applyArcFrame(int32_t hit, bool rotating);
+    // Turns a straight text to the angle about its frame's centre.
+    void turnTo(double a);
     void keepPaintBox();
     platform::Rect paintRectNow() const;
-    // From (X, Y) to the middle of the selection frame, in world units.
-    CDoublePoint frameCentreOffset() const;
 };

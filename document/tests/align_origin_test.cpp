@@ -3,9 +3,15 @@
 #include "document/tests/EditTestEnv.h"
 
 #include "model/CMMDisplay.h"
+#include "model/StdText.h"
 #include "platform/CommandDispatcher.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <cmath>
 
 using namespace doctest;
@@ -187,6 +193,125 @@ TEST_F(AlignTest, CenterXWithArcReferenceAndMixedTargets)
     arc.MoveTo(33, 30);
     doc->AlignCenterX();
     EXPECT_DOUBLE_EQ(arc.X, 120);
+}
+
+// Every align command computes from the world values the texts keep: what
+// it centres is centred to the last bit, what it does not change keeps its
+// value, and a second zoom gives the same values.
+TEST_F(AlignTest, ExactWorldResultsAtTwoZooms)
+{
+    using Align = void (CTarnvik4Doc::*)();
+    struct Case {
+        const char* name;
+        Align align;
+        bool alone; // the current text alone: the workpiece is the reference
+        std::function<void(const TextObject& ref, const TextObject& t, const TextObject& before)> check;
+    };
+    void (*keepsX)(const TextObject&, const TextObject&) = [](const TextObject& t, const TextObject& b) {
+        EXPECT_EQ(t.X, b.X);
+    };
+    void (*keepsY)(const TextObject&, const TextObject&) = [](const TextObject& t, const TextObject& b) {
+        EXPECT_EQ(t.Y, b.Y);
+    };
+    auto keepsPlace = [&](const TextObject& t, const TextObject& b) {
+        keepsX(t, b);
+        keepsY(t, b);
+    };
+    // An edge onto the reference's, the other coordinate kept.
+    auto edgeCase = [](const char* name, Align align, double (*edge)(const TextObject&),
+                       void (*keeps)(const TextObject&, const TextObject&)) {
+        return Case{name, align, false, [edge, keeps](const TextObject& ref, const TextObject& t, const TextObject& b) {
+                        EXPECT_NEAR(edge(t), edge(ref), 1e-12);
+                        keeps(t, b);
+                    }};
+    };
+    const Case cases[] = {
+        {"Center X alone", &CTarnvik4Doc::AlignCenterX, true,
+         [&](const TextObject&, const TextObject& t, const TextObject& b) {
+             EXPECT_EQ(t.X, 70.0);
+             keepsY(t, b);
+         }},
+        {"Center Y alone", &CTarnvik4Doc::AlignCenterY, true,
+         [&](const TextObject&, const TextObject& t, const TextObject& b) {
+             EXPECT_EQ(t.Y, 44.0);
+             keepsX(t, b);
+         }},
+        {"Center X", &CTarnvik4Doc::AlignCenterX, false,
+         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
+             EXPECT_NEAR(t.FrameCentre().x, ref.FrameCentre().x, 1e-12);
+             keepsY(t, b);
+         }},
+        {"Center Y", &CTarnvik4Doc::AlignCenterY, false,
+         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
+             EXPECT_NEAR(t.FrameCentre().y, ref.FrameCentre().y, 1e-12);
+             keepsX(t, b);
+         }},
+        {"Angle", &CTarnvik4Doc::AlignAngle, false,
+         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
+             EXPECT_EQ(t.angle, ref.angle);
+             EXPECT_NEAR(t.FrameCentre().x, b.FrameCentre().x, 1e-12);
+             EXPECT_NEAR(t.FrameCentre().y, b.FrameCentre().y, 1e-12);
+             EXPECT_EQ(t.W, b.W);
+             EXPECT_EQ(t.H, b.H);
+         }},
+        edgeCase("Left", &CTarnvik4Doc::AlignLeft, left, keepsY),
+        edgeCase("Right", &CTarnvik4Doc::AlignRight, right, keepsY),
+        edgeCase("Top", &CTarnvik4Doc::AlignTop, top, keepsX),
+        edgeCase("Bottom", &CTarnvik4Doc::AlignBottom, bottom, keepsX),
+        {"Width", &CTarnvik4Doc::AlignWidth, false,
+         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
+             EXPECT_EQ(t.W, ref.W);
+             EXPECT_EQ(t.H, b.H);
+             keepsPlace(t, b);
+         }},
+        {"Height", &CTarnvik4Doc::AlignHeight, false,
+         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
+             EXPECT_EQ(t.H, ref.H);
+             EXPECT_EQ(t.W, b.W);
+             keepsPlace(t, b);
+         }},
+        {"Radius", &CTarnvik4Doc::AlignRadius, false,
+         [&](const TextObject& ref, const TextObject& t, const TextObject& b) {
+             EXPECT_EQ(t.radius, ref.radius);
+             keepsPlace(t, b);
+         }},
+    };
+    std::map<std::string, std::array<double, 5>> firstZoom;
+    for (const bool zoomed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (zoomed ? ", zoomed" : ""));
+            doc->Objects().resize(1);
+            workpiece().SetSize(200, 100);
+            theDisplay.scale = zoomed ? 7.3 : 2.9;
+            theDisplay.x0 = zoomed ? -3.1 : -10;
+            theDisplay.y0 = zoomed ? 7.7 : -10;
+            doc->UpdateAllObjects();
+            const bool arcs = c.align == &CTarnvik4Doc::AlignRadius;
+            TextObject& ref = c.alone ? reference(12.3, 72, 60, 12) : reference(100.7, 40.1, 60, 12);
+            if (c.align == &CTarnvik4Doc::AlignAngle)
+                ref.ApplyAngle(0.5);
+            if (arcs) {
+                ref.onArc = 1;
+                ref.SetArcGeometry(100.7, 40.1, 60, 12, 2.0, 1.0, 55.3);
+            }
+            TextObject* t = &ref;
+            if (!c.alone) {
+                t = &target(20.3, 10.9, 40, 10);
+                if (arcs) {
+                    t->onArc = 1;
+                    t->SetArcGeometry(20.3, 10.9, 40, 10, 2.0, 1.0, 25);
+                }
+            }
+            auto before = std::make_unique<StdText>(static_cast<const StdText&>(*t));
+            (doc.get()->*c.align)();
+            c.check(ref, *t, *before);
+            const std::array<double, 5> result{t->X, t->Y, t->W, t->H, t->angle};
+            if (!zoomed)
+                firstZoom[c.name] = result;
+            else
+                EXPECT_EQ(result, firstZoom[c.name]);
+        }
+    }
 }
 
 TEST_F(AlignTest, NoCurrentObjectDoesNothing)

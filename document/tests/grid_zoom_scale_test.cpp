@@ -220,6 +220,18 @@ TEST_F(ScaleTest, SnappingMovesNothingToTheGrid)
     EXPECT_NEAR(other.Y, 12.9, 1e-12);
 }
 
+// The current text is the fixed point: its place keeps every bit, whatever the factor.
+TEST_F(ScaleTest, TheCurrentTextKeepsItsPlaceExactly)
+{
+    TextObject& current = addText(31.7, 7.7, 80, 20);
+    TextObject& other = addText(50, 40, 40, 10, 1, 1);
+    EXPECT_EQ(doc->ScaleSelection(333), 1);
+    EXPECT_EQ(current.X, 31.7);
+    EXPECT_EQ(current.Y, 7.7);
+    EXPECT_NEAR(other.X, 31.7 + (50 - 31.7) * 3.33, 1e-9);
+    EXPECT_NEAR(other.Y, 7.7 + (40 - 7.7) * 3.33, 1e-9);
+}
+
 TEST_F(ScaleTest, ZeroNegativeAndAnchorOnAnAxis)
 {
     TextObject& text = addText(0, 30, 80, 20);

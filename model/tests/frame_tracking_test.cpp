@@ -254,7 +254,8 @@ TEST_F(Tracking, BoxTextKeepsItsMinimumWidth)
     view.source.move(140, 190).leftUp(140, 190);
     Point start{100, 190};
     EXPECT_EQ(f.Track(view, start), 1);
-    expectCorners(f, {{{140, 200}, {180, 200}, {180, 180}, {140, 180}}}, "minimum width");
+    // The left side is dragged: the right one stays and holds the minimum.
+    expectCorners(f, {{{110, 200}, {150, 200}, {150, 180}, {110, 180}}}, "minimum width");
 }
 
 TEST_F(Tracking, KeptAspectResizes)

@@ -23,14 +23,16 @@ public:
         W = w;
         H = h;
     }
-    // The frame as a drag left it: corner 0 at the origin of the client area.
-    void dragTo(double w, double h)
+    // The frame as a drag left it, its sides at world values (the display
+    // maps a world unit to a pixel, Y down from 1000).
+    void dragTo(double left, double bottom, double right, double top)
     {
         frame.isArc = 0;
-        frame.corners[0] = CDoublePoint(0, 1000);
-        frame.corners[1] = CDoublePoint(w, 1000);
-        frame.corners[2] = CDoublePoint(w, 1000 - h);
-        frame.corners[3] = CDoublePoint(0, 1000 - h);
+        frame.savedBand[0] = CDoublePoint(X, 1000 - Y);
+        frame.corners[0] = CDoublePoint(left, 1000 - bottom);
+        frame.corners[1] = CDoublePoint(right, 1000 - bottom);
+        frame.corners[2] = CDoublePoint(right, 1000 - top);
+        frame.corners[3] = CDoublePoint(left, 1000 - top);
     }
 };
 
@@ -47,38 +49,46 @@ protected:
 
 } // namespace
 
-TEST_F(PlacedObject, TrackedFrameSnapsWhatTheHandleMoves)
+// A handle takes the sides it drags from the frame, a dragged side of an
+// upright text onto the grid line while snapping is on; the other sides keep
+// their values. The body moves the text the way the frame went, onto the grid.
+TEST_F(PlacedObject, TrackedFrameTakesWhatTheHandleMoves)
 {
     struct Case {
         const char* name;
         int32_t flags;
-        int mode; // 0 handle, 2 no snap
-        int32_t handle;
-        double w, h;   // the dragged frame
-        double W, H;   // the result
+        int32_t handle; // 0: the body
+        bool snap;
+        double left, bottom, right, top; // the dragged frame
+        double X, Y, W, H;               // the result
     } cases[] = {
-        {"right edge: width within tolerance, height unsnapped", 0, 0, CRotateBox::HitRight, 50.0004, 23, 50, 23},
-        {"bottom edge: only the height snapped", 0, 0, CRotateBox::HitBottom, 57, 23, 57, 20},
-        {"corner: both snapped", 0, 0, CRotateBox::HitCorner2, 57, 23, 60, 20},
-        {"aspect by height: only the height", TextObject::LayoutAspectByHeight, 0, CRotateBox::HitCorner2, 57, 23,
-         57, 20},
-        {"aspect by width: only the width", TextObject::LayoutAspectByWidth, 0, CRotateBox::HitCorner2, 57, 23,
-         60, 23},
-        {"no snap", 0, 2, 0, 57, 23, 57, 23},
-        {"no snap keeps an unchanged height exactly", 0, 2, 0, 57, 20.0009, 57, 20},
+        {"right edge onto the grid", 0, CRotateBox::HitRight, true, 12.3, 72, 63.1, 92, 12.3, 72, 47.7, 20},
+        {"right edge within the tolerance", 0, CRotateBox::HitRight, false, 12.3, 72, 62.3004, 92, 12.3, 72, 50, 20},
+        {"bottom edge: the top stays", 0, CRotateBox::HitBottom, true, 12.3, 67, 62.3, 92, 12.3, 70, 50, 22},
+        {"left edge: the right stays", 0, CRotateBox::HitLeft, true, 3.9, 72, 62.3, 92, 0, 72, 62.3, 20},
+        {"corner 2: both of its sides", 0, CRotateBox::HitCorner2, true, 12.3, 72, 76, 94, 12.3, 72, 67.7, 18},
+        {"corner 0, no snapping", 0, CRotateBox::HitCorner0, false, 3.9, 67, 62.3, 92, 3.9, 67, 58.4, 25},
+        {"aspect by height: the height follows the top", TextObject::LayoutAspectByHeight, CRotateBox::HitTop, true,
+         12.3, 72, 70.3, 94, 12.3, 72, 58, 18},
+        {"body onto the grid", 0, 0, true, 19.3, 69, 69.3, 89, 20, 70, 50, 20},
+        {"body, no snapping", 0, 0, false, 19.3, 69, 69.3, 89, 19.3, 69, 50, 20},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theDisplay.snap = c.snap ? 1 : 0;
         Box b;
         b.layoutFlags = c.flags;
-        b.dragTo(c.w, c.h);
-        if (c.mode == 0)
-            b.ApplyTrackedFrame(c.handle);
-        else
+        b.X = 12.3;
+        b.Y = 72;
+        b.dragTo(c.left, c.bottom, c.right, c.top);
+        if (c.handle == 0)
             b.ApplyTrackedFrameNoSnap();
-        EXPECT_NEAR(b.W, c.W, 1e-9) << c.name;
-        EXPECT_NEAR(b.H, c.H, 1e-9) << c.name;
-        EXPECT_EQ(b.X, 0.0) << c.name;
-        EXPECT_EQ(b.Y, 0.0) << c.name;
+        else
+            b.ApplyTrackedFrame(c.handle);
+        EXPECT_NEAR(b.X, c.X, 1e-9);
+        EXPECT_NEAR(b.Y, c.Y, 1e-9);
+        EXPECT_NEAR(b.W, c.W, 1e-9);
+        EXPECT_NEAR(b.H, c.H, 1e-9);
     }
 }
 
