@@ -111,7 +111,6 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
             clipTo(areas[k]);
         clipped = k;
     };
-    const platform::Pen black{platform::PenStyle::Solid, 1, 0};
     if (!objects.empty())
         objects.front()->SettleLayout();
     // A paint of the whole view shows the workpiece as it is now; after a
@@ -122,36 +121,10 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
     if (!printing && wholeView && !objects.empty())
         m_workpieceShown = LookOf(*objects.front());
     // Workpiece, background drawing, grid and axes under every area first.
-    for (size_t k = 0; k < std::max<size_t>(areas.size(), 1); ++k) {
+    drawUnderTexts(dc, std::max<size_t>(areas.size(), 1), [&](size_t k) {
         if (!areas.empty())
             clip(k);
-        platform::Pen old = dc.selectPen(black);
-        if (!objects.empty()) {
-            // The workpiece is filled with entry 1 of the palette the view realises.
-            auto* material = dynamic_cast<TextMaterial*>(objects.front().get());
-            platform::ColorRef kept = 0;
-            const bool paletteBrush
-                = material && material->brush && material->brush->colour == TextMaterial::kFillColour;
-            if (paletteBrush) {
-                kept = material->brush->colour;
-                material->brush->colour = kPalette[1];
-            }
-            objects.front()->Draw(&dc);
-            if (paletteBrush)
-                material->brush->colour = kept;
-        }
-        dc.selectPen(old);
-        if (m_background && m_backgroundShown)
-            m_background->Draw(dc);
-        if (m_mode != 12 && m_gridShown) {
-            old = dc.selectPen(platform::Pen{platform::PenStyle::Dot, 1, kGridColour});
-            theDisplay.DrawGrid(dc);
-            dc.selectPen(old);
-        }
-        old = dc.selectPen(black);
-        theDisplay.DrawAxes(dc);
-        dc.selectPen(old);
-    }
+    });
     if (!printing)
         m_gridInPicture = (m_mode != 12 && m_gridShown) || (m_gridInPicture && !wholeView);
     // The texts in their order, each in the areas it can reach: its strokes
@@ -261,4 +234,40 @@ void CTarnvik4View::TakeBackground(LoadedBackground& loaded)
 void CTarnvik4View::DeleteBackground()
 {
     m_background.reset();
+}
+
+void CTarnvik4View::drawUnderTexts(platform::DrawSurface& dc, size_t areaCount,
+                                   const std::function<void(size_t)>& clipArea)
+{
+    auto& objects = m_document->Objects();
+    const platform::Pen black{platform::PenStyle::Solid, 1, 0};
+    for (size_t k = 0; k < areaCount; ++k) {
+        clipArea(k);
+        platform::Pen old = dc.selectPen(black);
+        if (!objects.empty()) {
+            // The workpiece is filled with entry 1 of the palette the view realises.
+            auto* material = dynamic_cast<TextMaterial*>(objects.front().get());
+            platform::ColorRef kept = 0;
+            const bool paletteBrush
+                = material && material->brush && material->brush->colour == TextMaterial::kFillColour;
+            if (paletteBrush) {
+                kept = material->brush->colour;
+                material->brush->colour = kPalette[1];
+            }
+            objects.front()->Draw(&dc);
+            if (paletteBrush)
+                material->brush->colour = kept;
+        }
+        dc.selectPen(old);
+        if (m_background && m_backgroundShown)
+            m_background->Draw(dc);
+        if (m_mode != 12 && m_gridShown) {
+            old = dc.selectPen(platform::Pen{platform::PenStyle::Dot, 1, kGridColour});
+            theDisplay.DrawGrid(dc);
+            dc.selectPen(old);
+        }
+        old = dc.selectPen(black);
+        theDisplay.DrawAxes(dc);
+        dc.selectPen(old);
+    }
 }

@@ -252,6 +252,9 @@ private:
     // The workpiece as the picture last drew it (shape -1: not yet).
     WorkpieceLook m_workpieceShown;
 
+    // What lies under the texts (workpiece, background drawing, grid, axes),
+    // once for each area; clipArea(k) clips to area k.
+    void drawUnderTexts(platform::DrawSurface& dc, size_t areaCount, const std::function<void(size_t)>& clipArea);
     void drawPicture(platform::DrawSurface& dc, bool printing, std::span<const platform::Rect> areas,
                      const std::function<void(const platform::Rect&)>& clipTo);
 

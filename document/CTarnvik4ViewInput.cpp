@@ -123,23 +123,43 @@ void CTarnvik4View::invalidateWorkpiece(const TextObject& workpiece)
         m_workpieceShown = now;
         return;
     }
-    if (now.selected != m_workpieceShown.selected && now.visible) {
-        // Only the colour of the plate changes under what lies on it: a
-        // rectangle's is swapped in the picture drawn, a circle's drawn anew.
-        const platform::ColorRef plain = now.colour == TextMaterial::kFillColour ? kPalette[1] : now.colour;
-        const platform::ColorRef from = m_workpieceShown.selected ? CRotateBox::kWorkpieceFill : plain;
-        const platform::ColorRef to = now.selected ? CRotateBox::kWorkpieceFill : plain;
-        if (now.shape != TextMaterial::ShapeRectangle || !m_window || !m_window->SwapColour(now.rect, from, to))
-            InvalidateRect(grown(now.rect), true);
-        m_workpieceShown.selected = now.selected;
+    if (now.selected == m_workpieceShown.selected)
+        return; // it looks as shown
+    const bool wasSelected = m_workpieceShown.selected;
+    m_workpieceShown.selected = now.selected;
+    if (!now.visible)
+        return; // neither look is drawn
+    if (now.shape != TextMaterial::ShapeRectangle || !m_window) {
+        InvalidateRect(grown(now.rect), true);
+        return;
     }
+    // The frame's outline and the edge of the light area are turned from
+    // the one look into the other in the picture drawn, the texts over them
+    // left as drawn; the strips do not overlap.
     const Rect& r = now.rect;
     const Rect band[] = {{r.left - reach, r.top - reach, r.right + reach, r.top + reach},
                          {r.left - reach, r.bottom - reach, r.right + reach, r.bottom + reach},
-                         {r.left - reach, r.top - reach, r.left + reach, r.bottom + reach},
-                         {r.right - reach, r.top - reach, r.right + reach, r.bottom + reach}};
-    for (const Rect& strip : band)
-        InvalidateRect(strip, true);
+                         {r.left - reach, r.top + reach, r.left + reach, r.bottom - reach},
+                         {r.right - reach, r.top + reach, r.right + reach, r.bottom - reach}};
+    auto& plate = const_cast<TextObject&>(workpiece);
+    const bool keptSelected = plate.selected;
+    auto drawLayer = [&](platform::DrawSurface& dc, bool asNow) {
+        plate.selected = asNow ? keptSelected : wasSelected;
+        plate.SettleLayout();
+        drawUnderTexts(dc, 1, [](size_t) {});
+        plate.selected = keptSelected;
+    };
+    if (!m_window->ReplaceUnderTexts(band, drawLayer)) {
+        InvalidateRect(grown(now.rect), true);
+        return;
+    }
+    // Inside the band only the colour of the plate changes under what lies
+    // on it: it is swapped in the picture drawn.
+    const platform::ColorRef plain = now.colour == TextMaterial::kFillColour ? kPalette[1] : now.colour;
+    const platform::ColorRef from = wasSelected ? CRotateBox::kWorkpieceFill : plain;
+    const platform::ColorRef to = now.selected ? CRotateBox::kWorkpieceFill : plain;
+    if (!m_window->SwapColour(now.rect, from, to))
+        InvalidateRect(grown(now.rect), true);
 }
 
 platform::DrawSurface* CTarnvik4View::BeginOverlay() { return m_window ? m_window->BeginOverlay() : nullptr; }

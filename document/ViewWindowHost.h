@@ -6,6 +6,9 @@
 
 #include "model/ObjectView.h"
 
+#include <functional>
+#include <span>
+
 class ViewWindowHost : public model::ObjectView {
 public:
     // What was invalidated reaches the screen with the paint that ends the
@@ -44,6 +47,20 @@ public:
         (void)area;
         (void)from;
         (void)to;
+        return false;
+    }
+    // Turns what lies under the texts inside the areas from the look the
+    // picture shows into the look it has now, and leaves the texts' pixels
+    // as drawn: draw(dc, false) draws the layer under the texts as shown,
+    // draw(dc, true) as it is now (the window clips to each area). A pixel
+    // of the picture that is the shown layer's becomes the new layer's, and
+    // its inverse the new one's inverse (an inverted outline over it). False
+    // when the window keeps no picture; the caller invalidates the areas.
+    virtual bool ReplaceUnderTexts(std::span<const platform::Rect> areas,
+                                   const std::function<void(platform::DrawSurface&, bool)>& draw)
+    {
+        (void)areas;
+        (void)draw;
         return false;
     }
     // The pointer of the view's cursor kind: 0 the arrow, 1 none (the

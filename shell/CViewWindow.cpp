@@ -432,6 +432,60 @@ bool CViewWindow::SwapColour(const platform::Rect& area, platform::ColorRef from
     return true;
 }
 
+bool CViewWindow::ReplaceUnderTexts(std::span<const platform::Rect> areas,
+                                    const std::function<void(platform::DrawSurface&, bool)>& draw)
+{
+    if (m_surfaceUsers > 0)
+        return false;
+    if (wholeDirty_ || image_.size() != size())
+        return true; // all of it is drawn anew anyway
+    std::vector<QRect> rects;
+    for (const platform::Rect& a : areas) {
+        const QRect r = QRect(QPoint(a.left, a.top), QPoint(a.right - 1, a.bottom - 1)).normalized() & image_.rect();
+        if (!r.isEmpty())
+            rects.push_back(r);
+    }
+    if (rects.empty())
+        return true;
+    if (m_underLayer.size() != image_.size())
+        m_underLayer = QImage(image_.size(), QImage::Format_RGB32);
+    // Each layer drawn as the picture draws it: the background, then what
+    // lies under the texts, one area at a time.
+    auto drawLayer = [&](bool now) {
+        platform::PainterSurface surface(m_underLayer);
+        for (const QRect& r : rects) {
+            const platform::Rect clip{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+            surface.setClip(clip);
+            surface.fillRect(clip, CTarnvik4View::kBackgroundColour);
+            draw(surface, now);
+        }
+    };
+    drawLayer(false);
+    m_underShown.clear();
+    for (const QRect& r : rects)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(m_underLayer.constScanLine(y));
+            m_underShown.insert(m_underShown.end(), row + r.left(), row + r.right() + 1);
+        }
+    drawLayer(true);
+    size_t i = 0;
+    for (const QRect& r : rects) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(image_.scanLine(y));
+            const auto* now = reinterpret_cast<const uint32_t*>(m_underLayer.constScanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x, ++i) {
+                const uint32_t p = row[x] & 0xFFFFFF, shown = m_underShown[i] & 0xFFFFFF, wanted = now[x] & 0xFFFFFF;
+                if (p == shown)
+                    row[x] = 0xFF000000u | wanted;
+                else if (p == (~shown & 0xFFFFFF))
+                    row[x] = 0xFF000000u | (~wanted & 0xFFFFFF);
+            }
+        }
+        update(r);
+    }
+    return true;
+}
+
 bool CViewWindow::ScrollPicture(int dx, int dy)
 {
     if (wholeDirty_ || m_surfaceUsers > 0 || image_.size() != size() || view_.m_pendingZoomFit)

@@ -45,6 +45,8 @@ public:
     void UpdateWindow() override;
     bool ScrollPicture(int dx, int dy) override;
     bool SwapColour(const platform::Rect& area, platform::ColorRef from, platform::ColorRef to) override;
+    bool ReplaceUnderTexts(std::span<const platform::Rect> areas,
+                           const std::function<void(platform::DrawSurface&, bool)>& draw) override;
     platform::DrawSurface* BeginOverlay() override;
     bool MoveOverlay(platform::Point offset) override;
     void EndOverlay() override;
@@ -104,4 +106,8 @@ private:
     QImage m_composed;
     size_t m_settleNext = 0;
     long long m_pixelsDrawn = 0;
+    // Where ReplaceUnderTexts draws the layer under the texts, and the shown
+    // layer's pixels of its areas.
+    QImage m_underLayer;
+    std::vector<uint32_t> m_underShown;
 };

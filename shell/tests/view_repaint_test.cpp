@@ -228,8 +228,68 @@ TEST_F(ViewRepaint, EveryInputPaintsTheViewOnceAndOnlyWhatChanged)
         QTest::qWait(60);
         EXPECT_GE(counter.paints, 1);
         EXPECT_LE(counter.paints, input.inputs);
-        if (input.little)
+        if (input.little) {
             EXPECT_LT(view->PixelsDrawn() - drawnBefore, viewPixels / 4);
+        }
+        expectAsFullPaint(input.name);
+    }
+}
+
+// When only the workpiece's selection changes (it becomes current after Esc
+// and after Undo), the texts over its edges are not drawn again: what is
+// drawn anew is the changed text where it was and where it is.
+TEST_F(ViewRepaint, TheWorkpieceBecomingCurrentDrawsNoTextOverItsEdgesAgain)
+{
+    const TextObject& plate = *doc->Objects().front();
+    for (const auto& [x, y] : {std::pair{plate.X - 15, plate.Y + 40}, std::pair{plate.X + 60, plate.Y - 5},
+                               std::pair{plate.X + plate.W - 15, plate.Y + plate.H - 5}})
+        addText(x, y);
+    doc->UpdateAllObjects();
+    view->InvalidateAll();
+    QTest::qWait(50);
+    platform::ControlPanel* prop = frame->PropertiesPane();
+    auto text = [this](int i) -> TextObject& { return *doc->GetObjectAt(i + 1); };
+    auto area = [this](platform::Rect r) {
+        const QRect v = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)) & view->rect();
+        return static_cast<long long>(v.width()) * v.height();
+    };
+    const struct {
+        std::string name;
+        std::function<void()> arrange; // not counted
+        std::function<void()> act;
+    } inputs[] = {
+        {"Esc after a click on a text", [&] { click(bodyOf(text(2))); },
+         [&] {
+             QTest::keyClick(view, Qt::Key_Escape);
+             QTest::qWait(60);
+         }},
+        {"Ctrl+Z of an Apply of X",
+         [&] {
+             click(bodyOf(text(2)));
+             auto* edit = qobject_cast<QLineEdit*>(prop->control(1011));
+             ASSERT_NE(edit, nullptr);
+             edit->setFocus();
+             edit->selectAll();
+             QTest::keyClicks(edit, "47");
+             QTest::mouseClick(prop->control(ids::IDC_APPLY), Qt::LeftButton);
+             QTest::qWait(60);
+         },
+         [&] {
+             QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+             QTest::qWait(60);
+         }},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        input.arrange();
+        QTest::qWait(60);
+        const long long before = area(text(2).RepaintRect());
+        const long long drawnBefore = view->PixelsDrawn();
+        input.act();
+        QTest::qWait(60);
+        ASSERT_EQ(app->View()->m_currentObject, doc->Objects().front().get());
+        const long long after = area(text(2).RepaintRect());
+        EXPECT_LE(view->PixelsDrawn() - drawnBefore, before + after);
         expectAsFullPaint(input.name);
     }
 }
