@@ -13,6 +13,9 @@
 #include "model/TextObject.h"
 #include "platform/CommandDispatcher.h"
 
+#include <algorithm>
+#include <cstdint>
+
 using platform::Point;
 using platform::Rect;
 
@@ -114,7 +117,13 @@ void CTarnvik4View::invalidateWorkpiece(const TextObject& workpiece)
     // The frame's outline and the light area's edge lie within a pixel of
     // the edges: a band this narrow reaches hardly a text on the plate.
     const int32_t reach = 2;
-    auto grown = [reach](const Rect& r) { return Rect{r.left - reach, r.top - reach, r.right + reach, r.bottom + reach}; };
+    // A workpiece far outside the view has coordinates at the ends of int.
+    auto by = [](int32_t v, int32_t d) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX));
+    };
+    auto grown = [&](const Rect& r) {
+        return Rect{by(r.left, -reach), by(r.top, -reach), by(r.right, reach), by(r.bottom, reach)};
+    };
     if (now.shape < 0 || !now.SamePlace(m_workpieceShown)) {
         if (m_workpieceShown.shape >= 0)
             InvalidateRect(grown(m_workpieceShown.rect), true);
@@ -137,10 +146,10 @@ void CTarnvik4View::invalidateWorkpiece(const TextObject& workpiece)
     // the one look into the other in the picture drawn, the texts over them
     // left as drawn; the strips do not overlap.
     const Rect& r = now.rect;
-    const Rect band[] = {{r.left - reach, r.top - reach, r.right + reach, r.top + reach},
-                         {r.left - reach, r.bottom - reach, r.right + reach, r.bottom + reach},
-                         {r.left - reach, r.top + reach, r.left + reach, r.bottom - reach},
-                         {r.right - reach, r.top + reach, r.right + reach, r.bottom - reach}};
+    const Rect band[] = {{by(r.left, -reach), by(r.top, -reach), by(r.right, reach), by(r.top, reach)},
+                         {by(r.left, -reach), by(r.bottom, -reach), by(r.right, reach), by(r.bottom, reach)},
+                         {by(r.left, -reach), by(r.top, reach), by(r.left, reach), by(r.bottom, -reach)},
+                         {by(r.right, -reach), by(r.top, reach), by(r.right, reach), by(r.bottom, -reach)}};
     auto& plate = const_cast<TextObject&>(workpiece);
     const bool keptSelected = plate.selected;
     auto drawLayer = [&](platform::DrawSurface& dc, bool asNow) {
