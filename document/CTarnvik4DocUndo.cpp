@@ -132,8 +132,6 @@ bool CTarnvik4Doc::ReadyUndoFolder()
         return false;
     }
     m_undoRetry = 0;
-    // A new folder holds no history.
-    ResetUndoHistory();
     return true;
 }
 

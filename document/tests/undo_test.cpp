@@ -243,7 +243,7 @@ TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
     const std::wstring folderGone = L"The undo folder was removed: the earlier undo steps are lost.";
     struct Case {
         const char* name;
-        // The actions; each returns false when it is no step of the history (New, Open, Save).
+        // The actions; `states` gets the document stored after each step of the history.
         std::function<void(Program&, std::vector<std::vector<uint8_t>>&)> run;
         size_t undos;                      // how many Undos go back
         std::vector<std::wstring> boxes;   // what was said, in order (each box's first line)
@@ -254,19 +254,22 @@ TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
         p.doc->SetModifiedFlag(true);
         step(p, states);
     };
+    // Texts A and B added, one step each.
+    auto twoTexts = [this, step](Program& p, std::vector<std::vector<uint8_t>>& states) {
+        addText(p, "A", 0.0), step(p, states);
+        addText(p, "B", 20.0), step(p, states);
+    };
     const std::vector<Case> cases = {
         {"the newest snapshot's file fails",
          [&](Program& p, auto& states) {
-             addText(p, "A", 0.0), step(p, states);
-             addText(p, "B", 20.0), step(p, states);
+             twoTexts(p, states);
              blockSnapshot(p, 3);
              move(p, states, 1, 9.0);
          },
          2, {}},
         {"a file that later snapshots read from fails",
          [&](Program& p, auto& states) {
-             addText(p, "A", 0.0), step(p, states);
-             addText(p, "B", 20.0), step(p, states);
+             twoTexts(p, states);
              blockSnapshot(p, 3);
              move(p, states, 2, 30.0); // B: its record is in the file that fails
              move(p, states, 1, 9.0);
@@ -275,8 +278,7 @@ TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
          1, {cannot}},
         {"a file fails, the Undo before it is taken, then the history goes on",
          [&](Program& p, auto& states) {
-             addText(p, "A", 0.0), step(p, states);
-             addText(p, "B", 20.0), step(p, states);
+             twoTexts(p, states);
              blockSnapshot(p, 3);
              move(p, states, 1, 9.0);
              p.doc->Undo();
@@ -288,8 +290,7 @@ TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
          3, {}},
         {"the folder removed",
          [&](Program& p, auto& states) {
-             addText(p, "A", 0.0), step(p, states);
-             addText(p, "B", 20.0), step(p, states);
+             twoTexts(p, states);
              p.doc->FinishUndoWrites();
              fs::remove_all(p.doc->UndoFolder());
              move(p, states, 1, 9.0); // the history starts again here
@@ -299,8 +300,7 @@ TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
          1, {folderGone}},
         {"the folder removed, then Undo",
          [&](Program& p, auto& states) {
-             addText(p, "A", 0.0), step(p, states);
-             addText(p, "B", 20.0), step(p, states);
+             twoTexts(p, states);
              p.doc->FinishUndoWrites();
              fs::remove_all(p.doc->UndoFolder());
              const std::vector<uint8_t> before = stored(p);
