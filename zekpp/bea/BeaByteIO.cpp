@@ -69,7 +69,7 @@ bool BeaFileOutput::Close()
 }
 
 BeaFileInput::BeaFileInput(std::FILE* file)
-    : file_(file), buffer_(new unsigned char[kMaxEnsure + kWindow]), window_(buffer_.get() + kMaxEnsure)
+    : file_(file), buffer_(new unsigned char[kMaxEnsure + kWindow]), at_(buffer_.get() + kMaxEnsure), end_(at_)
 {
 }
 
@@ -87,15 +87,14 @@ bool BeaFileInput::Refill(std::size_t size)
     // window before (fewer than kMaxEnsure bytes) goes in front of it.
     std::size_t got = 0;
     do {
-        const std::size_t left = len_ - pos_;
+        const std::size_t left = Available();
         unsigned char* start = buffer_.get() + kMaxEnsure;
-        std::memmove(start - left, window_ + pos_, left);
+        std::memmove(start - left, at_, left);
         got = file_ ? std::fread(start, 1, kWindow, file_) : 0;
-        window_ = start - left;
-        pos_ = 0;
-        len_ = left + got;
-    } while (len_ < size && got > 0);
-    return len_ >= size;
+        at_ = start - left;
+        end_ = start + got;
+    } while (Available() < size && got > 0);
+    return Available() >= size;
 }
 
 std::size_t BeaFileInput::Read(void* out, std::size_t size)
@@ -103,11 +102,11 @@ std::size_t BeaFileInput::Read(void* out, std::size_t size)
     auto* dst = static_cast<unsigned char*>(out);
     std::size_t done = 0;
     while (done < size) {
-        if (pos_ == len_ && !Refill(1))
+        if (at_ == end_ && !Refill(1))
             break;
-        const std::size_t n = std::min(size - done, len_ - pos_);
-        std::memcpy(dst + done, Data(), n);
-        pos_ += n;
+        const std::size_t n = std::min(size - done, Available());
+        std::memcpy(dst + done, at_, n);
+        at_ += n;
         done += n;
     }
     return done;
@@ -117,10 +116,10 @@ std::size_t BeaFileInput::Skip(std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {
-        if (pos_ == len_ && !Refill(1))
+        if (at_ == end_ && !Refill(1))
             break;
-        const std::size_t n = std::min(size - done, len_ - pos_);
-        pos_ += n;
+        const std::size_t n = std::min(size - done, Available());
+        at_ += n;
         done += n;
     }
     return done;

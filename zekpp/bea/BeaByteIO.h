@@ -157,10 +157,10 @@ public:
 
     // Makes the next size bytes (at most kMaxEnsure) available at Data(). False when the file
     // ends before: then all that is left of the file is at Data() (Available() bytes).
-    bool Ensure(std::size_t size) { return len_ - pos_ >= size || Refill(size); }
-    const unsigned char* Data() const { return window_ + pos_; }
-    std::size_t Available() const { return len_ - pos_; }
-    void Advance(std::size_t size) { pos_ += size; }
+    bool Ensure(std::size_t size) { return Available() >= size || Refill(size); }
+    const unsigned char* Data() const { return at_; }
+    std::size_t Available() const { return static_cast<std::size_t>(end_ - at_); }
+    void Advance(std::size_t size) { at_ += size; }
 
     // Reads up to size bytes; returns how many were read (fewer only at the end of the file).
     std::size_t Read(void* out, std::size_t size);
@@ -173,8 +173,8 @@ public:
     {
         if (!Ensure(sizeof(T)))
             return false;
-        value = LoadLE<T>(Data());
-        pos_ += sizeof(T);
+        value = LoadLE<T>(at_);
+        at_ += sizeof(T);
         return true;
     }
 
@@ -186,9 +186,9 @@ private:
 
     std::FILE* file_;
     std::unique_ptr<unsigned char[]> buffer_;
-    unsigned char* window_;  // in buffer_: the bytes read last, after what was left before them
-    std::size_t pos_ = 0;
-    std::size_t len_ = 0;
+    // In buffer_: the next byte to take and the end of the bytes read.
+    const unsigned char* at_;
+    const unsigned char* end_;
 };
 
 }  // namespace zekpp

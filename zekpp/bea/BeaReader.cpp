@@ -14,9 +14,6 @@ namespace zekpp {
 
 namespace {
 
-// The kind bits that decide the size of a move record.
-constexpr std::int32_t kMoveSizeBits = kBeaRapid | kBeaLine | kBeaArc | kBeaEndCopy;
-
 // Text of a field up to its first NUL; a field without a NUL gives all its bytes.
 std::string BoundedText(const char* bytes, std::size_t size)
 {
@@ -364,93 +361,6 @@ void BeaReader::PrepareMoveSizes()
     }
 }
 
-// Latest: a file of version 600 with minor version 40 or more, where every move field is
-// present; the compiler then drops the version tests.
-namespace {
-
-// The ten geometry fields of a line or arc, stored in the order of SegmentGeometry. From bytes
-// checked beforehand on a little-endian machine: one copy. From the file: field by field, so
-// that a record cut inside keeps the fields before the cut.
-template <typename Source>
-bool GetGeometry(Source& in, SegmentGeometry& g)
-{
-    static_assert(sizeof(SegmentGeometry) == 10 * sizeof(double) && std::is_trivially_copyable_v<SegmentGeometry>);
-    if constexpr (std::is_same_v<Source, BeaFieldReader> && std::endian::native == std::endian::little
-                  && std::numeric_limits<double>::is_iec559) {
-        in.GetBytes(&g, sizeof g);
-        return true;
-    } else {
-        return in.Get(g.startX) && in.Get(g.startY) && in.Get(g.endX) && in.Get(g.endY) && in.Get(g.centreX)
-               && in.Get(g.centreY) && in.Get(g.startAngle) && in.Get(g.endAngle) && in.Get(g.zOrSweep)
-               && in.Get(g.lengthOrRadius);
-    }
-}
-
-}  // namespace
-
-// Sets every field of the move set: from the file, or 0 where the version or the kind carries
-// none.
-template <bool Latest, typename Source>
-inline bool BeaReader::ReadMoveFields(Source& in, BeaRecord& r) const
-{
-    BeaMove& m = r.move;
-    SegmentGeometry& g = m.geometry;
-    const std::uint32_t v = version_;
-    const auto field = [&in](bool present, auto& value) {
-        if (present)
-            return in.Get(value);
-        value = {};
-        return true;
-    };
-    if (!in.Get(m.reserved) || !in.Get(m.word) || !in.Get(m.drillPoint))
-        return false;
-    m.reserved = 0;
-
-    const bool rapid = (r.kind & kBeaRapid) != 0;
-    const bool segment = !rapid && (r.kind & (kBeaLine | kBeaArc)) != 0;
-    if (!rapid || !(r.kind & kBeaDrill))
-        m.drillPoint = 0;
-    if (segment && (Latest || v > 18 || (r.kind & kBeaArc))) {
-        if (!GetGeometry(in, g))
-            return false;
-    } else {
-        // A rapid keeps its end point and Z; a line of an old file its start and end point.
-        g.centreX = g.centreY = g.startAngle = g.endAngle = g.lengthOrRadius = 0.0;
-        if (!field(segment, g.startX) || !field(segment, g.startY) || !field(rapid || segment, g.endX)
-            || !field(rapid || segment, g.endY) || !field(rapid && (Latest || v > 18), g.zOrSweep))
-            return false;
-    }
-    const bool extra = rapid ? Latest || v > 599 : segment && (Latest || minor_ > 39);
-    if (!field(extra, m.moveValue) || !field(extra, m.extraFlags))
-        return false;
-    const bool endCopy = (Latest || v > 1) && (r.kind & kBeaEndCopy);
-    return field(endCopy, m.endCopyX) && field(endCopy, m.endCopyY);
-}
-
-std::int32_t BeaReader::MarkSection(std::int32_t kind)
-{
-    if (inSection_) {
-        kind |= kBeaSectionStart;
-    } else if (kind & kBeaSectionStart) {
-        kind |= kBeaSectionFirst;
-        inSection_ = true;
-    }
-    if (kind & kBeaSectionEnd)
-        inSection_ = false;
-    return kind;
-}
-
-template <bool Latest>
-inline void BeaReader::TakeWholeMove(BeaRecord& r, std::size_t size)
-{
-    const unsigned char* at = in_.Data();
-    BeaFieldReader fields(at);
-    ReadMoveFields<Latest>(fields, r);
-    const unsigned char* kindAt = at + size - (Latest ? 4 : KindSize());
-    nextKind_ = Latest ? LoadLE<std::int32_t>(kindAt) : LoadKind(kindAt);
-    in_.Advance(size);
-}
-
 template <bool Latest>
 bool BeaReader::ReadMove(BeaRecord& r)
 {
@@ -468,23 +378,6 @@ bool BeaReader::ReadMove(BeaRecord& r)
         return false;
     ReadAheadKind();
     return true;
-}
-
-int BeaReader::ReadObject(BeaRecord* record, bool keepFilterMark)
-{
-    // Most records of a large file: a move of the latest version that is in the window with the
-    // next kind word, into a record that holds a move. Taken here, without a call.
-    const std::int32_t kind = nextKind_;
-    if (latest_ && ahead_ == Ahead::Kind && record && kind != kBeaKindTool && kind != kBeaKindText
-        && record->IsMove()) {
-        const std::size_t size = moveSizes_[static_cast<std::size_t>(kind & kMoveSizeBits)];
-        if (in_.Available() >= size) {
-            record->kind = MarkSection(kind);
-            TakeWholeMove<true>(*record, size);
-            return kBeaReadOk;
-        }
-    }
-    return ReadAnyObject(record, keepFilterMark);
 }
 
 int BeaReadObject(BeaRecord* record, BeaReader& reader, bool keepFilterMark)

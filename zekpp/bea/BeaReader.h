@@ -14,9 +14,12 @@
 #include "zekpp/bea/BeaRecord.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <type_traits>
 
 namespace zekpp {
 
@@ -49,7 +52,13 @@ public:
     // record the record's content is not usable and every later request gives kBeaReadEnd.
     // With a null record only the header is read (result kBeaReadOk, or the end/broken state).
     // keepFilterMark: whether option bit 2 of tool records survives.
-    int ReadObject(BeaRecord* record, bool keepFilterMark);
+    [[gnu::always_inline]] int ReadObject(BeaRecord* record, bool keepFilterMark)
+    {
+        // Most records of a large file take the short way, inline in the caller's loop.
+        if (record && TakeUsualMove(*record))
+            return kBeaReadOk;
+        return ReadAnyObject(record, keepFilterMark);
+    }
 
 private:
     friend std::unique_ptr<BeaReader> BeaOpenReadStream(std::FILE* file, int& code);
@@ -59,6 +68,12 @@ private:
     // the file, a file cut inside the kind word, or a reader that has reported its end.
     enum class Ahead { HeaderPending, Kind, End, Broken, Finished };
 
+    // The kind bits that decide the size of a move record.
+    static constexpr std::int32_t kMoveSizeBits = kBeaRapid | kBeaLine | kBeaArc | kBeaEndCopy;
+
+    // The usual record: a move of the latest version that is in the window with the next kind
+    // word, read into a record that holds a move. False (nothing read) for every other case.
+    [[gnu::always_inline]] bool TakeUsualMove(BeaRecord& r);
     // ReadObject for every record but the usual move; kept out of line, so that the usual move
     // is read without setting up for the others.
     [[gnu::noinline]] int ReadAnyObject(BeaRecord* record, bool keepFilterMark);
@@ -75,6 +90,15 @@ private:
     [[gnu::always_inline]] void TakeWholeMove(BeaRecord& r, std::size_t size);
     template <bool Latest, typename Source>
     [[gnu::always_inline]] bool ReadMoveFields(Source& in, BeaRecord& r) const;
+    // A field the record carries (present) from the source, else 0.
+    template <typename Source, typename T>
+    [[gnu::always_inline]] static bool TakeField(Source& in, bool present, T& value)
+    {
+        if (present)
+            return in.Get(value);
+        value = {};
+        return true;
+    }
     std::size_t MoveSize(std::int32_t kind) const;
     void PrepareMoveSizes();
     std::size_t KindSize() const;
@@ -108,5 +132,103 @@ void BeaCloseRead(std::unique_ptr<BeaReader> reader);
 // Kind of an arc by its sweep: 6 clockwise under half a turn, 7 clockwise of half a turn or more,
 // 8 counter-clockwise under half a turn (sweep 0 included), 9 counter-clockwise of half a turn or more.
 int ClassifySweep(double sweep);
+
+// The record reading that a loop over a large file runs once a record: inline, so that the usual
+// move is taken without a call.
+
+namespace bea_detail {
+
+// The ten geometry fields of a line or arc, stored in the order of SegmentGeometry. From bytes
+// checked beforehand on a little-endian machine: one copy. From the file: field by field, so
+// that a record cut inside keeps the fields before the cut.
+template <typename Source>
+bool GetGeometry(Source& in, SegmentGeometry& g)
+{
+    static_assert(sizeof(SegmentGeometry) == 10 * sizeof(double) && std::is_trivially_copyable_v<SegmentGeometry>);
+    if constexpr (std::is_same_v<Source, BeaFieldReader> && std::endian::native == std::endian::little
+                  && std::numeric_limits<double>::is_iec559) {
+        in.GetBytes(&g, sizeof g);
+        return true;
+    } else {
+        return in.Get(g.startX) && in.Get(g.startY) && in.Get(g.endX) && in.Get(g.endY) && in.Get(g.centreX)
+               && in.Get(g.centreY) && in.Get(g.startAngle) && in.Get(g.endAngle) && in.Get(g.zOrSweep)
+               && in.Get(g.lengthOrRadius);
+    }
+}
+
+}  // namespace bea_detail
+
+// Sets every field of the move set: from the file, or 0 where the version or the kind carries
+// none. Latest: a file of version 600 with minor version 40 or more, where every move field is
+// present; the compiler then drops the version tests.
+template <bool Latest, typename Source>
+inline bool BeaReader::ReadMoveFields(Source& in, BeaRecord& r) const
+{
+    BeaMove& m = r.move;
+    SegmentGeometry& g = m.geometry;
+    const std::uint32_t v = version_;
+    std::int16_t reserved = 0;
+    std::int16_t drillPoint = 0;
+    if (!in.Get(reserved) || !in.Get(m.word) || !in.Get(drillPoint))
+        return false;
+    m.reserved = 0;
+
+    const bool rapid = (r.kind & kBeaRapid) != 0;
+    const bool segment = !rapid && (r.kind & (kBeaLine | kBeaArc)) != 0;
+    m.drillPoint = rapid && (r.kind & kBeaDrill) ? drillPoint : std::int16_t{0};
+    if (segment && (Latest || v > 18 || (r.kind & kBeaArc))) {
+        if (!bea_detail::GetGeometry(in, g))
+            return false;
+    } else {
+        // A rapid keeps its end point and Z; a line of an old file its start and end point.
+        g.centreX = g.centreY = g.startAngle = g.endAngle = g.lengthOrRadius = 0.0;
+        if (!TakeField(in, segment, g.startX) || !TakeField(in, segment, g.startY)
+            || !TakeField(in, rapid || segment, g.endX) || !TakeField(in, rapid || segment, g.endY)
+            || !TakeField(in, rapid && (Latest || v > 18), g.zOrSweep))
+            return false;
+    }
+    const bool extra = rapid ? Latest || v > 599 : segment && (Latest || minor_ > 39);
+    if (!TakeField(in, extra, m.moveValue) || !TakeField(in, extra, m.extraFlags))
+        return false;
+    const bool endCopy = (Latest || v > 1) && (r.kind & kBeaEndCopy);
+    return TakeField(in, endCopy, m.endCopyX) && TakeField(in, endCopy, m.endCopyY);
+}
+
+inline std::int32_t BeaReader::MarkSection(std::int32_t kind)
+{
+    if (inSection_) {
+        kind |= kBeaSectionStart;
+    } else if (kind & kBeaSectionStart) {
+        kind |= kBeaSectionFirst;
+        inSection_ = true;
+    }
+    if (kind & kBeaSectionEnd)
+        inSection_ = false;
+    return kind;
+}
+
+template <bool Latest>
+inline void BeaReader::TakeWholeMove(BeaRecord& r, std::size_t size)
+{
+    const unsigned char* at = in_.Data();
+    BeaFieldReader fields(at);
+    ReadMoveFields<Latest>(fields, r);
+    const unsigned char* kindAt = at + size - (Latest ? 4 : KindSize());
+    nextKind_ = Latest ? LoadLE<std::int32_t>(kindAt) : LoadKind(kindAt);
+    in_.Advance(size);
+}
+
+inline bool BeaReader::TakeUsualMove(BeaRecord& r)
+{
+    const std::int32_t kind = nextKind_;
+    if (!latest_ || ahead_ != Ahead::Kind || kind == kBeaKindTool || kind == kBeaKindText || !r.IsMove())
+        return false;
+    const std::size_t size = moveSizes_[static_cast<std::size_t>(kind & kMoveSizeBits)];
+    if (in_.Available() < size)
+        return false;
+    r.kind = MarkSection(kind);
+    TakeWholeMove<true>(r, size);
+    return true;
+}
 
 }  // namespace zekpp
