@@ -182,7 +182,7 @@ private:
     bool Refill(std::size_t size);
 
     // Bytes read from the file at a time.
-    static constexpr std::size_t kWindow = std::size_t{1} << 17;
+    static constexpr std::size_t kWindow = std::size_t{1} << 18;
 
     std::FILE* file_;
     std::unique_ptr<unsigned char[]> buffer_;

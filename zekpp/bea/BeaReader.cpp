@@ -138,12 +138,12 @@ void BeaReader::ReadAheadKind()
 {
     const std::size_t size = KindSize();
     if (!in_.Ensure(size)) {
-        ahead_ = in_.Available() == 0 ? Ahead::End : Ahead::Broken;
+        SetAhead(in_.Available() == 0 ? Ahead::End : Ahead::Broken);
         return;
     }
     nextKind_ = LoadKind(in_.Data());
     in_.Advance(size);
-    ahead_ = Ahead::Kind;
+    SetAhead(Ahead::Kind);
 }
 
 int BeaReader::ReadAnyObject(BeaRecord* record, bool keepFilterMark)
@@ -153,11 +153,11 @@ int BeaReader::ReadAnyObject(BeaRecord* record, bool keepFilterMark)
             if (ReadHeader())
                 ReadAheadKind();
             else
-                ahead_ = Ahead::Broken;
+                SetAhead(Ahead::Broken);
         }
         if (ahead_ != Ahead::Kind) {
             const int result = ahead_ == Ahead::Broken ? kBeaReadBroken : kBeaReadEnd;
-            ahead_ = Ahead::Finished;
+            SetAhead(Ahead::Finished);
             return result;
         }
     }
@@ -181,11 +181,11 @@ int BeaReader::ReadAnyObject(BeaRecord* record, bool keepFilterMark)
             ok = latest_ ? ReadMove<true>(*record) : ReadMove<false>(*record);
         }
         if (!ok) {
-            ahead_ = Ahead::Finished;
+            SetAhead(Ahead::Finished);
             return kBeaReadBroken;
         }
     } catch (const std::bad_alloc&) {
-        ahead_ = Ahead::Finished;
+        SetAhead(Ahead::Finished);
         return kBeaReadNoMemory;
     }
     return kBeaReadOk;

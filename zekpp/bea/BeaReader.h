@@ -77,6 +77,11 @@ private:
     // ReadObject for every record but the usual move; kept out of line, so that the usual move
     // is read without setting up for the others.
     [[gnu::noinline]] int ReadAnyObject(BeaRecord* record, bool keepFilterMark);
+    void SetAhead(Ahead ahead)
+    {
+        ahead_ = ahead;
+        usual_ = latest_ && ahead == Ahead::Kind;
+    }
     // The kind with the section marks of the move it starts; follows the section flag.
     std::int32_t MarkSection(std::int32_t kind);
     bool ReadHeader();
@@ -114,6 +119,7 @@ private:
     bool inSection_ = false;
     int nameCounter_ = 1;
     bool latest_ = false;  // version 600, minor version 40 or more
+    bool usual_ = false;   // latest_ and a kind word read ahead: the usual move may be taken inline
     // Bytes of a move record and the next kind word, by the kind's bits 0x1, 0x2, 0x4 and 0x100.
     std::array<std::uint8_t, 0x108> moveSizes_{};
 };
@@ -221,7 +227,7 @@ inline void BeaReader::TakeWholeMove(BeaRecord& r, std::size_t size)
 inline bool BeaReader::TakeUsualMove(BeaRecord& r)
 {
     const std::int32_t kind = nextKind_;
-    if (!latest_ || ahead_ != Ahead::Kind || kind == kBeaKindTool || kind == kBeaKindText || !r.IsMove())
+    if (!usual_ || kind == kBeaKindTool || kind == kBeaKindText || !r.IsMove())
         return false;
     const std::size_t size = moveSizes_[static_cast<std::size_t>(kind & kMoveSizeBits)];
     if (in_.Available() < size)
