@@ -202,6 +202,8 @@ inline bool BeaReader::ReadMoveFields(Source& in, BeaRecord& r) const
 
 inline std::int32_t BeaReader::MarkSection(std::int32_t kind)
 {
+    if (!inSection_ && !(kind & (kBeaSectionStart | kBeaSectionEnd))) [[likely]]
+        return kind;
     if (inSection_) {
         kind |= kBeaSectionStart;
     } else if (kind & kBeaSectionStart) {
