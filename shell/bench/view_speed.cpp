@@ -25,13 +25,16 @@
 #include "shell/CViewWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -500,22 +503,44 @@ void BM_ZoomPaintAgainstQPainter(benchmark::State& state)
 
 // A command timed on both sides: made ready (not timed, its paint done),
 // then run and painted, then checked (not timed). Also counts the most
-// paints of the view that one run caused, the time of the paint alone
-// (paint_small_ms, paint_large_ms), and the time that the layouts
-// owed afterwards take (what keeps the processor busy once the picture is
-// there).
+// paints of the view that one run caused and the time of the paint alone
+// (paint_small_ms, paint_large_ms). A command with a rest lets the window
+// rest that long after the picture (not timed) and reports the processor
+// time the program spends in it (idle_small_ms, idle_large_ms) and the
+// layouts of texts made in it (idle_layouts_small, idle_layouts_large):
+// the work that keeps the processor busy once the screen shows the picture.
 struct Command {
     std::function<bool(Side&, int)> prepare;
     std::function<void(Side&)> run;
     std::function<bool(Side&)> done;
+    int restMs = 0;
 };
+
+// The processor time of this thread (the view's, where its timers run).
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Runs the window's events for the rest; the processor time they took.
+double Rest(int ms)
+{
+    const double cpu = ThreadSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return ThreadSeconds() - cpu;
+}
 
 void CommandBench(benchmark::State& state, int small, int large, const Command& command)
 {
     Side* sides[] = {&Plates(small), &Plates(large)};
     if (!Ready(state, sides))
         return;
-    double t[2] = {}, settle[2] = {}, paint[2] = {};
+    double t[2] = {}, idle[2] = {}, paint[2] = {};
+    uint64_t idleLayouts[2] = {};
     int n = 0, most = 0;
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
@@ -532,9 +557,11 @@ void CommandBench(benchmark::State& state, int small, int large, const Command& 
             t[k] += Seconds(t0, Clock::now());
             paint[k] += Seconds(t1, Clock::now());
             most = std::max(most, s.paints->paints - before);
-            t0 = Clock::now();
-            s.doc.SettleLayouts();
-            settle[k] += Seconds(t0, Clock::now());
+            if (command.restMs > 0) {
+                const uint64_t layouts = TextObject::LayoutsMade();
+                idle[k] += Rest(command.restMs);
+                idleLayouts[k] += TextObject::LayoutsMade() - layouts;
+            }
             if (!command.done(s))
                 return state.SkipWithError("the command did not do its work");
         }
@@ -544,8 +571,12 @@ void CommandBench(benchmark::State& state, int small, int large, const Command& 
     state.counters["paints"] = most;
     state.counters["paint_small_ms"] = 1000.0 * paint[0] / n;
     state.counters["paint_large_ms"] = 1000.0 * paint[1] / n;
-    state.counters["settle_small_ms"] = 1000.0 * settle[0] / n;
-    state.counters["settle_large_ms"] = 1000.0 * settle[1] / n;
+    if (command.restMs > 0) {
+        state.counters["idle_small_ms"] = 1000.0 * idle[0] / n;
+        state.counters["idle_large_ms"] = 1000.0 * idle[1] / n;
+        state.counters["idle_layouts_small"] = static_cast<double>(idleLayouts[0]) / n;
+        state.counters["idle_layouts_large"] = static_cast<double>(idleLayouts[1]) / n;
+    }
 }
 
 // The text that Apply and Undo change: one in the middle of the plate.
@@ -606,6 +637,10 @@ void BM_UndoApplyPainted(benchmark::State& state)
                   [](Side& s) { s.doc.OnEditUndo(); }, [](Side& s) { return Middle(s).X == expected[&s]; }});
 }
 
+// Long enough for the window to have done whatever it does once it rests
+// (laying out 10,000 texts took about 100 ms there).
+constexpr int kPlateRestMs = 200;
+
 void BM_WheelStepPlate(benchmark::State& state)
 {
     CommandBench(state, 100, 10000,
@@ -618,7 +653,7 @@ void BM_WheelStepPlate(benchmark::State& state)
                       s.view.OnMouseMove(0, Point{700, 450});
                       s.view.OnMouseWheel(0, 120, Point{700, 450});
                   },
-                  [](Side& s) { return theDisplay.width < expected[&s]; }});
+                  [](Side& s) { return theDisplay.width < expected[&s]; }, kPlateRestMs});
 }
 
 void BM_ZoomFitPlate(benchmark::State& state)
@@ -632,7 +667,8 @@ void BM_ZoomFitPlate(benchmark::State& state)
                       expected[&s] = theDisplay.width;
                       return true;
                   },
-                  [](Side& s) { s.doc.ZoomFit(); }, [](Side& s) { return theDisplay.width > expected[&s]; }});
+                  [](Side& s) { s.doc.ZoomFit(); }, [](Side& s) { return theDisplay.width > expected[&s]; },
+                  kPlateRestMs});
 }
 
 BENCHMARK(BM_ClickSelects)->Unit(benchmark::kMillisecond);
