@@ -185,9 +185,6 @@ public:
     void UpdateAllObjects();
     // Lays out every object whose layout a change of the mapping left owed.
     void SettleLayouts();
-    // The same a piece at a time: walks on from `next` until `count` objects
-    // were laid out; true when the walk went round and none is owed any more.
-    bool SettleSomeLayouts(size_t& next, size_t count);
     // The texts (element 1 on) whose pictures can reach one of the areas at
     // the present mapping, in their order (a superset: PaintRect decides).
     // Looks at a compact copy of the texts' world boxes, made again after any

@@ -34,22 +34,6 @@ void CTarnvik4Doc::SettleLayouts()
         object->SettleLayout();
 }
 
-bool CTarnvik4Doc::SettleSomeLayouts(size_t& next, size_t count)
-{
-    const size_t n = m_objects.size();
-    size_t visited = 0;
-    for (; visited < n && count > 0; ++visited) {
-        if (next >= n)
-            next = 0;
-        TextObject& object = *m_objects[next++];
-        if (object.LayoutOwed()) {
-            object.SettleLayout();
-            --count;
-        }
-    }
-    return visited == n;
-}
-
 uint64_t CTarnvik4Doc::ArrayGeneration()
 {
     const size_t n = m_objects.size();
@@ -107,7 +91,12 @@ void CTarnvik4Doc::TextsReaching(std::span<const platform::Rect> areas, std::vec
     auto reaches = [&](size_t i) {
         const ReachEntry& e = m_reach[i];
         if (e.tool < 0.0 || !(s > 0.0)) {
-            const platform::Rect r = m_objects[i + 1]->PaintRect();
+            // A text never laid out (one just read) has no world box: its
+            // rectangle is that of the mapping it was stored at.
+            TextObject& object = *m_objects[i + 1];
+            if (e.tool < 0.0)
+                object.SettleLayout();
+            const platform::Rect r = object.PaintRect();
             return std::any_of(areas.begin(), areas.end(), [&](const platform::Rect& a) { return intersects(r, a); });
         }
         const double m = 4.0 + std::max(0.0, e.tool * s + 1.0) + e.extra + TextObject::kHandleReach;

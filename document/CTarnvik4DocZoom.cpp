@@ -53,9 +53,10 @@ void CTarnvik4Doc::ZoomFit()
     double minX = std::numeric_limits<double>::max(), minY = std::numeric_limits<double>::max();
     double maxX = std::numeric_limits<double>::lowest(), maxY = std::numeric_limits<double>::lowest();
     for (auto& object : m_objects) {
-        object->measurePass = 1;
-        object->Draw(nullptr);
-        object->measurePass = 0;
+        // An object unchanged since its last measure pass (a zoom changes
+        // nothing it measures) would measure the same again.
+        if (!object->ExtentsCurrent())
+            object->MeasureExtents();
         const CDoubleRect& e = object->measuredExtents;
         minX = std::min({minX, e.left, e.right});
         maxX = std::max({maxX, e.left, e.right});
@@ -66,8 +67,6 @@ void CTarnvik4Doc::ZoomFit()
         return;
     theDisplay.ZoomToBox(minX, minY, maxX, maxY);
     UpdateAllObjects();
-    // It measured every object anyway: every frame follows at once.
-    SettleLayouts();
     if (m_view)
         m_view->Invalidate();
 }

@@ -256,6 +256,24 @@ void StdText::Draw(platform::DrawSurface* dc)
     font->beaTarget = nullptr;
 }
 
+// The font's shapes are the shared copy's; the glyphs' layout is the text's own.
+uint64_t StdText::MeasureInputs() const
+{
+    uint64_t h = Fold(TextObject::MeasureInputs(), font.get());
+    for (double v : {xScale, yScale, startOffset})
+        h = Fold(h, v);
+    h = Fold(h, static_cast<uint64_t>(text.size()));
+    for (char c : text)
+        h = Fold(h, static_cast<uint64_t>(static_cast<unsigned char>(c)));
+    for (const auto& [index, g] : ownGlyphs) {
+        h = Fold(h, index);
+        for (double v : {g.width, g.height, g.scaleX, g.scaleY, g.angle, g.offsetX, g.offsetY})
+            h = Fold(h, v);
+        h = Fold(Fold(h, g.mirrorX), g.mirrorY);
+    }
+    return h;
+}
+
 // ---- layouts ----------------------------------------------------------------------------------
 
 double StdText::gaps() const

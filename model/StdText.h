@@ -56,6 +56,9 @@ public:
     double textWidth = 0.0;
     double startOffset = 0.0;
 
+protected:
+    uint64_t MeasureInputs() const override;
+
 private:
     void setFont(const CTextFont& source);
     void layout(double w, double h);

@@ -321,15 +321,33 @@ void TextObject::UpdateRect()
     NormalizeRect(r);
     boundingRect = inflated(r, frame.handleSize);
 
-    measurePass = 1;
-    Draw(nullptr);
-    measurePass = 0;
+    MeasureExtents();
 
     boundingRect = unionRect(boundingRect, measuredDeviceExtents);
     boundingRect = inflated(boundingRect, TruncToInt(params.ToolDia * s + 1.0));
     keepPaintBox();
     laidOutAt = s_mapping;
     laidOutPaintRect = paintRectNow();
+}
+
+void TextObject::MeasureExtents()
+{
+    measurePass = 1;
+    Draw(nullptr);
+    measurePass = 0;
+    // What the pass read as it left it (a pass turns the glyphs of an arc).
+    extentsFrom = MeasureInputs();
+    extentsKnown = true;
+}
+
+uint64_t TextObject::MeasureInputs() const
+{
+    uint64_t h = 0;
+    for (int32_t v : {shown, kind, onArc, mirrorX, mirrorY, layoutFlags})
+        h = Fold(h, v);
+    for (double v : {X, Y, W, H, angle, endAngle, radius, boxWidth, params.ToolDia, params.CharSpace})
+        h = Fold(h, v);
+    return h;
 }
 
 // The frame's outline (not its region, which keeps to the client area) and

@@ -18,6 +18,7 @@
 #include "platform/PixelGeometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -135,6 +136,15 @@ public:
     // rectangle, kept to what it can draw at the present mapping.
     platform::Rect RepaintRect() const;
 
+    // ---- measured extents -------------------------------------------------------------------
+    // A measure pass: measuredExtents (world units) and measuredDeviceExtents
+    // (at the present mapping) anew.
+    void MeasureExtents();
+    // Whether measuredExtents are what a measure pass would give now: nothing
+    // a measure pass reads has changed since the last one. The mapping is
+    // not among it: a zoom leaves the extents as they are.
+    bool ExtentsCurrent() const { return extentsKnown && extentsFrom == MeasureInputs(); }
+
     // ---- undo history ----------------------------------------------------------------------
     // A hash of the fields of the stored record that a change of an object
     // that is neither current nor selected shows in (a move, a new size, a
@@ -217,11 +227,33 @@ public:
     int32_t usesArcs = 0;
     int32_t dynamicWidth = 0;
     bool paintBoxValid = false;
+    // Whether a measure pass ran, and the fingerprint of its inputs then.
+    bool extentsKnown = false;
+    uint64_t extentsFrom = 0;
 
 protected:
     TextObject(const TextObject&) = delete;
     TextObject& operator=(const TextObject&) = delete;
     bool inPass() const { return measurePass || ritPass || pathPass || beaPass; }
+
+    // A fingerprint of everything a measure pass of the object reads: the
+    // placement and the layout flags here, the text, its font and the
+    // glyphs as its layout left them in the concrete classes.
+    virtual uint64_t MeasureInputs() const;
+    // One word more into a fingerprint.
+    static uint64_t Fold(uint64_t hash, uint64_t word)
+    {
+        return ((hash << 5 | hash >> 59) ^ word) * 0x9E3779B97F4A7C15;
+    }
+    static uint64_t Fold(uint64_t hash, double value) { return Fold(hash, std::bit_cast<uint64_t>(value)); }
+    static uint64_t Fold(uint64_t hash, int32_t value)
+    {
+        return Fold(hash, static_cast<uint64_t>(static_cast<uint32_t>(value)));
+    }
+    static uint64_t Fold(uint64_t hash, const void* p)
+    {
+        return Fold(hash, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)));
+    }
 
     // A mirror turns each glyph within its own advance (and its height), and
     // mirrorX takes the characters last to first. Where a straight line must

@@ -455,6 +455,24 @@ double TrueTypeText::GetAspectForWidth(double w)
     return std::isfinite(result) ? result : 0.0;
 }
 
+uint64_t TrueTypeText::MeasureInputs() const
+{
+    uint64_t h = Fold(Fold(TextObject::MeasureInputs(), font), maxGlyphHeight);
+    h = Fold(h, static_cast<uint64_t>(text.size()));
+    for (wchar_t c : text)
+        h = Fold(h, static_cast<uint64_t>(c));
+    h = Fold(h, static_cast<uint64_t>(glyphs.size()));
+    for (const auto& g : glyphs) {
+        h = Fold(Fold(h, g.get()), static_cast<const void*>(g->strokes.StoredBytes()));
+        h = Fold(h, static_cast<uint64_t>(g->strokes.size()));
+        for (int32_t v : {g->code, g->empty, g->mirrorX, g->mirrorY})
+            h = Fold(h, v);
+        for (double v : {g->width, g->height, g->scaleX, g->scaleY, g->angle, g->offsetX, g->offsetY})
+            h = Fold(h, v);
+    }
+    return h;
+}
+
 // ---- drawing and passes ----------------------------------------------------------------------
 
 void TrueTypeText::DrawOrOutput(platform::DrawSurface* dc)

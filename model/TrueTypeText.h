@@ -80,6 +80,9 @@ public:
     CFontList* font = nullptr;
     int32_t linesPerSpline = 0;
 
+protected:
+    uint64_t MeasureInputs() const override;
+
 private:
     bool buildGlyphsFor(const std::wstring& characters);
     // The natural width of the text for the stretched and aspect layouts.

@@ -42,23 +42,6 @@ CViewWindow::CViewWindow(CTarnvik4View& view, QWidget* parent)
             view_.OnMouseWheel(CTarnvik4View::kMkLButton, e.wheelDelta, platform::Point{e.x, e.y});
     });
     view_.AttachWindow(this);
-    m_settleTimer = new QTimer(this);
-    m_settleTimer->setSingleShot(true);
-    connect(m_settleTimer, &QTimer::timeout, this, [this] {
-        CTarnvik4Doc* doc = view_.GetDocument();
-        if (!doc || view_.m_mode == 12 || m_surfaceUsers > 0) {
-            settleLater();
-            return;
-        }
-        // About a millisecond at a time, so that input in between waits little.
-        if (!doc->SettleSomeLayouts(m_settleNext, 64))
-            m_settleTimer->start(0);
-    });
-}
-
-void CViewWindow::settleLater()
-{
-    m_settleTimer->start(25);
 }
 
 void CViewWindow::InvalidateAll()
@@ -173,7 +156,6 @@ void CViewWindow::paintEvent(QPaintEvent* event)
         }
         painter.drawImage(r.topLeft(), m_composed, r);
     }
-    settleLater();
 }
 
 void CViewWindow::resizeEvent(QResizeEvent* event)

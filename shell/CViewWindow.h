@@ -8,7 +8,6 @@
 #include "shell/ViewEventSource.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -69,10 +68,6 @@ protected:
 
 private:
     void redraw();
-    // Once the view rests, the layouts that a zoom or a pan left owed are
-    // made a piece at a time, so that the objects' frames are those of the
-    // screen again soon without the zoom waiting for them.
-    void settleLater();
     // Marks the area for redrawing and asks Qt to show it.
     void invalidate(const QRect& area);
     // The pointer shape of the view's cursor kind.
@@ -90,7 +85,6 @@ private:
     ViewEventSource* m_events = nullptr;
     std::unique_ptr<platform::PainterSurface> m_surface;
     int m_surfaceUsers = 0;
-    QTimer* m_settleTimer = nullptr;
     // The moving inverted picture: black where nothing changes, white where
     // the screen is inverted; the view's (0, 0) lies at (margin, margin) of it.
     QImage m_overlay;
@@ -104,7 +98,6 @@ private:
     bool m_overlaySpansKnown = false;
     // The picture with the overlay on it, kept from paint to paint.
     QImage m_composed;
-    size_t m_settleNext = 0;
     long long m_pixelsDrawn = 0;
     // Where ReplaceUnderTexts draws the layer under the texts, and the shown
     // layer's pixels of its areas.

@@ -3,11 +3,15 @@
 #include "document/tests/EditTestEnv.h"
 
 #include "model/CMMDisplay.h"
+#include "model/TrueTypeText.h"
 #include "platform/CommandDispatcher.h"
 #include "shared/FuncMix.h"
 #include "shared/SettingsStore.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <functional>
 
 using namespace doctest;
 
@@ -58,6 +62,98 @@ TEST_F(ZoomTest, FitTakesInTextsOutsideTheWorkpiece)
     const double right = std::max(text.measuredExtents.left, text.measuredExtents.right);
     EXPECT_GT(right, 150.0);
     EXPECT_NEAR(theDisplay.width, 1.05 * right, 1e-9);
+}
+
+// Zoom Fit's box is the one of a measure pass of every object, also where
+// it takes an object's extents from its last measure: texts of every kind
+// unchanged since (a zoom changes nothing they measure), and texts changed
+// afterwards without a new layout.
+TEST_F(ZoomTest, FitIsThatOfMeasuringEveryObjectAfterZoomsAndChanges)
+{
+    CFontList dejavu{"DejaVu Sans", platform::FontMetrics{}, platform::kTrueTypeFontType};
+    workpiece().MoveTo(0, 0);
+    workpiece().SetSize(200, 120);
+    // Straight, turned, mirrored and on an arc, in a stroke font and in TrueType.
+    std::vector<TextObject*> texts;
+    for (int i = 0; i < 8; ++i) {
+        std::unique_ptr<TextObject> t;
+        if (i % 2)
+            t = std::make_unique<StdText>(*doc->StrokeFonts().front(), "AB", &doc->m_defaultParams);
+        else
+            t = std::make_unique<TrueTypeText>(&dejavu, "Ag", 2, &doc->m_defaultParams);
+        if (i / 2 == 3) {
+            t->X = 150;
+            t->Y = 150;
+            t->onArc = 1;
+            t->frame.isArc = 1;
+            t->angle = 2.5;
+            t->endAngle = 0.6;
+            t->radius = 40.0 + i;
+            t->SetSize(1.0, 8.0);
+        } else {
+            t->MoveTo(-30 + 60 * i, 10 + 17 * i);
+            t->SetSize(50, 12);
+            if (i / 2 == 1)
+                t->SetAngle(0.7);
+            if (i / 2 == 2) {
+                t->mirrorX = 1;
+                t->mirrorY = 1;
+                t->SetSize(t->W, t->H);
+            }
+        }
+        texts.push_back(t.get());
+        doc->AddObject(std::move(t));
+    }
+    ASSERT_FALSE(static_cast<TrueTypeText*>(texts[0])->glyphs.empty()) << "DejaVu Sans through fontconfig";
+
+    // The extents of every object and the fit as the fit's algorithm makes
+    // them: every object measured now.
+    auto measured = [&] {
+        std::vector<std::array<double, 4>> extents;
+        double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+        for (auto& object : doc->Objects()) {
+            object->measurePass = 1;
+            object->Draw(nullptr);
+            object->measurePass = 0;
+            const CDoubleRect& e = object->measuredExtents;
+            extents.push_back({e.left, e.top, e.right, e.bottom});
+            minX = std::min({minX, e.left, e.right});
+            maxX = std::max({maxX, e.left, e.right});
+            minY = std::min({minY, e.top, e.bottom});
+            maxY = std::max({maxY, e.top, e.bottom});
+        }
+        CMMDisplay display = theDisplay;
+        display.ZoomToBox(minX, minY, maxX, maxY);
+        return std::pair(extents, display.Mapping());
+    };
+    auto held = [&] {
+        std::vector<std::array<double, 4>> extents;
+        for (auto& object : doc->Objects()) {
+            const CDoubleRect& e = object->measuredExtents;
+            extents.push_back({e.left, e.top, e.right, e.bottom});
+        }
+        return std::pair(extents, theDisplay.Mapping());
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"the first fit", [] {}},
+        {"a wheel step in", [] { theDisplay.ZoomInAt(300, 200); }},
+        {"a wheel step out", [] { theDisplay.ZoomOutAt(100, 500); }},
+        {"a letter spacing set without a layout", [&] { texts[6]->params.CharSpace = 100.0; }},
+        {"a tool set as Copy format sets it", [&] { texts[6]->params.ToolDia = 9.0; }},
+        {"a wider stroke text, not laid out", [&] { texts[5]->W += 90.0; }},
+        {"a text moved without a layout", [&] { texts[0]->X -= 400.0; }},
+        {"a TrueType text's glyphs built anew by an aspect query",
+         [&] { texts[0]->GetAspectForWidth(texts[0]->W); }},
+        {"the leftmost text hidden", [&] { texts[0]->shown = 0; }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        change();
+        doc->UpdateAllObjects();
+        doc->ZoomFit();
+        const auto fitted = held();
+        EXPECT_EQ(fitted, measured());
+    }
 }
 
 TEST_F(ZoomTest, OutWidensAboutTheCentreAndInNarrows)
