@@ -342,3 +342,57 @@ TEST_F(ViewRepaint, TheOutlinesOfADragOfSeveralTextsAreEachTextsOwn)
 }
 
 } // namespace
+
+// A wheel step and Zoom Fit change only the mapping. Once the picture is
+// shown the view lays out no text while it rests, Zoom Fit lays out none
+// but the selected one whose frame it draws, and the picture is the one a
+// paint of the whole view draws with every text laid out at the new mapping.
+TEST_F(ViewRepaint, AZoomLeavesNoLayoutsForTheViewAtRest)
+{
+    // A few hundred texts, turned, mirrored and on arcs among them; the last
+    // one selected.
+    StdText* t = nullptr;
+    for (int i = 0; i < 300; ++i) {
+        t = addText(2 + 8.5 * (i % 24), 2 + 5.0 * (i / 24));
+        if (i % 7 == 0)
+            t->ApplyAngle(0.3);
+        if (i % 11 == 0) {
+            t->mirrorX = 1;
+            t->SetSize(t->W, t->H);
+        }
+        if (i % 13 == 0) {
+            t->onArc = 1;
+            t->frame.isArc = 1;
+            t->SetArcGeometry(t->X, t->Y, 1.0, 3.0, 2.5, 0.6, 12.0);
+        }
+    }
+    click(bodyOf(*t));
+    ASSERT_TRUE(t->selected);
+    struct Step {
+        std::string name;
+        std::function<void()> act;
+    };
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    const std::vector<Step> steps = {
+        {"Zoom Fit", [&] { clickRibbon(ids::ID_VIEW_BTN_ZOOMFIT); }},
+        {"a wheel step in", [&] { wheel(middle, 120); }},
+        {"a wheel step in off the middle", [&] { wheel(middle + QPoint(-90, 40), 120); }},
+        {"Zoom Fit again", [&] { clickRibbon(ids::ID_VIEW_BTN_ZOOMFIT); }},
+        {"a wheel step out", [&] { wheel(middle, -120); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const uint64_t before = TextObject::LayoutsMade();
+        step.act();
+        QTest::qWait(60);
+        const uint64_t shown = TextObject::LayoutsMade();
+        // The selected text's layout (that of a text on an arc takes two steps).
+        EXPECT_LE(shown - before, 2u);
+        QTest::qWait(200);
+        EXPECT_EQ(TextObject::LayoutsMade(), shown) << "layouts made while the view rests";
+        const QImage picture = view->Picture().copy();
+        doc->SettleLayouts();
+        view->InvalidateAll();
+        EXPECT_EQ(differingPixels(picture, view->Picture().copy()), 0);
+    }
+}
