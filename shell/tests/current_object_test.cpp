@@ -78,11 +78,18 @@ public:
     {
         return QPoint(static_cast<int>(theDisplay.ToDeviceX(x)), static_cast<int>(theDisplay.ToDeviceY(y)));
     }
-    // A click on the middle of a text; the release reaches the loop the press runs.
-    void click(const TextObject& t, Qt::KeyboardModifiers modifiers = {})
+    // The middle of a text's frame on the screen, its layout made at the
+    // present mapping first (as the view makes it before it asks the frame).
+    static QPoint middleOf(TextObject& t)
     {
+        t.SettleLayout();
         const CDoublePoint m = t.frame.GetCenter();
-        const QPoint p(static_cast<int>(m.x), static_cast<int>(m.y));
+        return QPoint(static_cast<int>(m.x), static_cast<int>(m.y));
+    }
+    // A click on the middle of a text; the release reaches the loop the press runs.
+    void click(TextObject& t, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint p = middleOf(t);
         ASSERT_TRUE(view->rect().contains(p));
         later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 40);
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
@@ -155,10 +162,9 @@ public:
         QTest::qWait(50);
     }
     // A press on the text's middle, moves, and the release at the end.
-    void drag(const TextObject& t, QPoint by)
+    void drag(TextObject& t, QPoint by)
     {
-        const CDoublePoint m = t.frame.GetCenter();
-        const QPoint p(static_cast<int>(m.x), static_cast<int>(m.y));
+        const QPoint p = middleOf(t);
         later({[=, this] { QTest::mouseMove(view, p + by / 2); }, [=, this] { QTest::mouseMove(view, p + by); },
                [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p + by); }},
               40);
