@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using namespace doctest;
 
@@ -154,6 +156,36 @@ TEST_F(ZoomTest, FitIsThatOfMeasuringEveryObjectAfterZoomsAndChanges)
         const auto fitted = held();
         EXPECT_EQ(fitted, measured());
     }
+}
+
+// A zoom leaves the texts' layouts to be made when they are needed: a file
+// saved after it holds what it holds with every layout made at once.
+TEST_F(ZoomTest, AFileSavedAfterAZoomIsTheOneWithEveryLayoutMade)
+{
+    for (int i = 0; i < 6; ++i) {
+        TextObject& t = addText(20.0 * i, 7.0 * i, 30, 8, i == 2 ? 1 : 0);
+        t.SetAngle(0.2 * i);
+    }
+    doc->ZoomFit();
+    const std::array<double, 8> fitted = theDisplay.Mapping();
+    auto bytesAfter = [&](const char* name, bool settle) {
+        theDisplay.SetMapping(fitted);
+        theDisplay.ZoomInAt(120, 90);
+        doc->UpdateAllObjects();
+        if (settle)
+            doc->SettleLayouts();
+        const std::string path = root + "/" + name;
+        EXPECT_TRUE(doc->OnSaveDocument(path));
+        // Every layout made at the fitted mapping again.
+        theDisplay.SetMapping(fitted);
+        doc->UpdateAllObjects();
+        doc->SettleLayouts();
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string laidOut = bytesAfter("settled.tv5", true);
+    EXPECT_FALSE(laidOut.empty());
+    EXPECT_EQ(bytesAfter("owed.tv5", false), laidOut);
 }
 
 TEST_F(ZoomTest, OutWidensAboutTheCentreAndInNarrows)
