@@ -112,8 +112,8 @@ void CTarnvik4Doc::TextsReaching(std::span<const platform::Rect> areas, std::vec
     std::vector<ReachCells::Span> reached;
     size_t cellCount = 0;
     // The cells are made at the third look after the entries: while texts
-    // are laid out anew every moment (a pan past a selected text, the
-    // layouts a zoom left owed), they would not pay for themselves.
+    // are laid out anew every moment (a pan past a selected text), they
+    // would not pay for themselves.
     bool everyEntry = !(s > 0.0) || !std::isfinite(s) || m_reach.empty()
                       || (!m_reachCells.made && ++m_reachCells.looksBefore < 3);
     if (!everyEntry) {
