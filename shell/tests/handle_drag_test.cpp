@@ -211,38 +211,52 @@ TEST_F(HandleDrag, AResizeMovesOnlyTheDraggedSides)
                 EXPECT_EQ(a.X, b.X);
                 EXPECT_EQ(a.Y, b.Y);
             }
-            if (!moved.left)
+            if (!moved.left) {
                 EXPECT_NEAR(along, 0, 1e-9);
-            if (!moved.bottom)
-                EXPECT_NEAR(across, 0, 1e-9);
-            if (b.angle == 0.0) {
-                if (!moved.left)
-                    EXPECT_EQ(a.X, b.X);
-                if (!moved.bottom)
-                    EXPECT_EQ(a.Y, b.Y);
             }
-            if (!moved.left && !moved.right && !widthFollows)
+            if (!moved.bottom) {
+                EXPECT_NEAR(across, 0, 1e-9);
+            }
+            if (b.angle == 0.0) {
+                if (!moved.left) {
+                    EXPECT_EQ(a.X, b.X);
+                }
+                if (!moved.bottom) {
+                    EXPECT_EQ(a.Y, b.Y);
+                }
+            }
+            if (!moved.left && !moved.right && !widthFollows) {
                 EXPECT_EQ(a.W, b.W);
-            if (!moved.bottom && !moved.top)
+            }
+            if (!moved.bottom && !moved.top) {
                 EXPECT_EQ(a.H, b.H);
-            if (moved.left && !moved.right)
+            }
+            if (moved.left && !moved.right) {
                 EXPECT_NEAR(along + a.W, b.W, 1e-9); // the right side stays
-            if (moved.bottom && !moved.top)
+            }
+            if (moved.bottom && !moved.top) {
                 EXPECT_NEAR(across + a.H, b.H, 1e-9); // the top side stays
+            }
             // The dragged sides went where the pointer took them.
-            if (moved.left || moved.right)
+            if (moved.left || moved.right) {
                 EXPECT_GT(std::fabs(a.W - b.W), 0.1);
-            if (moved.bottom || moved.top)
+            }
+            if (moved.bottom || moved.top) {
                 EXPECT_GT(std::fabs(a.H - b.H), 0.1);
+            }
             if (snap && b.angle == 0.0) {
-                if (moved.left)
+                if (moved.left) {
                     EXPECT_TRUE(onGrid(a.X)) << a.X;
-                if (moved.right && !widthFollows)
+                }
+                if (moved.right && !widthFollows) {
                     EXPECT_TRUE(onGrid(a.X + a.W)) << a.X + a.W;
-                if (moved.bottom)
+                }
+                if (moved.bottom) {
                     EXPECT_TRUE(onGrid(a.Y)) << a.Y;
-                if (moved.top)
+                }
+                if (moved.top) {
                     EXPECT_TRUE(onGrid(a.Y + a.H)) << a.Y + a.H;
+                }
             }
             removeText();
         }
