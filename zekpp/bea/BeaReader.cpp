@@ -3,11 +3,8 @@
 #include "platform/TextCodec.h"
 #include "zekpp/bea/BeaFormat.h"
 
-#include <bit>
 #include <cstring>
-#include <limits>
 #include <new>
-#include <type_traits>
 #include <string_view>
 
 namespace zekpp {

@@ -183,23 +183,18 @@ ZEKPP_EXPORT int ReadBeaGetNextObj()
 
 ZEKPP_EXPORT int ReadBeaGetCurType()
 {
-    // The type of a move by its bits rapid, line, arc and drill: asked once a record, so a table.
-    static constexpr std::array<int, 16> kMoveTypes = [] {
-        std::array<int, 16> types{};
-        for (int bits = 0; bits < 16; ++bits) {
-            if (bits & kBeaRapid)
-                types[bits] = (bits & kBeaDrill) ? 6 : 2;
-            else
-                types[bits] = (bits & kBeaArc) ? 4 : (bits & kBeaLine) ? 3 : 0;
-        }
-        return types;
-    }();
     const std::int32_t kind = g_current.kind;
     if (kind == kBeaKindTool)
         return 1;
     if (kind == kBeaKindText)
         return 5;
-    return kMoveTypes[static_cast<std::size_t>(kind & 0xF)];
+    if (kind & kBeaRapid)
+        return (kind & kBeaDrill) ? 6 : 2;
+    if (kind & kBeaArc)
+        return 4;
+    if (kind & kBeaLine)
+        return 3;
+    return 0;
 }
 
 ZEKPP_EXPORT int ReadBeaGetCurToolNr(int* toolNumber, int* registerNumber)
