@@ -194,12 +194,11 @@ bool CTarnvik4Doc::OnNewDocument()
     DeleteContents();
     m_pathName.clear();
     m_modified = false;
-    m_objects.clear();
-    if (m_view) {
-        m_view->m_currentObject = nullptr;
+    if (m_view)
         m_view->DeleteBackground();
-    }
-    m_objects.push_back(MakeWorkpiece());
+    std::vector<std::unique_ptr<TextObject>> workpiece;
+    workpiece.push_back(MakeWorkpiece());
+    ReplaceObjects(std::move(workpiece));
     RememberRoundWorkpiece();
     if (m_newDocCount == 1) {
         if (m_frame)
@@ -220,6 +219,15 @@ bool CTarnvik4Doc::OnNewDocument()
     if (m_view)
         m_view->RefreshPanes();
     return true;
+}
+
+void CTarnvik4Doc::ReplaceObjects(std::vector<std::unique_ptr<TextObject>> objects)
+{
+    if (m_view)
+        m_view->m_currentObject = nullptr;
+    m_objects.swap(objects);
+    if (m_view)
+        m_view->Invalidate();
 }
 
 void CTarnvik4Doc::DeleteContents()
@@ -319,7 +327,7 @@ void CTarnvik4Doc::LoadFile(platform::Archive& ar, LoadedFile& loaded)
 
 void CTarnvik4Doc::TakeLoadedFile(LoadedFile& loaded)
 {
-    m_objects.swap(loaded.objects);
+    ReplaceObjects(std::move(loaded.objects));
     TakeMapping(loaded.display.Mapping());
     if (m_view) {
         if (loaded.hasBackground)
@@ -332,8 +340,6 @@ void CTarnvik4Doc::TakeLoadedFile(LoadedFile& loaded)
 
 void CTarnvik4Doc::AfterRead()
 {
-    if (m_view)
-        m_view->m_currentObject = nullptr;
     for (auto& object : m_objects) {
         object->selected = 0;
         object->groupSelected = 0;
@@ -344,8 +350,6 @@ void CTarnvik4Doc::AfterRead()
     });
     for (auto& object : m_objects)
         object->Relayout();
-    if (m_view)
-        m_view->Invalidate();
 }
 
 void CTarnvik4Doc::TakeMapping(const std::array<double, 8>& mapping)

@@ -183,8 +183,6 @@ public:
     // ---- selection, hit tests and the drag loop (CTarnvik4DocSelection.cpp) ----
     // Lays every object out again (after a change of the display mapping).
     void UpdateAllObjects();
-    // Lays out every object whose layout a change of the mapping left owed.
-    void SettleLayouts();
     // The texts (element 1 on) whose pictures can reach one of the areas at
     // the present mapping, in their order (a superset: PaintRect decides).
     // Looks at a compact copy of the texts' world boxes, made again after any
@@ -423,6 +421,10 @@ private:
     // The kept list after a step that left no object selected (Undo), without a walk over the objects.
     void KeepSelectionEmpty();
     std::unique_ptr<TextObject> MakeWorkpiece() const;
+    // The objects in place of all the document holds (New, a file read): no
+    // object is current any more, and the whole view is drawn anew, since
+    // nothing of the picture shown belongs to the new objects.
+    void ReplaceObjects(std::vector<std::unique_ptr<TextObject>> objects);
     void LoadStrokeFonts();
     void ReadCreateNcValues();
     // The read of Serialize without touching the document; throws on a broken file.

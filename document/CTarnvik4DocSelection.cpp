@@ -28,12 +28,6 @@ void CTarnvik4Doc::UpdateAllObjects()
     TextObject::OweAllLayouts();
 }
 
-void CTarnvik4Doc::SettleLayouts()
-{
-    for (auto& object : m_objects)
-        object->SettleLayout();
-}
-
 uint64_t CTarnvik4Doc::ArrayGeneration()
 {
     const size_t n = m_objects.size();
@@ -358,8 +352,6 @@ void CTarnvik4Doc::RedrawView(CTarnvik4View* view, TextObject* keep)
     }
     m_selection = std::move(kept);
     m_selectionWrites = SelectedFlag::Writes() == before + cleared ? SelectedFlag::Writes() : UINT64_MAX;
-    if (view)
-        view->UpdateWindow();
     m_selectionDiffers = false;
 }
 

@@ -180,9 +180,6 @@ public:
     // picture shows it, only the band of its frame is repainted (its
     // selection is all that can have changed), else where it was and where it is.
     void InvalidateObject(const TextObject& object);
-    // What was invalidated reaches the screen with the one paint that ends
-    // the input under way.
-    void UpdateWindow();
 
     // ---- model::ObjectView: what the frames' and the document's loops use ----
     platform::EventSource& events() override;

@@ -181,12 +181,6 @@ void CTarnvik4View::EndOverlay()
         m_window->EndOverlay();
 }
 
-void CTarnvik4View::UpdateWindow()
-{
-    if (m_window)
-        m_window->UpdateWindow();
-}
-
 // ---- modes ---------------------------------------------------------------------------------------
 
 void CTarnvik4View::LeaveWheelAndPanModes()

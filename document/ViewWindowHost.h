@@ -11,9 +11,8 @@
 
 class ViewWindowHost : public model::ObjectView {
 public:
-    // What was invalidated reaches the screen with the paint that ends the
-    // input under way (never a paint of its own before it).
-    virtual void UpdateWindow() = 0;
+    // What was invalidated (InvalidateRect) reaches the screen with the one
+    // paint that ends the input under way, never a paint of its own before it.
     // Moves the picture on the screen by (dx, dy) pixels and redraws only
     // the strips it uncovers; false when the window cannot, and the caller
     // invalidates the whole view instead.

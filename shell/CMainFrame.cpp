@@ -119,7 +119,11 @@ bool CMainFrame::OnCreate()
     // The command states follow every input at once, as the framework's
     // idle update follows every message; a pane shown or hidden by its own
     // buttons is one too.
-    platform::commands().onIdle(CommandTarget::Frame, [this] { UpdateCommandStates(); });
+    platform::commands().onIdle(CommandTarget::Frame, [this] {
+        UpdateCommandStates();
+        if (m_viewWnd)
+            m_viewWnd->KeepPictureCurrent();
+    });
     for (QDockWidget* dock : {m_newTextDock, m_camDock, m_propDock})
         connect(dock, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandStates(); });
     // After a command of the ribbon the keyboard is the view's again.

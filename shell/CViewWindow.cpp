@@ -51,6 +51,12 @@ void CViewWindow::InvalidateAll()
     update();
 }
 
+void CViewWindow::KeepPictureCurrent()
+{
+    if (!wholeDirty_ && theDisplay.Mapping() != m_pictureMapping)
+        InvalidateAll();
+}
+
 void CViewWindow::invalidate(const QRect& area)
 {
 
@@ -81,8 +87,9 @@ void CViewWindow::redraw()
         image_ = QImage(wanted, QImage::Format_RGB32);
         wholeDirty_ = true;
     }
-    // A pending fit moves everything: the whole picture is drawn anew.
-    if (view_.m_pendingZoomFit)
+    // A pending fit moves everything, and a picture of another mapping
+    // matches nothing: the whole picture is drawn anew.
+    if (view_.m_pendingZoomFit || theDisplay.Mapping() != m_pictureMapping)
         wholeDirty_ = true;
     std::vector<QRect> areas;
     if (wholeDirty_)
@@ -108,6 +115,8 @@ void CViewWindow::redraw()
         surface.fillRect(r, CTarnvik4View::kBackgroundColour);
     }
     view_.DrawAreas(surface, rects, [&surface](const platform::Rect& r) { surface.setClip(r); });
+    if (areas.front() == image_.rect())
+        m_pictureMapping = theDisplay.Mapping();
 }
 
 const QImage& CViewWindow::Picture()
@@ -378,15 +387,6 @@ void CViewWindow::InvalidateRect(const platform::Rect& rect, bool)
     invalidate(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)).normalized());
 }
 
-void CViewWindow::UpdateWindow()
-{
-    // What was invalidated waits for the paint that ends the input, together
-    // with what the rest of the input invalidates: a paint here and another
-    // for the rest would draw the view twice for one input. A loop that
-    // draws into the picture brings it up to date first (acquireSurface).
-    // Each invalidation has asked Qt for that paint already.
-}
-
 bool CViewWindow::SwapColour(const platform::Rect& area, platform::ColorRef from, platform::ColorRef to)
 {
     if (m_surfaceUsers > 0)
@@ -472,11 +472,18 @@ bool CViewWindow::ScrollPicture(int dx, int dy)
 {
     if (wholeDirty_ || m_surfaceUsers > 0 || image_.size() != size() || view_.m_pendingZoomFit)
         return false;
+    // Only a picture of the mapping before this move, which moved the origin alone, can move along.
+    std::array<double, 8> before = theDisplay.Mapping();
+    before[0] = m_pictureMapping[0];
+    before[1] = m_pictureMapping[1];
+    if (before != m_pictureMapping)
+        return false;
     const int w = image_.width(), h = image_.height();
     if (std::abs(dx) >= w || std::abs(dy) >= h) {
         InvalidateAll();
         return true;
     }
+    m_pictureMapping = theDisplay.Mapping();
     if (dx != 0 || dy != 0) {
         // Row by row, in the order that reads each row before it is overwritten.
         uchar* bits = image_.bits();

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,6 +23,9 @@ public:
 
     // Marks the whole picture for redrawing.
     void InvalidateAll();
+    // After every input: a picture kept from another display mapping (a
+    // zoom, a pan, an origin, a file's own mapping) is drawn anew as a whole.
+    void KeepPictureCurrent();
     // The picture as it is now (drawn first when it is out of date).
     const QImage& Picture();
     // The pixels of the picture drawn anew so far: what the repaints cost.
@@ -41,7 +45,6 @@ public:
     void setCursor(model::FrameCursor cursor) override;
     using QWidget::setCursor;
     void InvalidateRect(const platform::Rect& rect, bool erase) override;
-    void UpdateWindow() override;
     bool ScrollPicture(int dx, int dy) override;
     bool SwapColour(const platform::Rect& area, platform::ColorRef from, platform::ColorRef to) override;
     bool ReplaceUnderTexts(std::span<const platform::Rect> areas,
@@ -81,6 +84,8 @@ private:
     // What waits to be drawn anew: a few rectangles, or the one around them all.
     std::vector<QRect> dirty_;
     bool wholeDirty_ = true;
+    // The display mapping the picture shows: a paint at any other draws all of it.
+    std::array<double, 8> m_pictureMapping{};
     std::function<void(double, double)> positionSink_;
     ViewEventSource* m_events = nullptr;
     std::unique_ptr<platform::PainterSurface> m_surface;

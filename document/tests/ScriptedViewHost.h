@@ -32,7 +32,6 @@ public:
         ++invalidations;
         invalidated.push_back(rect);
     }
-    void UpdateWindow() override { ++updates; }
     void ShowCursorKind(int kind) override { cursorKind = kind; }
     void SetCapture() override
     {
@@ -47,7 +46,6 @@ public:
     int surfaces = 0;
     int invalidations = 0;
     std::vector<platform::Rect> invalidated;
-    int updates = 0;
     int cursorKind = 0;
     bool captured = false;
     int captures = 0;

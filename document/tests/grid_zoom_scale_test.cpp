@@ -168,18 +168,22 @@ TEST_F(ZoomTest, AFileSavedAfterAZoomIsTheOneWithEveryLayoutMade)
     }
     doc->ZoomFit();
     const std::array<double, 8> fitted = theDisplay.Mapping();
+    auto settleLayouts = [this] {
+        for (auto& object : doc->Objects())
+            object->SettleLayout();
+    };
     auto bytesAfter = [&](const char* name, bool settle) {
         theDisplay.SetMapping(fitted);
         theDisplay.ZoomInAt(120, 90);
         doc->UpdateAllObjects();
         if (settle)
-            doc->SettleLayouts();
+            settleLayouts();
         const std::string path = root + "/" + name;
         EXPECT_TRUE(doc->OnSaveDocument(path));
         // Every layout made at the fitted mapping again.
         theDisplay.SetMapping(fitted);
         doc->UpdateAllObjects();
-        doc->SettleLayouts();
+        settleLayouts();
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };

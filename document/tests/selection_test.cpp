@@ -54,7 +54,6 @@ TEST_F(SelectionTest, RedrawViewKeepsOneOrNone)
 {
     b->frame.mode = 1;
     doc->m_selectionDiffers = true;
-    const int updates = host.updates;
     doc->RedrawView(&view, c);
     EXPECT_EQ(a->selected + b->selected, 0);
     EXPECT_EQ(b->frame.mode, 0);
@@ -62,7 +61,6 @@ TEST_F(SelectionTest, RedrawViewKeepsOneOrNone)
     EXPECT_EQ(c->selected, 1);
     EXPECT_EQ(c->groupSelected, 1); // the kept object is left as it was
     EXPECT_FALSE(doc->m_selectionDiffers);
-    EXPECT_EQ(host.updates, updates + 1);
     doc->RedrawView(&view, nullptr);
     for (int i = 0; i < doc->GetObjectCount(); ++i)
         EXPECT_EQ(doc->GetObjectAt(i)->selected, 0);

@@ -23,6 +23,7 @@
 #include "platform/qt/PainterSurface.h"
 #include "shared/FuncMix.h"
 #include "shell/CViewWindow.h"
+#include "shell/tests/PaintCounter.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -48,6 +49,7 @@ using docbench::Seconds;
 using platform::LoopEvent;
 using platform::LoopEventKind;
 using platform::Point;
+using shelltest::PaintCounter;
 
 constexpr int kWidth = 1400;
 constexpr int kHeight = 900;
@@ -116,19 +118,12 @@ public:
     docbench::PaneFields cam;
 };
 
-// The paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
+// Every object laid out at the present mapping.
+void settleLayouts(CTarnvik4Doc& doc)
+{
+    for (auto& object : doc.Objects())
+        object->SettleLayout();
+}
 
 // The sandbox's folder.
 std::string sandboxRoot = "/tmp";
@@ -200,7 +195,7 @@ std::unique_ptr<Side> MakeSide(int count, int columns, int topmost, const Mappin
     side->doc.m_gridSnap = 0; // the drag follows every pixel
     Fit(m);
     side->doc.UpdateAllObjects();
-    side->doc.SettleLayouts(); // the frames where the benchmarks press
+    settleLayouts(side->doc); // the frames where the benchmarks press
     side->view.m_pendingZoomFit = false;
     side->window->InvalidateAll();
     side->window->repaint();
@@ -215,7 +210,7 @@ double Time(Side& side, const Mapping& m, const std::function<void()>& action)
     side.doc.UpdateAllObjects();
     side.window->InvalidateAll();
     side.window->repaint();
-    side.doc.SettleLayouts();
+    settleLayouts(side.doc);
     const Clock::time_point t0 = Clock::now();
     action();
     return Seconds(t0, Clock::now());
@@ -601,7 +596,7 @@ bool FittedPlate(Side& s)
 {
     Fit(kWhole);
     s.doc.UpdateAllObjects();
-    s.doc.SettleLayouts();
+    settleLayouts(s.doc);
     s.window->InvalidateAll();
     s.window->repaint();
     return true;

@@ -5,6 +5,8 @@
 // program's main window.
 #include "RunningProgram.h"
 
+#include "document/BackgroundDrawing.h"
+
 #include "document/CTarnvik4View.h"
 #include "document/FavoritesStore.h"
 #include "model/TrueTypeText.h"
@@ -24,11 +26,15 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 using shelltest::RunningProgram;
@@ -845,6 +851,227 @@ TEST_F(CurrentObject, ApplyAndCancelWaitForAnEdit)
     }
     click(*b);
     EXPECT_FALSE(buttonsLit());
+}
+
+// What the view shows after an input, against what a paint of the whole
+// view draws in the same state with every text laid out at the present
+// mapping: the number of pixels that differ.
+int staleAfterInput(CurrentObject& t)
+{
+    QTest::qWait(80);
+    const QImage shown = shelltest::onScreen(*t.view);
+    for (auto& object : t.doc->Objects())
+        object->SettleLayout();
+    t.view->InvalidateAll();
+    const QImage whole = t.view->Picture().copy();
+    if (shown.size() != whole.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            differing += shown.pixel(x, y) != whole.pixel(x, y);
+    return differing;
+}
+
+// A point on one of the handles of the text's frame.
+QPoint handleOf(TextObject& t)
+{
+    t.SettleLayout();
+    const platform::Rect r = t.boundingRect;
+    for (int y = r.top - 10; y < r.bottom + 10; ++y)
+        for (int x = r.left - 10; x < r.right + 10; ++x) {
+            const int hit = t.frame.HitTest(platform::Point{x, y});
+            if (hit >= CRotateBox::HitBottom && hit < CRotateBox::HitBody)
+                return QPoint(x, y);
+        }
+    ADD_FAILURE() << "no handle on the text's frame";
+    return QPoint();
+}
+
+// After every input the view shows exactly what a paint of the whole view
+// draws: nothing of the objects, the mapping or the looks before it stays
+// on the screen. The rows are every command and input of the tables above
+// and those that replace the objects, the mapping or how the view draws.
+// A command added to the ribbon or the panes gets its row here too.
+TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
+{
+    struct Input {
+        std::string name;
+        std::function<void(CurrentObject&)> arrange;
+        std::function<void(CurrentObject&)> run;
+    };
+    const std::string saved = root + "/three.vrl5";
+    auto alone = [](CurrentObject& t) { t.click(*t.a); };
+    auto none = [](CurrentObject&) {};
+    // "Load background" with a drawing of two holes.
+    auto loadBackground = [path = root + "/holes.dxf"](CurrentObject& t) {
+        std::ofstream(path) << "  0\nSECTION\n  2\nENTITIES\n"
+                               "  0\nCIRCLE\n 10\n12.3\n 20\n7.1\n 40\n4\n"
+                               "  0\nCIRCLE\n 10\n31.7\n 20\n22.9\n 40\n4\n"
+                               "  0\nENDSEC\n  0\nEOF\n";
+        t.messages().answerFileDialogs({path});
+        t.ribbon(ids::ID_VIEW_BTN_RITBKGRND);
+        ASSERT_NE(background::Drawing(*t.app->View()), nullptr);
+    };
+    const std::string broken = root + "/broken.vrl5";
+    auto savedFirst = [saved](CurrentObject& t) { ASSERT_TRUE(t.doc->OnSaveDocument(saved)); };
+    auto ribbonRun = [](int id) { return [id](CurrentObject& t) { t.ribbon(id); }; };
+    auto newAnsweredNo = [](CurrentObject& t) {
+        t.messages().answerBoxes({platform::IDNO});
+        t.key(Qt::Key_N, Qt::ControlModifier);
+    };
+    auto wheel = [](int delta) {
+        return [delta](CurrentObject& t) {
+            const QPoint p = t.middleOf(*t.c) + QPoint(0, 30);
+            QTest::mouseMove(t.view, p);
+            QWheelEvent e(p, t.view->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(t.view, &e);
+        };
+    };
+    std::vector<Input> inputs = {
+        {"Ctrl+N straight away", none, [](CurrentObject& t) { t.key(Qt::Key_N, Qt::ControlModifier); }},
+        {"Ctrl+N after a Delete, answered No",
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             t.key(Qt::Key_Delete);
+         },
+         newAnsweredNo},
+        {"Ctrl+N after a drag, answered No", [](CurrentObject& t) { t.drag(*t.a, QPoint(30, -20)); }, newAnsweredNo},
+        {"New of the application menu", alone,
+         [](CurrentObject& t) { ASSERT_TRUE(t.frame->RibbonBar()->Press(ids::ID_FILE_NEW)); }},
+        {"Open of another document", savedFirst,
+         [saved](CurrentObject& t) {
+             t.drag(*t.a, QPoint(60, 30));
+             t.messages().answerBoxes({platform::IDNO});
+             t.messages().answerFileDialogs({saved});
+             t.key(Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"a recent file", savedFirst,
+         [](CurrentObject& t) {
+             t.drag(*t.a, QPoint(60, 30));
+             t.messages().answerBoxes({platform::IDNO});
+             for (QMenu* menu : t.frame->RibbonBar()->findChildren<QMenu*>())
+                 if (menu->title() == QStringLiteral("Recent Documents") && !menu->actions().isEmpty())
+                     menu->actions().front()->trigger();
+             QTest::qWait(50);
+         }},
+        {"a dropped file", savedFirst,
+         [saved](CurrentObject& t) {
+             t.drag(*t.a, QPoint(60, 30));
+             t.messages().answerBoxes({platform::IDNO});
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(QString::fromStdString(saved))});
+             const QPoint at = t.view->mapTo(t.frame, t.view->rect().center());
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(t.frame, &drop);
+         }},
+        {"the file given at the start", savedFirst,
+         [saved](CurrentObject& t) {
+             t.app.reset();
+             t.app = std::make_unique<CTarnvik4App>();
+             ASSERT_TRUE(t.app->InitInstance({"Tarnvik5", saved}));
+             t.frame = t.app->MainFrame();
+             t.view = t.frame->ViewWindow();
+             t.doc = t.app->Document();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(t.frame));
+         }},
+        {"an Open that fails",
+         [broken](CurrentObject&) { std::ofstream(broken) << "no document"; },
+         [broken](CurrentObject& t) {
+             t.messages().answerFileDialogs({broken});
+             t.key(Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"background loaded", none, loadBackground},
+        {"background hidden", loadBackground, ribbonRun(ids::ID_VIEW_CHK_SHOW_BKGRND)},
+        {"background origin", loadBackground,
+         [](CurrentObject& t) {
+             t.ribbon(ids::ID_VIEW_BTN_RITBKGRNDORIGIN);
+             const QPoint p = t.at(12.3, 7.1);
+             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
+             QTest::mousePress(t.view, Qt::LeftButton, {}, p);
+             QTest::qWait(100);
+         }},
+        {"background gone with New", loadBackground, newAnsweredNo},
+        {"workpiece made round",
+         [](CurrentObject& t) { t.key(Qt::Key_Escape); },
+         [](CurrentObject& t) {
+             auto* shape = qobject_cast<QComboBox*>(t.prop->control(1093));
+             ASSERT_NE(shape, nullptr);
+             shape->setFocus();
+             QTest::keyClick(shape, Qt::Key_Down);
+             QTest::qWait(50);
+         }},
+        {"workpiece moved by Apply",
+         [](CurrentObject& t) {
+             t.key(Qt::Key_Escape);
+             t.type(t.prop, 1011, "-40");
+         },
+         [](CurrentObject& t) { QTest::mouseClick(t.prop->control(ids::IDC_APPLY), Qt::LeftButton); }},
+        {"grid hidden", none, ribbonRun(ids::ID_VIEW_CHK_GRIDSHOW)},
+        {"grid step typed", none,
+         [](CurrentObject& t) {
+             t.frame->RibbonBar()->SetEditText(ids::ID_VIEW_SPIN_GRIDX, "25");
+             ASSERT_TRUE(platform::commands().dispatch(ids::ID_VIEW_SPIN_GRIDX));
+         }},
+        {"tool outline shown", none, ribbonRun(ids::ID_VIEW_CHK_OUTLINE)},
+        {"Zoom Fit", alone, ribbonRun(ids::ID_VIEW_BTN_ZOOMFIT)},
+        {"Zoom In", alone, ribbonRun(ids::ID_VIEW_BTN_ZOOMIN)},
+        {"Zoom Out", alone, ribbonRun(ids::ID_VIEW_BTN_ZOOMOUT)},
+        {"a wheel step in", alone, wheel(120)},
+        {"a wheel step out", alone, wheel(-120)},
+        {"a pan", alone,
+         [](CurrentObject& t) {
+             const QPoint from(t.view->width() - 5, 5);
+             later({[&t, from] { QTest::mouseMove(t.view, from + QPoint(-20, 15)); },
+                    [&t, from] { QTest::mouseMove(t.view, from + QPoint(-45, 32)); },
+                    [&t, from] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, from + QPoint(-45, 32)); }},
+                   40);
+             QTest::mouseMove(t.view, from);
+             QTest::mousePress(t.view, Qt::LeftButton, {}, from);
+             QTest::qWait(200);
+         }},
+        {"a handle dragged", alone,
+         [](CurrentObject& t) {
+             const QPoint p = handleOf(*t.a);
+             later({[&t, p] { QTest::mouseMove(t.view, p + QPoint(8, 6)); },
+                    [&t, p] { QTest::mouseMove(t.view, p + QPoint(17, 11)); },
+                    [&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + QPoint(17, 11)); }},
+                   40);
+             QTest::mousePress(t.view, Qt::LeftButton, {}, p);
+             QTest::qWait(200);
+         }},
+        {"a click that selects", none, alone},
+        {"a Ctrl+click that adds", alone, [](CurrentObject& t) { t.click(*t.c, Qt::ControlModifier); }},
+        {"a click on the workpiece", alone,
+         [](CurrentObject& t) {
+             const QPoint p = t.at(150, 150);
+             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
+             QTest::mousePress(t.view, Qt::LeftButton, {}, p);
+             QTest::qWait(100);
+         }},
+        {"Copy", alone, [](CurrentObject& t) { t.key(Qt::Key_C, Qt::ControlModifier); }},
+    };
+    for (const Command& command : everyCommand(saved))
+        inputs.push_back({std::string("command: ") + command.name, command.arrange, command.run});
+    for (const Change& change : everyChange())
+        inputs.push_back({std::string("change: ") + change.name, change.arrange, change.run});
+
+    background::ForgetLibraryForTests();
+    std::filesystem::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libKorsbeld.so", programDir + "/libKorsbeld.so");
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        begin();
+        doc->ZoomFit(); // the world as a user sees it first
+        view->InvalidateAll();
+        CTarnvik4Doc::SetAlignInfoDialogRunner([] {});
+        input.arrange(*this);
+        ASSERT_EQ(staleAfterInput(*this), 0) << "before the input";
+        hook.clear();
+        input.run(*this);
+        EXPECT_EQ(staleAfterInput(*this), 0);
+    }
+    background::ForgetLibraryForTests();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // select, Ctrl+clicks, a drag of several texts, a wheel step, Zoom In, and a
 // pan while it moves and after its release. Each input paints the view once,
 // and a command that changes one text paints little more than that text.
+#include "PaintCounter.h"
 #include "RunningProgram.h"
 
 #include "document/CTarnvik4View.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <string>
 
+using shelltest::PaintCounter;
 using shelltest::RunningProgram;
 using shelltest::later;
 using shelltest::onScreen;
@@ -37,20 +39,6 @@ int differingPixels(const QImage& a, const QImage& b)
             n += a.pixel(x, y) != b.pixel(x, y);
     return n;
 }
-
-// The paints the view widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& view) { view.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 class ViewRepaint : public RunningProgram {
 protected:
@@ -391,7 +379,8 @@ TEST_F(ViewRepaint, AZoomLeavesNoLayoutsForTheViewAtRest)
         QTest::qWait(200);
         EXPECT_EQ(TextObject::LayoutsMade(), shown) << "layouts made while the view rests";
         const QImage picture = view->Picture().copy();
-        doc->SettleLayouts();
+        for (auto& object : doc->Objects())
+            object->SettleLayout();
         view->InvalidateAll();
         EXPECT_EQ(differingPixels(picture, view->Picture().copy()), 0);
     }
