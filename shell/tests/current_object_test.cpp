@@ -955,6 +955,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
                  if (menu->title() == QStringLiteral("Recent Documents") && !menu->actions().isEmpty())
                      menu->actions().front()->trigger();
              QTest::qWait(50);
+             ASSERT_FALSE(t.doc->IsModified()); // read again
          }},
         {"a dropped file", savedFirst,
          [saved](CurrentObject& t) {
@@ -963,8 +964,12 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              QMimeData data;
              data.setUrls({QUrl::fromLocalFile(QString::fromStdString(saved))});
              const QPoint at = t.view->mapTo(t.frame, t.view->rect().center());
+             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(t.frame, &enter);
              QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(t.frame, &drop);
+             QTest::qWait(50);
+             ASSERT_FALSE(t.doc->IsModified()); // read again
          }},
         {"the file given at the start", savedFirst,
          [saved](CurrentObject& t) {
@@ -1052,10 +1057,14 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
          }},
         {"Copy", alone, [](CurrentObject& t) { t.key(Qt::Key_C, Qt::ControlModifier); }},
     };
+    // The tables above first: the rows here leave settings behind (the
+    // workpiece's shape, the grid) that the next start reads.
+    std::vector<Input> rows;
     for (const Command& command : everyCommand(saved))
-        inputs.push_back({std::string("command: ") + command.name, command.arrange, command.run});
+        rows.push_back({std::string("command: ") + command.name, command.arrange, command.run});
     for (const Change& change : everyChange())
-        inputs.push_back({std::string("change: ") + change.name, change.arrange, change.run});
+        rows.push_back({std::string("change: ") + change.name, change.arrange, change.run});
+    inputs.insert(inputs.begin(), rows.begin(), rows.end());
 
     background::ForgetLibraryForTests();
     std::filesystem::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libKorsbeld.so", programDir + "/libKorsbeld.so");
