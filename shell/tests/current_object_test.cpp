@@ -1056,7 +1056,50 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              QTest::qWait(100);
          }},
         {"Copy", alone, [](CurrentObject& t) { t.key(Qt::Key_C, Qt::ControlModifier); }},
+        {"Apply of a text's X",
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             t.type(t.prop, 1011, "47");
+         },
+         [](CurrentObject& t) { QTest::mouseClick(t.prop->control(ids::IDC_APPLY), Qt::LeftButton); }},
+        {"Undo of a drag made after a zoom",
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             t.ribbon(ids::ID_VIEW_BTN_ZOOMIN);
+             t.drag(*t.a, QPoint(25, 15));
+         },
+         [](CurrentObject& t) { t.key(Qt::Key_Z, Qt::ControlModifier); }},
+        {"Settings confirmed", none,
+         [](CurrentObject& t) {
+             later({[] {
+                 QWidget* dialog = QApplication::activeModalWidget();
+                 ASSERT_NE(dialog, nullptr);
+                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                     if (button->text() == "OK")
+                         QTest::mouseClick(button, Qt::LeftButton);
+             }},
+                   40);
+             t.ribbon(ids::ID_SETTINGS_BTN);
+             QTest::qWait(100);
+         }},
     };
+    // Each align command with a text to move.
+    for (const auto& [name, id] : {std::pair{"Align Left", ids::ID_EDIT_BTN_ALIGNLEFT},
+                                   std::pair{"Align Right", ids::ID_EDIT_BTN_ALIGNRIGHT},
+                                   std::pair{"Align Top", ids::ID_EDIT_BTN_ALIGNTOP},
+                                   std::pair{"Align Bottom", ids::ID_EDIT_BTN_ALIGNBOTTON},
+                                   std::pair{"Align Height", ids::ID_EDIT_BTN_ALIGNHEIGHT},
+                                   std::pair{"Align Width", ids::ID_EDIT_BTN_ALIGNWIDTH},
+                                   std::pair{"Align Angle", ids::ID_EDIT_BTN_ALIGNANGLE},
+                                   std::pair{"Align Center X", ids::ID_EDIT_BTN_ALIGNCENTERX},
+                                   std::pair{"Align Center Y", ids::ID_EDIT_BTN_ALIGNCENTERY}})
+        inputs.push_back({std::string(name) + " of two texts",
+                          [](CurrentObject& t) {
+                              t.a->ApplyAngle(0.5);
+                              t.a->SetSize(45, 14);
+                              t.selectTwo();
+                          },
+                          ribbonRun(id)});
     // The tables above first: the rows here leave settings behind (the
     // workpiece's shape, the grid) that the next start reads.
     std::vector<Input> rows;
