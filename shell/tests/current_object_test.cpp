@@ -1100,6 +1100,10 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
                               t.selectTwo();
                           },
                           ribbonRun(id)});
+    // Last: what changes the view's size stays for the starts after it.
+    inputs.push_back({"the main window made smaller", alone,
+                      [](CurrentObject& t) { t.frame->resize(t.frame->width() - 130, t.frame->height() - 90); }});
+    inputs.push_back({"the properties pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_PROPPANE)});
     // The tables above first: the rows here leave settings behind (the
     // workpiece's shape, the grid) that the next start reads.
     std::vector<Input> rows;
