@@ -803,3 +803,45 @@ TEST_F(ShellEnv, NoPaintsWhileAStartUpBoxWaits)
         EXPECT_NE(picture.pixel(picture.width() / 2, picture.height() / 2), picture.pixel(2, 2));
     }
 }
+
+// A word that begins with "-" is an option, up to a "--": from there on it
+// names the document, also when the document's name begins with "-".
+TEST_F(ShellEnv, DoubleDashEndsTheOptions)
+{
+    millimetres();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        app.Document()->GetObjectAt(0)->SetSize(123.0, 45.0);
+        ASSERT_TRUE(app.Document()->OnSaveDocument("-plate.vrl5"));
+        ASSERT_TRUE(app.Document()->OnSaveDocument("--"));
+    }
+    struct Case {
+        std::vector<std::string> words;
+        bool opened;
+    };
+    const Case cases[] = {
+        {{"-plate.vrl5"}, false},
+        {{"--", "-plate.vrl5"}, true},
+        {{"-x", "--", "-plate.vrl5", "other.vrl5"}, true},
+        {{"--", "--"}, true},
+        {{"--"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words)
+            line += w + " ";
+        SCOPED_TRACE(line);
+        hook.clear();
+        std::vector<std::string> words{"Tarnvik5"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(words));
+        EXPECT_TRUE(hook.boxes().empty());
+        EXPECT_EQ(app.Document()->GetObjectAt(0)->W, c.opened ? 123.0 : 300.0);
+        EXPECT_EQ(std::count(app.m_startLog.begin(), app.m_startLog.end(), "opened"), c.opened ? 1 : 0);
+    }
+    std::filesystem::current_path(before);
+}
