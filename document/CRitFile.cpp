@@ -1,5 +1,6 @@
 #include "document/CRitFile.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "model/PlaneGeometry.h"
 #include "platform/Archive.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -136,19 +138,16 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// Writes the bytes as the whole file; a file that could not be written
-// completely (a full disk) is removed, so no truncated drawing is left.
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+// Writes the bytes as the whole file, beside it first and renamed into place:
+// a file that could not be written completely (a full disk) leaves neither a
+// truncated drawing nor a half temporary file, and an older drawing stays.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, int* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wbe");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::ferror(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        std::remove(path.c_str());
+    platform::ReplacingFile file(path);
+    const bool ok = file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+                    && file.commit();
+    if (error)
+        *error = file.error();
     return ok;
 }
 
@@ -224,8 +223,10 @@ void CRitFile::AddCircle(bool clockwise, const CDoublePoint& centre, double radi
     e.Complete(1);
 }
 
-bool CRitFile::Write(const std::string& path) const
+bool CRitFile::Write(const std::string& path, int* error) const
 {
+    if (error)
+        *error = 0;
     try {
         RitWriter writer;
         writer.Begin();
@@ -238,8 +239,10 @@ bool CRitFile::Write(const std::string& path) const
                 writer.Element(e);
         }
         writer.Close();
-        return WriteWholeFile(path, writer.bytes());
+        return WriteWholeFile(path, writer.bytes(), error);
     } catch (const std::bad_alloc&) {
+        if (error)
+            *error = ENOMEM;
         return false;
     }
 }

@@ -37,9 +37,10 @@ public:
     void AddCircle(bool clockwise, const CDoublePoint& centre, double radius);
 
     // Writes the whole list as one RIT file (path UTF-8), replacing an
-    // existing file. False when the file cannot be created or written; a file
-    // that could not be written completely is removed again.
-    bool Write(const std::string& path) const;
+    // existing file only once the new one is complete. False, without a
+    // message, when the file cannot be created or written; error (when given)
+    // then holds the system's reason (an errno), else 0.
+    bool Write(const std::string& path, int* error = nullptr) const;
 
     // The elements in list order: index 0 is the element added last.
     size_t GetCount() const { return m_elements.size(); }

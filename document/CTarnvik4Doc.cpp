@@ -423,6 +423,8 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     bool ok = false;
     const int previousVersion = m_fileVersion;
     std::optional<platform::Archive> read;
+    std::wstring failure;
+    bool indexOutOfRange = false;
     try {
         read.emplace(platform::Archive::fromFile(path));
         LoadedFile loaded;
@@ -433,17 +435,22 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
         TakeLoadedFile(loaded);
         ok = true;
     } catch (const platform::ArchiveError& error) {
-        m_fileVersion = previousVersion;
-        if (std::strcmp(error.what(), kIndexOutOfRange) == 0)
-            platform::showMessageBoxA(kIndexOutOfRange);
-        ReportOpenFailure(path, FileFailureReason(error));
+        indexOutOfRange = std::strcmp(error.what(), kIndexOutOfRange) == 0;
+        failure = FileFailureReason(error);
     } catch (const std::exception& error) {
-        m_fileVersion = previousVersion;
-        ReportOpenFailure(path, FileFailureReason(error));
+        failure = FileFailureReason(error);
     }
+    // The failure is told once the document is itself again, so the view
+    // shows it behind the box.
+    read.reset();
     m_ready = 1;
-    if (!ok)
+    if (!ok) {
+        m_fileVersion = previousVersion;
+        if (indexOutOfRange)
+            platform::showMessageBoxA(kIndexOutOfRange);
+        ReportOpenFailure(path, failure);
         return false;
+    }
     m_pathName = path;
     m_modified = false;
     ResetUndoHistory();
@@ -471,6 +478,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
     FuncMix::FileNameOf(name);
     SetTitle(name);
     bool ok = false;
+    std::wstring failure;
     try {
         // Written to a temporary file that replaces the old one only when complete.
         platform::Archive ar = platform::Archive::forStoringTo(path);
@@ -478,7 +486,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
         ar.commit();
         ok = true;
     } catch (const std::exception& error) {
-        ReportFileFailure("Failed to save document.", FileFailureReason(error));
+        failure = FileFailureReason(error);
     }
     m_ready = 1;
     if (!ok) {
@@ -486,6 +494,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
         std::string previousName = previousPath;
         FuncMix::FileNameOf(previousName);
         SetTitle(previousName);
+        ReportFileFailure("Failed to save document.", failure);
         return false;
     }
     m_modified = false;

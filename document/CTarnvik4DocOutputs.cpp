@@ -147,7 +147,10 @@ void CTarnvik4Doc::WriteRitFile(const std::string& path)
         if (m_objects[i]->IsText())
             m_objects[i]->WriteRit(&target);
     }
-    m_ritFile.Write(path);
+    // Told as the DXF export tells it; nothing of the drawing is left behind.
+    int error = 0;
+    if (!m_ritFile.Write(path, &error))
+        ShowWriteFailure(path, error);
 }
 
 // ---- machining file -------------------------------------------------------------------------

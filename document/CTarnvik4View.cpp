@@ -95,8 +95,11 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
         return;
     }
     // The fit waits for a window that has its size: one made before the
-    // window is laid out would stay in place at the wrong scale.
-    const bool fitting = m_pendingZoomFit && m_clientWidth > 0 && m_clientHeight > 0;
+    // window is laid out would stay in place at the wrong scale. It also
+    // waits for a document that is not reading or writing its file: a fit
+    // asks for a paint, and a paint that stops short of the fit would ask
+    // again and again while a box waits in the middle of the read.
+    const bool fitting = m_pendingZoomFit && doc->m_ready && m_clientWidth > 0 && m_clientHeight > 0;
     if (fitting)
         doc->ZoomFit();
     if (!doc->m_ready) {

@@ -240,17 +240,22 @@ int PPObj::CreateBeaFileExt(const std::string& path, const std::string& name, co
         Show("CreateBeaFile() Missing in zekpp.dll");
         return -1;
     }
+    // A file the library could not create is a failed file: its writes are
+    // passed over and its close reports it, whoever calls them next.
+    const auto refused = [this](const char* text) {
+        Show(text);
+        m_failed = true;
+        return -1;
+    };
     const int code = create(path.c_str(), header.c_str(), comment.c_str(), partX, partY, partZ, startX, startY,
                             startZ, turn);
     switch (code) {
     case 0:
         return 1;
     case 1:
-        Show("PPObj_CreateBeaFileExt() Can't open file.");
-        return -1;
+        return refused("PPObj_CreateBeaFileExt() Can't open file.");
     case 2:
-        Show("PPObj_CreateBeaFileExt() Out of memory.");
-        return -1;
+        return refused("PPObj_CreateBeaFileExt() Out of memory.");
     default:
         return code;
     }

@@ -3,6 +3,7 @@
 // face name, the text metrics of the family and the font-type bits. The
 // document keeps the list; texts keep pointers to its entries.
 
+#include "model/LayoutStamp.h"
 #include "platform/TrueTypeFonts.h"
 
 #include <cstdint>
@@ -23,4 +24,6 @@ public:
     std::string faceName; // Windows-1252
     platform::FontMetrics metrics;
     int32_t fontType = platform::kTrueTypeFontType;
+    // The entry's number for the layouts of the texts that use it.
+    uint64_t stamp = model::NextLayoutStamp();
 };

@@ -107,6 +107,7 @@ CFontTecken::StrokeList::List& CFontTecken::StrokeList::Edit()
         list_ = own.list_ ? std::move(own.list_) : std::make_shared<Shared>();
     }
     list_->stored = {};
+    list_->stamp = model::NextLayoutStamp();
     return list_->list;
 }
 

@@ -7,6 +7,7 @@
 #include "model/CBeaElem.h"
 #include "model/CDoubleRect.h"
 #include "model/CFontLines.h"
+#include "model/LayoutStamp.h"
 #include "model/OutputTargets.h"
 #include "platform/Archive.h"
 #include "platform/DrawSurface.h"
@@ -84,6 +85,9 @@ public:
         const CFontLines* operator[](std::size_t i) const { return &list_->list[i]; }
         // The stored bytes of the strokes, kept with the list (null without one).
         platform::Archive::StoredRun* StoredBytes() const { return list_ ? &list_->stored : nullptr; }
+        // The strokes' number: new whenever they are made or given to change
+        // (0 without strokes), the same for glyphs that share them.
+        uint64_t Stamp() const { return list_ ? list_->stamp : 0; }
         void push_back(const CFontLines& stroke) { Edit().push_back(stroke); }
         void reserve(std::size_t n) { Edit().reserve(n); }
         void clear() { list_.reset(); }
@@ -93,6 +97,7 @@ public:
         struct Shared {
             List list;
             platform::Archive::StoredRun stored;
+            uint64_t stamp = model::NextLayoutStamp();
         };
         std::shared_ptr<Shared> list_;
     };

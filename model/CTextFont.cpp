@@ -80,6 +80,7 @@ int32_t CTextFont::LoadFont(const std::string& fontPath)
 
 int32_t CTextFont::LoadFontText(std::string bytes, const std::string& fontPath)
 {
+    stamp_ = model::NextLayoutStamp();
     if (bytes.size() > kMaxFileSize) {
         showGlyphError('?', fontPath);
         return 0;
@@ -428,6 +429,8 @@ void CTextFont::Serialize(platform::Archive& ar)
 {
     if (ar.isLoading() && ar.version < 2000)
         return;
+    if (ar.isLoading())
+        stamp_ = model::NextLayoutStamp();
     ar.io(path).io(firstCode).io(glyphCount).io(scaleX).io(scaleY).io(spacing).io(lineHeight).io(angle);
     ar.io(arcsFound).io(usesArcs).io(mirrorY).io(mirrorX).io(measurePass).io(depthZ);
     if (ar.isStoring())

@@ -13,6 +13,7 @@
 #include "model/CBeaElem.h"
 #include "model/CDoubleRect.h"
 #include "model/CFontTecken.h"
+#include "model/LayoutStamp.h"
 #include "model/OutputTargets.h"
 #include "platform/Archive.h"
 #include "platform/DrawSurface.h"
@@ -103,6 +104,10 @@ public:
     // whose name has one).
     std::string FileName() const;
 
+    // The font's number for the layouts of the texts that use it: new with
+    // every font made, loaded or read.
+    uint64_t Stamp() const { return stamp_; }
+
     // UTF-8, as every path.
     std::string path;
     // The glyphs in one block (a text's copy of its font makes them all at once).
@@ -131,6 +136,7 @@ public:
     static constexpr size_t kMaxFileSize = 16u << 20;
 
 private:
+    uint64_t stamp_ = model::NextLayoutStamp();
     mutable std::shared_ptr<CTextFont> shared_;
     // Of a shared copy: the loaded glyph states, the user whose glyphs it
     // holds and the indexes of the glyphs that differ from the loaded state.

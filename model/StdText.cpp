@@ -259,7 +259,7 @@ void StdText::Draw(platform::DrawSurface* dc)
 // The font's shapes are the shared copy's; the glyphs' layout is the text's own.
 uint64_t StdText::MeasureInputs() const
 {
-    uint64_t h = Fold(TextObject::MeasureInputs(), font.get());
+    uint64_t h = Fold(TextObject::MeasureInputs(), font ? font->Stamp() : uint64_t{0});
     for (double v : {xScale, yScale, startOffset})
         h = Fold(h, v);
     h = Fold(h, static_cast<uint64_t>(text.size()));

@@ -238,7 +238,9 @@ protected:
 
     // A fingerprint of everything a measure pass of the object reads: the
     // placement and the layout flags here, the text, its font and the
-    // glyphs as its layout left them in the concrete classes.
+    // glyphs as its layout left them in the concrete classes. Plain values
+    // go in as they are, a font and a glyph's strokes by their stamps
+    // (model/LayoutStamp.h).
     virtual uint64_t MeasureInputs() const;
     // One word more into a fingerprint.
     static uint64_t Fold(uint64_t hash, uint64_t word)
@@ -250,10 +252,9 @@ protected:
     {
         return Fold(hash, static_cast<uint64_t>(static_cast<uint32_t>(value)));
     }
-    static uint64_t Fold(uint64_t hash, const void* p)
-    {
-        return Fold(hash, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)));
-    }
+    // No addresses: what is freed leaves its place to the next object made,
+    // which would take its key. Fonts and strokes go in by their stamps.
+    static uint64_t Fold(uint64_t hash, const void* p) = delete;
 
     // A mirror turns each glyph within its own advance (and its height), and
     // mirrorX takes the characters last to first. Where a straight line must

@@ -457,13 +457,14 @@ double TrueTypeText::GetAspectForWidth(double w)
 
 uint64_t TrueTypeText::MeasureInputs() const
 {
-    uint64_t h = Fold(Fold(TextObject::MeasureInputs(), font), maxGlyphHeight);
+    uint64_t h = Fold(Fold(TextObject::MeasureInputs(), font ? font->stamp : uint64_t{0}), maxGlyphHeight);
+    h = Fold(h, linesPerSpline);
     h = Fold(h, static_cast<uint64_t>(text.size()));
     for (wchar_t c : text)
         h = Fold(h, static_cast<uint64_t>(c));
     h = Fold(h, static_cast<uint64_t>(glyphs.size()));
     for (const auto& g : glyphs) {
-        h = Fold(Fold(h, g.get()), static_cast<const void*>(g->strokes.StoredBytes()));
+        h = Fold(h, g->strokes.Stamp());
         h = Fold(h, static_cast<uint64_t>(g->strokes.size()));
         for (int32_t v : {g->code, g->empty, g->mirrorX, g->mirrorY})
             h = Fold(h, v);

@@ -2,13 +2,16 @@
 
 #include "platform/PathUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -110,6 +113,34 @@ void sleepMilliseconds(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// A handle that becomes readable when the child ends; -1 where the system
+// has none.
+int openProcessHandle(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Sleeps until the child has ended or the time left has run out: on the
+// child's handle without waking before, or without one in short naps.
+void sleepUntilEndOr(int handle, std::chrono::steady_clock::duration left)
+{
+    using std::chrono::milliseconds;
+    const long long wanted = std::chrono::ceil<milliseconds>(left).count();
+    const int most = handle < 0 ? 20 : 60 * 60 * 1000;
+    const int ms = static_cast<int>(std::clamp<long long>(wanted, 1, most));
+    if (handle < 0) {
+        sleepMilliseconds(ms);
+        return;
+    }
+    pollfd end{handle, POLLIN, 0};
+    ::poll(&end, 1, ms);
+}
+
 } // namespace
 
 ProcessResult startProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -183,6 +214,9 @@ ProcessResult startProgram(const std::string& program, const std::vector<std::st
         const auto start = std::chrono::steady_clock::now();
         const auto limit = std::chrono::milliseconds(options.timeoutMilliseconds);
         const auto grace = std::chrono::milliseconds(2000);
+        // The wait sleeps until the child ends or the next step is due: a
+        // program waiting for the updater's check uses no processor.
+        const int handle = openProcessHandle(pid);
         for (;;) {
             r = ::waitpid(pid, &status, WNOHANG);
             if (r == pid || (r < 0 && errno != EINTR))
@@ -198,8 +232,10 @@ ProcessResult startProgram(const std::string& program, const std::vector<std::st
                 result.timedOut = true;
                 ::kill(pid, SIGTERM);
             }
-            sleepMilliseconds(20);
+            sleepUntilEndOr(handle, (elapsed < limit ? limit : limit + grace) - elapsed);
         }
+        if (handle >= 0)
+            ::close(handle);
     } else {
         while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }

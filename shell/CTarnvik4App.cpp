@@ -140,13 +140,16 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     platform::giveKeyboardToWork();
     m_startLog.push_back("shown");
 
-    // The command line: one optional document path.
+    // The command line: one optional document path. A word that begins with
+    // "-" is an option, up to a "--": from there on every word is a path.
     std::string file;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].empty() && arguments[i][0] != '-') {
-            file = arguments[i];
-            break;
-        }
+    bool options = true;
+    for (size_t i = 1; i < arguments.size() && file.empty(); ++i) {
+        const std::string& word = arguments[i];
+        if (options && word == "--")
+            options = false;
+        else if (!word.empty() && (!options || word[0] != '-'))
+            file = word;
     }
     if (file.empty()) {
         m_doc->OnNewDocument();

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,18 @@
 // carries it, and the application object ends it.
 int main(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
+    // Qt takes its own options only before a "--": what follows are paths,
+    // also one that looks like an option of Qt's.
+    int qtArgc = 1;
+    while (qtArgc < argc && std::strcmp(argv[qtArgc], "--") != 0)
+        ++qtArgc;
+    const std::vector<std::string> paths(argv + qtArgc, argv + argc);
+    QApplication qapp(qtArgc, argv);
     platform::installSystemTranslations();
     CTarnvik4App app;
     app.InstallQtMessageHook();
-    std::vector<std::string> arguments(argv, argv + argc);
+    std::vector<std::string> arguments(argv, argv + qtArgc);
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
     if (!app.InitInstance(arguments))
         return 1;
     const int result = QApplication::exec();

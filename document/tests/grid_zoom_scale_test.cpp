@@ -136,6 +136,7 @@ TEST_F(ZoomTest, FitIsThatOfMeasuringEveryObjectAfterZoomsAndChanges)
         }
         return std::pair(extents, theDisplay.Mapping());
     };
+    TrueTypeText& turned = *static_cast<TrueTypeText*>(texts[2]);
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"the first fit", [] {}},
         {"a wheel step in", [] { theDisplay.ZoomInAt(300, 200); }},
@@ -146,6 +147,21 @@ TEST_F(ZoomTest, FitIsThatOfMeasuringEveryObjectAfterZoomsAndChanges)
         {"a text moved without a layout", [&] { texts[0]->X -= 400.0; }},
         {"a TrueType text's glyphs built anew by an aspect query",
          [&] { texts[0]->GetAspectForWidth(texts[0]->W); }},
+        {"a TrueType glyph given strokes of its own", [&] { turned.glyphs[0]->strokes.Edit(); }},
+        {"those strokes made larger in place",
+         [&] {
+             for (CFontLines& stroke : turned.glyphs[0]->strokes.Edit()) {
+                 stroke.x *= 3.0;
+                 stroke.y *= 3.0;
+                 stroke.cx *= 3.0;
+                 stroke.cy *= 3.0;
+             }
+         }},
+        {"the glyphs built anew with another number of lines per spline",
+         [&] {
+             turned.linesPerSpline = 1;
+             turned.BuildGlyphs();
+         }},
         {"the leftmost text hidden", [&] { texts[0]->shown = 0; }},
     };
     for (const auto& [name, change] : cases) {

@@ -340,6 +340,36 @@ TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
     EXPECT_EQ(numbers, (std::set<int>{2, 3, 4}));
 }
 
+// A drawing that cannot be written is told as the DXF export tells it,
+// with the reason; nothing of it is left, an older drawing stays.
+TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
+{
+    useStrokeFont();
+    useStub();
+    auto p = start();
+    addText(*p->doc, "A", 10, 10);
+    doctest::writeBytes(root + "/plain", "a file, not a folder");
+    fs::create_directories(root + "/taken.rit");
+    const struct {
+        std::string chosen;
+        std::wstring reason;
+    } cases[] = {
+        {root + "/plain/plate.rit", L"Not a directory"},
+        {root + "/taken.rit", L"Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        hook.clear();
+        hook.answerFileDialogs({c.chosen});
+        p->doc->SaveDrawing();
+        ASSERT_FALSE(hook.boxTexts().empty());
+        EXPECT_EQ(hook.boxTexts().back(),
+                  L"Could not write the file \n" + platform::utf8ToWide(c.chosen) + L" \n" + c.reason);
+    }
+    EXPECT_EQ(readBytes(root + "/plain"), "a file, not a folder");
+    EXPECT_TRUE(fs::is_empty(root + "/taken.rit"));
+}
+
 TEST_F(OutputsTest, RitDrawingNeverSharesItsPathWithTheMachiningFile)
 {
     useStrokeFont();

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -289,10 +290,21 @@ TEST_F(PPObjStubTest, CreateFailuresAreShownAndKeepTheLibrary)
         PPObj bea;
         EXPECT_EQ(bea.CreateBeaFileExt("/no/such/folder/t.zek", "", "", 0, 0, 0, 0, 0, 0, 0), c.result);
         EXPECT_EQ(hook_.boxTexts(), c.message ? std::vector<std::wstring>{c.message} : std::vector<std::wstring>{});
-        // The library stays with the object, so the close reaches the export.
+        // The library stays with the object, so the close reaches the export;
+        // a file that was not created is not closed as a written one, and the
+        // writes between are passed over without a further message.
         EXPECT_TRUE(bea.HasLibrary());
-        EXPECT_TRUE(bea.CloseBeaFile());
+        bea.WriteTool("ABC", 3, "TOOL 3", 5.0);
+        bea.WriteBeaLine(1, 2, 3);
+        EXPECT_EQ(bea.CloseBeaFile(), c.result > 0);
+        EXPECT_EQ(bea.Failed(), c.result < 0);
         EXPECT_FALSE(bea.HasLibrary());
+        EXPECT_EQ(hook_.boxTexts(), c.message ? std::vector<std::wstring>{c.message} : std::vector<std::wstring>{});
+        if (c.result < 0) {
+            const std::vector<std::string> calls = stub_.Calls();
+            EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& l) { return l.rfind("Write", 0) == 0; }), 0);
+            EXPECT_EQ(calls.back(), "CloseBeaFile");
+        }
     }
 }
 
@@ -501,6 +513,27 @@ TEST(PPObjRealLibrary, MachiningFileFieldsLandInPlace)
     EXPECT_EQ(At<double>(bytes, rapid + 18), 8.0);
     EXPECT_EQ(At<double>(bytes, rapid + 26), 9.0);
     EXPECT_EQ(bytes.size(), rapid + 46);
+
+    platform::setProgramFolderForTests("");
+    fs::remove_all(dir);
+}
+
+// The real library's "cannot create" (a folder in the path is a file): the
+// binding says so once, and the close that follows does not call it written.
+TEST(PPObjRealLibrary, FileThatCannotBeCreatedIsNotClosedAsWritten)
+{
+    const std::string stage = TARNVIK_STAGE_DIR;
+    const fs::path dir = fs::temp_directory_path() / ("ppobj_refused_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "plain") << "a file, not a folder";
+    platform::setProgramFolderForTests(stage);
+    platform::ScriptedMessageHook hook;
+
+    PPObj bea;
+    EXPECT_EQ(bea.CreateBeaFileExt((dir / "plain" / "tempbea.zek").string(), "1", "", 0, 100, 50, 10, 0, 0, 0), -1);
+    bea.WriteTool("ABC", 3, "TOOL 3", 5.0);
+    EXPECT_FALSE(bea.CloseBeaFile());
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"PPObj_CreateBeaFileExt() Can't open file."});
 
     platform::setProgramFolderForTests("");
     fs::remove_all(dir);

@@ -366,21 +366,39 @@ TEST_F(RitFileTest, ReplacesAnExistingFile)
     EXPECT_EQ(ReadFile(path), kEmptyDrawing);
 }
 
-TEST_F(RitFileTest, FileThatCannotBeCreatedGivesFalse)
+TEST_F(RitFileTest, FileThatCannotBeCreatedGivesFalseAndTheReason)
 {
     CRitFile rit;
-    EXPECT_FALSE(rit.Write((dir_ / "missing" / "drawing.rit").string()));
+    constexpr char kPlainText[] = "a file, not a folder";
+    std::ofstream(dir_ / "plain") << kPlainText;
+    const struct {
+        fs::path path;
+        int error;
+    } cases[] = {
+        {dir_ / "missing" / "drawing.rit", ENOENT},
+        {dir_ / "plain" / "drawing.rit", ENOTDIR},
+        {dir_, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        int error = 0;
+        EXPECT_FALSE(rit.Write(c.path.string(), &error));
+        EXPECT_EQ(error, c.error);
+    }
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
+    EXPECT_EQ(ReadFile(dir_ / "plain"), Bytes(kPlainText, kPlainText + 20));
 }
 
 // A write that runs out of room (here the file-size limit, as a full disk)
-// reports failure and leaves no truncated drawing behind.
-TEST_F(RitFileTest, FailedWriteRemovesThePartialFile)
+// reports failure and leaves no truncated drawing behind: the drawing that
+// was there stays as it was, and nothing is left beside it.
+TEST_F(RitFileTest, FailedWriteLeavesNoPartialFile)
 {
     CRitFile rit;
     for (int i = 0; i < 100; ++i)
         rit.AddLine({0, 0}, {1.0 * i, 1});
     const fs::path path = dir_ / "full.rit";
+    std::ofstream(path) << "old";
 
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -395,5 +413,6 @@ TEST_F(RitFileTest, FailedWriteRemovesThePartialFile)
     ::sigaction(SIGXFSZ, &previous, nullptr);
 
     EXPECT_FALSE(written);
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReadFile(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -74,6 +75,29 @@ TEST(ProcessTest, WaitsAndReturnsTheExitCode)
     std::string killed = dir.file("killed.sh");
     writeFile(killed, "#!/bin/sh\nkill -9 $$\n", 0755);
     EXPECT_EQ(startProgram(killed, {}).exitCode, 128 + 9);
+}
+
+// A wait with a limit sleeps until the program ends: the waiting thread
+// does not wake again and again meanwhile (as a poll would, some fifty
+// times a second), and the end is seen at once, not at the limit.
+TEST(ProcessTest, WaitWithALimitSleepsUntilTheEnd)
+{
+    test::TempDir dir;
+    std::string script = dir.file("nap.sh");
+    writeFile(script, "#!/bin/sh\nsleep 0.6\nexit 4\n", 0755);
+    StartOptions options;
+    options.timeoutMilliseconds = 20000;
+    rusage before{}, after{};
+    ASSERT_EQ(::getrusage(RUSAGE_THREAD, &before), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ProcessResult r = startProgram(script, {}, options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(::getrusage(RUSAGE_THREAD, &after), 0);
+    ASSERT_TRUE(r.started) << startErrorText(r.error);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 10);
 }
 
 TEST(ProcessTest, ArgumentsPassWithoutAShell)

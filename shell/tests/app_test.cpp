@@ -5,6 +5,7 @@
 #include "document/CTarnvik4View.h"
 #include "model/CMMDisplay.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
 #include "model/StdText.h"
 #include "platform/qt/PainterSurface.h"
@@ -700,4 +701,147 @@ TEST_F(ShellEnv, WindowLayoutIsKeptUntilTheResetIsAsked)
     ASSERT_TRUE(app.InitInstance(arguments()));
     EXPECT_EQ(app.m_startLog.front(), "workspace deleted");
     EXPECT_FALSE(app.MainFrame()->NewTextDock()->isHidden());
+}
+
+namespace {
+
+// A box that waits as the user's does: the event loop runs under it for a
+// while, and the paints and timer events the view gets meanwhile are counted
+// (once the window has had time to show what it shows), then it is answered.
+class WaitingBoxHook : public platform::MessageHook, public QObject {
+public:
+    WaitingBoxHook() { previous_ = platform::setMessageHook(this); }
+    ~WaitingBoxHook() override { platform::setMessageHook(previous_); }
+
+    int messageBox(const platform::MessageBoxRequest& request) override
+    {
+        texts.push_back(request.text);
+        QWidget* view = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!view)
+                view = w->findChild<QWidget*>(QStringLiteral("DrawingView"));
+        if (view)
+            view->installEventFilter(this);
+        QTest::qWait(150);
+        counting_ = true;
+        QTest::qWait(400);
+        counting_ = false;
+        if (view)
+            view->removeEventFilter(this);
+        return platform::IDOK;
+    }
+    std::optional<std::string> fileDialog(const platform::FileDialogRequest&) override { return std::nullopt; }
+
+    std::vector<std::wstring> texts;
+    int paints = 0;
+    int timers = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (counting_) {
+            paints += event->type() == QEvent::Paint;
+            timers += event->type() == QEvent::Timer;
+        }
+        return false;
+    }
+
+private:
+    platform::MessageHook* previous_ = nullptr;
+    bool counting_ = false;
+};
+
+} // namespace
+
+// A box that waits at start-up (a document refused, a font the document
+// needs missing) leaves the program idle: the view is not painted again and
+// again behind it, and it shows the document as it is once answered.
+TEST_F(ShellEnv, NoPaintsWhileAStartUpBoxWaits)
+{
+    millimetres();
+    std::ofstream(programDir + "/FONTS/Lines.fnt", std::ios::binary) << shelltest::lineFont();
+    const std::string refused = root + "/refused.vrl5";
+    std::ofstream(refused, std::ios::binary) << "no document";
+    const std::string fontless = root + "/fontless.vrl5";
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        CTarnvik4Doc& doc = *app.Document();
+        CFrasParams params;
+        auto text = std::make_unique<StdText>(*doc.FindFontByFile("Lines.fnt"), "AB", TextObject::LayoutStretch,
+                                              &params, 2.0);
+        text->MoveTo(20, 20);
+        text->SetSize(30, 10);
+        doc.AddObject(std::move(text));
+        ASSERT_TRUE(doc.OnSaveDocument(fontless));
+    }
+    std::filesystem::remove(programDir + "/FONTS/Lines.fnt");
+
+    struct Case {
+        const char* name;
+        std::string file;
+        const wchar_t* boxSays;
+    };
+    const Case cases[] = {
+        {"a refused document", refused, L"Unexpected file format."},
+        {"a document whose font is missing", fontless, L"Lines.fnt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitingBoxHook boxes;
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments({c.file})));
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_NE(boxes.texts.front().find(c.boxSays), std::wstring::npos) << platform::wideToUtf8(boxes.texts.front());
+        EXPECT_EQ(boxes.paints, 0);
+        EXPECT_EQ(boxes.timers, 0);
+        // Answered, the view shows the workpiece fitted into the window.
+        QTest::qWait(50);
+        CViewWindow& view = *app.MainFrame()->ViewWindow();
+        EXPECT_FALSE(app.View()->m_pendingZoomFit);
+        const QImage picture = view.grab().toImage();
+        EXPECT_NE(picture.pixel(picture.width() / 2, picture.height() / 2), picture.pixel(2, 2));
+    }
+}
+
+// A word that begins with "-" is an option, up to a "--": from there on it
+// names the document, also when the document's name begins with "-".
+TEST_F(ShellEnv, DoubleDashEndsTheOptions)
+{
+    millimetres();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        app.Document()->GetObjectAt(0)->SetSize(123.0, 45.0);
+        ASSERT_TRUE(app.Document()->OnSaveDocument("-plate.vrl5"));
+        ASSERT_TRUE(app.Document()->OnSaveDocument("--"));
+    }
+    struct Case {
+        std::vector<std::string> words;
+        bool opened;
+    };
+    const Case cases[] = {
+        {{"-plate.vrl5"}, false},
+        {{"--", "-plate.vrl5"}, true},
+        {{"-x", "--", "-plate.vrl5", "other.vrl5"}, true},
+        {{"--", "--"}, true},
+        {{"--"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words)
+            line += w + " ";
+        SCOPED_TRACE(line);
+        hook.clear();
+        std::vector<std::string> words{"Tarnvik5"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(words));
+        EXPECT_TRUE(hook.boxes().empty());
+        EXPECT_EQ(app.Document()->GetObjectAt(0)->W, c.opened ? 123.0 : 300.0);
+        EXPECT_EQ(std::count(app.m_startLog.begin(), app.m_startLog.end(), "opened"), c.opened ? 1 : 0);
+    }
+    std::filesystem::current_path(before);
 }
