@@ -480,6 +480,20 @@ private:
     // After a step that cannot be undone: a new history from the document as
     // it is, with a whole snapshot that is waited for.
     void RestartUndoHistory();
+    // The records of the objects (those that changed since the newest
+    // snapshot, or all of them for the first), the mapping and the background
+    // as the snapshot `serial`: the bytes go to the writer as they come, the
+    // last of them stay in `rest` (all of them without a writer). Its size.
+    uint64_t StoreUndoState(int serial, UndoState& state, UndoWriter* writer, std::vector<uint8_t>& rest);
+    // The snapshot written (or asked to be) joins the history as its newest.
+    void KeepUndoState(UndoState state, uint64_t size);
+    // The first snapshot of a new history that could not be written when it
+    // was taken: written before the snapshot of the next change.
+    struct OwedUndoState {
+        UndoState state;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
+    };
+    std::optional<OwedUndoState> m_undoOwed;
     // What the undo code has to say while one command runs: told in one box
     // when the outermost undo call of the command ends. A text said again
     // with another path adds its path to the same paragraph.

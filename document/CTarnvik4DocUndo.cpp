@@ -271,6 +271,7 @@ void CTarnvik4Doc::ResetUndoHistory()
     if (m_undoWriter)
         m_undoWriter->Finish();
     m_undoStates.clear();
+    m_undoOwed.reset();
     m_undoFiles.clear();
     m_undoLostFiles = 0;
     m_undoBytes = 0;
@@ -325,13 +326,23 @@ void CTarnvik4Doc::RestartUndoHistory()
 {
     ResetUndoHistory();
     SaveUndoSnapshot();
-    // Every later snapshot takes records from this one: when it was not
-    // written, the next change begins the history again instead.
+    // Every later snapshot takes records from this one. When it could not be
+    // written (the folder or the disk failing still), it waits in memory for
+    // the next change, whose snapshot writes it first: once the folder works
+    // again, that change is undone too.
     FinishUndoWrites(false);
-    if (m_undoSerial != 0 && UndoFileLost(m_undoSerial)) {
-        SayUndo(UndoText(kNotWritten), UndoFilePath(UndoFolder(), m_undoSerial), true);
-        ResetUndoHistory();
+    if (m_undoSerial != 0 && !UndoFileLost(m_undoSerial))
+        return;
+    ResetUndoHistory();
+    OwedUndoState owed;
+    std::vector<uint8_t> bytes;
+    try {
+        StoreUndoState(1, owed.state, nullptr, bytes);
+    } catch (const std::exception&) {
+        return; // said by the snapshot that failed alike
     }
+    owed.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    m_undoOwed = std::move(owed);
 }
 
 void CTarnvik4Doc::SaveUndoSnapshot()
@@ -342,10 +353,22 @@ void CTarnvik4Doc::SaveUndoSnapshot()
     const std::string folder = m_undoFolder->Path();
     if (m_undoSerial == 0) {
         // A new history: the files of the one before go, all writes to them done first.
+        std::optional<OwedUndoState> owed = std::exchange(m_undoOwed, std::nullopt);
         ResetUndoHistory();
         if (!m_undoFolder->Empty()) {
             SayUndo(L"Can't delete undo directory", folder, false);
             return;
+        }
+        // The state before this change, which could not be written when it
+        // was taken, goes first: then this change can be undone.
+        if (owed) {
+            const std::string first = UndoFilePath(folder, owed->state.serial);
+            Writer().Write(owed->state.serial, first, owed->bytes);
+            const std::vector<UndoWriter::Failure> failures = Writer().Finish();
+            if (failures.empty())
+                KeepUndoState(std::move(owed->state), owed->bytes->size());
+            else
+                SayUndo(UndoText(kNotWritten), first, true);
         }
     } else if (m_undoWriter) {
         // The files found unwritten so far: no record is taken from them.
@@ -354,65 +377,13 @@ void CTarnvik4Doc::SaveUndoSnapshot()
     }
     const int serial = m_undoSerial + 1;
     const std::string path = UndoFilePath(folder, serial);
-    const UndoState* before = m_undoStates.empty() ? nullptr : &m_undoStates.back();
-    // The objects of the snapshot before by identity.
-    PlaceFinder entryBefore(before ? before->entries.size() : 0,
-                            [before](size_t k) { return before->entries[k].object; });
-    const TextObject* current = m_view ? m_view->m_currentObject : nullptr;
-
     UndoState state;
-    state.serial = serial;
-    state.entries.reserve(m_objects.size());
     UndoWriter& writer = Writer();
     writer.Begin(serial, path);
-    std::vector<uint8_t> piece;
+    std::vector<uint8_t> rest;
     uint64_t size = 0;
-    auto put = [&](const std::vector<uint8_t>& bytes) {
-        const UndoPlace place{serial, size, bytes.size()};
-        piece.insert(piece.end(), bytes.begin(), bytes.end());
-        size += bytes.size();
-        if (piece.size() >= (1u << 20))
-            writer.Append(std::exchange(piece, {}));
-        return place;
-    };
     try {
-        for (size_t i = 0; i < m_objects.size(); ++i) {
-            if (i + kAhead < m_objects.size())
-                m_objects[i + kAhead]->PrefetchUndoFields();
-            TextObject& object = *m_objects[i];
-            // The workpiece, the current object and the selected ones are what
-            // commands change: they are stored every time. Another object
-            // keeps its record while its stored fields are what they were.
-            const UndoEntry* kept = nullptr;
-            bool sameRecord = false;
-            if (before && i > 0 && &object != current && !object.selected && object.undoRecord != 0) {
-                if (const std::optional<size_t> at = entryBefore.Find(i, object.undoId))
-                    kept = &before->entries[*at];
-                if (kept && !object.MatchesUndoRecord(kept->record, kept->fields))
-                    kept = nullptr;
-                // The record is what it was, but its file was never written:
-                // stored again, as the same record.
-                if (kept && UndoFileLost(kept->place.file)) {
-                    kept = nullptr;
-                    sameRecord = true;
-                }
-            }
-            if (kept) {
-                state.entries.push_back(*kept);
-                continue;
-            }
-            const UndoPlace place = put(StoreUndoRecord(object));
-            if (!sameRecord)
-                object.undoRecord = ++m_undoRecords;
-            state.entries.push_back(UndoEntry{object.undoId, object.undoRecord, object.StoredHash(), place});
-        }
-        platform::Archive display = platform::Archive::forStoring();
-        theDisplay.Serialize(display);
-        put(display.bytes());
-        state.display = theDisplay.Mapping();
-        const std::vector<uint8_t> background = StoredBackground();
-        state.backgroundHash = fnv1a64(background);
-        state.background = put(background);
+        size = StoreUndoState(serial, state, &writer, rest);
     } catch (const std::exception&) {
         // The document cannot be stored as it is: the change stands without
         // its snapshot, and Undo cannot take it back alone.
@@ -423,26 +394,90 @@ void CTarnvik4Doc::SaveUndoSnapshot()
         m_undoSerial = 0;
         return;
     }
-    writer.Append(std::move(piece));
+    writer.Append(std::move(rest));
     writer.End();
+    KeepUndoState(std::move(state), size);
+    while (m_undoCount > kMaxUndoSnapshots || (m_undoCount > 2 && m_undoBytes > m_undoFolderBudget))
+        DropUndoStates(0, 1);
+}
 
+uint64_t CTarnvik4Doc::StoreUndoState(int serial, UndoState& state, UndoWriter* writer, std::vector<uint8_t>& rest)
+{
+    const UndoState* before = m_undoStates.empty() ? nullptr : &m_undoStates.back();
+    // The objects of the snapshot before by identity.
+    PlaceFinder entryBefore(before ? before->entries.size() : 0,
+                            [before](size_t k) { return before->entries[k].object; });
+    const TextObject* current = m_view ? m_view->m_currentObject : nullptr;
+
+    state.serial = serial;
+    state.entries.reserve(m_objects.size());
+    std::vector<uint8_t>& piece = rest;
+    uint64_t size = 0;
+    auto put = [&](const std::vector<uint8_t>& bytes) {
+        const UndoPlace place{serial, size, bytes.size()};
+        piece.insert(piece.end(), bytes.begin(), bytes.end());
+        size += bytes.size();
+        if (writer && piece.size() >= (1u << 20))
+            writer->Append(std::exchange(piece, {}));
+        return place;
+    };
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (i + kAhead < m_objects.size())
+            m_objects[i + kAhead]->PrefetchUndoFields();
+        TextObject& object = *m_objects[i];
+        // The workpiece, the current object and the selected ones are what
+        // commands change: they are stored every time. Another object
+        // keeps its record while its stored fields are what they were.
+        const UndoEntry* kept = nullptr;
+        bool sameRecord = false;
+        if (before && i > 0 && &object != current && !object.selected && object.undoRecord != 0) {
+            if (const std::optional<size_t> at = entryBefore.Find(i, object.undoId))
+                kept = &before->entries[*at];
+            if (kept && !object.MatchesUndoRecord(kept->record, kept->fields))
+                kept = nullptr;
+            // The record is what it was, but its file was never written:
+            // stored again, as the same record.
+            if (kept && UndoFileLost(kept->place.file)) {
+                kept = nullptr;
+                sameRecord = true;
+            }
+        }
+        if (kept) {
+            state.entries.push_back(*kept);
+            continue;
+        }
+        const UndoPlace place = put(StoreUndoRecord(object));
+        if (!sameRecord)
+            object.undoRecord = ++m_undoRecords;
+        state.entries.push_back(UndoEntry{object.undoId, object.undoRecord, object.StoredHash(), place});
+    }
+    platform::Archive display = platform::Archive::forStoring();
+    theDisplay.Serialize(display);
+    put(display.bytes());
+    state.display = theDisplay.Mapping();
+    const std::vector<uint8_t> background = StoredBackground();
+    state.backgroundHash = fnv1a64(background);
+    state.background = put(background);
+    return size;
+}
+
+void CTarnvik4Doc::KeepUndoState(UndoState state, uint64_t size)
+{
     // A few files at most: a record's file is most often the one of the record before.
-    state.files.push_back(serial);
-    int last = serial;
+    state.files.push_back(state.serial);
+    int last = state.serial;
     for (const UndoEntry& entry : state.entries) {
         if (entry.place.file != last && std::ranges::find(state.files, entry.place.file) == state.files.end())
             state.files.push_back(entry.place.file);
         last = entry.place.file;
     }
-    m_undoFiles[serial].size = size;
+    m_undoFiles[state.serial].size = size;
     m_undoBytes += size;
     for (int file : state.files)
         ++m_undoFiles[file].users;
+    m_undoSerial = state.serial;
     m_undoStates.push_back(std::move(state));
-    m_undoSerial = serial;
     m_undoCount = static_cast<int32_t>(m_undoStates.size());
-    while (m_undoCount > kMaxUndoSnapshots || (m_undoCount > 2 && m_undoBytes > m_undoFolderBudget))
-        DropUndoStates(0, 1);
 }
 
 void CTarnvik4Doc::Undo()

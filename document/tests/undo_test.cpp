@@ -404,6 +404,49 @@ TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
     }
 }
 
+// An Undo refused while the folder cannot be emptied (as one that is not
+// writable): the document as it was then waits in memory, is written once the
+// folder works again, and every change after it is undone.
+TEST_F(UndoTest, AnUndoRefusedWhileTheFolderFailsLeavesEveryLaterChangeUndoable)
+{
+    auto p = startWithFont();
+    addText(*p, "A", 0.0);
+    addText(*p, "B", 20.0);
+    addText(*p, "C", 40.0);
+    blockSnapshot(*p, 4);
+    blockSnapshot(*p, 5);
+    addText(*p, "D", 60.0);
+    p->doc->GetObjectAt(4)->MoveTo(70.0, 10.0);
+    p->doc->SetModifiedFlag(true);
+    const std::string stuck = p->doc->UndoFolder() + "/stuck";
+    doctest::writeBytes(stuck, "x");
+    if (!setImmutable(stuck, true))
+        GTEST_SKIP() << "the file system of " << p->doc->UndoFolder() << " has no immutable files";
+    const std::vector<uint8_t> refused = stored(*p);
+    p->doc->Undo();
+    setImmutable(stuck, false);
+    EXPECT_EQ(stored(*p), refused);
+    EXPECT_FALSE(undoEnabled(*p));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"This change cannot be undone: its undo step is lost.\n\n"
+                                                         L"Can't delete undo directory\n"
+                                                         + platform::utf8ToWide(p->doc->UndoFolder())});
+
+    std::vector<std::vector<uint8_t>> states{refused};
+    for (size_t object : {4, 2}) {
+        p->doc->GetObjectAt(object)->selected = 1;
+        p->doc->DeleteSelected();
+        p->view.RefreshPanes();
+        states.push_back(stored(*p));
+    }
+    for (size_t k = states.size() - 1; k-- > 0;) {
+        ASSERT_TRUE(undoEnabled(*p)) << k;
+        p->doc->Undo();
+        EXPECT_EQ(stored(*p), states[k]) << k;
+    }
+    EXPECT_FALSE(undoEnabled(*p));
+    EXPECT_EQ(hook.boxes().size(), 1u);
+}
+
 // Each failure of the undo folder is said once, when it is found, and what
 // one command finds comes in one box.
 TEST_F(UndoTest, FailedSnapshotWritesAreSaidOnceInOneBox)
