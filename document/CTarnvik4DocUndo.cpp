@@ -339,7 +339,7 @@ void CTarnvik4Doc::RestartUndoHistory()
     try {
         StoreUndoState(1, owed.state, nullptr, bytes);
     } catch (const std::exception&) {
-        return; // said by the snapshot that failed alike
+        return; // nothing waits: the next change begins the history
     }
     owed.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     m_undoOwed = std::move(owed);
