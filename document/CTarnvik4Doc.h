@@ -136,7 +136,8 @@ public:
     // The document as the newest snapshot. A snapshot's file holds the
     // records of the objects that changed since the snapshot before (each
     // record an archive of its own), the display mapping and the background;
-    // the records of the others stay where they were stored. The file is
+    // the records of the others stay where they were stored, unless that
+    // file is known never to have been written. The file is
     // written on a thread of its own; the folder keeps at most 25 snapshots
     // and, beyond the newest two, only as many as fit in m_undoFolderBudget
     // together: older ones are deleted and can no longer be undone (a file
@@ -146,8 +147,11 @@ public:
     // Waits until every snapshot file asked for is written (and the old ones
     // deleted): Undo, Save and the first snapshot of a history call it before
     // they touch the folder or the files. A snapshot file that could not be
-    // written is marked lost: Undo cannot go to a state that needs a record
-    // of it, and says so. Reports the lost files when `report` is set.
+    // written is marked lost: no later snapshot takes a record from it, it is
+    // never deleted, and Undo cannot go to a state that needs a record of it
+    // (it says so and begins a new history). Refused deletes are said; the
+    // lost files not said before are said too when `report` is set. Each
+    // failure is said once, all of one command in one box.
     void FinishUndoWrites(bool report = true);
     // Ends the history of the contents before (New, Open): the writes asked
     // for are finished, its snapshots are gone, and the next snapshot is the
@@ -361,7 +365,6 @@ public:
     int32_t m_gridSnap = 1;
     int32_t m_undoCount = 0;
     int32_t m_undoSerial = 0;
-    int32_t m_undoRetry = 0;
     int32_t m_fileVersion = 0;
     bool m_selectionDiffers = false;
     int32_t m_useInch = 0;
@@ -467,11 +470,44 @@ private:
         uint64_t size = 0;
         int users = 0; // the snapshots kept that read from it
         bool lost = false; // could not be written: nothing can be read from it
+        bool said = false; // its loss was told
     };
     std::deque<UndoState> m_undoStates; // the oldest first
     std::map<int, UndoFile> m_undoFiles;
     uint64_t m_undoBytes = 0;           // the size of the files kept
     uint64_t m_undoRecords = 0;         // numbers the records stored
+    int m_undoLostFiles = 0;            // of m_undoFiles, those lost
+    void MarkUndoFileLost(int serial);
+    bool UndoFileLost(int serial) const;
+    // After a step that cannot be undone: a new history from the document as
+    // it is, with a whole snapshot that is waited for.
+    void RestartUndoHistory();
+    // The records of the objects (those that changed since the newest
+    // snapshot, or all of them for the first), the mapping and the background
+    // as the snapshot `serial`: the bytes go to the writer as they come, the
+    // last of them stay in `rest` (all of them without a writer). Its size.
+    uint64_t StoreUndoState(int serial, UndoState& state, UndoWriter* writer, std::vector<uint8_t>& rest);
+    // The snapshot written (or asked to be) joins the history as its newest.
+    void KeepUndoState(UndoState state, uint64_t size);
+    // The first snapshot of a new history that could not be written when it
+    // was taken: written before the snapshot of the next change.
+    struct OwedUndoState {
+        UndoState state;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
+    };
+    std::optional<OwedUndoState> m_undoOwed;
+    // What the undo code has to say while one command runs: told in one box
+    // when the outermost undo call of the command ends. A text said again
+    // with another path adds its path to the same paragraph.
+    class UndoNewsScope;
+    struct UndoNews {
+        std::wstring first;             // the paragraph's first line
+        std::vector<std::wstring> paths;
+    };
+    std::vector<UndoNews> m_undoNews;
+    bool m_undoNewsExclamation = false;
+    int m_undoNewsDepth = 0;
+    void SayUndo(const std::wstring& text, const std::string& path, bool exclamation);
     std::vector<uint8_t> StoreUndoRecord(TextObject& object);
     std::unique_ptr<TextObject> LoadUndoRecord(std::vector<uint8_t> bytes);
     std::vector<uint8_t> StoredBackground();

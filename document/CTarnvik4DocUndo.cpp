@@ -13,6 +13,7 @@
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
 #include "platform/OwnedFolder.h"
+#include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
 #include "shared/FuncMix.h"
@@ -31,20 +32,10 @@ const char* kUndoFolder = "_Tarnvik_Undo";
 // How many objects ahead a walk over the objects asks for their memory.
 constexpr size_t kAhead = 8;
 
-// A message ending in a path (UTF-8), which shows as written.
-void ShowWithPath(const wchar_t* text, const std::string& path, unsigned flags = platform::MB_OK)
-{
-    platform::showMessageBox(text + platform::utf8ToWide(path), {}, flags);
-}
+// A text of the user's language.
+std::wstring UndoText(const char* key) { return platform::cp1252ToWide(GetLangText(key)); }
 
-// A text of the user's language, then a path on a line of its own when there is one.
-void ShowUndoMessage(const char* key, const std::string& path = {})
-{
-    std::wstring text = platform::cp1252ToWide(GetLangText(key));
-    if (!path.empty())
-        text += L"\n" + platform::utf8ToWide(path);
-    platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-}
+const char* kNotWritten = "An undo step could not be written: the earlier undo steps may be lost.";
 
 uint64_t fnv1a64(const std::vector<uint8_t>& bytes)
 {
@@ -109,6 +100,46 @@ private:
 
 } // namespace
 
+// ---- what is said ----------------------------------------------------------------------------
+
+class CTarnvik4Doc::UndoNewsScope {
+public:
+    explicit UndoNewsScope(CTarnvik4Doc& doc) : m_doc(doc) { ++m_doc.m_undoNewsDepth; }
+    ~UndoNewsScope()
+    {
+        if (--m_doc.m_undoNewsDepth > 0 || m_doc.m_undoNews.empty())
+            return;
+        std::wstring text;
+        for (const UndoNews& news : m_doc.m_undoNews) {
+            if (!text.empty())
+                text += L"\n\n";
+            text += news.first;
+            for (const std::wstring& path : news.paths)
+                text += L"\n" + path;
+        }
+        const unsigned flags = platform::MB_OK | (m_doc.m_undoNewsExclamation ? platform::MB_ICONEXCLAMATION : 0u);
+        m_doc.m_undoNews.clear();
+        m_doc.m_undoNewsExclamation = false;
+        platform::showMessageBox(text, {}, flags);
+    }
+    UndoNewsScope(const UndoNewsScope&) = delete;
+    UndoNewsScope& operator=(const UndoNewsScope&) = delete;
+
+private:
+    CTarnvik4Doc& m_doc;
+};
+
+void CTarnvik4Doc::SayUndo(const std::wstring& text, const std::string& path, bool exclamation)
+{
+    UndoNewsScope news(*this);
+    m_undoNewsExclamation = m_undoNewsExclamation || exclamation;
+    auto same = std::ranges::find(m_undoNews, text, &UndoNews::first);
+    if (same == m_undoNews.end())
+        same = m_undoNews.insert(m_undoNews.end(), UndoNews{text, {}});
+    if (!path.empty())
+        same->paths.push_back(platform::utf8ToWide(path));
+}
+
 std::string CTarnvik4Doc::UndoFolder() const { return m_undoFolder ? m_undoFolder->Path() : std::string(); }
 
 bool CTarnvik4Doc::ReadyUndoFolder()
@@ -120,18 +151,16 @@ bool CTarnvik4Doc::ReadyUndoFolder()
         ResetUndoHistory();
         m_undoFolder.reset();
         if (hadSteps)
-            ShowUndoMessage("The undo folder was removed: the earlier undo steps are lost.");
+            SayUndo(UndoText("The undo folder was removed: the earlier undo steps are lost."), {}, true);
     }
     std::string temp;
     if (!FuncMix::GetTempFolder(temp))
         return false;
     m_undoFolder = platform::OwnedFolder::Create(temp + kUndoFolder);
     if (!m_undoFolder) {
-        ++m_undoRetry;
-        ShowWithPath(L"Can't create undo directory\n", temp + kUndoFolder);
+        SayUndo(L"Can't create undo directory", temp + kUndoFolder, false);
         return false;
     }
-    m_undoRetry = 0;
     return true;
 }
 
@@ -218,8 +247,12 @@ void CTarnvik4Doc::ReleaseUndoState(const UndoState& state)
         if (it == m_undoFiles.end() || --it->second.users > 0)
             continue;
         m_undoBytes -= it->second.size;
+        // One never written is not deleted.
+        const bool lost = it->second.lost;
+        m_undoLostFiles -= lost ? 1 : 0;
         m_undoFiles.erase(it);
-        Writer().Delete(file, UndoFilePath(UndoFolder(), file));
+        if (!lost)
+            Writer().Delete(file, UndoFilePath(UndoFolder(), file));
     }
 }
 
@@ -238,141 +271,224 @@ void CTarnvik4Doc::ResetUndoHistory()
     if (m_undoWriter)
         m_undoWriter->Finish();
     m_undoStates.clear();
+    m_undoOwed.reset();
     m_undoFiles.clear();
+    m_undoLostFiles = 0;
     m_undoBytes = 0;
     m_undoCount = 0;
     m_undoSerial = 0;
 }
 
+void CTarnvik4Doc::MarkUndoFileLost(int serial)
+{
+    // The change stands, and so does its place in the history: the next
+    // Undo still starts from the document as it is. Only a state that
+    // needs a record of this file cannot be gone back to.
+    const auto file = m_undoFiles.find(serial);
+    if (file == m_undoFiles.end() || file->second.lost)
+        return;
+    file->second.lost = true;
+    m_undoBytes -= file->second.size;
+    file->second.size = 0;
+    ++m_undoLostFiles;
+}
+
+bool CTarnvik4Doc::UndoFileLost(int serial) const
+{
+    if (m_undoLostFiles == 0)
+        return false;
+    const auto file = m_undoFiles.find(serial);
+    return file == m_undoFiles.end() || file->second.lost;
+}
+
 void CTarnvik4Doc::FinishUndoWrites(bool report)
 {
+    UndoNewsScope news(*this);
     if (!m_undoWriter)
         return;
     for (const UndoWriter::Failure& failure : m_undoWriter->Finish()) {
-        if (failure.deleting) {
-            ShowWithPath(L"Can't delete undo file. Access Denied.\n", failure.path);
-            continue;
-        }
-        // The change stands, and so does its place in the history: the next
-        // Undo still starts from the document as it is. Only a state that
-        // needs a record of this file cannot be gone back to.
-        const auto file = m_undoFiles.find(failure.serial);
-        if (file == m_undoFiles.end() || file->second.lost)
-            continue;
-        file->second.lost = true;
-        m_undoBytes -= file->second.size;
-        file->second.size = 0;
-        if (report)
-            ShowUndoMessage("An undo step could not be written: the earlier undo steps may be lost.", failure.path);
+        if (failure.deleting)
+            SayUndo(L"Can't delete undo file. Access Denied.", failure.path, false);
+        else
+            MarkUndoFileLost(failure.serial);
     }
+    if (!report || m_undoLostFiles == 0)
+        return;
+    for (auto& [serial, file] : m_undoFiles) {
+        if (file.lost && !file.said) {
+            file.said = true;
+            SayUndo(UndoText(kNotWritten), UndoFilePath(UndoFolder(), serial), true);
+        }
+    }
+}
+
+void CTarnvik4Doc::RestartUndoHistory()
+{
+    ResetUndoHistory();
+    SaveUndoSnapshot();
+    // Every later snapshot takes records from this one. When it could not be
+    // written (the folder or the disk failing still), it waits in memory for
+    // the next change, whose snapshot writes it first: once the folder works
+    // again, that change is undone too.
+    FinishUndoWrites(false);
+    if (m_undoSerial != 0 && !UndoFileLost(m_undoSerial))
+        return;
+    ResetUndoHistory();
+    OwedUndoState owed;
+    std::vector<uint8_t> bytes;
+    try {
+        StoreUndoState(1, owed.state, nullptr, bytes);
+    } catch (const std::exception&) {
+        return; // nothing waits: the next change begins the history
+    }
+    owed.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    m_undoOwed = std::move(owed);
 }
 
 void CTarnvik4Doc::SaveUndoSnapshot()
 {
+    UndoNewsScope news(*this);
     if (!ReadyUndoFolder())
         return;
     const std::string folder = m_undoFolder->Path();
     if (m_undoSerial == 0) {
         // A new history: the files of the one before go, all writes to them done first.
+        std::optional<OwedUndoState> owed = std::exchange(m_undoOwed, std::nullopt);
         ResetUndoHistory();
         if (!m_undoFolder->Empty()) {
-            ShowWithPath(L"Can't delete undo directory\n", folder);
+            SayUndo(L"Can't delete undo directory", folder, false);
             return;
         }
+        // The state before this change, which could not be written when it
+        // was taken, goes first: then this change can be undone.
+        if (owed) {
+            const std::string first = UndoFilePath(folder, owed->state.serial);
+            Writer().Write(owed->state.serial, first, owed->bytes);
+            const std::vector<UndoWriter::Failure> failures = Writer().Finish();
+            if (failures.empty())
+                KeepUndoState(std::move(owed->state), owed->bytes->size());
+            else
+                SayUndo(UndoText(kNotWritten), first, true);
+        }
+    } else if (m_undoWriter) {
+        // The files found unwritten so far: no record is taken from them.
+        for (const UndoWriter::Failure& failure : m_undoWriter->TakeWriteFailures())
+            MarkUndoFileLost(failure.serial);
     }
     const int serial = m_undoSerial + 1;
     const std::string path = UndoFilePath(folder, serial);
+    UndoState state;
+    UndoWriter& writer = Writer();
+    writer.Begin(serial, path);
+    std::vector<uint8_t> rest;
+    uint64_t size = 0;
+    try {
+        size = StoreUndoState(serial, state, &writer, rest);
+    } catch (const std::exception&) {
+        // The document cannot be stored as it is: the change stands without
+        // its snapshot, and Undo cannot take it back alone.
+        writer.Abandon();
+        SayUndo(UndoText(kNotWritten), path, true);
+        if (!m_undoStates.empty())
+            DropUndoStates(0, m_undoStates.size());
+        m_undoSerial = 0;
+        return;
+    }
+    writer.Append(std::move(rest));
+    writer.End();
+    KeepUndoState(std::move(state), size);
+    while (m_undoCount > kMaxUndoSnapshots || (m_undoCount > 2 && m_undoBytes > m_undoFolderBudget))
+        DropUndoStates(0, 1);
+}
+
+uint64_t CTarnvik4Doc::StoreUndoState(int serial, UndoState& state, UndoWriter* writer, std::vector<uint8_t>& rest)
+{
     const UndoState* before = m_undoStates.empty() ? nullptr : &m_undoStates.back();
     // The objects of the snapshot before by identity.
     PlaceFinder entryBefore(before ? before->entries.size() : 0,
                             [before](size_t k) { return before->entries[k].object; });
     const TextObject* current = m_view ? m_view->m_currentObject : nullptr;
 
-    UndoState state;
     state.serial = serial;
     state.entries.reserve(m_objects.size());
-    UndoWriter& writer = Writer();
-    writer.Begin(serial, path);
-    std::vector<uint8_t> piece;
+    std::vector<uint8_t>& piece = rest;
     uint64_t size = 0;
     auto put = [&](const std::vector<uint8_t>& bytes) {
         const UndoPlace place{serial, size, bytes.size()};
         piece.insert(piece.end(), bytes.begin(), bytes.end());
         size += bytes.size();
-        if (piece.size() >= (1u << 20))
-            writer.Append(std::exchange(piece, {}));
+        if (writer && piece.size() >= (1u << 20))
+            writer->Append(std::exchange(piece, {}));
         return place;
     };
-    try {
-        for (size_t i = 0; i < m_objects.size(); ++i) {
-            if (i + kAhead < m_objects.size())
-                m_objects[i + kAhead]->PrefetchUndoFields();
-            TextObject& object = *m_objects[i];
-            // The workpiece, the current object and the selected ones are what
-            // commands change: they are stored every time. Another object
-            // keeps its record while its stored fields are what they were.
-            const UndoEntry* kept = nullptr;
-            if (before && i > 0 && &object != current && !object.selected && object.undoRecord != 0) {
-                if (const std::optional<size_t> at = entryBefore.Find(i, object.undoId))
-                    kept = &before->entries[*at];
-                if (kept && !object.MatchesUndoRecord(kept->record, kept->fields))
-                    kept = nullptr;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (i + kAhead < m_objects.size())
+            m_objects[i + kAhead]->PrefetchUndoFields();
+        TextObject& object = *m_objects[i];
+        // The workpiece, the current object and the selected ones are what
+        // commands change: they are stored every time. Another object
+        // keeps its record while its stored fields are what they were.
+        const UndoEntry* kept = nullptr;
+        bool sameRecord = false;
+        if (before && i > 0 && &object != current && !object.selected && object.undoRecord != 0) {
+            if (const std::optional<size_t> at = entryBefore.Find(i, object.undoId))
+                kept = &before->entries[*at];
+            if (kept && !object.MatchesUndoRecord(kept->record, kept->fields))
+                kept = nullptr;
+            // The record is what it was, but its file was never written:
+            // stored again, as the same record.
+            if (kept && UndoFileLost(kept->place.file)) {
+                kept = nullptr;
+                sameRecord = true;
             }
-            if (kept) {
-                state.entries.push_back(*kept);
-                continue;
-            }
-            const UndoPlace place = put(StoreUndoRecord(object));
-            object.undoRecord = ++m_undoRecords;
-            state.entries.push_back(UndoEntry{object.undoId, object.undoRecord, object.StoredHash(), place});
         }
-        platform::Archive display = platform::Archive::forStoring();
-        theDisplay.Serialize(display);
-        put(display.bytes());
-        state.display = theDisplay.Mapping();
-        const std::vector<uint8_t> background = StoredBackground();
-        state.backgroundHash = fnv1a64(background);
-        state.background = put(background);
-    } catch (const std::exception&) {
-        // The document cannot be stored as it is: the change stands without
-        // its snapshot, and Undo cannot take it back alone.
-        writer.Abandon();
-        ShowUndoMessage("An undo step could not be written: the earlier undo steps may be lost.", path);
-        if (!m_undoStates.empty())
-            DropUndoStates(0, m_undoStates.size());
-        m_undoSerial = 0;
-        return;
+        if (kept) {
+            state.entries.push_back(*kept);
+            continue;
+        }
+        const UndoPlace place = put(StoreUndoRecord(object));
+        if (!sameRecord)
+            object.undoRecord = ++m_undoRecords;
+        state.entries.push_back(UndoEntry{object.undoId, object.undoRecord, object.StoredHash(), place});
     }
-    writer.Append(std::move(piece));
-    writer.End();
+    platform::Archive display = platform::Archive::forStoring();
+    theDisplay.Serialize(display);
+    put(display.bytes());
+    state.display = theDisplay.Mapping();
+    const std::vector<uint8_t> background = StoredBackground();
+    state.backgroundHash = fnv1a64(background);
+    state.background = put(background);
+    return size;
+}
 
+void CTarnvik4Doc::KeepUndoState(UndoState state, uint64_t size)
+{
     // A few files at most: a record's file is most often the one of the record before.
-    state.files.push_back(serial);
-    int last = serial;
+    state.files.push_back(state.serial);
+    int last = state.serial;
     for (const UndoEntry& entry : state.entries) {
         if (entry.place.file != last && std::ranges::find(state.files, entry.place.file) == state.files.end())
             state.files.push_back(entry.place.file);
         last = entry.place.file;
     }
-    m_undoFiles[serial].size = size;
+    m_undoFiles[state.serial].size = size;
     m_undoBytes += size;
     for (int file : state.files)
         ++m_undoFiles[file].users;
+    m_undoSerial = state.serial;
     m_undoStates.push_back(std::move(state));
-    m_undoSerial = serial;
     m_undoCount = static_cast<int32_t>(m_undoStates.size());
-    while (m_undoCount > kMaxUndoSnapshots || (m_undoCount > 2 && m_undoBytes > m_undoFolderBudget))
-        DropUndoStates(0, 1);
 }
 
 void CTarnvik4Doc::Undo()
 {
+    UndoNewsScope news(*this);
     if (m_undoCount <= 1)
         return;
     if (!m_undoFolder || !m_undoFolder->Intact()) {
         // The folder went with the files: the document as it is starts a new history.
         if (ReadyUndoFolder())
-            SaveUndoSnapshot();
+            RestartUndoHistory();
         return;
     }
     const std::string folder = m_undoFolder->Path();
@@ -413,12 +529,14 @@ void CTarnvik4Doc::Undo()
     if (backgroundDiffers)
         toRead[target.background.file];
     // A record it needs was never written: this step cannot be taken back,
-    // nor any before it. The document stays as it is, the only state left.
+    // nor any before it. The document stays as it is, and a new history
+    // begins from it: the snapshots of the one before (the newest of which
+    // needs a record never written) take no part in it.
     for (const auto& [file, entries] : toRead) {
         const auto kept = m_undoFiles.find(file);
         if (kept == m_undoFiles.end() || kept->second.lost) {
-            DropUndoStates(0, m_undoStates.size() - 1);
-            ShowUndoMessage("This change cannot be undone: its undo step is lost.");
+            SayUndo(UndoText("This change cannot be undone: its undo step is lost."), {}, true);
+            RestartUndoHistory();
             return;
         }
     }
@@ -451,7 +569,7 @@ void CTarnvik4Doc::Undo()
         } catch (const std::exception&) {
             if (m_view)
                 m_view->RefreshPanes();
-            ReportFileFailure("Failed to open document.", path);
+            SayUndo(platform::systemText("Failed to open document."), path, true);
             return;
         }
     }

@@ -59,15 +59,31 @@ std::vector<UndoWriter::Failure> UndoWriter::Finish()
     return std::exchange(m_failures, {});
 }
 
+std::vector<UndoWriter::Failure> UndoWriter::TakeWriteFailures()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<Failure> writes;
+    std::erase_if(m_failures, [&writes](Failure& failure) {
+        if (failure.deleting)
+            return false;
+        writes.push_back(std::move(failure));
+        return true;
+    });
+    return writes;
+}
+
 // Runs on the worker thread, without the lock.
 void UndoWriter::Do(Job& job)
 {
     auto failed = [this](const Job& j, bool deleting) {
+        if (!deleting)
+            m_unwritten.insert(j.serial);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failures.push_back(Failure{deleting, j.serial, j.path});
     };
     switch (job.step) {
     case Step::Write:
+        m_unwritten.erase(job.serial);
         // Scratch files: they need not be on the disk before they are used.
         try {
             platform::Archive::writeFile(job.path, *job.bytes, false);
@@ -76,6 +92,7 @@ void UndoWriter::Do(Job& job)
         }
         break;
     case Step::Begin:
+        m_unwritten.erase(job.serial);
         m_fileFailure = Failure{false, job.serial, job.path};
         // Nothing may leave the thread: a file that cannot even be begun fails at End.
         try {
@@ -93,6 +110,7 @@ void UndoWriter::Do(Job& job)
         break;
     case Step::End:
         if (m_fileFailed || (m_file && !m_file->commit(false))) {
+            m_unwritten.insert(m_fileFailure.serial);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_failures.push_back(m_fileFailure);
         }
@@ -102,6 +120,10 @@ void UndoWriter::Do(Job& job)
         m_file.reset(); // the temporary file goes, the snapshot's file stays as it was
         break;
     case Step::Delete:
+        // A snapshot that was never written is not there to delete: what
+        // stands at its name is none of it.
+        if (m_unwritten.erase(job.serial) > 0)
+            break;
         // Other errors, a file already gone among them, pass silently.
         if (::unlink(job.path.c_str()) != 0 && (errno == EACCES || errno == EPERM))
             failed(job, true);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,10 +41,13 @@ public:
     void Append(std::vector<uint8_t> piece);
     void End();
     void Abandon();
-    // The file deleted; one already gone is no failure.
+    // The file deleted; one already gone is no failure, and one whose
+    // latest write failed is left alone: it was never written.
     void Delete(int serial, std::string path);
     // Waits until everything asked for is done; what failed since the last call.
     std::vector<Failure> Finish();
+    // The writes found failed so far, without waiting; the refused deletes stay for Finish.
+    std::vector<Failure> TakeWriteFailures();
 
 private:
     enum class Step { Write, Begin, Piece, End, Abandon, Delete };
@@ -74,4 +78,6 @@ private:
     std::unique_ptr<platform::ReplacingFile> m_file;
     Failure m_fileFailure;
     bool m_fileFailed = false;
+    // The snapshots whose latest write failed (the worker's alone).
+    std::set<int> m_unwritten;
 };

@@ -15,6 +15,8 @@ namespace platform {
 
 namespace {
 
+void (*afterMake)(const std::string& path) = nullptr;
+
 // Opens a folder without following a link in its place.
 int openFolder(const std::string& path)
 {
@@ -72,12 +74,16 @@ std::unique_ptr<OwnedFolder> OwnedFolder::Create(const std::string& parent, int*
         return fail(errno != 0 ? errno : EACCES);
     RemoveAbandoned(parent);
     // Another copy cleaning up may take a folder between its making and its
-    // lock: then the next name.
+    // lock (before it is opened too): then the next name.
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string pattern = parent + "/" + std::to_string(::getpid()) + "-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             return fail(errno);
+        if (afterMake)
+            afterMake(pattern);
         const int fd = openFolder(pattern);
+        if (fd < 0 && errno == ENOENT)
+            continue;
         if (fd < 0)
             return fail(errno);
         if (lockWithoutWaiting(fd) && sameFile(fd, pattern))
@@ -86,6 +92,8 @@ std::unique_ptr<OwnedFolder> OwnedFolder::Create(const std::string& parent, int*
     }
     return fail(EAGAIN);
 }
+
+void OwnedFolder::SetAfterMakeForTests(void (*hook)(const std::string& path)) { afterMake = hook; }
 
 OwnedFolder::~OwnedFolder()
 {

@@ -19,6 +19,9 @@ public:
     static std::unique_ptr<OwnedFolder> Create(const std::string& parent, int* error = nullptr);
     // Removes every folder and file under parent that no running owner holds.
     static void RemoveAbandoned(const std::string& parent);
+    // Tests: called with each folder Create has just made, before it opens
+    // it (where another copy's cleanup may take it); null for none.
+    static void SetAfterMakeForTests(void (*hook)(const std::string& path));
 
     // Releases the lock; the folder stays until it is removed.
     ~OwnedFolder();

@@ -3,6 +3,7 @@
 
 #include "DocTestEnv.h"
 
+#include "document/UndoWriter.h"
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
 #include "platform/CommandDispatcher.h"
@@ -254,6 +255,14 @@ TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
         p.doc->SetModifiedFlag(true);
         step(p, states);
     };
+    // Undo brings back no selection of texts (the workpiece is current
+    // afterwards): the text a deletion selects is left as Undo leaves it.
+    auto remove = [step](Program& p, std::vector<std::vector<uint8_t>>& states, size_t object) {
+        p.doc->GetObjectAt(object)->selected = 1;
+        p.doc->DeleteSelected();
+        p.view.RefreshPanes();
+        step(p, states);
+    };
     // Texts A and B added, one step each.
     auto twoTexts = [this, step](Program& p, std::vector<std::vector<uint8_t>>& states) {
         addText(p, "A", 0.0), step(p, states);
@@ -288,6 +297,25 @@ TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
              move(p, states, 1, 5.0);
          },
          3, {}},
+        {"an Undo refused, then the disk works again",
+         [&](Program& p, auto& states) {
+             twoTexts(p, states);
+             addText(p, "C", 40.0), step(p, states);
+             addText(p, "D", 60.0), step(p, states);
+             // Texts deleted while no snapshot file can be written.
+             blockSnapshot(p, 5);
+             blockSnapshot(p, 6);
+             remove(p, states, 3);
+             remove(p, states, 3);
+             const std::vector<uint8_t> before = stored(p);
+             p.doc->Undo();
+             EXPECT_EQ(stored(p), before);
+             // The history starts again from the document as it is.
+             states.erase(states.begin(), states.end() - 1);
+             remove(p, states, 2);
+             remove(p, states, 1);
+         },
+         2, {cannot}},
         {"the folder removed",
          [&](Program& p, auto& states) {
              twoTexts(p, states);
@@ -374,6 +402,133 @@ TEST_F(UndoTest, EveryUndoTakesBackOneActionOrSaysItCannot)
         // Nothing of the blocked files is left to trip the next start.
         p->doc->FinishUndoWrites(false);
     }
+}
+
+// An Undo refused while the folder cannot be emptied (as one that is not
+// writable): the document as it was then waits in memory, is written once the
+// folder works again, and every change after it is undone.
+TEST_F(UndoTest, AnUndoRefusedWhileTheFolderFailsLeavesEveryLaterChangeUndoable)
+{
+    auto p = startWithFont();
+    addText(*p, "A", 0.0);
+    addText(*p, "B", 20.0);
+    addText(*p, "C", 40.0);
+    blockSnapshot(*p, 4);
+    blockSnapshot(*p, 5);
+    addText(*p, "D", 60.0);
+    p->doc->GetObjectAt(4)->MoveTo(70.0, 10.0);
+    p->doc->SetModifiedFlag(true);
+    const std::string stuck = p->doc->UndoFolder() + "/stuck";
+    doctest::writeBytes(stuck, "x");
+    if (!setImmutable(stuck, true))
+        GTEST_SKIP() << "the file system of " << p->doc->UndoFolder() << " has no immutable files";
+    const std::vector<uint8_t> refused = stored(*p);
+    p->doc->Undo();
+    setImmutable(stuck, false);
+    EXPECT_EQ(stored(*p), refused);
+    EXPECT_FALSE(undoEnabled(*p));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"This change cannot be undone: its undo step is lost.\n\n"
+                                                         L"Can't delete undo directory\n"
+                                                         + platform::utf8ToWide(p->doc->UndoFolder())});
+
+    std::vector<std::vector<uint8_t>> states{refused};
+    for (size_t object : {4, 2}) {
+        p->doc->GetObjectAt(object)->selected = 1;
+        p->doc->DeleteSelected();
+        p->view.RefreshPanes();
+        states.push_back(stored(*p));
+    }
+    for (size_t k = states.size() - 1; k-- > 0;) {
+        ASSERT_TRUE(undoEnabled(*p)) << k;
+        p->doc->Undo();
+        EXPECT_EQ(stored(*p), states[k]) << k;
+    }
+    EXPECT_FALSE(undoEnabled(*p));
+    EXPECT_EQ(hook.boxes().size(), 1u);
+}
+
+// Each failure of the undo folder is said once, when it is found, and what
+// one command finds comes in one box.
+TEST_F(UndoTest, FailedSnapshotWritesAreSaidOnceInOneBox)
+{
+    auto p = startWithFont();
+    addText(*p, "A", 0.0);
+    const std::string second = blockSnapshot(*p, 2), third = blockSnapshot(*p, 3);
+    addText(*p, "B", 20.0);
+    addText(*p, "C", 40.0);
+    ASSERT_TRUE(p->doc->OnSaveDocument(root + "/c.vrl5"));
+    EXPECT_EQ(hook.boxTexts(),
+              std::vector<std::wstring>{L"An undo step could not be written: the earlier undo steps may be lost.\n"
+                                        + platform::utf8ToWide(second) + L"\n" + platform::utf8ToWide(third)});
+    ASSERT_TRUE(p->doc->OnSaveDocument(root + "/c.vrl5"));
+    EXPECT_EQ(hook.boxes().size(), 1u);
+
+    // With the disk working again, the snapshots read nothing from the files
+    // never written: C, whose record is in one of them, is stored with B's
+    // move, and the move of C after it is undone.
+    p->doc->GetObjectAt(2)->MoveTo(60.0, 10.0);
+    p->doc->SetModifiedFlag(true);
+    const std::vector<uint8_t> moved = stored(*p);
+    p->doc->GetObjectAt(3)->MoveTo(80.0, 10.0);
+    p->doc->SetModifiedFlag(true);
+    p->doc->Undo();
+    EXPECT_EQ(stored(*p), moved);
+    EXPECT_EQ(hook.boxes().size(), 1u);
+}
+
+// A snapshot file that was never written is not deleted, whatever stands at
+// its name; a delete that is refused is said once.
+TEST_F(UndoTest, ASnapshotNeverWrittenIsNotDeletedAndARefusedDeleteIsSaidOnce)
+{
+    auto p = startWithFont();
+    addText(*p, "A", 0.0);
+    addText(*p, "B", 20.0);
+    p->doc->FinishUndoWrites();
+    const std::string written = CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 2);
+    const std::string inTheWay = CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 3);
+    // An immutable file at the third snapshot's name: its write cannot
+    // replace it, and not even root can delete it or the second one.
+    doctest::writeBytes(inTheWay, "not a snapshot");
+    if (!setImmutable(inTheWay, true) || !setImmutable(written, true))
+        GTEST_SKIP() << "the file system of " << p->doc->UndoFolder() << " has no immutable files";
+    addText(*p, "C", 40.0);
+    p->doc->Undo(); // from the snapshot never written
+    p->doc->Undo(); // from the second, which cannot be deleted
+    ASSERT_TRUE(p->doc->OnSaveDocument(root + "/a.vrl5"));
+    ASSERT_TRUE(p->doc->OnSaveDocument(root + "/a.vrl5"));
+    setImmutable(inTheWay, false);
+    setImmutable(written, false);
+    EXPECT_EQ(hook.boxTexts(),
+              std::vector<std::wstring>{L"Can't delete undo file. Access Denied.\n" + platform::utf8ToWide(written)});
+    EXPECT_EQ(doctest::readBytes(inTheWay), "not a snapshot");
+    EXPECT_EQ(p->doc->GetObjectCount(), 2);
+}
+
+// The writer alone: a delete of a snapshot whose latest write failed leaves
+// whatever stands at its name; once written again, it is deleted.
+TEST_F(UndoTest, TheWriterDeletesNoSnapshotItCouldNotWrite)
+{
+    const std::string folder = root + "/later";
+    const std::string path = folder + "/QO_Undo_4.vrl5";
+    UndoWriter writer;
+    writer.Begin(4, path); // into a folder not yet there
+    writer.Append({1, 2, 3});
+    writer.End();
+    std::vector<UndoWriter::Failure> failures = writer.Finish();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_FALSE(failures[0].deleting);
+    EXPECT_EQ(failures[0].serial, 4);
+
+    fs::create_directories(folder);
+    doctest::writeBytes(path, "someone else's");
+    writer.Delete(4, path);
+    EXPECT_TRUE(writer.Finish().empty());
+    EXPECT_EQ(doctest::readBytes(path), "someone else's");
+
+    writer.Write(4, path, std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3}));
+    writer.Delete(4, path);
+    EXPECT_TRUE(writer.Finish().empty());
+    EXPECT_FALSE(fs::exists(path));
 }
 
 // Two documents side by side (as two copies of the program) keep their

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -100,6 +101,28 @@ TEST(OwnedFolderTest, EachCopyHasItsOwnAndOnlyFoldersOfCopiesThatRunStay)
     EXPECT_FALSE(mine->Intact());
     fs::create_directories(mine->Path()); // the same name made again is not the folder made
     EXPECT_FALSE(mine->Intact());
+}
+
+// Another copy's cleanup may remove a folder just made, before it is even
+// opened: the next name is taken.
+TEST(OwnedFolderTest, AFolderRemovedBeforeItsOpeningGivesWayToTheNextName)
+{
+    platform::test::TempDir temp;
+    const std::string parent = temp.file("_Undo");
+    static std::vector<std::string> made;
+    made.clear();
+    platform::OwnedFolder::SetAfterMakeForTests([](const std::string& path) {
+        made.push_back(path);
+        if (made.size() == 1) // the other copy's cleanup comes between
+            platform::OwnedFolder::RemoveAbandoned(fs::path(path).parent_path().string());
+    });
+    auto folder = platform::OwnedFolder::Create(parent);
+    platform::OwnedFolder::SetAfterMakeForTests(nullptr);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_FALSE(fs::exists(made[0]));
+    EXPECT_EQ(folder->Path(), made[1]);
+    EXPECT_TRUE(folder->Intact());
 }
 
 } // namespace
