@@ -38,6 +38,13 @@ bool finite(double a, double b)
 
 } // namespace
 
+double KeptDecimals(double v)
+{
+    if (!(std::fabs(v) < 1e6))
+        return v;
+    return std::round(v * 1e9) / 1e9 + 0.0;
+}
+
 int32_t RoundToInt(double v)
 {
     if (!(v > -2147483648.5 && v < 2147483647.5))

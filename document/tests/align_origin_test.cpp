@@ -4,6 +4,7 @@
 
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
+#include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 
 #include <algorithm>
@@ -312,6 +313,81 @@ TEST_F(AlignTest, ExactWorldResultsAtTwoZooms)
                 EXPECT_EQ(result, firstZoom[c.name]);
         }
     }
+}
+
+// What a command aims at is what it stores, to the last bit: a text of the
+// reference's shape gets the reference's very place, a text alone the place
+// the workpiece gives it as the fields write it, a size or angle the
+// reference's own; scaling by a percent stores the scaled values as written.
+TEST_F(AlignTest, StoredValuesAreTheValuesAimedAt)
+{
+    // The value as the fields write it, read back.
+    auto written = [](double v) { return platform::cParseDouble(platform::cFormat("%.6f", v), nullptr); };
+    struct Case {
+        const char* name;
+        std::function<void(TextObject& ref, TextObject& t)> run;
+        std::function<void(const TextObject& ref, const TextObject& t)> check;
+    };
+    auto run = [this](void (CTarnvik4Doc::*align)()) {
+        return [this, align](TextObject&, TextObject&) { (doc.get()->*align)(); };
+    };
+    const Case cases[] = {
+        {"Left", run(&CTarnvik4Doc::AlignLeft), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.X, r.X); }},
+        {"Right", run(&CTarnvik4Doc::AlignRight), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.X, r.X); }},
+        {"Top", run(&CTarnvik4Doc::AlignTop), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.Y, r.Y); }},
+        {"Bottom", run(&CTarnvik4Doc::AlignBottom), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.Y, r.Y); }},
+        {"Center X", run(&CTarnvik4Doc::AlignCenterX), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.X, r.X); }},
+        {"Center Y", run(&CTarnvik4Doc::AlignCenterY), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.Y, r.Y); }},
+        {"Width", run(&CTarnvik4Doc::AlignWidth), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.W, r.W); }},
+        {"Height", run(&CTarnvik4Doc::AlignHeight), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.H, r.H); }},
+        {"Angle",
+         [this](TextObject& r, TextObject&) {
+             r.ApplyAngle(0.3);
+             doc->AlignAngle();
+         },
+         [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.angle, r.angle); }},
+        {"Radius",
+         [this](TextObject& r, TextObject& t) {
+             r.onArc = t.onArc = 1;
+             r.SetArcGeometry(r.X, r.Y, r.W, r.H, 2.0, 1.0, 55.3);
+             t.SetArcGeometry(t.X, t.Y, t.W, t.H, 2.0, 1.0, 25.1);
+             doc->AlignRadius();
+         },
+         [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.radius, r.radius); }},
+        // 110 % about the current text: 8.4 further away, 66 wide, 16.5 high.
+        {"Scale", [this](TextObject&, TextObject&) { doc->ScaleSelection(110); },
+         [](const TextObject& r, const TextObject& t) {
+             EXPECT_EQ(r.X, 12.3);
+             EXPECT_EQ(t.X, 21.54);
+             EXPECT_EQ(t.W, 66.0);
+             EXPECT_EQ(t.H, 16.5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->Objects().resize(1);
+        TextObject& ref = reference(12.3, 72.1, 60, 15);
+        TextObject& t = target(20.7, 30.9, 60, 15);
+        c.run(ref, t);
+        c.check(ref, t);
+    }
+    // Alone, to the workpiece (300 x 200 at 0, 0): the places the fields
+    // write are the places stored.
+    for (auto align : {&CTarnvik4Doc::AlignLeft, &CTarnvik4Doc::AlignRight, &CTarnvik4Doc::AlignTop,
+                       &CTarnvik4Doc::AlignBottom, &CTarnvik4Doc::AlignCenterX, &CTarnvik4Doc::AlignCenterY}) {
+        doc->Objects().resize(1);
+        TextObject& alone = reference(12.3, 72.1, 60, 12);
+        (doc.get()->*align)();
+        EXPECT_EQ(alone.X, written(alone.X));
+        EXPECT_EQ(alone.Y, written(alone.Y));
+    }
+    doc->Objects().resize(1);
+    TextObject& alone = reference(12.3, 72.1, 60, 12);
+    doc->AlignTop();
+    EXPECT_NEAR(top(alone), 200.0, 1e-9);
+    doc->AlignCenterX();
+    EXPECT_NEAR(alone.FrameCentre().x, 150.0, 1e-9);
+    EXPECT_EQ(alone.X, 120.0);
 }
 
 TEST_F(AlignTest, NoCurrentObjectDoesNothing)
