@@ -372,8 +372,9 @@ TEST_F(AlignTest, StoredValuesAreTheValuesAimedAt)
         c.check(ref, t);
     }
     // Alone, to the workpiece (300 x 200 at 0, 0): the places the fields
-    // write are the places stored.
-    for (auto align : {&CTarnvik4Doc::AlignLeft, &CTarnvik4Doc::AlignRight, &CTarnvik4Doc::AlignTop,
+    // write are the places stored. (Not Right: the ink of "AB" ends short
+    // of the text's width, at no written number.)
+    for (auto align : {&CTarnvik4Doc::AlignLeft, &CTarnvik4Doc::AlignTop,
                        &CTarnvik4Doc::AlignBottom, &CTarnvik4Doc::AlignCenterX, &CTarnvik4Doc::AlignCenterY}) {
         doc->Objects().resize(1);
         TextObject& alone = reference(12.3, 72.1, 60, 12);
