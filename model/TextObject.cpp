@@ -552,11 +552,12 @@ void TextObject::applyFrame(bool snapAllowed, int32_t handle)
     if (angle == 0.0) {
         // Upright, the moved side is set from where it goes: the grid line
         // when the layout took the size asked for, else the kept side less
-        // the size, so the stored place is the place itself.
+        // the size, so the stored place is the place itself. (A size that
+        // stayed leaves the place as it was.)
         double x = X, y = Y;
-        if (dragged.left)
+        if (dragged.left && W != oldW)
             x = snapping && snapped.left && W == askedW ? left : right - W;
-        if (dragged.bottom)
+        if (dragged.bottom && H != oldH)
             y = snapping && snapped.bottom && H == askedH ? bottom : top - H;
         MoveTo(x, y);
         return;
