@@ -354,13 +354,13 @@ TEST_F(AlignTest, StoredValuesAreTheValuesAimedAt)
              doc->AlignRadius();
          },
          [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.radius, r.radius); }},
-        // 110 % about the current text: 8.4 further away, 66 wide, 16.5 high.
-        {"Scale", [this](TextObject&, TextObject&) { doc->ScaleSelection(110); },
+        // 33 % about the current text: 2.772 away (8.4 before), 19.8 wide, 4.95 high.
+        {"Scale", [this](TextObject&, TextObject&) { doc->ScaleSelection(33); },
          [](const TextObject& r, const TextObject& t) {
              EXPECT_EQ(r.X, 12.3);
-             EXPECT_EQ(t.X, 21.54);
-             EXPECT_EQ(t.W, 66.0);
-             EXPECT_EQ(t.H, 16.5);
+             EXPECT_EQ(t.X, 15.072);
+             EXPECT_EQ(t.W, 19.8);
+             EXPECT_EQ(t.H, 4.95);
          }},
     };
     for (const Case& c : cases) {
