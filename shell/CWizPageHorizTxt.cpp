@@ -205,6 +205,12 @@ void CWizPageHorizTxt::EnableSizeFields()
     // field is greyed so that nothing typed there goes unused.
     Panel().EnableItem(m_ids.w, m_Flags != 8);
     Panel().EnableItem(m_ids.h, m_Flags != 4);
+    // An open field shows the user's own value again (a lock may have
+    // shown a computed one there), the greyed one what the text will get.
+    if (m_Flags != 8)
+        FuncMix::SetDlgDouble(Panel(), m_ids.w, m_EditW);
+    if (m_Flags != 4)
+        FuncMix::SetDlgDouble(Panel(), m_ids.h, m_EditH);
     ShowFollowingSize();
 }
 
@@ -215,12 +221,12 @@ void CWizPageHorizTxt::ShowFollowingSize()
     double w = m_EditW, h = m_EditH;
     if (!m_TextSize(m_Flags, w, h))
         return;
-    // (A text that gives no size, as one without ink, keeps the field's.)
-    double& member = m_Flags == 4 ? m_EditH : m_EditW;
+    // Only shown: the members keep what the user typed, and the text is
+    // made from the open one. (A text that gives no size, as one without
+    // ink, leaves the field as it is.)
     const double size = m_Flags == 4 ? h : w;
     if (!(size > 0.0) || !std::isfinite(size))
         return;
-    member = size;
     FuncMix::SetDlgDouble(Panel(), m_Flags == 4 ? m_ids.h : m_ids.w, size);
 }
 

@@ -59,7 +59,7 @@ private:
     void EnableBox(bool on);
     // Normal text: the width and height fields by the layout flags.
     void EnableSizeFields();
-    // The greyed size of a kept aspect shows, and holds, what the text gets.
+    // The greyed size of a kept aspect shows what the text gets.
     void ShowFollowingSize();
     bool CheckField(int edit, int label, double min, double max, double& member, bool refocus);
     const wizard::LayoutIds& m_ids;

@@ -1092,16 +1092,19 @@ TEST_F(WizardEnv, AFieldTheTextDoesNotUseIsGreyed)
 }
 
 // The size field a kept aspect greys shows what the text made gets: on
-// opening, after Back and Next, and after the open size is typed anew.
+// opening, after Back and Next, after the open size is typed anew, and after
+// a turn through the other radio (which leaves the open size as typed).
 TEST_F(WizardEnv, AGreyedSizeShowsWhatTheTextGets)
 {
     const std::string font = anyTrueType();
     ASSERT_FALSE(font.empty());
     for (int kind : {1, 2, 4}) {
         for (const bool byWidth : {true, false}) {
-            for (const bool retype : {false, true}) {
+            for (const int how : {0, 1, 2}) {
+                const bool retype = how == 1, viaOther = how == 2;
                 SCOPED_TRACE(::testing::Message() << "kind " << kind << (byWidth ? ", by width" : ", by height")
-                                                  << (retype ? ", typed anew" : ""));
+                                                  << (retype ? ", typed anew" : "")
+                                                  << (viaOther ? ", through the other radio" : ""));
                 const std::string p = idsOfKind(kind).prefix;
                 WriteSettingInt(1, p + "RADIO_MODE", 1);
                 WriteSettingInt(1, p + "CHECK_ASPECT", 1);
@@ -1120,6 +1123,12 @@ TEST_F(WizardEnv, AGreyedSizeShowsWhatTheTextGets)
                     pump();
                     if (retype)
                         typeInto(*page, open, "33");
+                    if (viaOther) {
+                        auto button = [&](int id) { return qobject_cast<QAbstractButton*>(page->Panel().control(id)); };
+                        clickMark(button(byWidth ? ids.radioH : ids.radioW));
+                        clickMark(button(byWidth ? ids.radioW : ids.radioH));
+                        EXPECT_EQ(page->Panel().GetItemText(open), byWidth ? "60" : "20");
+                    }
                     EXPECT_TRUE(page->Panel().IsItemEnabled(open));
                     EXPECT_FALSE(page->Panel().IsItemEnabled(greyed));
                     shown = page->Panel().GetItemText(greyed);
