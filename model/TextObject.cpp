@@ -147,7 +147,9 @@ void TextObject::MoveTo(double x, double y)
 void TextObject::MoveBy(double dx, double dy)
 {
     frame.centreWorld = CDoublePoint(frame.centreWorld.x + dx, frame.centreWorld.y + dy);
-    MoveTo(X + dx, Y + dy);
+    // The place the shift aims at, not the rounding of the sum: a text
+    // shifted onto a grid point (a group drag's reference) stores the point.
+    MoveTo(KeptDecimals(X + dx), KeptDecimals(Y + dy));
 }
 
 void TextObject::SetWidth(double) {}

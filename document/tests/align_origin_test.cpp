@@ -389,6 +389,25 @@ TEST_F(AlignTest, StoredValuesAreTheValuesAimedAt)
     doc->AlignCenterX();
     EXPECT_NEAR(alone.FrameCentre().x, 150.0, 1e-9);
     EXPECT_EQ(alone.X, 120.0);
+
+    // A group carried with snapping on: the text carried by the pointer
+    // stores the grid point, the others their places as far from it.
+    doc->Objects().resize(1);
+    TextObject& lead = reference(12.3, 72.1, 60, 15);
+    TextObject& other = target(20.7, 30.9, 60, 15);
+    const auto snap = theDisplay.snap;
+    const double gridX = theDisplay.gridX, gridY = theDisplay.gridY;
+    theDisplay.snap = 1;
+    theDisplay.gridX = theDisplay.gridY = 5;
+    doc->MoveGroupBy({&lead, &other}, lead, platform::Point{7, -3});
+    theDisplay.snap = snap;
+    theDisplay.gridX = gridX;
+    theDisplay.gridY = gridY;
+    EXPECT_EQ(lead.X, std::round(lead.X / 5) * 5);
+    EXPECT_EQ(lead.Y, std::round(lead.Y / 5) * 5);
+    EXPECT_EQ(other.X, written(other.X));
+    EXPECT_EQ(other.Y, written(other.Y));
+    EXPECT_NEAR(other.X - lead.X, 8.4, 1e-9);
 }
 
 TEST_F(AlignTest, NoCurrentObjectDoesNothing)
