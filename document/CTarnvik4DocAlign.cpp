@@ -4,6 +4,7 @@
 #include "document/CTarnvik4Doc.h"
 
 #include "document/CTarnvik4View.h"
+#include "model/PlaneGeometry.h"
 #include "platform/MessageHook.h"
 #include "shared/LangText.h"
 
@@ -28,6 +29,14 @@ double extTop(const TextObject& o) { return std::max(o.measuredExtents.top, o.me
 // arc text's position is the arc's centre already.
 double centreOffsetX(const TextObject& o) { return o.onArc ? 0.0 : o.FrameCentreOffset().x; }
 double centreOffsetY(const TextObject& o) { return o.onArc ? 0.0 : o.FrameCentreOffset().y; }
+
+// The position that brings an edge of the target onto the same edge of the
+// reference: the reference's own position, shifted by how far the two
+// edges lie from their positions (equal shapes: exactly the reference's).
+double placeOnto(double refPos, double refEdge, double pos, double edge)
+{
+    return KeptDecimals(refPos + ((refEdge - refPos) - (edge - pos)));
+}
 
 void showReferenceMessage(const char* key)
 {
@@ -69,11 +78,12 @@ void alignTargets(CTarnvik4Doc& doc, const TextObject* reference, Change change)
         TextObject& target = *objects[i];
         if (!target.selected || &target == reference)
             continue;
+        // Repainted where it was and where it went.
         if (doc.GetView())
-            doc.GetView()->Invalidate();
+            doc.GetView()->InvalidateObject(target);
         change(target);
         if (doc.GetView())
-            doc.GetView()->Invalidate();
+            doc.GetView()->InvalidateObject(target);
         changed = true;
     }
     if (changed)
@@ -101,7 +111,7 @@ void CTarnvik4Doc::AlignLeft()
     const TextObject* ref = boxReference(*this);
     if (!ref)
         return;
-    alignTargets(*this, ref, [&](TextObject& t) { t.MoveTo(t.X + extLeft(*ref) - extLeft(t), t.Y); });
+    alignTargets(*this, ref, [&](TextObject& t) { t.MoveTo(placeOnto(ref->X, extLeft(*ref), t.X, extLeft(t)), t.Y); });
 }
 
 void CTarnvik4Doc::AlignRight()
@@ -109,7 +119,7 @@ void CTarnvik4Doc::AlignRight()
     const TextObject* ref = boxReference(*this);
     if (!ref)
         return;
-    alignTargets(*this, ref, [&](TextObject& t) { t.MoveTo(t.X + extRight(*ref) - extRight(t), t.Y); });
+    alignTargets(*this, ref, [&](TextObject& t) { t.MoveTo(placeOnto(ref->X, extRight(*ref), t.X, extRight(t)), t.Y); });
 }
 
 void CTarnvik4Doc::AlignTop()
@@ -117,7 +127,7 @@ void CTarnvik4Doc::AlignTop()
     const TextObject* ref = boxReference(*this);
     if (!ref)
         return;
-    alignTargets(*this, ref, [&](TextObject& t) { t.MoveTo(t.X, t.Y + extTop(*ref) - extTop(t)); });
+    alignTargets(*this, ref, [&](TextObject& t) { t.MoveTo(t.X, placeOnto(ref->Y, extTop(*ref), t.Y, extTop(t))); });
 }
 
 void CTarnvik4Doc::AlignBottom()
@@ -125,7 +135,7 @@ void CTarnvik4Doc::AlignBottom()
     const TextObject* ref = boxReference(*this);
     if (!ref)
         return;
-    alignTargets(*this, ref, [&](TextObject& t) { t.MoveTo(t.X, t.Y + extBottom(*ref) - extBottom(t)); });
+    alignTargets(*this, ref, [&](TextObject& t) { t.MoveTo(t.X, placeOnto(ref->Y, extBottom(*ref), t.Y, extBottom(t))); });
 }
 
 void CTarnvik4Doc::AlignHeight()
@@ -189,9 +199,9 @@ void CTarnvik4Doc::AlignRadius()
         TextObject& t = *objects[i];
         if (!t.selected || &t == ref || !t.onArc)
             continue;
-        m_view->Invalidate();
+        m_view->InvalidateObject(t);
         t.SetRadius(r);
-        m_view->Invalidate();
+        m_view->InvalidateObject(t);
         changed = true;
     }
     if (changed)
@@ -218,11 +228,12 @@ void alignCentre(CTarnvik4Doc& doc, const Axis& axis)
     TextObject* ref = view->m_currentObject;
     auto& objects = doc.Objects();
     // (When every text lies on an arc, the centres are the positions.)
-    const double refCentre = ref->*axis.pos + axis.centreOffset(*ref);
-    // The object's frame centre onto the value.
-    auto centreOn = [&](TextObject& t, double value) {
+    // The object's frame centre onto the reference's: the reference's
+    // position shifted by the difference of the two offsets, so that a text
+    // of the reference's shape gets the reference's very position.
+    auto centreOn = [&](TextObject& t, double pos, double offset) {
         double x = t.X, y = t.Y;
-        (axis.pos == &TextObject::X ? x : y) = value - axis.centreOffset(t);
+        (axis.pos == &TextObject::X ? x : y) = KeptDecimals(pos + (offset - axis.centreOffset(t)));
         t.MoveTo(x, y);
     };
     bool anyTarget = false;
@@ -231,9 +242,9 @@ void alignCentre(CTarnvik4Doc& doc, const Axis& axis)
         if (!t.selected || &t == ref)
             continue;
         anyTarget = true;
-        view->Invalidate();
-        centreOn(t, refCentre);
-        view->Invalidate();
+        view->InvalidateObject(t);
+        centreOn(t, ref->*axis.pos, axis.centreOffset(*ref));
+        view->InvalidateObject(t);
     }
     if (anyTarget) {
         doc.SetModifiedFlag(true);
@@ -241,9 +252,9 @@ void alignCentre(CTarnvik4Doc& doc, const Axis& axis)
     }
     const TextObject& workpiece = *objects.front();
     const double middle = axis.extMin(workpiece) + (axis.extMax(workpiece) - axis.extMin(workpiece)) * 0.5;
-    view->Invalidate();
-    centreOn(*ref, middle);
-    view->Invalidate();
+    view->InvalidateObject(*ref);
+    centreOn(*ref, middle, 0.0);
+    view->InvalidateObject(*ref);
     doc.SetModifiedFlag(true);
 }
 

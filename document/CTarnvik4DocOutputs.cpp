@@ -208,8 +208,9 @@ bool CTarnvik4Doc::RunCreateNcDialog()
     data.partX = m_materialWidth;
     data.partY = m_materialHeight;
     data.partZ = std::fabs(m_extMinZ) + 1.0;
-    data.zeroX = -m_materialX;
-    data.zeroY = -m_materialY;
+    // (A workpiece at 0 gives a zero of 0, not -0.)
+    data.zeroX = 0.0 - m_materialX;
+    data.zeroY = 0.0 - m_materialY;
     data.toolMaxX = m_extMaxX;
     data.toolMinX = m_extMinX;
     data.toolMaxY = m_extMaxY;

@@ -5,6 +5,7 @@
 #include "document/CTarnvik4View.h"
 #include "document/DocumentFrame.h"
 #include "model/CMMDisplay.h"
+#include "model/PlaneGeometry.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/DialogItems.h"
 #include "shared/FuncMix.h"
@@ -117,7 +118,6 @@ int CTarnvik4Doc::ScaleSelection(double percent)
         return 1;
     if (percent < 0.0)
         return 0;
-    const double f = percent / 100.0;
     // The fixed point is the current text (the selected one without the
     // co-selected flag) that lies lowest in the array; the others keep their
     // places about it, scaled. Its anchor may sit on an axis: scaling about
@@ -136,11 +136,14 @@ int CTarnvik4Doc::ScaleSelection(double percent)
             continue;
         double w = 0.0, h = 0.0;
         o.GetSize(w, h);
-        o.SetSize(w * f, h * f);
+        // By the percent itself (60 at 110 % is 66, not 66.00000000000001).
+        auto scaled = [percent](double v) { return KeptDecimals(v * percent / 100.0); };
+        o.SetSize(scaled(w), scaled(h));
         // The current text stays exactly where it is; nothing goes to the grid.
-        o.MoveTo(fixedX + (o.X - fixedX) * f, fixedY + (o.Y - fixedY) * f);
+        o.MoveTo(o.X == fixedX ? fixedX : KeptDecimals(fixedX + scaled(o.X - fixedX)),
+                 o.Y == fixedY ? fixedY : KeptDecimals(fixedY + scaled(o.Y - fixedY)));
         if (o.onArc) {
-            const double r = o.radius * f;
+            const double r = scaled(o.radius);
             if (r != 0.0)
                 o.radius = r;
             o.GetSize(w, h);

@@ -123,6 +123,11 @@ public:
     // marks the document modified (one undo snapshot for the whole command).
     bool CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType, int layoutFlags,
                           bool bold, bool italic, double x, double y, double height, double width, double angle);
+    // The size CreateWizardText would give the text: of a text that keeps
+    // its aspect, the size it follows from the one it is sized by. False
+    // when the font is missing (the sizes stay as given).
+    bool WizardTextSize(const std::wstring& text, const std::string& fontName, int fontType, int layoutFlags,
+                        bool bold, bool italic, double& height, double& width);
     bool CreateWizardArcText(const std::wstring& text, const std::string& fontName, int fontType, bool clockwise,
                              int layoutFlags, bool bold, bool italic, double centreX, double centreY, double radius,
                              double letterHeight, double startAngle, double endAngle);

@@ -27,13 +27,15 @@ void takeNewText(CTarnvik4View& view, CTarnvik4Doc& doc, std::unique_ptr<TextObj
 
 } // namespace
 
-bool CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType,
-                                     int layoutFlags, bool bold, bool italic, double x, double y, double height,
-                                     double width, double angle)
+namespace {
+
+// The straight text the wizard makes, not yet placed or sized: of a text
+// that keeps its aspect, the size that follows is computed into width or
+// height. Null when the font is missing.
+std::unique_ptr<TextObject> makeWizardText(CTarnvik4Doc* doc, const std::wstring& text, const std::string& fontName,
+                                           int fontType, int layoutFlags, bool bold, bool italic, double& height,
+                                           double& width)
 {
-    CTarnvik4Doc* doc = GetDocument();
-    if (!doc)
-        return false;
     int considerTool = 1;
     if (!ReadSettingInt(1, "Param.CharSpace.ConsiderToolDiam", &considerTool))
         considerTool = 1;
@@ -44,10 +46,8 @@ bool CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string
     int32_t savedItalic = 0;
     if (fontType == 1) {
         entry = doc->FindFontByName(fontName);
-        if (!entry) {
-            platform::beep();
-            return false;
-        }
+        if (!entry)
+            return nullptr;
         savedWeight = entry->metrics.tmWeight;
         savedItalic = entry->metrics.tmItalic;
         if (bold)
@@ -57,10 +57,8 @@ bool CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string
         object = std::make_unique<TrueTypeText>(entry, text, doc->m_linesBezier, &doc->m_defaultParams, layoutFlags, 0.0);
     } else {
         const CTextFont* font = doc->FindFontByFile(fontName);
-        if (!font) {
-            platform::beep();
-            return false;
-        }
+        if (!font)
+            return nullptr;
         object = std::make_unique<StdText>(*font, narrow.c_str(), layoutFlags, &doc->m_defaultParams, 0.0);
     }
     if (considerTool != 0)
@@ -72,6 +70,31 @@ bool CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string
     if (entry) {
         entry->metrics.tmWeight = savedWeight;
         entry->metrics.tmItalic = static_cast<uint8_t>(savedItalic);
+    }
+    return object;
+}
+
+} // namespace
+
+bool CTarnvik4View::WizardTextSize(const std::wstring& text, const std::string& fontName, int fontType,
+                                   int layoutFlags, bool bold, bool italic, double& height, double& width)
+{
+    CTarnvik4Doc* doc = GetDocument();
+    return doc && makeWizardText(doc, text, fontName, fontType, layoutFlags, bold, italic, height, width);
+}
+
+bool CTarnvik4View::CreateWizardText(const std::wstring& text, const std::string& fontName, int fontType,
+                                     int layoutFlags, bool bold, bool italic, double x, double y, double height,
+                                     double width, double angle)
+{
+    CTarnvik4Doc* doc = GetDocument();
+    if (!doc)
+        return false;
+    std::unique_ptr<TextObject> object =
+        makeWizardText(doc, text, fontName, fontType, layoutFlags, bold, italic, height, width);
+    if (!object) {
+        platform::beep();
+        return false;
     }
     // The place the user typed, on the grid or not.
     object->MoveTo(x, y);

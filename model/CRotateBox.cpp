@@ -325,11 +325,6 @@ double CRotateBox::GetHeightWorld() const
     return GetHeight() / theDisplay.scale;
 }
 
-CDoublePoint CRotateBox::GetReferencePoint() const
-{
-    return isArc ? CDoublePoint(centreX, centreY) : corners[0];
-}
-
 CDoublePoint CRotateBox::OutlineLeftTop() const
 {
     CDoublePoint least(DBL_MAX, DBL_MAX);

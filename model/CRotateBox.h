@@ -65,8 +65,6 @@ public:
     int32_t HitTest(platform::Point pt) const;
     double GetHeight() const;
     double GetHeightWorld() const;
-    // Arc: the centre; rectangle: corner 0.
-    CDoublePoint GetReferencePoint() const;
     // The middle of the rectangle.
     CDoublePoint GetCenter() const;
     void UpdateCenterHandle();

@@ -1,6 +1,8 @@
 #include "model/PlaneGeometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -37,6 +39,17 @@ bool finite(double a, double b)
 }
 
 } // namespace
+
+double KeptDecimals(double v)
+{
+    if (!(std::fabs(v) < 1e6))
+        return v;
+    // Only the rounding goes: a value further than a few of its last bits
+    // from a nine-decimal number is kept as it is.
+    const double kept = std::round(v * 1e9) / 1e9;
+    const double noise = 64.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(v));
+    return (std::fabs(kept - v) <= noise ? kept : v) + 0.0;
+}
 
 int32_t RoundToInt(double v)
 {

@@ -34,6 +34,13 @@ struct IntersectionResult {
 
 // Half away from zero. A value outside the int32 range (or NaN) gives
 // INT32_MIN, as the processor's own conversion does.
+// A place or size that a command computes from others, without the rounding
+// of the sums that found it: a value within a few of its last bits of a
+// number of at most nine decimals becomes that number, so that the value
+// stored is the value the fields show (and 0, never -0). Any other value,
+// those beyond a million and those not finite stay as they are.
+double KeptDecimals(double v);
+
 int32_t RoundToInt(double v);
 // Truncation toward zero, with the same out-of-range answer.
 int32_t TruncToInt(double v);

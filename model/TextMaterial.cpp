@@ -33,7 +33,7 @@ void TextMaterial::SetShape(int32_t newShape)
 {
     shape = newShape;
     if (shape == ShapeCircle) {
-        X = Y = -W / 2.0;
+        X = Y = 0.0 - W / 2.0;
         H = W;
         frame.keepAspect = 6;
     } else {

@@ -117,25 +117,39 @@ void TextObject::WriteBea(model::BeaTarget* bea)
 
 // ---- position and size ----------------------------------------------------------------
 
+namespace {
+
+// A place or an angle of 0 is stored as 0, never as -0 (a negated 0, or a
+// sum of two zeros of which one is -0): the record and the fields show what
+// the user asked for.
+double unsignedZero(double v)
+{
+    return v + 0.0;
+}
+
+} // namespace
+
 void TextObject::MoveToSnapped(double x, double y)
 {
     theDisplay.SnapToGrid(x, y);
-    X = x;
-    Y = y;
+    X = unsignedZero(x);
+    Y = unsignedZero(y);
     UpdateRect();
 }
 
 void TextObject::MoveTo(double x, double y)
 {
-    X = x;
-    Y = y;
+    X = unsignedZero(x);
+    Y = unsignedZero(y);
     UpdateRect();
 }
 
 void TextObject::MoveBy(double dx, double dy)
 {
     frame.centreWorld = CDoublePoint(frame.centreWorld.x + dx, frame.centreWorld.y + dy);
-    MoveTo(X + dx, Y + dy);
+    // The place the shift aims at, not the rounding of the sum: a text
+    // shifted onto a grid point (a group drag's reference) stores the point.
+    MoveTo(KeptDecimals(X + dx), KeptDecimals(Y + dy));
 }
 
 void TextObject::SetWidth(double) {}
@@ -150,8 +164,8 @@ void TextObject::GetSize(double& w, double& h) const
 
 void TextObject::SetAngle(double a)
 {
-    angle = a;
-    frame.SetAngle(a);
+    angle = unsignedZero(a);
+    frame.SetAngle(angle);
 }
 
 void TextObject::Relayout()
@@ -163,10 +177,10 @@ void TextObject::Relayout()
 void TextObject::SetArcGeometry(double x, double y, double w, double h, double startAngle, double endAngle_,
                                 double r)
 {
-    X = x;
-    Y = y;
-    angle = startAngle;
-    endAngle = endAngle_;
+    X = unsignedZero(x);
+    Y = unsignedZero(y);
+    angle = unsignedZero(startAngle);
+    endAngle = unsignedZero(endAngle_);
     if (r != 0.0)
         radius = r;
     SetSize(w, h);
@@ -174,7 +188,7 @@ void TextObject::SetArcGeometry(double x, double y, double w, double h, double s
 
 void TextObject::SetStartAngle(double a)
 {
-    angle = a;
+    angle = unsignedZero(a);
     SetSize(W, H);
 }
 
@@ -472,7 +486,9 @@ void TextObject::applyFrame(bool snapAllowed, int32_t handle)
         return;
     }
     // A kept aspect makes the other size follow the dragged one.
-    const bool aspect = (layoutFlags & (LayoutAspectByWidth | LayoutAspectByHeight)) != 0;
+    const bool byHeight = (layoutFlags & LayoutAspectByHeight) != 0;
+    const bool byWidth = !byHeight && (layoutFlags & LayoutAspectByWidth) != 0;
+    const bool aspect = byHeight || byWidth;
     double w = W, h = H;
     if (dragged.left || dragged.right || aspect)
         w = std::hypot(frame.corners[1].x - frame.corners[0].x, frame.corners[1].y - frame.corners[0].y) / s;
@@ -492,29 +508,64 @@ void TextObject::applyFrame(bool snapAllowed, int32_t handle)
         keep(w, W);
         keep(h, H);
     }
-    // With snapping on, a dragged side of an upright text lands on a grid
-    // line; a turned one goes through the grid point the pointer was taken to.
+    // The sides whose place the snapping sets: of a text that keeps its
+    // aspect, those of the size it is sized by (a side handle of a text kept
+    // by height moves its top with the height, one of a text kept by width
+    // its right side with the width), else the dragged ones.
+    Sides snapped = dragged;
+    if (byHeight) {
+        snapped.left = snapped.right = false;
+        snapped.top = !dragged.bottom;
+    } else if (byWidth) {
+        snapped.bottom = snapped.top = false;
+        snapped.right = !dragged.left;
+    }
+    // With snapping on, such a side of an upright text lands on a grid line;
+    // a turned one goes through the grid point the pointer was taken to.
     // (A side that the grid would take across the other one meets it.)
-    if (snapAllowed && angle == 0.0) {
-        if (dragged.right)
-            w = std::max(0.0, gridX(X + w) - X);
-        if (dragged.left)
-            w = std::max(0.0, (X + W) - gridX(X + W - w));
-        if (dragged.top)
-            h = std::max(0.0, gridY(Y + h) - Y);
-        if (dragged.bottom)
-            h = std::max(0.0, (Y + H) - gridY(Y + H - h));
+    const bool snapping = snapAllowed && angle == 0.0;
+    const double right = X + W, top = Y + H;
+    double left = X, bottom = Y;
+    // The size between a grid line and a kept side is the difference of the
+    // two as the fields show them.
+    if (snapping) {
+        if (snapped.right)
+            w = std::max(0.0, KeptDecimals(gridX(X + w) - X));
+        if (snapped.left) {
+            left = std::min(gridX(right - w), right);
+            w = KeptDecimals(right - left);
+        }
+        if (snapped.top)
+            h = std::max(0.0, KeptDecimals(gridY(Y + h) - Y));
+        if (snapped.bottom) {
+            bottom = std::min(gridY(top - h), top);
+            h = KeptDecimals(top - bottom);
+        }
     }
     const double oldW = W, oldH = H;
+    const double askedW = w, askedH = h;
     SetSize(w, h);
     // A dragged left (bottom) side moves the reference corner; the right
     // (top) side stays where it was, whatever size the layout took.
-    const double along = dragged.left ? oldW - W : 0.0;
-    const double across = dragged.bottom ? oldH - H : 0.0;
-    if (along == 0.0 && across == 0.0) {
+    if (!dragged.left && !dragged.bottom) {
         UpdateRect();
         return;
     }
+    if (angle == 0.0) {
+        // Upright, the moved side is set from where it goes: the grid line
+        // when the layout took the size asked for, else the kept side less
+        // the size, so the stored place is the place itself. (A size that
+        // stayed leaves the place as it was.)
+        double x = X, y = Y;
+        if (dragged.left && W != oldW)
+            x = snapping && snapped.left && W == askedW ? left : right - W;
+        if (dragged.bottom && H != oldH)
+            y = snapping && snapped.bottom && H == askedH ? bottom : top - H;
+        MoveTo(x, y);
+        return;
+    }
+    const double along = dragged.left ? oldW - W : 0.0;
+    const double across = dragged.bottom ? oldH - H : 0.0;
     const double c = std::cos(angle), sn = std::sin(angle);
     MoveTo(X + along * c + across * sn, Y - along * sn + across * c);
 }

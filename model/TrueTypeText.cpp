@@ -106,7 +106,7 @@ TrueTypeText::TrueTypeText(const TrueTypeText& other) : TextObject()
     font = other.font;
     faceName = other.faceName;
     linesPerSpline = other.linesPerSpline;
-    const double glyphAngle = wrapTurn(-angle);
+    const double glyphAngle = wrapTurn(0.0 - angle);
     glyphs.reserve(other.glyphs.size());
     for (const auto& g : other.glyphs) {
         glyphs.push_back(std::make_unique<CFontTecken>(*g, true));
@@ -149,9 +149,10 @@ bool TrueTypeText::SetTextW(const std::wstring& wideText)
 
 void TrueTypeText::SetAngle(double a)
 {
-    angle = a;
-    frame.SetAngle(a);
-    const double glyphAngle = wrapTurn(-a);
+    // (An angle of 0 is 0, never -0; so is the glyphs'.)
+    angle = a + 0.0;
+    frame.SetAngle(angle);
+    const double glyphAngle = wrapTurn(0.0 - angle);
     for (auto& g : glyphs)
         g->angle = glyphAngle;
 }
@@ -179,7 +180,7 @@ bool TrueTypeText::buildGlyphsFor(const std::wstring& characters)
 
     glyphs.clear();
     const uint32_t steps = linesPerSpline > 0 ? static_cast<uint32_t>(linesPerSpline) : 0u;
-    const double glyphAngle = wrapTurn(-angle);
+    const double glyphAngle = wrapTurn(0.0 - angle);
     for (wchar_t c : characters) {
         const auto code = static_cast<uint32_t>(c);
         const int32_t advance = face->CharAdvance(code);

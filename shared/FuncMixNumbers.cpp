@@ -362,7 +362,8 @@ void SetRibbonDouble(platform::RibbonEdits& ribbon, int commandId, int maxDecima
 
 double CwDegToRad(double degrees)
 {
-    double radians = -degrees * 0.017453292519943295;
+    // (From 0 - the product: a turn of 0 is 0, never -0.)
+    double radians = 0.0 - degrees * 0.017453292519943295;
     if (radians < 0)
         radians += 6.283185307179586;
     return radians;
@@ -370,7 +371,7 @@ double CwDegToRad(double degrees)
 
 double CwRadToDeg(double radians)
 {
-    double degrees = -radians * 57.29577951308232;
+    double degrees = 0.0 - radians * 57.29577951308232;
     if (degrees < 0)
         degrees += 360.0;
     return degrees;

@@ -88,7 +88,7 @@ void CCamParamDlg2::FillFields()
         FuncMix::SetDlgDouble(panel, kSpeed, speed);
         panel.SetCurSel(kRotation, 0);
     } else {
-        FuncMix::SetDlgDouble(panel, kSpeed, -speed);
+        FuncMix::SetDlgDouble(panel, kSpeed, 0.0 - speed);
         panel.SetCurSel(kRotation, 1);
     }
 }

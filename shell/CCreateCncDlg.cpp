@@ -322,8 +322,8 @@ void CCreateCncDlg::SizeFromExtents(double maxX, double minX, double maxY, doubl
         m_partX = m_partY;
     if (m_partY == 0.0 && m_partX != 0.0)
         m_partY = m_partX;
-    m_zeroX = -minX;
-    m_zeroY = -minY;
+    m_zeroX = 0.0 - minX;
+    m_zeroY = 0.0 - minY;
 }
 
 void CCreateCncDlg::ShowSizeFields()

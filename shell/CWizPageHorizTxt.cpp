@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 constexpr double kNoLower = -99999.9999;
 constexpr double kNoUpper = 99999.9999;
@@ -203,6 +205,29 @@ void CWizPageHorizTxt::EnableSizeFields()
     // field is greyed so that nothing typed there goes unused.
     Panel().EnableItem(m_ids.w, m_Flags != 8);
     Panel().EnableItem(m_ids.h, m_Flags != 4);
+    // An open field shows the user's own value again (a lock may have
+    // shown a computed one there), the greyed one what the text will get.
+    if (m_Flags != 8)
+        FuncMix::SetDlgDouble(Panel(), m_ids.w, m_EditW);
+    if (m_Flags != 4)
+        FuncMix::SetDlgDouble(Panel(), m_ids.h, m_EditH);
+    ShowFollowingSize();
+}
+
+void CWizPageHorizTxt::ShowFollowingSize()
+{
+    if ((m_Flags != 4 && m_Flags != 8) || !m_TextSize)
+        return;
+    double w = m_EditW, h = m_EditH;
+    if (!m_TextSize(m_Flags, w, h))
+        return;
+    // Only shown: the members keep what the user typed, and the text is
+    // made from the open one. (A text that gives no size, as one without
+    // ink, leaves the field as it is.)
+    const double size = m_Flags == 4 ? h : w;
+    if (!(size > 0.0) || !std::isfinite(size))
+        return;
+    FuncMix::SetDlgDouble(Panel(), m_Flags == 4 ? m_ids.h : m_ids.w, size);
 }
 
 void CWizPageHorizTxt::OnButtonMillParam()
@@ -252,10 +277,13 @@ void CWizPageHorizTxt::OnKillFocus(int id)
         CheckField(i.x, i.lx, kNoLower, kNoUpper, m_EditX, true);
     else if (id == i.y)
         CheckField(i.y, i.ly, kNoLower, kNoUpper, m_EditY, true);
-    else if (id == i.w)
-        CheckField(i.w, i.lw, m_MinW, kNoUpper, m_EditW, true);
-    else if (id == i.h)
-        CheckField(i.h, i.lh, m_MinH, kNoUpper, m_EditH, true);
+    else if (id == i.w) {
+        if (CheckField(i.w, i.lw, m_MinW, kNoUpper, m_EditW, true))
+            ShowFollowingSize();
+    } else if (id == i.h) {
+        if (CheckField(i.h, i.lh, m_MinH, kNoUpper, m_EditH, true))
+            ShowFollowingSize();
+    }
     else if (i.a && id == i.a) {
         if (CheckField(i.a, i.la, -180, 360, m_EditA, true))
             ShowAngles();

@@ -31,6 +31,11 @@ public:
     // the dialog itself (1 after OK, when it has stored the defaults, else 0).
     static std::function<int()>& CamParamDialog();
 
+    // The size the text will get of a text that keeps its aspect (flags 4 or
+    // 8): computes the height from the width, or the width from the height;
+    // false when it cannot be known. The driver sets it from the first page.
+    std::function<bool(int flags, double& width, double& height)> m_TextSize;
+
     double m_EditX = 0, m_EditY = 0, m_EditW = 0, m_EditH = 0;
     double m_EditA = 0; // angle page only (clockwise degrees)
     bool m_bValuesSet = false;
@@ -54,6 +59,8 @@ private:
     void EnableBox(bool on);
     // Normal text: the width and height fields by the layout flags.
     void EnableSizeFields();
+    // The greyed size of a kept aspect shows what the text gets.
+    void ShowFollowingSize();
     bool CheckField(int edit, int label, double min, double max, double& member, bool refocus);
     const wizard::LayoutIds& m_ids;
 };

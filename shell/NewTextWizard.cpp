@@ -129,6 +129,11 @@ void CTarnvik4View::NewTextWizard(int kind)
         break;
     }
     }
+    if (straight)
+        straight->m_TextSize = [this, textPage](int layoutFlags, double& w, double& h) {
+            return WizardTextSize(textPage->m_Text, textPage->m_FontName, textPage->m_FontType, layoutFlags,
+                                  textPage->m_bBold, textPage->m_bItalic, h, w);
+        };
     sheet.AddPage(textPage);
     if (straight)
         sheet.AddPage(straight);

@@ -4,6 +4,7 @@
 
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
+#include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 
 #include <algorithm>
@@ -312,6 +313,101 @@ TEST_F(AlignTest, ExactWorldResultsAtTwoZooms)
                 EXPECT_EQ(result, firstZoom[c.name]);
         }
     }
+}
+
+// What a command aims at is what it stores, to the last bit: a text of the
+// reference's shape gets the reference's very place, a text alone the place
+// the workpiece gives it as the fields write it, a size or angle the
+// reference's own; scaling by a percent stores the scaled values as written.
+TEST_F(AlignTest, StoredValuesAreTheValuesAimedAt)
+{
+    // The value as the fields write it, read back.
+    auto written = [](double v) { return platform::cParseDouble(platform::cFormat("%.6f", v), nullptr); };
+    struct Case {
+        const char* name;
+        std::function<void(TextObject& ref, TextObject& t)> run;
+        std::function<void(const TextObject& ref, const TextObject& t)> check;
+    };
+    auto run = [this](void (CTarnvik4Doc::*align)()) {
+        return [this, align](TextObject&, TextObject&) { (doc.get()->*align)(); };
+    };
+    const Case cases[] = {
+        {"Left", run(&CTarnvik4Doc::AlignLeft), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.X, r.X); }},
+        {"Right", run(&CTarnvik4Doc::AlignRight), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.X, r.X); }},
+        {"Top", run(&CTarnvik4Doc::AlignTop), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.Y, r.Y); }},
+        {"Bottom", run(&CTarnvik4Doc::AlignBottom), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.Y, r.Y); }},
+        {"Center X", run(&CTarnvik4Doc::AlignCenterX), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.X, r.X); }},
+        {"Center Y", run(&CTarnvik4Doc::AlignCenterY), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.Y, r.Y); }},
+        {"Width", run(&CTarnvik4Doc::AlignWidth), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.W, r.W); }},
+        {"Height", run(&CTarnvik4Doc::AlignHeight), [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.H, r.H); }},
+        {"Angle",
+         [this](TextObject& r, TextObject&) {
+             r.ApplyAngle(0.3);
+             doc->AlignAngle();
+         },
+         [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.angle, r.angle); }},
+        {"Radius",
+         [this](TextObject& r, TextObject& t) {
+             r.onArc = t.onArc = 1;
+             r.SetArcGeometry(r.X, r.Y, r.W, r.H, 2.0, 1.0, 55.3);
+             t.SetArcGeometry(t.X, t.Y, t.W, t.H, 2.0, 1.0, 25.1);
+             doc->AlignRadius();
+         },
+         [](const TextObject& r, const TextObject& t) { EXPECT_EQ(t.radius, r.radius); }},
+        // 33 % about the current text: 2.772 away (8.4 before), 19.8 wide, 4.95 high.
+        {"Scale", [this](TextObject&, TextObject&) { doc->ScaleSelection(33); },
+         [](const TextObject& r, const TextObject& t) {
+             EXPECT_EQ(r.X, 12.3);
+             EXPECT_EQ(t.X, 15.072);
+             EXPECT_EQ(t.W, 19.8);
+             EXPECT_EQ(t.H, 4.95);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->Objects().resize(1);
+        TextObject& ref = reference(12.3, 72.1, 60, 15);
+        TextObject& t = target(20.7, 30.9, 60, 15);
+        c.run(ref, t);
+        c.check(ref, t);
+    }
+    // Alone, to the workpiece (300 x 200 at 0, 0): the places the fields
+    // write are the places stored. (Not Right: the ink of "AB" ends short
+    // of the text's width, at no written number.)
+    for (auto align : {&CTarnvik4Doc::AlignLeft, &CTarnvik4Doc::AlignTop,
+                       &CTarnvik4Doc::AlignBottom, &CTarnvik4Doc::AlignCenterX, &CTarnvik4Doc::AlignCenterY}) {
+        doc->Objects().resize(1);
+        TextObject& alone = reference(12.3, 72.1, 60, 12);
+        (doc.get()->*align)();
+        EXPECT_EQ(alone.X, written(alone.X));
+        EXPECT_EQ(alone.Y, written(alone.Y));
+    }
+    doc->Objects().resize(1);
+    TextObject& alone = reference(12.3, 72.1, 60, 12);
+    doc->AlignTop();
+    EXPECT_NEAR(top(alone), 200.0, 1e-9);
+    doc->AlignCenterX();
+    EXPECT_NEAR(alone.FrameCentre().x, 150.0, 1e-9);
+    EXPECT_EQ(alone.X, 120.0);
+
+    // A group carried with snapping on: the text carried by the pointer
+    // stores the grid point, the others their places as far from it.
+    doc->Objects().resize(1);
+    TextObject& lead = reference(12.3, 72.1, 60, 15);
+    TextObject& other = target(20.7, 30.9, 60, 15);
+    const auto snap = theDisplay.snap;
+    const double gridX = theDisplay.gridX, gridY = theDisplay.gridY;
+    theDisplay.snap = 1;
+    theDisplay.gridX = theDisplay.gridY = 5;
+    doc->MoveGroupBy({&lead, &other}, lead, platform::Point{7, -3});
+    theDisplay.snap = snap;
+    theDisplay.gridX = gridX;
+    theDisplay.gridY = gridY;
+    EXPECT_EQ(lead.X, std::round(lead.X / 5) * 5);
+    EXPECT_EQ(lead.Y, std::round(lead.Y / 5) * 5);
+    EXPECT_EQ(other.X, written(other.X));
+    EXPECT_EQ(other.Y, written(other.Y));
+    EXPECT_NEAR(other.X - lead.X, 8.4, 1e-9);
 }
 
 TEST_F(AlignTest, NoCurrentObjectDoesNothing)

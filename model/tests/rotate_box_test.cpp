@@ -71,7 +71,6 @@ TEST_F(Frame, CornersFromTheSetters)
     EXPECT_EQ(f.centre, (Point{125, 190}));
     EXPECT_DOUBLE_EQ(f.GetHeight(), 20);
     EXPECT_DOUBLE_EQ(f.GetHeightWorld(), 10);
-    EXPECT_EQ(f.GetReferencePoint(), f.corners[0]);
 
     CRotateBox t;
     t.SetRotatedRect(0, 0, 10, 4, kPi / 2); // turned a quarter clockwise on screen
@@ -145,7 +144,7 @@ TEST_F(Frame, ArcBandAndItsHandles)
     expectPoint(f.band[17], 300, 420, "outer end");
     expectPoint(f.band[18], 300, 400, "inner end");
     expectPoint(f.band[35], 400, 300, "inner start");
-    EXPECT_EQ(f.GetReferencePoint(), CDoublePoint(300, 300));
+    EXPECT_EQ(CDoublePoint(f.centreX, f.centreY), CDoublePoint(300, 300)); // the band's centre
     EXPECT_DOUBLE_EQ(f.GetHeight(), 20);
 
     const double m = kPi / 4;

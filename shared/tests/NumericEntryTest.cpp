@@ -250,6 +250,11 @@ TEST_F(NumericEntryTest, AnglesComparisonAndSpins)
     EXPECT_DOUBLE_EQ(FuncMix::CwDegToRad(90), 4.71238898038469);
     EXPECT_DOUBLE_EQ(FuncMix::CwDegToRad(-90), M_PI / 2);
     EXPECT_DOUBLE_EQ(FuncMix::CwDegToRad(0), 0.0);
+    // No turn is 0, never -0 (a stored -0 reads back as "-0").
+    for (double zero : {0.0, -0.0}) {
+        EXPECT_FALSE(std::signbit(FuncMix::CwDegToRad(zero)));
+        EXPECT_FALSE(std::signbit(FuncMix::CwRadToDeg(zero)));
+    }
     EXPECT_DOUBLE_EQ(FuncMix::CwDegToRad(450), -7.853981633974483 + 6.283185307179586); // lifted once only
     EXPECT_DOUBLE_EQ(FuncMix::CwRadToDeg(M_PI / 2), 270.0);
     EXPECT_DOUBLE_EQ(FuncMix::CwRadToDeg(-M_PI / 2), 90.0);

@@ -8,6 +8,7 @@
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
 #include "model/TrueTypeText.h"
+#include "platform/CNumber.h"
 
 #include <QTest>
 
@@ -19,11 +20,11 @@ using shelltest::RunningProgram;
 
 namespace {
 
-enum class Kind { Stroke, TrueType, Vertical, Angled, Box, AspectByHeight, Arc };
+enum class Kind { Stroke, TrueType, Vertical, Angled, Box, AspectByHeight, AspectByWidth, Arc };
 
 const char* kindName(Kind k)
 {
-    static const char* const names[] = {"stroke", "TrueType", "vertical", "angled", "box", "aspect by height", "arc"};
+    static const char* const names[] = {"stroke", "TrueType", "vertical", "angled", "box", "aspect by height", "aspect by width", "arc"};
     return names[static_cast<int>(k)];
 }
 
@@ -44,6 +45,12 @@ Sides sidesOf(int code)
 bool onGrid(double v)
 {
     return std::fabs(v / 5 - std::round(v / 5)) < 1e-9;
+}
+
+// The value as the fields write it (six decimals), read back.
+double written(double v)
+{
+    return platform::cParseDouble(platform::cFormat("%.6f", v), nullptr);
 }
 
 struct Values {
@@ -89,6 +96,9 @@ protected:
             break;
         case Kind::AspectByHeight:
             t = std::make_unique<StdText>(*font, "AB", TextObject::LayoutAspectByHeight, &params, 2.0);
+            break;
+        case Kind::AspectByWidth:
+            t = std::make_unique<StdText>(*font, "AB", TextObject::LayoutAspectByWidth, &params, 2.0);
             break;
         default:
             t = std::make_unique<StdText>(*font, "AB", TextObject::LayoutStretch, &params, 2.0);
@@ -183,10 +193,13 @@ TEST_F(HandleDrag, AResizeMovesOnlyTheDraggedSides)
     for (Kind k : {Kind::Vertical, Kind::Angled})
         for (int code : {CRotateBox::HitRight, CRotateBox::HitLeft, CRotateBox::HitBottom, CRotateBox::HitCorner2})
             cases.push_back({k, code});
-    for (int code : {CRotateBox::HitTop, CRotateBox::HitBottom}) {
+    for (int code : {CRotateBox::HitTop, CRotateBox::HitBottom})
         cases.push_back({Kind::Box, code});
-        cases.push_back({Kind::AspectByHeight, code});
-    }
+    // A text that keeps its aspect, by every side: the size it is sized by
+    // follows a side handle across.
+    for (Kind k : {Kind::AspectByHeight, Kind::AspectByWidth})
+        for (int code : {CRotateBox::HitBottom, CRotateBox::HitRight, CRotateBox::HitTop, CRotateBox::HitLeft})
+            cases.push_back({k, code});
     for (const bool snap : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kindName(c.kind)) + ", code " + std::to_string(c.code)
@@ -200,7 +213,22 @@ TEST_F(HandleDrag, AResizeMovesOnlyTheDraggedSides)
             const Values a = valuesOf(*t);
             const Sides moved = sidesOf(c.code);
             // The follow size of a text that keeps its aspect (and a box text's width) is the text's.
-            const bool widthFollows = c.kind == Kind::Box || c.kind == Kind::AspectByHeight;
+            const bool byHeight = c.kind == Kind::AspectByHeight, byWidth = c.kind == Kind::AspectByWidth;
+            const bool widthFollows = c.kind == Kind::Box || byHeight;
+            const bool heightFollows = byWidth;
+            // The sizes the drag changes: a side handle of a text that keeps
+            // its aspect changes the size across too (its top or right side).
+            const bool wChanges = moved.left || moved.right || (byWidth && (moved.bottom || moved.top));
+            const bool hChanges = moved.bottom || moved.top || (byHeight && (moved.left || moved.right));
+            // The sides that go to the grid: those of the size the text is sized by.
+            Sides snapped = moved;
+            if (byHeight) {
+                snapped.left = snapped.right = false;
+                snapped.top = !moved.bottom;
+            } else if (byWidth) {
+                snapped.bottom = snapped.top = false;
+                snapped.right = !moved.left;
+            }
 
             // In the text's own axes: along its baseline and across it.
             const double u[2] = {std::cos(b.angle), -std::sin(b.angle)}, v[2] = {std::sin(b.angle), std::cos(b.angle)};
@@ -225,10 +253,10 @@ TEST_F(HandleDrag, AResizeMovesOnlyTheDraggedSides)
                     EXPECT_EQ(a.Y, b.Y);
                 }
             }
-            if (!moved.left && !moved.right && !widthFollows) {
+            if (!wChanges && !widthFollows) {
                 EXPECT_EQ(a.W, b.W);
             }
-            if (!moved.bottom && !moved.top) {
+            if (!hChanges && !heightFollows) {
                 EXPECT_EQ(a.H, b.H);
             }
             if (moved.left && !moved.right) {
@@ -238,24 +266,32 @@ TEST_F(HandleDrag, AResizeMovesOnlyTheDraggedSides)
                 EXPECT_NEAR(across + a.H, b.H, 1e-9); // the top side stays
             }
             // The dragged sides went where the pointer took them.
-            if (moved.left || moved.right) {
+            if (wChanges) {
                 EXPECT_GT(std::fabs(a.W - b.W), 0.1);
             }
-            if (moved.bottom || moved.top) {
+            if (hChanges) {
                 EXPECT_GT(std::fabs(a.H - b.H), 0.1);
             }
+            // A side on the grid: a moved corner stores the grid line itself,
+            // a moved size what the fields write.
             if (snap && b.angle == 0.0) {
-                if (moved.left) {
+                if (snapped.left) {
                     EXPECT_TRUE(onGrid(a.X)) << a.X;
+                    EXPECT_EQ(a.X, std::round(a.X / 5) * 5);
+                    EXPECT_EQ(a.W, written(a.W));
                 }
-                if (moved.right && !widthFollows) {
+                if (snapped.right && !widthFollows) {
                     EXPECT_TRUE(onGrid(a.X + a.W)) << a.X + a.W;
+                    EXPECT_EQ(a.W, written(a.W));
                 }
-                if (moved.bottom) {
+                if (snapped.bottom) {
                     EXPECT_TRUE(onGrid(a.Y)) << a.Y;
+                    EXPECT_EQ(a.Y, std::round(a.Y / 5) * 5);
+                    EXPECT_EQ(a.H, written(a.H));
                 }
-                if (moved.top) {
+                if (snapped.top && !heightFollows) {
                     EXPECT_TRUE(onGrid(a.Y + a.H)) << a.Y + a.H;
+                    EXPECT_EQ(a.H, written(a.H));
                 }
             }
             removeText();

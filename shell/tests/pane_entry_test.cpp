@@ -217,6 +217,34 @@ TEST_F(PaneEntry, AngleKeepsTheFrameCentre)
     }
 }
 
+// An Apply of 0 (or -0) stores 0, never -0: the angle of a turned straight
+// text, and a place typed as -0.
+TEST_F(PaneEntry, AZeroIsStoredAsZero)
+{
+    struct Case {
+        int field; // 1016 angle, 1011 X, 1012 Y
+        const char* typed;
+    };
+    const Case cases[] = {{1016, "0"}, {1016, "-0"}, {1011, "-0"}, {1012, "-0"}};
+    for (const bool trueType : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "field " << c.field << " typed " << c.typed
+                                              << (trueType ? ", TrueType" : ", stroke"));
+            TextObject* t = addText(trueType, TextObject::LayoutStretch);
+            ASSERT_NE(t, nullptr);
+            t->MoveTo(5, 7);
+            t->ApplyAngle(FuncMix::CwDegToRad(90));
+            select({t});
+            type(prop, c.field, c.typed);
+            apply(prop);
+            const double stored = c.field == 1016 ? t->angle : c.field == 1011 ? t->X : t->Y;
+            EXPECT_EQ(stored, 0.0);
+            EXPECT_FALSE(std::signbit(stored));
+            EXPECT_FALSE(std::signbit(t->frame.angle));
+        }
+    }
+}
+
 // The grid edits' arrows step the value the way they point, by the step that
 // suits the value (1 above 1, then 0.1, 0.01, 0.001), also from a typed value.
 TEST_F(PaneEntry, GridArrowsStepTheWayTheyPoint)

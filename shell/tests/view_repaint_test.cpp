@@ -282,6 +282,52 @@ TEST_F(ViewRepaint, TheWorkpieceBecomingCurrentDrawsNoTextOverItsEdgesAgain)
     }
 }
 
+// An align command repaints its targets where they were and where they went,
+// not the whole view, in one paint, and what is shown is what a whole paint
+// draws.
+TEST_F(ViewRepaint, AnAlignCommandRepaintsOnlyItsTargets)
+{
+    auto text = [this](int i) -> TextObject& { return *doc->GetObjectAt(i + 1); };
+    const long long viewPixels = static_cast<long long>(view->width()) * view->height();
+    auto rect = [](const TextObject& t) {
+        const platform::Rect r = t.RepaintRect();
+        return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    };
+    auto area = [this](QRect r) {
+        r &= view->rect();
+        return static_cast<long long>(r.width()) * r.height();
+    };
+    PaintCounter counter(*view);
+    for (int command : {ids::ID_EDIT_BTN_ALIGNLEFT, ids::ID_EDIT_BTN_ALIGNTOP, ids::ID_EDIT_BTN_ALIGNRIGHT,
+                        ids::ID_EDIT_BTN_ALIGNBOTTON, ids::ID_EDIT_BTN_ALIGNWIDTH, ids::ID_EDIT_BTN_ALIGNHEIGHT,
+                        ids::ID_EDIT_BTN_ALIGNANGLE, ids::ID_EDIT_BTN_ALIGNCENTERX, ids::ID_EDIT_BTN_ALIGNCENTERY}) {
+        SCOPED_TRACE(command);
+        // The reference, then two targets far apart.
+        click(bodyOf(text(0)));
+        click(bodyOf(text(6)), Qt::ControlModifier);
+        click(bodyOf(text(4)), Qt::ControlModifier);
+        QTest::qWait(60);
+        ASSERT_EQ(doc->CountSelectedForAlign(), 3);
+        const QRect before6 = rect(text(6)), before4 = rect(text(4));
+        const long long drawnBefore = view->PixelsDrawn();
+        counter.paints = 0;
+        clickRibbon(command);
+        QTest::qWait(60);
+        // Each target where it was and where it went, and at most the
+        // reference's box besides.
+        const long long bound = area(before6) + area(rect(text(6))) + area(before4) + area(rect(text(4)))
+                                + area(rect(text(0)));
+        EXPECT_LE(counter.paints, 1);
+        EXPECT_GT(view->PixelsDrawn() - drawnBefore, 0);
+        EXPECT_LE(view->PixelsDrawn() - drawnBefore, bound);
+        EXPECT_LT(view->PixelsDrawn() - drawnBefore, viewPixels / 4);
+        expectAsFullPaint("align " + std::to_string(command));
+        // The texts back where they were, apart as at the start.
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::qWait(60);
+    }
+}
+
 // The pan moves the picture drawn and draws what comes into view; the grid
 // comes back with the release.
 TEST_F(ViewRepaint, APanMovesThePictureAsAWholePaintDrawsIt)

@@ -7,6 +7,7 @@
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
 #include "model/TrueTypeText.h"
+#include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
@@ -1086,6 +1087,59 @@ TEST_F(WizardEnv, AFieldTheTextDoesNotUseIsGreyed)
         }
         if (heightOpen) {
             EXPECT_NEAR(last()->H, 7.0, 1e-9);
+        }
+    }
+}
+
+// The size field a kept aspect greys shows what the text made gets: on
+// opening, after Back and Next, after the open size is typed anew, and after
+// a turn through the other radio (which leaves the open size as typed).
+TEST_F(WizardEnv, AGreyedSizeShowsWhatTheTextGets)
+{
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    for (int kind : {1, 2, 4}) {
+        for (const bool byWidth : {true, false}) {
+            for (const int how : {0, 1, 2}) {
+                const bool retype = how == 1, viaOther = how == 2;
+                SCOPED_TRACE(::testing::Message() << "kind " << kind << (byWidth ? ", by width" : ", by height")
+                                                  << (retype ? ", typed anew" : "")
+                                                  << (viaOther ? ", through the other radio" : ""));
+                const std::string p = idsOfKind(kind).prefix;
+                WriteSettingInt(1, p + "RADIO_MODE", 1);
+                WriteSettingInt(1, p + "CHECK_ASPECT", 1);
+                WriteSettingInt(1, p + "RADIO_ASPECTW", byWidth ? 1 : 0);
+                WriteSettingDouble(1, p + "EDIT_W", 60.0);
+                WriteSettingDouble(1, p + "EDIT_H", 20.0);
+                std::string shown;
+                CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+                    CWizardPage* page = toLayoutPage(sheet, "Xy", font, false);
+                    ASSERT_NE(page, nullptr);
+                    const wizard::LayoutIds& ids = idsOfKind(kind);
+                    const int open = byWidth ? ids.w : ids.h, greyed = byWidth ? ids.h : ids.w;
+                    sheet.PressBack();
+                    pump();
+                    sheet.PressNext();
+                    pump();
+                    if (retype)
+                        typeInto(*page, open, "33");
+                    if (viaOther) {
+                        auto button = [&](int id) { return qobject_cast<QAbstractButton*>(page->Panel().control(id)); };
+                        clickMark(button(byWidth ? ids.radioH : ids.radioW));
+                        clickMark(button(byWidth ? ids.radioW : ids.radioH));
+                        EXPECT_EQ(page->Panel().GetItemText(open), byWidth ? "60" : "20");
+                    }
+                    EXPECT_TRUE(page->Panel().IsItemEnabled(open));
+                    EXPECT_FALSE(page->Panel().IsItemEnabled(greyed));
+                    shown = page->Panel().GetItemText(greyed);
+                    sheet.PressFinish();
+                };
+                view.NewTextWizard(kind);
+                const double made = byWidth ? last()->H : last()->W;
+                EXPECT_NEAR(platform::cParseDouble(shown, nullptr), made, 1e-4) << shown;
+                EXPECT_NEAR(byWidth ? last()->W : last()->H, retype ? 33.0 : (byWidth ? 60.0 : 20.0), 1e-9);
+                EXPECT_NE(shown, byWidth ? "20" : "60");
+            }
         }
     }
 }
