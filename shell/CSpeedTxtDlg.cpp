@@ -153,14 +153,16 @@ void CSpeedTxtDlg::FillCombo()
 
 void CSpeedTxtDlg::LoadFavorites()
 {
-    const int count = GetFavoriteCount();
+    // The store is read once, however many entries it holds; only the
+    // entries it has are visited, whatever the stored count claims.
+    const SettingsSnapshot store(shared::kStoreAllUsers);
     m_kept.clear();
-    for (int n = 1; n <= count; ++n) {
+    for (const int n : GetFavoriteEntries(store)) {
         std::unique_ptr<TextObject> object
-            = MakeFavorite(n, m_document, m_document.m_linesBezier, m_document.m_defaultParams);
+            = MakeFavorite(store, n, m_document, m_document.m_linesBezier, m_document.m_defaultParams);
         // A favourite whose font this machine lacks is skipped, not the rest.
         if (!object) {
-            m_kept.emplace_back(m_Favorites.size(), ReadFavoriteKeys(n));
+            m_kept.emplace_back(m_Favorites.size(), ReadFavoriteKeys(store, n));
             continue;
         }
         m_Favorites.push_back(std::move(object));
@@ -169,20 +171,20 @@ void CSpeedTxtDlg::LoadFavorites()
 
 void CSpeedTxtDlg::SaveFavorites()
 {
-    const int stored = GetFavoriteCount();
-    for (int n = 1; n <= stored; ++n)
-        DeleteFavorite(n);
+    std::vector<FavoriteKeys> list;
     // The kept favourites go back where they stood among the shown ones.
-    auto keptBefore = [this](size_t shown, bool orLater) {
+    auto keptBefore = [this, &list](size_t shown, bool orLater) {
         for (const auto& [before, keys] : m_kept)
             if (before == shown || (orLater && before > shown))
-                AppendFavoriteKeys(keys);
+                list.push_back(keys);
     };
     for (size_t i = 0; i < m_Favorites.size(); ++i) {
         keptBefore(i, false);
-        AddFavorite(m_Favorites[i] ? m_Favorites[i].get() : m_pChosen);
+        if (const TextObject* object = m_Favorites[i] ? m_Favorites[i].get() : m_pChosen)
+            list.push_back(FavoriteKeysOf(*object));
     }
     keptBefore(m_Favorites.size(), true);
+    ReplaceFavorites(list);
 }
 
 void CSpeedTxtDlg::AddChosenToDocument()
