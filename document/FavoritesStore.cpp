@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace {
@@ -164,7 +165,7 @@ int GetFavoriteCount(const SettingsSnapshot& store)
 {
     // No more than the number of the last entry the file holds.
     int highest = 0;
-    for (const std::wstring& key : store.Keys())
+    for (const std::wstring_view key : store.Keys())
         highest = std::max(highest, DeletableEntryOf(key));
     return std::min(StoredCount(store), highest);
 }
@@ -178,7 +179,7 @@ std::vector<int> GetFavoriteEntries(const SettingsSnapshot& store)
 {
     const int stored = StoredCount(store);
     std::vector<int> entries;
-    for (const std::wstring& key : store.Keys()) {
+    for (const std::wstring_view key : store.Keys()) {
         const int n = DeletableEntryOf(key);
         if (n > 0 && n <= stored)
             entries.push_back(n);
@@ -292,26 +293,59 @@ int ReadFavorite(int n, TextObject* object)
     return ReadFavorite(SettingsSnapshot(kAllUsers), n, object);
 }
 
+namespace {
+
+// Entry n's class, text and font in the document's fonts (none found: both null).
+struct EntryHead {
+    CFontList* trueType = nullptr;
+    const CTextFont* stroke = nullptr;
+    std::wstring textW; // a TrueType text's
+    std::string text;   // a single-line text's
+};
+
+EntryHead ReadHead(const SettingsSnapshot& store, int n, const model::DocumentServices& fonts)
+{
+    int isStd = 0;
+    std::string font;
+    ReadSettingInt(store, EntryKey(n, "IsStd"), &isStd);
+    store.ReadString(EntryKey(n, "Font"), font);
+    EntryHead head;
+    if (isStd == 0) {
+        head.trueType = fonts.FindFontByName(font);
+        head.textW = ReadFavoriteTextW(store, n);
+    } else {
+        head.stroke = fonts.FindFontByFile(model::StoredFontName(font));
+        store.ReadString(EntryKey(n, "Text"), head.text);
+    }
+    return head;
+}
+
+} // namespace
+
+std::optional<std::wstring> FavoriteListText(const SettingsSnapshot& store, int n,
+                                             const model::DocumentServices& fonts)
+{
+    EntryHead head = ReadHead(store, n, fonts);
+    if (head.trueType)
+        return std::move(head.textW);
+    if (head.stroke)
+        return platform::cp1252ToWide(head.text);
+    return std::nullopt;
+}
+
 std::unique_ptr<TextObject> MakeFavorite(const SettingsSnapshot& store, int n, const model::DocumentServices& fonts,
                                          int32_t linesPerSpline, const CFrasParams& params)
 {
-    int isStd = 0;
-    std::string text, font;
-    ReadSettingInt(store, EntryKey(n, "IsStd"), &isStd);
-    store.ReadString(EntryKey(n, "Text"), text);
-    store.ReadString(EntryKey(n, "Font"), font);
+    const EntryHead head = ReadHead(store, n, fonts);
     // Made in the layout of the text it was made from, so that nothing of
     // another layout stays behind in it.
     const int method = ReadInt(store, n, "Method", TextObject::LayoutAspectByHeight);
     const double boxWidth = ReadDouble(store, n, "BoxWidth", 0.0);
     std::unique_ptr<TextObject> object;
-    if (isStd == 0) {
-        if (CFontList* entry = fonts.FindFontByName(font))
-            object = std::make_unique<TrueTypeText>(entry, ReadFavoriteTextW(store, n), linesPerSpline, &params,
-                                                    method, boxWidth);
-    } else if (const CTextFont* strokeFont = fonts.FindFontByFile(model::StoredFontName(font))) {
-        object = std::make_unique<StdText>(*strokeFont, text.c_str(), method, &params, boxWidth);
-    }
+    if (head.trueType)
+        object = std::make_unique<TrueTypeText>(head.trueType, head.textW, linesPerSpline, &params, method, boxWidth);
+    else if (head.stroke)
+        object = std::make_unique<StdText>(*head.stroke, head.text.c_str(), method, &params, boxWidth);
     if (!object)
         return nullptr;
     ReadFavorite(store, n, object.get());

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,12 @@ std::unique_ptr<TextObject> MakeFavorite(int n, const model::DocumentServices& f
                                          const CFrasParams& params);
 std::unique_ptr<TextObject> MakeFavorite(const SettingsSnapshot& store, int n, const model::DocumentServices& fonts,
                                          int32_t linesPerSpline, const CFrasParams& params);
+
+// The text the favourites list shows for entry n (a TrueType text's whole,
+// a single-line text's Windows-1252 one), without making the text: nothing
+// when the document lacks its font, as MakeFavorite then makes nothing.
+std::optional<std::wstring> FavoriteListText(const SettingsSnapshot& store, int n,
+                                             const model::DocumentServices& fonts);
 
 // Removes entry n's keys (not its A1, A2, R, IsClockwise, Method, BoxWidth)
 // and lowers the count by one (not below 0); later entries keep their

@@ -228,6 +228,15 @@ std::wstring folded(std::wstring_view name)
     return out;
 }
 
+// A hash of a name as the case-blind comparison sees it.
+std::size_t foldedHash(std::wstring_view name)
+{
+    std::size_t h = 1469598103934665603ull;
+    for (const wchar_t c : name)
+        h = (h ^ static_cast<std::size_t>(foldCase(c))) * 1099511628211ull;
+    return h;
+}
+
 int readInt(std::wstring_view section, std::wstring_view key, int defaultValue, const std::string& path)
 {
     const std::wstring text = readString(section, key, L"", path, 4096);
@@ -499,6 +508,7 @@ bool writeProfileString(std::wstring_view section, std::optional<std::wstring_vi
 ProfileSectionSnapshot::ProfileSectionSnapshot(std::wstring_view section, const std::string& path)
 {
     const auto loaded = loadDocument(path);
+    file_ = loaded;
     const Document& doc = *loaded;
     const std::size_t header = findSection(doc, section);
     if (header == std::wstring::npos)
@@ -508,25 +518,36 @@ ProfileSectionSnapshot::ProfileSectionSnapshot(std::wstring_view section, const 
         const Line& line = doc.lines[i];
         if (line.kind != Line::Entry)
             continue;
-        index_.emplace_back(folded(line.name), keys_.size());
         keys_.push_back(line.name);
-        values_.push_back(line.value);
+        values_.push_back(&line.value);
     }
-    // The first line of a key wins: sorted by name, then by place in the file.
-    std::sort(index_.begin(), index_.end());
-    index_.erase(std::unique(index_.begin(), index_.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 index_.end());
+    // Open addressing, at most half full; the first line of a key wins.
+    std::size_t size = 16;
+    while (size < 2 * keys_.size())
+        size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        for (std::size_t at = foldedHash(keys_[i]) & (size - 1);; at = (at + 1) & (size - 1)) {
+            if (slots_[at] == 0) {
+                slots_[at] = static_cast<std::uint32_t>(i + 1);
+                break;
+            }
+            if (equalsNoCase(keys_[slots_[at] - 1], keys_[i]))
+                break;
+        }
+    }
 }
 
 const std::optional<std::wstring>* ProfileSectionSnapshot::find(std::wstring_view key) const
 {
-    const std::wstring want = folded(trimmed(key));
-    const auto it = std::lower_bound(index_.begin(), index_.end(), want,
-                                     [](const auto& entry, const std::wstring& k) { return entry.first < k; });
-    if (it == index_.end() || it->first != want)
+    if (slots_.empty())
         return nullptr;
-    return &values_[it->second];
+    const std::wstring_view want = trimmed(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = foldedHash(want) & mask; slots_[at] != 0; at = (at + 1) & mask)
+        if (equalsNoCase(keys_[slots_[at] - 1], want))
+            return values_[slots_[at] - 1];
+    return nullptr;
 }
 
 std::wstring ProfileSectionSnapshot::getString(std::wstring_view key, std::wstring_view defaultValue,

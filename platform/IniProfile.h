@@ -33,7 +33,9 @@
 // Paths are UTF-8.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,14 +123,15 @@ public:
     // True when the section has a line of the key (with or without '=').
     bool hasKey(std::wstring_view key) const;
     // The key names of the section in file order (trimmed, as written).
-    const std::vector<std::wstring>& keys() const { return keys_; }
+    const std::vector<std::wstring_view>& keys() const { return keys_; }
 
 private:
     const std::optional<std::wstring>* find(std::wstring_view key) const;
 
-    std::vector<std::wstring> keys_;
-    std::vector<std::optional<std::wstring>> values_; // nullopt: a line without '='
-    std::vector<std::pair<std::wstring, std::size_t>> index_; // folded key, first line; sorted
+    std::shared_ptr<const void> file_; // the parsed file the views below point into
+    std::vector<std::wstring_view> keys_;
+    std::vector<const std::optional<std::wstring>*> values_; // nullopt: a line without '='
+    std::vector<std::uint32_t> slots_; // hash table of the first line of each key: index + 1, 0 free
 };
 
 // Many changes to one section in one read and one write of the file: first

@@ -45,7 +45,7 @@ public:
     // As ReadSettingString.
     bool ReadString(const std::string& key, std::string& value) const;
     // The key names of the section in file order.
-    const std::vector<std::wstring>& Keys() const { return m_section.keys(); }
+    const std::vector<std::wstring_view>& Keys() const { return m_section.keys(); }
 
 private:
     platform::ProfileSectionSnapshot m_section;
