@@ -58,7 +58,29 @@ int ReadInt(const SettingsSnapshot& store, int n, const char* name, int missing)
 // entry can follow it.
 int DeletableEntryOf(std::wstring_view key)
 {
-    if (key.size() <= kPrefix.size() || !platform::equalsNoCase(key.substr(0, kPrefix.size()), kPrefix))
+    // Names compared as the store compares them (platform::foldCase), with
+    // the ASCII letters folded here: this runs for every key of the store.
+    const auto fold = [](wchar_t c) {
+        return c < 128 ? (c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c) : platform::foldCase(c);
+    };
+    const auto same = [&fold](std::wstring_view a, std::wstring_view folded) {
+        if (a.size() != folded.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (fold(a[i]) != folded[i])
+                return false;
+        return true;
+    };
+    static const std::vector<std::wstring> names = [] {
+        std::vector<std::wstring> all;
+        for (const wchar_t* name : kDeletedNames) {
+            all.emplace_back(name);
+            for (wchar_t& c : all.back())
+                c = platform::foldCase(c);
+        }
+        return all;
+    }();
+    if (key.size() <= kPrefix.size() || !same(key.substr(0, kPrefix.size()), L"speedtxt."))
         return 0;
     key.remove_prefix(kPrefix.size());
     long long n = 0;
@@ -69,10 +91,9 @@ int DeletableEntryOf(std::wstring_view key)
     }
     if (digits == 0 || key[0] == L'0' || n >= INT_MAX || digits >= key.size() || key[digits] != L'.')
         return 0;
-    static const std::vector<std::wstring> names(std::begin(kDeletedNames), std::end(kDeletedNames));
     const std::wstring_view name = key.substr(digits + 1);
     for (const std::wstring& deleted : names)
-        if (platform::equalsNoCase(name, deleted))
+        if (same(name, deleted))
             return static_cast<int>(n);
     return 0;
 }
@@ -306,16 +327,19 @@ struct EntryHead {
 EntryHead ReadHead(const SettingsSnapshot& store, int n, const model::DocumentServices& fonts)
 {
     int isStd = 0;
-    std::string font;
     ReadSettingInt(store, EntryKey(n, "IsStd"), &isStd);
-    store.ReadString(EntryKey(n, "Font"), font);
+    const std::wstring entry = L"SPEEDTXT." + std::to_wstring(n) + L".";
+    std::wstring font;
+    store.ReadW(entry + L"Font", font);
     EntryHead head;
     if (isStd == 0) {
-        head.trueType = fonts.FindFontByName(font);
-        head.textW = ReadFavoriteTextW(store, n);
+        head.trueType = fonts.FindFontByName(platform::wideToCp1252(font));
+        store.ReadW(entry + L"Text", head.textW);
     } else {
-        head.stroke = fonts.FindFontByFile(model::StoredFontName(font));
-        store.ReadString(EntryKey(n, "Text"), head.text);
+        head.stroke = fonts.FindFontByFile(model::StoredFontName(platform::wideToCp1252(font)));
+        std::wstring text;
+        store.ReadW(entry + L"Text", text);
+        head.text = platform::wideToCp1252(text);
     }
     return head;
 }

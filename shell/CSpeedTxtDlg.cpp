@@ -123,7 +123,8 @@ void CSpeedTxtDlg::DoDataExchange()
     LoadFavorites();
     FillCombo();
     m_nSel = 0;
-    m_pChosen = m_Favorites.empty() ? nullptr : Favorite(0);
+    // The first favourite is chosen; its text is made when it is needed.
+    m_pChosen = nullptr;
     m_bTextValid = !m_Favorites.empty();
     m_bLoaded = true;
     m_bChanged = false;
@@ -256,7 +257,7 @@ void CSpeedTxtDlg::OnDelete()
     FillCombo();
     if (!m_Favorites.empty()) {
         m_nSel = 0;
-        m_pChosen = Favorite(0);
+        m_pChosen = nullptr; // the first, made when it is needed
     } else {
         Panel().EnableItem(IDC_BTN_DELETE, false);
         Panel().SetItemText(IDC_COMBO, "");
@@ -266,9 +267,16 @@ void CSpeedTxtDlg::OnDelete()
     m_bChanged = true;
 }
 
+TextObject* CSpeedTxtDlg::Chosen()
+{
+    if (!m_pChosen && m_bTextValid && m_nSel >= 0)
+        m_pChosen = Favorite(static_cast<size_t>(m_nSel));
+    return m_pChosen;
+}
+
 void CSpeedTxtDlg::OnOK()
 {
-    if (!m_bTextValid || !m_pChosen) {
+    if (!m_bTextValid || !Chosen()) {
         ShowInvalidText();
         return;
     }
@@ -286,7 +294,7 @@ void CSpeedTxtDlg::OnCancel()
 
 void CSpeedTxtDlg::OnCreateNc()
 {
-    if (!m_bTextValid || !m_pChosen) {
+    if (!m_bTextValid || !Chosen()) {
         ShowInvalidText();
         return;
     }

@@ -44,7 +44,8 @@ public:
     enum : int { IDC_COMBO = 1095, IDC_BTN_DELETE = 1097, IDC_BTN_CREATENC = 1007 };
 
     // The listed favourites in entry order; each text is made when it is
-    // first chosen (null until then, and once it went into the document).
+    // chosen or needed (null until then, and once it went into the
+    // document). m_pChosen, too, is null until its text is made.
     std::vector<std::unique_ptr<TextObject>> m_Favorites;
     TextObject* m_pChosen = nullptr;
     bool m_bLoaded = false;
@@ -59,6 +60,8 @@ private:
     void FillCombo();
     // The listed favourite at the index, made now when it was not yet.
     TextObject* Favorite(size_t index);
+    // The chosen favourite (m_pChosen), made now when it was not yet.
+    TextObject* Chosen();
 
     CTarnvik4Doc& m_document;
     platform::ControlDialog m_dialog;
