@@ -3,7 +3,8 @@
 // all users (store 2), each in a folder "Tarnvik5" of its application-data
 // folder, UTF-16LE with a byte-order mark, every key in the section
 // "LAST_USED_VALUES". Nothing is kept in memory: every call finds the file,
-// reads or writes one key and returns.
+// reads or writes one key and returns; a SettingsSnapshot reads many keys from
+// one read of the file, and RewriteIniValuesW writes many in one write.
 
 #include "platform/IniProfile.h"
 
