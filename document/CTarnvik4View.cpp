@@ -3,6 +3,7 @@
 #include "document/AppProfile.h"
 #include "document/CTarnvik4Doc.h"
 #include "document/DocumentFrame.h"
+#include "document/FavoritesStore.h"
 #include "model/CMMDisplay.h"
 #include "model/TextMaterial.h"
 #include "model/TextObject.h"
@@ -31,8 +32,9 @@ CTarnvik4View::CTarnvik4View()
     theDisplay.snap = AppProfile::GetInt(L"Version 4.0", L"UseGrid", 1);
     theDisplay.gridX = ParseGridStep(AppProfile::GetString(L"Version 4.0", L"GridX", L"10"), 10.0);
     theDisplay.gridY = ParseGridStep(AppProfile::GetString(L"Version 4.0", L"GridY", L"10"), 10.0);
-    m_favouritesCount = 0;
-    ReadSettingInt(2, "SPEEDTXT.NrOfTexts", &m_favouritesCount);
+    // Bounded as the favourites dialog reads it, so that a damaged count
+    // never enables an empty list.
+    m_favouritesCount = GetFavoriteCount();
 }
 
 CTarnvik4View::~CTarnvik4View() = default;

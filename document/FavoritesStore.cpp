@@ -4,7 +4,6 @@
 #include "model/StdText.h"
 #include "model/TextObject.h"
 #include "model/TrueTypeText.h"
-#include "platform/IniProfile.h"
 #include "platform/TextCodec.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
@@ -12,14 +11,25 @@
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr int kAllUsers = shared::kStoreAllUsers;
 constexpr const char* kCountKey = "SPEEDTXT.NrOfTexts";
+constexpr std::wstring_view kPrefix = L"SPEEDTXT.";
+
+// The keys of an entry that a deletion removes; the others (A1, A2, R,
+// IsClockwise, Method, BoxWidth) stay until an entry of that number is
+// written again. An entry exists in the file while it has one of these.
+constexpr const wchar_t* kDeletedNames[] = {L"ToolDia", L"ToolNr", L"DepthZ", L"FastZ", L"FeedXY", L"FeedZ", L"Speed",
+                                            L"Text", L"Font", L"IsStd", L"IsArc", L"X", L"Y", L"W", L"H", L"A",
+                                            L"CharSpace", L"MirrorX", L"MirrorY"};
 
 std::string EntryKey(int n, const char* name)
 {
@@ -28,18 +38,72 @@ std::string EntryKey(int n, const char* name)
 
 std::wstring WideKey(int n, const char* name) { return platform::cp1252ToWide(EntryKey(n, name)); }
 
-double ReadDouble(int n, const char* name, double missing)
+double ReadDouble(const SettingsSnapshot& store, int n, const char* name, double missing)
 {
     double value = missing;
-    ReadSettingDouble(kAllUsers, EntryKey(n, name), &value);
+    ReadSettingDouble(store, EntryKey(n, name), &value);
     return value;
 }
 
-int ReadInt(int n, const char* name, int missing)
+int ReadInt(const SettingsSnapshot& store, int n, const char* name, int missing)
 {
     int value = missing;
-    ReadSettingInt(kAllUsers, EntryKey(n, name), &value);
+    ReadSettingInt(store, EntryKey(n, name), &value);
     return value;
+}
+
+// The entry number of a key "SPEEDTXT.<n>.<name>" whose name a deletion
+// removes; 0 for any other key. The number is written as the store writes it
+// (no sign, no leading zero) and below the largest int, so that one more
+// entry can follow it.
+int DeletableEntryOf(std::wstring_view key)
+{
+    // Names compared as the store compares them (platform::foldCase), with
+    // the ASCII letters folded here: this runs for every key of the store.
+    const auto fold = [](wchar_t c) {
+        return c < 128 ? (c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c) : platform::foldCase(c);
+    };
+    const auto same = [&fold](std::wstring_view a, std::wstring_view folded) {
+        if (a.size() != folded.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (fold(a[i]) != folded[i])
+                return false;
+        return true;
+    };
+    static const std::vector<std::wstring> names = [] {
+        std::vector<std::wstring> all;
+        for (const wchar_t* name : kDeletedNames) {
+            all.emplace_back(name);
+            for (wchar_t& c : all.back())
+                c = platform::foldCase(c);
+        }
+        return all;
+    }();
+    if (key.size() <= kPrefix.size() || !same(key.substr(0, kPrefix.size()), L"speedtxt."))
+        return 0;
+    key.remove_prefix(kPrefix.size());
+    long long n = 0;
+    std::size_t digits = 0;
+    while (digits < key.size() && key[digits] >= L'0' && key[digits] <= L'9' && n < INT_MAX) {
+        n = n * 10 + (key[digits] - L'0');
+        ++digits;
+    }
+    if (digits == 0 || key[0] == L'0' || n >= INT_MAX || digits >= key.size() || key[digits] != L'.')
+        return 0;
+    const std::wstring_view name = key.substr(digits + 1);
+    for (const std::wstring& deleted : names)
+        if (same(name, deleted))
+            return static_cast<int>(n);
+    return 0;
+}
+
+// The stored count, below 0 read as 0.
+int StoredCount(const SettingsSnapshot& store)
+{
+    int count = 0;
+    ReadSettingInt(store, kCountKey, &count);
+    return std::max(count, 0);
 }
 
 // The font name an entry keeps: the face name of a TrueType text, the file
@@ -57,13 +121,98 @@ std::string FontNameOf(const TextObject& object)
     return name;
 }
 
+// The keys AddFavorite writes for the object, in their order.
+FavoriteKeys KeysOf(const TextObject& o, bool trueType)
+{
+    const auto text = [](double v) { return SettingDoubleText(v); };
+    FavoriteKeys keys;
+    // The store is UTF-16: a TrueType text keeps every character it has.
+    if (trueType) {
+        keys.emplace_back("Text", o.GetTextW());
+    } else {
+        const char* t = o.GetText();
+        keys.emplace_back("Text", platform::cp1252ToWide(t ? t : ""));
+    }
+    keys.emplace_back("Font", platform::cp1252ToWide(FontNameOf(o)));
+    keys.emplace_back("IsStd", SettingIntText(trueType ? 0 : 1));
+    keys.emplace_back("IsArc", SettingIntText(o.onArc ? 1 : 0));
+    keys.emplace_back("X", text(o.X));
+    keys.emplace_back("Y", text(o.Y));
+    keys.emplace_back("W", text(o.W));
+    keys.emplace_back("H", text(o.H));
+    keys.emplace_back("A", text(o.angle));
+    if (o.onArc) {
+        const double start = o.angle;
+        double end = o.endAngle;
+        if (end > 2.0 * std::numbers::pi)
+            end -= 2.0 * std::numbers::pi;
+        keys.emplace_back("A1", text(start));
+        keys.emplace_back("A2", text(end));
+        keys.emplace_back("R", text(o.radius));
+        const int clockwise = trueType ? (end > start ? 1 : 0) : (start < 0.0 ? 1 : 0);
+        keys.emplace_back("IsClockwise", SettingIntText(clockwise));
+    } else {
+        keys.emplace_back("A1", SettingIntText(0));
+        keys.emplace_back("A2", SettingIntText(0));
+        keys.emplace_back("R", SettingIntText(0));
+    }
+    keys.emplace_back("Method", SettingIntText(o.layoutFlags));
+    keys.emplace_back("BoxWidth", text(o.boxWidth));
+    keys.emplace_back("ToolDia", text(o.params.ToolDia));
+    keys.emplace_back("ToolNr", text(static_cast<double>(o.params.ToolNr)));
+    keys.emplace_back("DepthZ", text(o.params.DepthZ));
+    keys.emplace_back("FastZ", text(o.params.FastHeightZ));
+    keys.emplace_back("FeedXY", text(o.params.FeedXY));
+    keys.emplace_back("FeedZ", text(o.params.FeedZ));
+    keys.emplace_back("Speed", text(o.params.Speed));
+    // What an inserted favourite needs besides to be the text it was made from.
+    keys.emplace_back("CharSpace", text(o.params.CharSpace));
+    keys.emplace_back("MirrorX", SettingIntText(o.mirrorX));
+    keys.emplace_back("MirrorY", SettingIntText(o.mirrorY));
+    return keys;
+}
+
+using IniValues = std::vector<std::pair<std::wstring, std::wstring>>;
+
+void AppendEntry(IniValues& values, int n, const FavoriteKeys& keys)
+{
+    for (const auto& [name, value] : keys)
+        values.emplace_back(WideKey(n, name.c_str()), value);
+}
+
 } // namespace
+
+int GetFavoriteCount(const SettingsSnapshot& store)
+{
+    // No more than the number of the last entry the file holds.
+    int highest = 0;
+    for (const std::wstring_view key : store.Keys())
+        highest = std::max(highest, DeletableEntryOf(key));
+    return std::min(StoredCount(store), highest);
+}
 
 int GetFavoriteCount()
 {
-    int count = 0;
-    ReadSettingInt(kAllUsers, kCountKey, &count);
-    return count;
+    return GetFavoriteCount(SettingsSnapshot(kAllUsers));
+}
+
+std::vector<int> GetFavoriteEntries(const SettingsSnapshot& store)
+{
+    const int stored = StoredCount(store);
+    std::vector<int> entries;
+    for (const std::wstring_view key : store.Keys()) {
+        const int n = DeletableEntryOf(key);
+        if (n > 0 && n <= stored)
+            entries.push_back(n);
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
+FavoriteKeys FavoriteKeysOf(const TextObject& object)
+{
+    return KeysOf(object, object.kind == TextObject::KindTrueType);
 }
 
 void AddFavorite(TextObject* object)
@@ -76,83 +225,56 @@ void AddFavorite(TextObject* object)
         shared::ShowMessage(GetLangText("There is no support to save this item to your favorites."));
         return;
     }
-    const TextObject& o = *object;
+    // Right after the last entry there is, whatever the stored count claims.
     const int n = GetFavoriteCount() + 1;
-    WriteSettingInt(kAllUsers, kCountKey, n);
-
-    // The store is UTF-16: a TrueType text keeps every character it has.
-    if (trueType) {
-        WriteIniValueW(kAllUsers, WideKey(n, "Text"), o.GetTextW());
-    } else {
-        const char* text = o.GetText();
-        WriteSettingString(kAllUsers, EntryKey(n, "Text"), text ? text : "");
-    }
-    WriteSettingString(kAllUsers, EntryKey(n, "Font"), FontNameOf(o));
-    WriteSettingInt(kAllUsers, EntryKey(n, "IsStd"), singleLine ? 1 : 0);
-    WriteSettingInt(kAllUsers, EntryKey(n, "IsArc"), o.onArc ? 1 : 0);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "X"), o.X);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "Y"), o.Y);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "W"), o.W);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "H"), o.H);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "A"), o.angle);
-    if (o.onArc) {
-        const double start = o.angle;
-        double end = o.endAngle;
-        if (end > 2.0 * std::numbers::pi)
-            end -= 2.0 * std::numbers::pi;
-        WriteSettingDouble(kAllUsers, EntryKey(n, "A1"), start);
-        WriteSettingDouble(kAllUsers, EntryKey(n, "A2"), end);
-        WriteSettingDouble(kAllUsers, EntryKey(n, "R"), o.radius);
-        const int clockwise = trueType ? (end > start ? 1 : 0) : (start < 0.0 ? 1 : 0);
-        WriteSettingInt(kAllUsers, EntryKey(n, "IsClockwise"), clockwise);
-    } else {
-        WriteSettingInt(kAllUsers, EntryKey(n, "A1"), 0);
-        WriteSettingInt(kAllUsers, EntryKey(n, "A2"), 0);
-        WriteSettingInt(kAllUsers, EntryKey(n, "R"), 0);
-    }
-    WriteSettingInt(kAllUsers, EntryKey(n, "Method"), o.layoutFlags);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "BoxWidth"), o.boxWidth);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "ToolDia"), o.params.ToolDia);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "ToolNr"), static_cast<double>(o.params.ToolNr));
-    WriteSettingDouble(kAllUsers, EntryKey(n, "DepthZ"), o.params.DepthZ);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "FastZ"), o.params.FastHeightZ);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "FeedXY"), o.params.FeedXY);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "FeedZ"), o.params.FeedZ);
-    WriteSettingDouble(kAllUsers, EntryKey(n, "Speed"), o.params.Speed);
-    // What an inserted favourite needs besides to be the text it was made from.
-    WriteSettingDouble(kAllUsers, EntryKey(n, "CharSpace"), o.params.CharSpace);
-    WriteSettingInt(kAllUsers, EntryKey(n, "MirrorX"), o.mirrorX);
-    WriteSettingInt(kAllUsers, EntryKey(n, "MirrorY"), o.mirrorY);
+    IniValues values;
+    values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(n));
+    AppendEntry(values, n, KeysOf(*object, trueType));
+    RewriteIniValuesW(kAllUsers, nullptr, values);
 }
 
-int ReadFavorite(int n, TextObject* object)
+void ReplaceFavorites(const std::vector<FavoriteKeys>& list)
+{
+    const int count = GetFavoriteCount();
+    IniValues values;
+    values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(static_cast<int>(list.size())));
+    int n = 0;
+    for (const FavoriteKeys& keys : list)
+        AppendEntry(values, ++n, keys);
+    RewriteIniValuesW(kAllUsers, [count](std::wstring_view key) {
+        const int entry = DeletableEntryOf(key);
+        return entry > 0 && entry <= count;
+    }, values);
+}
+
+int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object)
 {
     if (!object)
         return 0;
     TextObject& o = *object;
     // A missing position or angle counts as 0; a missing size keeps the
     // object's own, so that a damaged entry still gives a visible text.
-    const int isArc = ReadInt(n, "IsArc", 0);
-    const double x = ReadDouble(n, "X", 0.0);
-    const double y = ReadDouble(n, "Y", 0.0);
-    const double w = ReadDouble(n, "W", o.W);
-    const double h = ReadDouble(n, "H", o.H);
-    const double a = ReadDouble(n, "A", 0.0);
-    const double a1 = ReadDouble(n, "A1", 0.0);
-    const double a2 = ReadDouble(n, "A2", 0.0);
-    const double r = ReadDouble(n, "R", 0.0);
-    const int method = ReadInt(n, "Method", 8);
-    const double boxWidth = ReadDouble(n, "BoxWidth", 0.0);
-    const double toolDia = ReadDouble(n, "ToolDia", 0.0);
-    const double toolNr = ReadDouble(n, "ToolNr", 0.0);
-    const double depthZ = ReadDouble(n, "DepthZ", 0.0);
-    const double fastZ = ReadDouble(n, "FastZ", 0.0);
-    const double feedXY = ReadDouble(n, "FeedXY", 0.0);
-    const double feedZ = ReadDouble(n, "FeedZ", 0.0);
-    const double speed = ReadDouble(n, "Speed", 0.0);
-    const double charSpace = ReadDouble(n, "CharSpace", o.params.CharSpace);
-    const int mirrorX = ReadInt(n, "MirrorX", 0);
-    const int mirrorY = ReadInt(n, "MirrorY", 0);
+    const int isArc = ReadInt(store, n, "IsArc", 0);
+    const double x = ReadDouble(store, n, "X", 0.0);
+    const double y = ReadDouble(store, n, "Y", 0.0);
+    const double w = ReadDouble(store, n, "W", o.W);
+    const double h = ReadDouble(store, n, "H", o.H);
+    const double a = ReadDouble(store, n, "A", 0.0);
+    const double a1 = ReadDouble(store, n, "A1", 0.0);
+    const double a2 = ReadDouble(store, n, "A2", 0.0);
+    const double r = ReadDouble(store, n, "R", 0.0);
+    const int method = ReadInt(store, n, "Method", 8);
+    const double boxWidth = ReadDouble(store, n, "BoxWidth", 0.0);
+    const double toolDia = ReadDouble(store, n, "ToolDia", 0.0);
+    const double toolNr = ReadDouble(store, n, "ToolNr", 0.0);
+    const double depthZ = ReadDouble(store, n, "DepthZ", 0.0);
+    const double fastZ = ReadDouble(store, n, "FastZ", 0.0);
+    const double feedXY = ReadDouble(store, n, "FeedXY", 0.0);
+    const double feedZ = ReadDouble(store, n, "FeedZ", 0.0);
+    const double speed = ReadDouble(store, n, "Speed", 0.0);
+    const double charSpace = ReadDouble(store, n, "CharSpace", o.params.CharSpace);
+    const int mirrorX = ReadInt(store, n, "MirrorX", 0);
+    const int mirrorY = ReadInt(store, n, "MirrorY", 0);
 
     if (!isArc) {
         // Where it was stored, on the grid or not.
@@ -187,51 +309,91 @@ int ReadFavorite(int n, TextObject* object)
     return 0;
 }
 
-std::unique_ptr<TextObject> MakeFavorite(int n, const model::DocumentServices& fonts, int32_t linesPerSpline,
-                                         const CFrasParams& params)
+int ReadFavorite(int n, TextObject* object)
+{
+    return ReadFavorite(SettingsSnapshot(kAllUsers), n, object);
+}
+
+namespace {
+
+// Entry n's class, text and font in the document's fonts (none found: both null).
+struct EntryHead {
+    CFontList* trueType = nullptr;
+    const CTextFont* stroke = nullptr;
+    std::wstring textW; // a TrueType text's
+    std::string text;   // a single-line text's
+};
+
+EntryHead ReadHead(const SettingsSnapshot& store, int n, const model::DocumentServices& fonts)
 {
     int isStd = 0;
-    std::string text, font;
-    ReadSettingInt(kAllUsers, EntryKey(n, "IsStd"), &isStd);
-    ReadSettingString(kAllUsers, EntryKey(n, "Text"), text);
-    ReadSettingString(kAllUsers, EntryKey(n, "Font"), font);
+    ReadSettingInt(store, EntryKey(n, "IsStd"), &isStd);
+    const std::wstring entry = L"SPEEDTXT." + std::to_wstring(n) + L".";
+    std::wstring font;
+    store.ReadW(entry + L"Font", font);
+    EntryHead head;
+    if (isStd == 0) {
+        head.trueType = fonts.FindFontByName(platform::wideToCp1252(font));
+        store.ReadW(entry + L"Text", head.textW);
+    } else {
+        head.stroke = fonts.FindFontByFile(model::StoredFontName(platform::wideToCp1252(font)));
+        std::wstring text;
+        store.ReadW(entry + L"Text", text);
+        head.text = platform::wideToCp1252(text);
+    }
+    return head;
+}
+
+} // namespace
+
+std::optional<std::wstring> FavoriteListText(const SettingsSnapshot& store, int n,
+                                             const model::DocumentServices& fonts)
+{
+    EntryHead head = ReadHead(store, n, fonts);
+    if (head.trueType)
+        return std::move(head.textW);
+    if (head.stroke)
+        return platform::cp1252ToWide(head.text);
+    return std::nullopt;
+}
+
+std::unique_ptr<TextObject> MakeFavorite(const SettingsSnapshot& store, int n, const model::DocumentServices& fonts,
+                                         int32_t linesPerSpline, const CFrasParams& params)
+{
+    const EntryHead head = ReadHead(store, n, fonts);
     // Made in the layout of the text it was made from, so that nothing of
     // another layout stays behind in it.
-    const int method = ReadInt(n, "Method", TextObject::LayoutAspectByHeight);
-    const double boxWidth = ReadDouble(n, "BoxWidth", 0.0);
+    const int method = ReadInt(store, n, "Method", TextObject::LayoutAspectByHeight);
+    const double boxWidth = ReadDouble(store, n, "BoxWidth", 0.0);
     std::unique_ptr<TextObject> object;
-    if (isStd == 0) {
-        if (CFontList* entry = fonts.FindFontByName(font))
-            object = std::make_unique<TrueTypeText>(entry, ReadFavoriteTextW(n), linesPerSpline, &params, method,
-                                                    boxWidth);
-    } else if (const CTextFont* strokeFont = fonts.FindFontByFile(model::StoredFontName(font))) {
-        object = std::make_unique<StdText>(*strokeFont, text.c_str(), method, &params, boxWidth);
-    }
+    if (head.trueType)
+        object = std::make_unique<TrueTypeText>(head.trueType, head.textW, linesPerSpline, &params, method, boxWidth);
+    else if (head.stroke)
+        object = std::make_unique<StdText>(*head.stroke, head.text.c_str(), method, &params, boxWidth);
     if (!object)
         return nullptr;
-    ReadFavorite(n, object.get());
+    ReadFavorite(store, n, object.get());
     // Laid out with everything the entry gives it (the layout flags, box
     // width and tool come after the size).
     object->Relayout();
     return object;
 }
 
+std::unique_ptr<TextObject> MakeFavorite(int n, const model::DocumentServices& fonts, int32_t linesPerSpline,
+                                         const CFrasParams& params)
+{
+    return MakeFavorite(SettingsSnapshot(kAllUsers), n, fonts, linesPerSpline, params);
+}
+
 int DeleteFavorite(int n)
 {
-    static const char* const kNames[] = {"ToolDia", "ToolNr", "DepthZ", "FastZ", "FeedXY", "FeedZ",
-                                         "Speed",   "Text",   "Font",   "IsStd", "IsArc",  "X",
-                                         "Y",       "W",      "H",      "A",      "CharSpace", "MirrorX",
-                                         "MirrorY"};
-    std::string file;
-    if (shared::SettingsFilePath(kAllUsers, file)) {
-        for (const char* name : kNames)
-            platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), WideKey(n, name), file);
-    }
-    WriteSettingInt(kAllUsers, kCountKey, GetFavoriteCount() - 1);
+    const int count = GetFavoriteCount();
+    RewriteIniValuesW(kAllUsers, [n](std::wstring_view key) { return DeletableEntryOf(key) == n; },
+                      {{platform::cp1252ToWide(kCountKey), SettingIntText(std::max(count - 1, 0))}});
     return 1;
 }
 
-FavoriteKeys ReadFavoriteKeys(int n)
+FavoriteKeys ReadFavoriteKeys(const SettingsSnapshot& store, int n)
 {
     static const char* const kNames[] = {"Text",  "Font",  "IsStd",   "IsArc",  "X",      "Y",
                                          "W",     "H",     "A",       "A1",     "A2",     "R",
@@ -240,25 +402,27 @@ FavoriteKeys ReadFavoriteKeys(int n)
     FavoriteKeys keys;
     for (const char* name : kNames) {
         std::wstring value;
-        if (ReadIniValueW(kAllUsers, WideKey(n, name), value))
+        if (store.ReadW(WideKey(n, name), value))
             keys.emplace_back(name, value);
     }
     return keys;
 }
 
-void AppendFavoriteKeys(const FavoriteKeys& keys)
+FavoriteKeys ReadFavoriteKeys(int n)
 {
-    const int n = GetFavoriteCount() + 1;
-    WriteSettingInt(kAllUsers, kCountKey, n);
-    for (const auto& [name, value] : keys)
-        WriteIniValueW(kAllUsers, WideKey(n, name.c_str()), value);
+    return ReadFavoriteKeys(SettingsSnapshot(kAllUsers), n);
+}
+
+std::wstring ReadFavoriteTextW(const SettingsSnapshot& store, int n)
+{
+    std::wstring text;
+    store.ReadW(WideKey(n, "Text"), text);
+    return text;
 }
 
 std::wstring ReadFavoriteTextW(int n)
 {
-    std::wstring text;
-    ReadIniValueW(kAllUsers, WideKey(n, "Text"), text);
-    return text;
+    return ReadFavoriteTextW(SettingsSnapshot(kAllUsers), n);
 }
 
 void AddCurrentToFavorites(TextObject* object)

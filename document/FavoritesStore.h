@@ -3,22 +3,38 @@
 // by any user of the machine. Each favourite is a numbered group of keys
 // "SPEEDTXT.<n>.<name>" in the all-users settings store; "SPEEDTXT.NrOfTexts"
 // alone decides which entries exist.
+//
+// The store is shared by every user, so a damaged count must cost no one
+// time or entries: a count below 0 reads as 0, and a count above the number
+// of the last entry the file holds reads as that number. An entry number up
+// to the count whose keys are all gone (or all but those a deletion leaves)
+// is a gap: it is skipped, not listed and not written back.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CFrasParams;
+class SettingsSnapshot;
 class TextObject;
 namespace model {
 class DocumentServices;
 }
 
-// The stored count ("SPEEDTXT.NrOfTexts"), 0 when it is missing.
+// The count of entries, bounded as above; 0 when it is missing. The first
+// form reads the all-users store, the second a snapshot of it.
 int GetFavoriteCount();
+int GetFavoriteCount(const SettingsSnapshot& store);
 
-// Appends a TrueType or single-line text as the new last favourite. Any other
-// object gets the message "There is no support to save this item to your
-// favorites." and nothing is written.
+// The numbers of the entries from 1 to the count that the file holds, in order.
+std::vector<int> GetFavoriteEntries(const SettingsSnapshot& store);
+
+// Appends a TrueType or single-line text as the new last favourite, right
+// after the last entry there is. Any other object gets the message "There is
+// no support to save this item to your favorites." and nothing is written.
 void AddFavorite(TextObject* object);
 
 // Applies entry n's geometry, layout flags, box width, milling parameters and
@@ -26,6 +42,7 @@ void AddFavorite(TextObject* object);
 // class. An entry without a character spacing (one stored by an earlier
 // version) leaves the object's. Always 0.
 int ReadFavorite(int n, TextObject* object);
+int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object);
 
 // A new text of entry n in the document's fonts, laid out as the text the
 // entry was made from; null when the document lacks its font. A TrueType text
@@ -33,26 +50,39 @@ int ReadFavorite(int n, TextObject* object);
 // milling parameters before the entry's.
 std::unique_ptr<TextObject> MakeFavorite(int n, const model::DocumentServices& fonts, int32_t linesPerSpline,
                                          const CFrasParams& params);
+std::unique_ptr<TextObject> MakeFavorite(const SettingsSnapshot& store, int n, const model::DocumentServices& fonts,
+                                         int32_t linesPerSpline, const CFrasParams& params);
+
+// The text the favourites list shows for entry n (a TrueType text's whole,
+// a single-line text's Windows-1252 one), without making the text: nothing
+// when the document lacks its font, as MakeFavorite then makes nothing.
+std::optional<std::wstring> FavoriteListText(const SettingsSnapshot& store, int n,
+                                             const model::DocumentServices& fonts);
 
 // Removes entry n's keys (not its A1, A2, R, IsClockwise, Method, BoxWidth)
-// and lowers the count by one; later entries keep their numbers. Always 1.
+// and lowers the count by one (not below 0); later entries keep their
+// numbers. Always 1.
 int DeleteFavorite(int n);
-
-#include <string>
-#include <utility>
-#include <vector>
 
 // The stored keys of one entry as they stand (name after "SPEEDTXT.<n>.",
 // value as the UTF-16 store holds it), for keeping entries that could not be
 // loaded when a list is written back.
 using FavoriteKeys = std::vector<std::pair<std::string, std::wstring>>;
 FavoriteKeys ReadFavoriteKeys(int n);
-// Appends an entry from its kept keys as the new last favourite.
-void AppendFavoriteKeys(const FavoriteKeys& keys);
+FavoriteKeys ReadFavoriteKeys(const SettingsSnapshot& store, int n);
+// The keys AddFavorite writes for a TrueType or single-line text.
+FavoriteKeys FavoriteKeysOf(const TextObject& object);
+
+// The whole list written back at once, as deleting every entry and adding
+// each of the list in order does it: the keys a deletion removes go from
+// every entry up to the count, the list's entries are written renumbered
+// from 1, and the count becomes the list's length. One write of the file.
+void ReplaceFavorites(const std::vector<FavoriteKeys>& list);
 
 // Entry n's text as stored, every character kept (a TrueType favourite may
 // hold characters that Windows-1252 has not); empty when missing.
 std::wstring ReadFavoriteTextW(int n);
+std::wstring ReadFavoriteTextW(const SettingsSnapshot& store, int n);
 
 // "Add to favorites" of the view: "You have to select a text first." without
 // a text (none, or the workpiece); otherwise the text is added and "Have

@@ -3,6 +3,7 @@
 #include "platform/CNumber.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace platform {
@@ -185,29 +187,54 @@ std::wstring cutToBuffer(std::wstring s, std::size_t bufferSize)
     return s;
 }
 
+// What a read gives for the value of the key it found (null: no such key).
+// A key written as "key=" holds the empty text; a line without '=' holds
+// nothing, so it gives the default, as a missing key does.
+std::wstring answer(const std::optional<std::wstring>* found, std::wstring_view defaultValue,
+                    std::size_t bufferSize)
+{
+    if (!found || !*found) {
+        // Windows drops trailing blanks of the default.
+        std::wstring_view def = defaultValue;
+        while (!def.empty() && isBlank(def.back()))
+            def.remove_suffix(1);
+        return cutToBuffer(std::wstring(def), bufferSize);
+    }
+    std::wstring value = **found;
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return cutToBuffer(std::move(value), bufferSize);
+}
+
 std::wstring readString(std::wstring_view section, std::wstring_view key,
                         std::wstring_view defaultValue, const std::string& path, std::size_t bufferSize)
 {
-    // Windows drops trailing blanks of the default.
-    std::wstring_view def = defaultValue;
-    while (!def.empty() && isBlank(def.back()))
-        def.remove_suffix(1);
     if (trimmed(key).empty())
         return {}; // an empty key name finds nothing, not even the default
 
     const auto loaded = loadDocument(path);
     const Document& doc = *loaded;
     const std::size_t header = findSection(doc, section);
-    if (header == std::wstring::npos)
-        return cutToBuffer(std::wstring(def), bufferSize);
-    const std::size_t at = findKey(doc, header, key);
-    // A key written as "key=" holds the empty text; a line without '=' holds nothing.
-    if (at == std::wstring::npos || !doc.lines[at].value)
-        return cutToBuffer(std::wstring(def), bufferSize);
-    std::wstring value = *doc.lines[at].value;
-    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return cutToBuffer(std::move(value), bufferSize);
+    const std::size_t at = header == std::wstring::npos ? header : findKey(doc, header, key);
+    return answer(at == std::wstring::npos ? nullptr : &doc.lines[at].value, defaultValue, bufferSize);
+}
+
+// A name as the case-blind comparison sees it.
+std::wstring folded(std::wstring_view name)
+{
+    std::wstring out(name);
+    for (wchar_t& c : out)
+        c = foldCase(c);
+    return out;
+}
+
+// A hash of a name as the case-blind comparison sees it.
+std::size_t foldedHash(std::wstring_view name)
+{
+    std::size_t h = 1469598103934665603ull;
+    for (const wchar_t c : name)
+        h = (h ^ static_cast<std::size_t>(foldCase(c))) * 1099511628211ull;
+    return h;
 }
 
 int readInt(std::wstring_view section, std::wstring_view key, int defaultValue, const std::string& path)
@@ -302,27 +329,37 @@ bool hasLineBreak(std::wstring_view s)
     return s.find_first_of(L"\r\n") != std::wstring_view::npos;
 }
 
+// A key or value that would break the line structure of the file is refused
+// instead of being written as extra lines or keys.
+bool refusedKey(std::wstring_view key)
+{
+    return hasLineBreak(key) || key.find(L'=') != std::wstring_view::npos || trimmed(key).empty()
+           || trimmed(key).front() == L'[' || trimmed(key).front() == L';';
+}
+
+// The file as a writer starts from. A symbolic link at the file's place is
+// not looked through (in a shared folder anybody may have planted it): its
+// target's contents never reach this file, and the write replaces the link itself.
+Document documentToWrite(const std::string& path)
+{
+    struct stat st {};
+    const bool link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return link ? Document{} : *loadDocument(path);
+}
+
 bool writeString(std::wstring_view section, std::optional<std::wstring_view> key,
                  std::optional<std::wstring_view> value, const std::string& path, bool wideCaller)
 {
-    // A name or value that would break the line structure of the file is refused
-    // instead of being written as extra lines or keys.
     const std::wstring_view sectionName = trimmed(section);
     if (hasLineBreak(sectionName))
         return false;
-    if (key && (hasLineBreak(*key) || key->find(L'=') != std::wstring_view::npos || trimmed(*key).empty()
-                || trimmed(*key).front() == L'[' || trimmed(*key).front() == L';'))
+    if (key && refusedKey(*key))
         return false;
     if (value && hasLineBreak(*value))
         return false;
 
     std::lock_guard<std::mutex> lock(writeMutex());
-    // A symbolic link at the file's place is not looked through (in a shared
-    // folder anybody may have planted it): its target's contents never reach
-    // this file, and the write below replaces the link itself.
-    struct stat st {};
-    const bool link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    Document doc = link ? Document{} : *loadDocument(path);
+    Document doc = documentToWrite(path);
     const bool deleting = !key || !value;
     if (!doc.exists || doc.lines.empty()) {
         if (deleting)
@@ -464,6 +501,132 @@ bool writeProfileString(std::wstring_view section, std::optional<std::wstring_vi
                         std::optional<std::wstring_view> value, const std::string& path)
 {
     return writeString(section, key, value, path, true);
+}
+
+// ---- one section at once ----
+
+ProfileSectionSnapshot::ProfileSectionSnapshot(std::wstring_view section, const std::string& path)
+{
+    const auto loaded = loadDocument(path);
+    file_ = loaded;
+    const Document& doc = *loaded;
+    const std::size_t header = findSection(doc, section);
+    if (header == std::wstring::npos)
+        return;
+    const std::size_t end = sectionEnd(doc, header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const Line& line = doc.lines[i];
+        if (line.kind != Line::Entry)
+            continue;
+        keys_.push_back(line.name);
+        values_.push_back(&line.value);
+    }
+    // Open addressing, at most half full; the first line of a key wins.
+    std::size_t size = 16;
+    while (size < 2 * keys_.size())
+        size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        for (std::size_t at = foldedHash(keys_[i]) & (size - 1);; at = (at + 1) & (size - 1)) {
+            if (slots_[at] == 0) {
+                slots_[at] = static_cast<std::uint32_t>(i + 1);
+                break;
+            }
+            if (equalsNoCase(keys_[slots_[at] - 1], keys_[i]))
+                break;
+        }
+    }
+}
+
+const std::optional<std::wstring>* ProfileSectionSnapshot::find(std::wstring_view key) const
+{
+    if (slots_.empty())
+        return nullptr;
+    const std::wstring_view want = trimmed(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = foldedHash(want) & mask; slots_[at] != 0; at = (at + 1) & mask)
+        if (equalsNoCase(keys_[slots_[at] - 1], want))
+            return values_[slots_[at] - 1];
+    return nullptr;
+}
+
+std::wstring ProfileSectionSnapshot::getString(std::wstring_view key, std::wstring_view defaultValue,
+                                               std::size_t bufferSize) const
+{
+    if (trimmed(key).empty())
+        return {};
+    return answer(find(key), defaultValue, bufferSize);
+}
+
+bool ProfileSectionSnapshot::hasKey(std::wstring_view key) const
+{
+    return !trimmed(key).empty() && find(key) != nullptr;
+}
+
+bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
+                           const std::vector<std::pair<std::wstring, std::wstring>>& values,
+                           const std::string& path)
+{
+    const std::wstring_view sectionName = trimmed(section);
+    if (hasLineBreak(sectionName))
+        return false;
+    bool ok = true;
+    std::vector<const std::pair<std::wstring, std::wstring>*> writes;
+    for (const auto& change : values) {
+        if (refusedKey(change.first) || hasLineBreak(change.second))
+            ok = false;
+        else
+            writes.push_back(&change);
+    }
+
+    std::lock_guard<std::mutex> lock(writeMutex());
+    Document doc = documentToWrite(path);
+    bool changed = false;
+    std::size_t header = findSection(doc, sectionName);
+    if (header != std::wstring::npos && drop) {
+        const auto first = doc.lines.begin() + static_cast<std::ptrdiff_t>(header + 1);
+        const auto last = doc.lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd(doc, header));
+        const auto kept = std::remove_if(first, last,
+                                         [&](const Line& line) { return line.kind == Line::Entry && drop(line.name); });
+        changed = kept != last;
+        doc.lines.erase(kept, last);
+    }
+    if (!writes.empty()) {
+        if (!doc.exists || doc.lines.empty())
+            doc.utf16 = true; // a new (or empty) file, as the wide writer makes it
+        if (header == std::wstring::npos) {
+            doc.lines.push_back(classify(L"[" + std::wstring(sectionName) + L"]"));
+            header = doc.lines.size() - 1;
+        }
+        const std::size_t end = sectionEnd(doc, header);
+        std::size_t insertAt = end;
+        while (insertAt > header + 1 && doc.lines[insertAt - 1].kind == Line::Blank)
+            --insertAt;
+        // The first line of each key; new keys count on from the file's lines.
+        const std::size_t count = doc.lines.size();
+        std::unordered_map<std::wstring, std::size_t> at;
+        for (std::size_t i = header + 1; i < end; ++i)
+            if (doc.lines[i].kind == Line::Entry)
+                at.emplace(folded(doc.lines[i].name), i);
+        std::vector<Line> added;
+        for (const auto* change : writes) {
+            const std::wstring keyName(trimmed(change->first));
+            const auto [it, isNew] = at.emplace(folded(keyName), count + added.size());
+            if (isNew) {
+                added.push_back(classify(keyName + L"=" + change->second));
+                continue;
+            }
+            // Replaced in place; the key keeps the spelling it has in the file.
+            Line& line = it->second < count ? doc.lines[it->second] : added[it->second - count];
+            line = classify(line.name + L"=" + change->second);
+        }
+        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                         std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+        changed = true;
+    }
+    if (!changed)
+        return ok;
+    return saveDocument(doc, path) && ok;
 }
 
 // ---- files ----

@@ -33,6 +33,9 @@
 // Paths are UTF-8.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +107,43 @@ inline bool deleteProfileSection(std::wstring_view section, const std::string& p
 {
     return writeProfileString(section, std::nullopt, std::nullopt, path);
 }
+
+// One section as the file holds it at the time it is made: the file is read
+// and parsed once, and every look-up after that answers from memory as
+// getProfileString would have answered at that time (names without regard to
+// case, the first matching key wins, quotes stripped, the value cut to
+// bufferSize - 1 characters, the default trimmed as Windows trims it).
+class ProfileSectionSnapshot {
+public:
+    ProfileSectionSnapshot() = default;
+    ProfileSectionSnapshot(std::wstring_view section, const std::string& path);
+
+    std::wstring getString(std::wstring_view key, std::wstring_view defaultValue,
+                           std::size_t bufferSize = 255) const;
+    // True when the section has a line of the key (with or without '=').
+    bool hasKey(std::wstring_view key) const;
+    // The key names of the section in file order (trimmed, as written).
+    const std::vector<std::wstring_view>& keys() const { return keys_; }
+
+private:
+    const std::optional<std::wstring>* find(std::wstring_view key) const;
+
+    std::shared_ptr<const void> file_; // the parsed file the views below point into
+    std::vector<std::wstring_view> keys_;
+    std::vector<const std::optional<std::wstring>*> values_; // nullopt: a line without '='
+    std::vector<std::uint32_t> slots_; // hash table of the first line of each key: index + 1, 0 free
+};
+
+// Many changes to one section in one read and one write of the file: first
+// every key of the section for which drop returns true is removed, then each
+// (key, value) is written in order as writeProfileString writes it (an
+// existing key replaced in place, a new one appended at the end of its
+// section, the section and the file made when missing, UTF-16LE for a new
+// file). A change that writeProfileString would refuse is left out and makes
+// the result false, as does an I/O error. Nothing to change writes nothing.
+bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
+                           const std::vector<std::pair<std::wstring, std::wstring>>& values,
+                           const std::string& path);
 
 // ---- files ----
 

@@ -4,13 +4,12 @@
 #include "platform/TextCodec.h"
 
 namespace {
-constexpr std::size_t kValueBuffer = 255;
 constexpr std::size_t kSectionBuffer = 2000;
 }
 
 std::string CIniAccess::ReadString(const std::string& section, const std::string& key)
 {
-    std::string value = platform::getProfileString(section, key, "", m_FileName, kValueBuffer);
+    std::string value = platform::getProfileString(section, key, "", m_FileName, CIniAccess::kValueBuffer);
     m_LastResult = static_cast<int>(value.size());
     return value;
 }
@@ -18,7 +17,7 @@ std::string CIniAccess::ReadString(const std::string& section, const std::string
 std::wstring CIniAccess::ReadStringW(const std::wstring& section, const std::wstring& key)
 {
     std::wstring value = platform::getProfileString(section, key, L"", platform::wideToUtf8(m_FileNameW),
-                                                    kValueBuffer);
+                                                    CIniAccess::kValueBuffer);
     m_LastResult = static_cast<int>(value.size());
     return value;
 }

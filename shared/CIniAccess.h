@@ -3,12 +3,16 @@
 // rules of the Windows profile functions (platform/IniProfile.h). Made on the
 // stack for one access; the caller sets the file name it needs first.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 class CIniAccess {
 public:
     CIniAccess() = default;
+
+    // The size of the buffer a value is read into: at most 254 characters come back.
+    static constexpr std::size_t kValueBuffer = 255;
 
     // The narrow file name is a UTF-8 path; the wide one the same path as wide text.
     void SetFileName(const std::string& path) { m_FileName = path; }

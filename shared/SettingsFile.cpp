@@ -135,6 +135,46 @@ bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value)
     return true;
 }
 
+SettingsSnapshot::SettingsSnapshot(int store)
+{
+    std::string folder;
+    if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
+        return;
+    m_section = platform::ProfileSectionSnapshot(kSection, folder + "settingsW.ini");
+}
+
+bool SettingsSnapshot::ReadW(const std::wstring& key, std::wstring& value) const
+{
+    std::wstring text = m_section.getString(key, L"", CIniAccess::kValueBuffer);
+    if (text.empty())
+        return false;
+    value = std::move(text);
+    return true;
+}
+
+bool SettingsSnapshot::ReadString(const std::string& key, std::string& value) const
+{
+    std::wstring text;
+    if (!ReadW(platform::cp1252ToWide(key), text))
+        return false;
+    value = platform::wideToCp1252(text);
+    return true;
+}
+
+void RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
+                       const std::vector<std::pair<std::wstring, std::wstring>>& values)
+{
+    std::string folder;
+    if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
+        return;
+    const std::string file = folder + "settingsW.ini";
+    if (!values.empty()) {
+        CIniAccess ini;
+        ini.CreateUnicodeFile(platform::utf8ToWide(file));
+    }
+    platform::rewriteProfileSection(kSection, drop, values, file);
+}
+
 void WriteSettingString(int store, const std::string& key, const std::string& value)
 {
     WriteIniValueW(store, platform::cp1252ToWide(key), platform::cp1252ToWide(value));

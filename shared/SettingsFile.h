@@ -3,9 +3,14 @@
 // all users (store 2), each in a folder "Tarnvik5" of its application-data
 // folder, UTF-16LE with a byte-order mark, every key in the section
 // "LAST_USED_VALUES". Nothing is kept in memory: every call finds the file,
-// reads or writes one key and returns.
+// reads or writes one key and returns; a SettingsSnapshot reads many keys from
+// one read of the file, and RewriteIniValuesW writes many in one write.
+
+#include "platform/IniProfile.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace shared {
 inline constexpr int kStoreUser = 1;
@@ -29,6 +34,28 @@ void WriteIniValueW(int store, const std::wstring& key, const std::wstring& valu
 // Reads the key (at most 254 characters). False, value unchanged, when it is
 // missing or empty. Never creates the file.
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value);
+
+// The store's section read once, for reading many keys without reading the
+// file again: each read answers as ReadIniValueW would have answered when the
+// snapshot was made.
+class SettingsSnapshot {
+public:
+    explicit SettingsSnapshot(int store);
+    // As ReadIniValueW: false, value unchanged, when the key is missing or empty.
+    bool ReadW(const std::wstring& key, std::wstring& value) const;
+    // As ReadSettingString.
+    bool ReadString(const std::string& key, std::string& value) const;
+    // The key names of the section in file order.
+    const std::vector<std::wstring_view>& Keys() const { return m_section.keys(); }
+
+private:
+    platform::ProfileSectionSnapshot m_section;
+};
+
+// Many changes to the store's file in one write: the keys for which drop is
+// true are removed, then each key=value is written as WriteIniValueW writes it.
+void RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
+                       const std::vector<std::pair<std::wstring, std::wstring>>& values);
 
 // Narrow accessors: keys and values are Windows-1252 text and come back as
 // written (the same code page both ways).

@@ -21,13 +21,10 @@ bool removeFile(const std::string& path)
     return std::filesystem::remove(std::filesystem::path(path), ec);
 }
 
-// Reads the stored text of a number; shows the setting-value message when parse refuses it.
+// The stored text of a number; shows the setting-value message when parse refuses it.
 template <typename T>
-bool readNumber(int store, const std::string& key, T* value)
+bool parseNumber(const std::string& key, const std::wstring& wide, T* value)
 {
-    std::wstring wide;
-    if (!ReadIniValueW(store, platform::cp1252ToWide(key), wide))
-        return false;
     std::string text;
     WideToNarrow(wide, text);
     T parsed{};
@@ -39,6 +36,20 @@ bool readNumber(int store, const std::string& key, T* value)
     return true;
 }
 
+template <typename T>
+bool readNumber(int store, const std::string& key, T* value)
+{
+    std::wstring wide;
+    return ReadIniValueW(store, platform::cp1252ToWide(key), wide) && parseNumber(key, wide, value);
+}
+
+template <typename T>
+bool readNumber(const SettingsSnapshot& from, const std::string& key, T* value)
+{
+    std::wstring wide;
+    return from.ReadW(platform::cp1252ToWide(key), wide) && parseNumber(key, wide, value);
+}
+
 struct CamDefaults {
     int toolNr;
     double toolDia, depthZ, fastHeightZ, feedXY, feedZ, speed;
@@ -48,19 +59,29 @@ constexpr CamDefaults kInches{1, 0.05, -0.1, 0.4, 200.0, 100.0, 2000.0};
 
 } // namespace
 
+std::wstring SettingIntText(int value)
+{
+    return platform::utf8ToWide(platform::cFormatInt(value));
+}
+
+std::wstring SettingDoubleText(double value)
+{
+    return platform::utf8ToWide(platform::cFormatFixed(value));
+}
+
 void WriteSettingInt(int store, const std::string& key, int value)
 {
-    WriteIniValueW(store, platform::cp1252ToWide(key), platform::utf8ToWide(platform::cFormatInt(value)));
+    WriteIniValueW(store, platform::cp1252ToWide(key), SettingIntText(value));
 }
 
 void WriteSettingDouble(int store, const std::string& key, double value)
 {
-    WriteIniValueW(store, platform::cp1252ToWide(key), platform::utf8ToWide(platform::cFormatFixed(value)));
+    WriteIniValueW(store, platform::cp1252ToWide(key), SettingDoubleText(value));
 }
 
 void WriteSettingIntW(const std::wstring& key, int value)
 {
-    WriteIniValueW(shared::kStoreUser, key, platform::utf8ToWide(platform::cFormatInt(value)));
+    WriteIniValueW(shared::kStoreUser, key, SettingIntText(value));
 }
 
 bool ReadSettingInt(int store, const std::string& key, int* value)
@@ -71,6 +92,16 @@ bool ReadSettingInt(int store, const std::string& key, int* value)
 bool ReadSettingDouble(int store, const std::string& key, double* value)
 {
     return readNumber(store, key, value);
+}
+
+bool ReadSettingInt(const SettingsSnapshot& from, const std::string& key, int* value)
+{
+    return readNumber(from, key, value);
+}
+
+bool ReadSettingDouble(const SettingsSnapshot& from, const std::string& key, double* value)
+{
+    return readNumber(from, key, value);
 }
 
 void WriteDefaultCamParams(int toolNr, double toolDia, double fastHeightZ, double depthZ,

@@ -5,6 +5,12 @@
 
 #include <string>
 
+class SettingsSnapshot;
+
+// The texts the typed writers store.
+std::wstring SettingIntText(int value);
+std::wstring SettingDoubleText(double value);
+
 void WriteSettingInt(int store, const std::string& key, int value);
 void WriteSettingDouble(int store, const std::string& key, double value);
 void WriteSettingIntW(const std::wstring& key, int value);
@@ -15,6 +21,9 @@ void WriteSettingIntW(const std::wstring& key, int value);
 // changed only on success.
 bool ReadSettingInt(int store, const std::string& key, int* value);
 bool ReadSettingDouble(int store, const std::string& key, double* value);
+// The same from a snapshot of the store (SettingsFile.h), with the same checks and messages.
+bool ReadSettingInt(const SettingsSnapshot& from, const std::string& key, int* value);
+bool ReadSettingDouble(const SettingsSnapshot& from, const std::string& key, double* value);
 
 // The default milling parameters (store 1). Note the two orders: the writer
 // takes the clearance height before the depth, the reader the depth first.

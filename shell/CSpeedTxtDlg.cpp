@@ -50,15 +50,6 @@ std::unique_ptr<TextObject> CopyOf(const TextObject& object)
     return nullptr;
 }
 
-// The text a favourite shows: a TrueType text's whole, a single-line text's Windows-1252 one.
-std::wstring TextOf(const TextObject& object)
-{
-    if (object.kind == TextObject::KindTrueType)
-        return object.GetTextW();
-    const char* text = object.GetText();
-    return platform::cp1252ToWide(text ? text : "");
-}
-
 } // namespace
 
 CSpeedTxtDlg::CSpeedTxtDlg(CTarnvik4Doc& document, QWidget* parent)
@@ -132,7 +123,8 @@ void CSpeedTxtDlg::DoDataExchange()
     LoadFavorites();
     FillCombo();
     m_nSel = 0;
-    m_pChosen = m_Favorites.empty() ? nullptr : m_Favorites.front().get();
+    // The first favourite is chosen; its text is made when it is needed.
+    m_pChosen = nullptr;
     m_bTextValid = !m_Favorites.empty();
     m_bLoaded = true;
     m_bChanged = false;
@@ -144,45 +136,67 @@ void CSpeedTxtDlg::FillCombo()
     // Refilling the list is no typing of the user.
     m_filling = true;
     panel.ResetContent(IDC_COMBO);
-    for (const auto& object : m_Favorites)
-        panel.AddStringW(IDC_COMBO, TextOf(*object));
-    if (!m_Favorites.empty())
+    panel.AddStringsW(IDC_COMBO, m_texts);
+    if (!m_texts.empty())
         panel.SetCurSel(IDC_COMBO, 0);
     m_filling = false;
 }
 
 void CSpeedTxtDlg::LoadFavorites()
 {
-    const int count = GetFavoriteCount();
+    // The store is read once, however many entries it holds; only the
+    // entries it has are visited, whatever the stored count claims. The list
+    // needs only their texts: a favourite's text object is made when it is
+    // chosen.
+    m_store = std::make_unique<SettingsSnapshot>(shared::kStoreAllUsers);
     m_kept.clear();
-    for (int n = 1; n <= count; ++n) {
-        std::unique_ptr<TextObject> object
-            = MakeFavorite(n, m_document, m_document.m_linesBezier, m_document.m_defaultParams);
+    m_Favorites.clear();
+    m_entries.clear();
+    m_texts.clear();
+    m_inserted = SIZE_MAX;
+    for (const int n : GetFavoriteEntries(*m_store)) {
+        std::optional<std::wstring> text = FavoriteListText(*m_store, n, m_document);
         // A favourite whose font this machine lacks is skipped, not the rest.
-        if (!object) {
-            m_kept.emplace_back(m_Favorites.size(), ReadFavoriteKeys(n));
+        if (!text) {
+            m_kept.emplace_back(m_Favorites.size(), ReadFavoriteKeys(*m_store, n));
             continue;
         }
-        m_Favorites.push_back(std::move(object));
+        m_Favorites.push_back(nullptr);
+        m_entries.push_back(n);
+        m_texts.push_back(std::move(*text));
     }
+}
+
+TextObject* CSpeedTxtDlg::Favorite(size_t index)
+{
+    if (index >= m_Favorites.size())
+        return nullptr;
+    if (!m_Favorites[index] && index != m_inserted && m_store)
+        m_Favorites[index] = MakeFavorite(*m_store, m_entries[index], m_document, m_document.m_linesBezier,
+                                          m_document.m_defaultParams);
+    return index == m_inserted ? m_pChosen : m_Favorites[index].get();
 }
 
 void CSpeedTxtDlg::SaveFavorites()
 {
-    const int stored = GetFavoriteCount();
-    for (int n = 1; n <= stored; ++n)
-        DeleteFavorite(n);
+    std::vector<FavoriteKeys> list;
     // The kept favourites go back where they stood among the shown ones.
-    auto keptBefore = [this](size_t shown, bool orLater) {
+    auto keptBefore = [this, &list](size_t shown, bool orLater) {
         for (const auto& [before, keys] : m_kept)
             if (before == shown || (orLater && before > shown))
-                AppendFavoriteKeys(keys);
+                list.push_back(keys);
     };
     for (size_t i = 0; i < m_Favorites.size(); ++i) {
         keptBefore(i, false);
-        AddFavorite(m_Favorites[i] ? m_Favorites[i].get() : m_pChosen);
+        // A favourite that was made is stored as it stands now; the others
+        // as they were stored.
+        if (const TextObject* object = i == m_inserted ? m_pChosen : m_Favorites[i].get())
+            list.push_back(FavoriteKeysOf(*object));
+        else if (m_store)
+            list.push_back(ReadFavoriteKeys(*m_store, m_entries[i]));
     }
     keptBefore(m_Favorites.size(), true);
+    ReplaceFavorites(list);
 }
 
 void CSpeedTxtDlg::AddChosenToDocument()
@@ -195,9 +209,11 @@ void CSpeedTxtDlg::AddChosenToDocument()
         st->SetText(Panel().GetItemText(IDC_COMBO).c_str());
     // The document owns it from now on; the list keeps its place (empty) so
     // that the favourite is stored with the new text.
-    if (m_Favorites[static_cast<size_t>(m_nSel)].get() != m_pChosen)
+    const auto at = static_cast<size_t>(m_nSel);
+    if (m_Favorites[at].get() != m_pChosen)
         return;
-    m_document.AddObject(std::move(m_Favorites[static_cast<size_t>(m_nSel)]));
+    m_document.AddObject(std::move(m_Favorites[at]));
+    m_inserted = at;
     // A new text like any other: marked, and undone in one step.
     m_document.m_undoRecording = true;
     m_document.SetModifiedFlag(true);
@@ -210,7 +226,7 @@ void CSpeedTxtDlg::OnSelChange()
         return;
     m_bTextValid = true;
     m_nSel = index;
-    m_pChosen = m_Favorites[static_cast<size_t>(index)].get();
+    m_pChosen = Favorite(static_cast<size_t>(index));
 }
 
 void CSpeedTxtDlg::OnEditChange() { m_bTextValid = !Panel().GetItemText(IDC_COMBO).empty(); }
@@ -231,14 +247,17 @@ void CSpeedTxtDlg::OnDelete()
     if (!shared::AskYesNo(question))
         return;
     const auto gone = static_cast<size_t>(std::clamp(m_nSel, 0, static_cast<int>(m_Favorites.size()) - 1));
-    m_Favorites.erase(m_Favorites.begin() + static_cast<std::ptrdiff_t>(gone));
+    const auto at = static_cast<std::ptrdiff_t>(gone);
+    m_Favorites.erase(m_Favorites.begin() + at);
+    m_entries.erase(m_entries.begin() + at);
+    m_texts.erase(m_texts.begin() + at);
     for (auto& kept : m_kept)
         if (kept.first > gone)
             --kept.first;
     FillCombo();
     if (!m_Favorites.empty()) {
         m_nSel = 0;
-        m_pChosen = m_Favorites.front().get();
+        m_pChosen = nullptr; // the first, made when it is needed
     } else {
         Panel().EnableItem(IDC_BTN_DELETE, false);
         Panel().SetItemText(IDC_COMBO, "");
@@ -248,9 +267,16 @@ void CSpeedTxtDlg::OnDelete()
     m_bChanged = true;
 }
 
+TextObject* CSpeedTxtDlg::Chosen()
+{
+    if (!m_pChosen && m_bTextValid && m_nSel >= 0)
+        m_pChosen = Favorite(static_cast<size_t>(m_nSel));
+    return m_pChosen;
+}
+
 void CSpeedTxtDlg::OnOK()
 {
-    if (!m_bTextValid || !m_pChosen) {
+    if (!m_bTextValid || !Chosen()) {
         ShowInvalidText();
         return;
     }
@@ -268,7 +294,7 @@ void CSpeedTxtDlg::OnCancel()
 
 void CSpeedTxtDlg::OnCreateNc()
 {
-    if (!m_bTextValid || !m_pChosen) {
+    if (!m_bTextValid || !Chosen()) {
         ShowInvalidText();
         return;
     }

@@ -7,8 +7,11 @@
 #include "document/FavoritesStore.h"
 #include "model/TextObject.h"
 #include "platform/qt/ControlPanel.h"
+#include "shared/SettingsFile.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,9 @@ public:
 
     enum : int { IDC_COMBO = 1095, IDC_BTN_DELETE = 1097, IDC_BTN_CREATENC = 1007 };
 
+    // The listed favourites in entry order; each text is made when it is
+    // chosen or needed (null until then, and once it went into the
+    // document). m_pChosen, too, is null until its text is made.
     std::vector<std::unique_ptr<TextObject>> m_Favorites;
     TextObject* m_pChosen = nullptr;
     bool m_bLoaded = false;
@@ -52,6 +58,10 @@ private:
     void ShowInvalidText();
     void End(int result);
     void FillCombo();
+    // The listed favourite at the index, made now when it was not yet.
+    TextObject* Favorite(size_t index);
+    // The chosen favourite (m_pChosen), made now when it was not yet.
+    TextObject* Chosen();
 
     CTarnvik4Doc& m_document;
     platform::ControlDialog m_dialog;
@@ -59,6 +69,13 @@ private:
     // their places so that they are not lost. The number is how many shown
     // favourites stand before the kept one.
     std::vector<std::pair<size_t, FavoriteKeys>> m_kept;
+    // The store as the list was loaded from it; for each listed favourite
+    // its entry number there and the text the list shows.
+    std::unique_ptr<SettingsSnapshot> m_store;
+    std::vector<int> m_entries;
+    std::vector<std::wstring> m_texts;
+    // The listed favourite that went into the document (it is m_pChosen).
+    size_t m_inserted = SIZE_MAX;
     int m_result = 0;
     bool m_filling = false;
 };

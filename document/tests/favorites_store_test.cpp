@@ -224,6 +224,111 @@ TEST_F(FavoritesStoreTest, DeleteRemovesSixteenKeysAndLowersTheCount)
     EXPECT_EQ(value("SPEEDTXT.1.Text"), L"A");
 }
 
+// A damaged count in the shared store: below 0 it reads as 0, above the
+// number of the last entry the file holds it reads as that number. The next
+// favourite goes right after it and is counted, so it is listed.
+TEST_F(FavoritesStoreTest, DamagedCountIsBoundedAndTheNextFavouriteIsCounted)
+{
+    // Entries 1 and 3; entry 2 was deleted (only what a deletion leaves is there).
+    const std::vector<std::string> entries = {
+        "SPEEDTXT.1.Text=A", "SPEEDTXT.1.Font=small.fnt", "SPEEDTXT.1.IsStd=1", "SPEEDTXT.2.A1=0",
+        "SPEEDTXT.2.Method=8", "SPEEDTXT.3.Text=C", "SPEEDTXT.3.Font=small.fnt", "SPEEDTXT.3.IsStd=1",
+    };
+    struct Case {
+        const char* count; // nullptr: no count
+        bool withEntries;
+        int reads;
+        std::vector<int> listed;
+    } cases[] = {
+        {"-3", false, 0, {}},          {"-3", true, 0, {}},         {"2147483647", false, 0, {}},
+        {"2147483647", true, 3, {1, 3}}, {"5", true, 3, {1, 3}},     {"2", true, 2, {1}},
+        {"3", true, 3, {1, 3}},        {nullptr, true, 0, {}},
+    };
+    std::filesystem::create_directories(std::filesystem::path(allUsersFile()).parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.count ? c.count : "none") + (c.withEntries ? " with entries" : ""));
+        std::vector<std::string> lines;
+        if (c.count)
+            lines.push_back(std::string("SPEEDTXT.NrOfTexts=") + c.count);
+        if (c.withEntries)
+            lines.insert(lines.end(), entries.begin(), entries.end());
+        doctest::writeBytes(allUsersFile(), utf16File(lines));
+        EXPECT_EQ(GetFavoriteCount(), c.reads);
+        EXPECT_EQ(GetFavoriteEntries(SettingsSnapshot(2)), c.listed);
+
+        auto text = makeText("NEW");
+        AddFavorite(text.get());
+        const int added = c.reads + 1;
+        EXPECT_EQ(GetFavoriteCount(), added);
+        EXPECT_EQ(value("SPEEDTXT.NrOfTexts"), std::to_wstring(added));
+        EXPECT_EQ(value("SPEEDTXT." + std::to_string(added) + ".Text"), L"NEW");
+        const std::vector<int> listed = GetFavoriteEntries(SettingsSnapshot(2));
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(listed.back(), added);
+    }
+    EXPECT_TRUE(hook.boxes().empty());
+}
+
+// Only keys an entry of that number would have make an entry: the name as the
+// store writes it (without regard to case), a number without sign or leading
+// zero, and one of the names a deletion removes.
+TEST_F(FavoritesStoreTest, GapsAndForeignKeysAreNoEntries)
+{
+    std::filesystem::create_directories(std::filesystem::path(allUsersFile()).parent_path());
+    doctest::writeBytes(allUsersFile(), utf16File({
+                                            "SPEEDTXT.NrOfTexts=2147483647",
+                                            "SPEEDTXT.1.Text=A",
+                                            "SPEEDTXT.2.Method=8",
+                                            "speedtxt.4.TEXT=D",
+                                            "SPEEDTXT.05.Text=E",
+                                            "SPEEDTXT.+6.Text=F",
+                                            "SPEEDTXT.7.Unknown=G",
+                                            "SPEEDTXT.8.X=1.0",
+                                            "SPEEDTXT.9Text=I",
+                                            "SPEEDTXT.2147483647.Text=Z",
+                                            "SPEEDTXT.99999999999.Text=Z",
+                                        }));
+    EXPECT_EQ(GetFavoriteEntries(SettingsSnapshot(2)), (std::vector<int>{1, 4, 8}));
+    EXPECT_EQ(GetFavoriteCount(), 8);
+    // Deleting never takes the count below 0.
+    WriteSettingInt(2, "SPEEDTXT.NrOfTexts", -3);
+    EXPECT_EQ(DeleteFavorite(1), 1);
+    EXPECT_EQ(value("SPEEDTXT.NrOfTexts"), L"0");
+    EXPECT_EQ(value("SPEEDTXT.1.Text"), L"<none>");
+}
+
+// Writing a whole list back at once leaves the bytes that deleting every
+// entry and adding the list's one by one leaves.
+TEST_F(FavoritesStoreTest, ReplacingTheListEqualsDeletingAndAddingEach)
+{
+    for (const char* t : {"A", "B", "AB"}) {
+        auto text = makeText(t);
+        text->onArc = t[1] != 0;
+        text->endAngle = 2.0;
+        AddFavorite(text.get());
+    }
+    WriteSettingInt(2, "SPEEDTXT.NrOfTexts", 7); // damaged
+    const std::string start = doctest::readBytes(allUsersFile());
+    auto first = makeText("BA");
+    auto second = makeText("B");
+    second->angle = 1.0;
+
+    const int count = GetFavoriteCount();
+    EXPECT_EQ(count, 3);
+    for (int n = 1; n <= count; ++n)
+        DeleteFavorite(n);
+    AddFavorite(first.get());
+    AddFavorite(second.get());
+    const std::string oneByOne = doctest::readBytes(allUsersFile());
+
+    doctest::writeBytes(allUsersFile(), start);
+    ReplaceFavorites({FavoriteKeysOf(*first), FavoriteKeysOf(*second)});
+    EXPECT_EQ(doctest::readBytes(allUsersFile()), oneByOne);
+    EXPECT_EQ(GetFavoriteCount(), 2);
+    EXPECT_EQ(value("SPEEDTXT.3.IsClockwise"), L"0"); // what a deletion leaves stays
+    EXPECT_EQ(value("SPEEDTXT.3.Text"), L"<none>");
+}
+
 TEST_F(FavoritesStoreTest, WorkpieceIsRefusedAndNothingIsWritten)
 {
     TextMaterial material;

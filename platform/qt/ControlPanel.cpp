@@ -611,6 +611,31 @@ void ControlPanel::ResetContent(int id)
 
 int ControlPanel::AddString(int id, const std::string& text) { return AddStringW(id, toWideFromAnsi(text)); }
 
+void ControlPanel::AddStringsW(int id, const std::vector<std::wstring>& texts)
+{
+    // The control is fitted to its widest entry once, not after each.
+    ++holdFit_;
+    if (auto* c = qobject_cast<QComboBox*>(control(id))) {
+        QStringList list;
+        list.reserve(static_cast<qsizetype>(texts.size()));
+        for (const std::wstring& text : texts)
+            list.push_back(fromWide(text));
+        const bool blocked = c->blockSignals(true);
+        const int previous = c->currentIndex();
+        const QString editText = c->currentText();
+        c->addItems(list);
+        c->setCurrentIndex(previous);
+        if (c->isEditable())
+            c->setEditText(editText);
+        c->blockSignals(blocked);
+    } else {
+        for (const std::wstring& text : texts)
+            AddStringW(id, text);
+    }
+    --holdFit_;
+    refit();
+}
+
 int ControlPanel::AddStringW(int id, const std::wstring& wide)
 {
     const QString text = fromWide(wide);

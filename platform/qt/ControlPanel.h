@@ -96,6 +96,8 @@ public:
     void ResetContent(int id);
     int AddString(int id, const std::string& text);
     int AddStringW(int id, const std::wstring& text);
+    // Many entries at once, as AddStringW adds each, fitted to them once.
+    void AddStringsW(int id, const std::vector<std::wstring>& texts);
     int GetCount(int id) const;
     std::string GetLBText(int id, int index) const;
     int GetCurSel(int id) const;

@@ -4,6 +4,7 @@
 #include "TestTempDir.h"
 
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -113,6 +114,24 @@ TEST_P(IniProfileRead, StringTableBothApis)
     }
 }
 
+// A snapshot of a section answers every read as the profile functions do.
+TEST_P(IniProfileRead, SnapshotAnswersAsTheProfileFunctions)
+{
+    std::map<std::string, ProfileSectionSnapshot> snapshots;
+    for (const ReadCase& c : kReads) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        auto it = snapshots.try_emplace(c.section, cp1252ToWide(c.section), path).first;
+        EXPECT_EQ(it->second.getString(cp1252ToWide(c.key), cp1252ToWide(c.def), c.size), cp1252ToWide(c.expected));
+    }
+    const ProfileSectionSnapshot main(L"main", path);
+    EXPECT_TRUE(main.hasKey(L"noequals"));
+    EXPECT_FALSE(main.hasKey(L"Other"));
+    EXPECT_FALSE(main.hasKey(L""));
+    EXPECT_EQ(main.keys(), (std::vector<std::wstring_view>{L"Name", L"name", L"Single", L"Lone", L"Empty",
+                                                           L"NoEquals", L"Spaced"}));
+    EXPECT_TRUE(ProfileSectionSnapshot(L"S", dir.file("none.ini")).keys().empty());
+}
+
 TEST_P(IniProfileRead, ValueLongerThanTheBufferIsCutTo254)
 {
     const std::string longValue(300, 'x');
@@ -199,6 +218,49 @@ TEST(IniProfile, NarrowWritesGoldenBytes)
     // A wide write into a narrow file keeps it narrow; what Windows-1252 cannot hold becomes '?'.
     ASSERT_TRUE(writeProfileString(L"Other", L"w", L"\u00C5\u4E2D", path));
     EXPECT_EQ(bytes(), "[Other]\r\nk=v\r\nw=\xC5?\r\n");
+}
+
+// Many changes at once leave the bytes that the same changes leave one write
+// at a time: the dropped keys deleted, then each value written.
+TEST(IniProfile, RewriteOfASectionEqualsOneWriteAtATime)
+{
+    const std::string files[] = {
+        "",                                                          // no file
+        "; head\n[Main]\nold1=a\nA=0\n\n\n[Next]\nA=next\n",         // LF, blank lines before the next section
+        "[Other]\nk=v\n",                                            // no such section
+        "[main]\nOLD2=x\nnew=first\nNew=second\nold3\n",              // duplicate keys, a line without '='
+        asUtf16("[MAIN]\r\nold=\x80\r\nKeep=1\r\n"),                 // UTF-16 stays UTF-16
+        "\xFF\xFE",                                                    // only the byte-order mark
+    };
+    const std::vector<std::pair<std::wstring, std::wstring>> values = {
+        {L"A", L"1"}, {L" new ", L"2"}, {L"a", L"3 \u00C5"}, {L"NEW2", L"x"}, {L"bad=key", L"v"}, {L"ok", L"two\nlines"},
+    };
+    const auto drop = [](std::wstring_view key) { return key.size() >= 3 && equalsNoCase(key.substr(0, 3), L"old"); };
+    test::TempDir dir;
+    int n = 0;
+    for (const std::string& start : files) {
+        SCOPED_TRACE(n);
+        const std::string batch = dir.file("batch" + std::to_string(n) + ".ini");
+        const std::string single = dir.file("single" + std::to_string(n++) + ".ini");
+        if (n > 1) {
+            ASSERT_TRUE(writeFileBytes(batch, start));
+            ASSERT_TRUE(writeFileBytes(single, start));
+        }
+        EXPECT_FALSE(rewriteProfileSection(L"Main", drop, values, batch)); // two changes refused
+        for (const std::wstring& key : getProfileKeys(L"Main", single))
+            if (drop(key))
+                deleteProfileKey(L"Main", key, single);
+        for (const auto& [key, value] : values)
+            writeProfileString(L"Main", key, value, single);
+        std::string want, got;
+        ASSERT_TRUE(readFileBytes(single, want));
+        ASSERT_TRUE(readFileBytes(batch, got));
+        EXPECT_EQ(got, want);
+    }
+    // Nothing to do writes nothing, and creates no file.
+    const std::string none = dir.file("none.ini");
+    EXPECT_TRUE(rewriteProfileSection(L"Main", drop, {}, none));
+    EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 TEST(IniProfile, AppendKeepsCommentsBlankLinesAndLfFile)

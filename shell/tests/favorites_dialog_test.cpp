@@ -16,9 +16,11 @@
 #include "shared/SettingsStore.h"
 #include "shell/CSpeedTxtDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -260,6 +262,95 @@ TEST_F(FavoritesDialogTest, CommandsEnableByCountAndCurrentText)
     AddCurrentToFavorites(doc->GetObjectAt(0));
     EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"You have to select a text first."});
     d.removeTarget(platform::CommandTarget::View);
+}
+
+// A damaged count in the shared store: "Favorites" opens on the favourites
+// the store holds, and "Add to favorites" stores the text where the list
+// shows it. Both through the view's commands and the dialog's widgets.
+TEST_F(FavoritesDialogTest, DamagedCountListsWhatTheStoreHoldsAndTheAddedText)
+{
+    struct Case {
+        const char* count;
+        std::vector<const char*> stored;
+        std::vector<std::wstring> listed; // after "AB" was added
+    } cases[] = {
+        {"2147483647", {"A", "B"}, {L"A", L"B", L"AB"}},
+        {"-3", {}, {L"AB"}},
+        {"9", {"A"}, {L"A", L"AB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        fs::remove(allUsersFile());
+        doc = std::make_unique<CTarnvik4Doc>();
+        doc->OnNewDocument();
+        for (const char* text : c.stored)
+            store({text});
+        WriteSettingString(2, "SPEEDTXT.NrOfTexts", c.count);
+
+        CTarnvik4View view;
+        view.AttachDocument(doc.get());
+        doc->AttachView(&view);
+        RegisterFavoriteCommands(view, nullptr);
+        auto& d = platform::commands();
+        view.m_favouritesCount = GetFavoriteCount();
+        EXPECT_EQ(d.query(32821).enabled, !c.stored.empty());
+        doc->AddObject(std::make_unique<StdText>(*doc->StrokeFonts().front(), "AB", &doc->m_defaultParams));
+        view.m_currentObject = doc->GetObjectAt(doc->GetObjectCount() - 1);
+        hook.clear();
+        d.dispatch(32822);
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"Have saved the selected text as a favorite."});
+        EXPECT_TRUE(d.query(32821).enabled);
+
+        std::vector<std::wstring> shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* combo = qobject_cast<QComboBox*>(dialog->panel().control(1095));
+            ASSERT_NE(combo, nullptr);
+            for (int i = 0; i < combo->count(); ++i)
+                shown.push_back(combo->itemText(i).toStdWString());
+            QTest::mouseClick(dialog->panel().control(1), Qt::LeftButton);
+        });
+        d.dispatch(32821);
+        EXPECT_EQ(shown, c.listed);
+        // OK wrote the list back with a sound count.
+        EXPECT_EQ(GetFavoriteCount(), static_cast<int>(c.listed.size()));
+        std::string count;
+        ReadSettingString(2, "SPEEDTXT.NrOfTexts", count);
+        EXPECT_EQ(count, std::to_string(c.listed.size()));
+        EXPECT_EQ(storedText(static_cast<int>(c.listed.size())), "AB");
+        d.removeTarget(platform::CommandTarget::View);
+        view.m_currentObject = nullptr;
+        doc->AttachView(nullptr);
+    }
+}
+
+// Gaps in the numbering (entries deleted under a count that claims more) are
+// neither listed nor written back; Cancel without a deletion writes nothing.
+TEST_F(FavoritesDialogTest, GapsAreSkippedAndASaveRenumbersWithoutThem)
+{
+    store({"A", "B", "AB"});
+    DeleteFavorite(2);
+    WriteSettingString(2, "SPEEDTXT.NrOfTexts", "9");
+    const std::string before = readBytes(allUsersFile());
+    {
+        CSpeedTxtDlg dlg(*doc);
+        dlg.DoDataExchange();
+        ASSERT_EQ(dlg.Panel().GetCount(1095), 2);
+        dlg.Panel().Click(2);
+        EXPECT_EQ(readBytes(allUsersFile()), before);
+    }
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    auto& p = dlg.Panel();
+    ASSERT_EQ(p.GetCount(1095), 2);
+    EXPECT_EQ(p.GetItemText(1095), "A");
+    hook.answerBoxes({platform::IDYES});
+    p.Click(1097);
+    p.Click(2);
+    EXPECT_EQ(GetFavoriteCount(), 1);
+    EXPECT_EQ(storedText(1), "AB");
+    EXPECT_EQ(GetFavoriteEntries(SettingsSnapshot(2)), std::vector<int>{1});
 }
 
 TEST_F(FavoritesDialogTest, NcStraightFromAFavouriteUsesTheStoredDefinitionAndOnePartHeight)
