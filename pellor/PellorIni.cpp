@@ -50,7 +50,11 @@ bool ReadIniDouble(double& value, const std::string& section, const std::string&
     std::string text;
     if (!ReadIniValue(section, key, text))
         return false;
-    value = platform::cAtof(text);
+    bool damaged = false; // "inf", "nan" or too many digits: as a missing key
+    const double read = platform::cParseDouble(text, nullptr, &damaged);
+    if (damaged)
+        return false;
+    value = read;
     return true;
 }
 

@@ -47,7 +47,13 @@ bool ReadNumber(const std::string& section, const char* key, double& out)
     std::string text;
     if (!ReadIniValue(section, key, text))
         return false;
-    out = platform::cAtof(text);
+    // A number that is not finite counts as missing: the tool is refused or
+    // keeps its default, as for a key that is not there.
+    bool damaged = false;
+    const double value = platform::cParseDouble(text, nullptr, &damaged);
+    if (damaged)
+        return false;
+    out = value;
     return true;
 }
 

@@ -194,6 +194,37 @@ TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
     EXPECT_EQ(back->mirrorX, 0);
 }
 
+// A stored number that is not finite is a damaged value: the key's message,
+// then the value a missing key gives.
+TEST_F(FavoritesStoreTest, NumbersThatAreNotFiniteReadAsMissing)
+{
+    auto text = makeText("AB");
+    AddFavorite(text.get());
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    for (const std::string& stored : {hugeDigits, "-" + hugeDigits, std::string("1e400"), std::string("nan"),
+                                      std::string("inf"), std::string("-inf")}) {
+        SCOPED_TRACE(stored);
+        for (const char* key : {"SPEEDTXT.1.X", "SPEEDTXT.1.W", "SPEEDTXT.1.ToolNr", "SPEEDTXT.1.Speed",
+                                "SPEEDTXT.1.Method"})
+            WriteSettingString(2, key, stored);
+        hook.clear();
+        auto back =
+            std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
+        const double ownWidth = back->W;
+        ReadFavorite(1, back.get());
+        EXPECT_EQ(back->X, 0.0);
+        EXPECT_DOUBLE_EQ(back->Y, -3.25);
+        EXPECT_EQ(back->W, ownWidth);
+        EXPECT_EQ(back->params.ToolNr, 0);
+        EXPECT_EQ(back->params.Speed, 0.0);
+        EXPECT_EQ(back->layoutFlags, 8);
+        int named = 0;
+        for (const std::wstring& t : hook.boxTexts())
+            named += t.rfind(L"Settingvalue SPEEDTXT.1.", 0) == 0;
+        EXPECT_EQ(named, 5);
+    }
+}
+
 // A favourite comes back where it was stored, with snapping on too.
 TEST_F(FavoritesStoreTest, ReadBackKeepsItsPlaceOffTheGrid)
 {
