@@ -44,18 +44,23 @@ bool ReadIniValue(const std::string& section, const std::string& key, std::strin
     return true;
 }
 
-bool ReadIniDouble(double& value, const std::string& section, const std::string& key, const std::string& path)
+bool ReadIniNumber(const std::string& section, const std::string& key, double& value)
 {
-    SetIniFile(path);
     std::string text;
-    if (!ReadIniValue(section, key, text))
+    if (!ReadIniValue(section, key, text) || text.size() >= kValueBufferSize - 1)
         return false;
-    bool damaged = false; // "inf", "nan" or too many digits: as a missing key
-    const double read = platform::cParseDouble(text, nullptr, &damaged);
-    if (damaged)
+    bool notFinite = false;
+    const double read = platform::cParseDouble(text, nullptr, &notFinite);
+    if (notFinite)
         return false;
     value = read;
     return true;
+}
+
+bool ReadIniDouble(double& value, const std::string& section, const std::string& key, const std::string& path)
+{
+    SetIniFile(path);
+    return ReadIniNumber(section, key, value);
 }
 
 } // namespace pellor

@@ -103,6 +103,19 @@ std::string detailedForm(const std::string& label, Fault fault, char offending)
     return GetLangText(kIllegal) + "   " + FuncMix::QuotedLabel(label) + " " + reason;
 }
 
+// FormatNumber turns a longer text into "0".
+constexpr std::size_t kLongestNumberText = 199;
+
+// A number the fields and the settings can write back as it is: its "%f"
+// text is one that FormatNumber keeps. A stored number beyond that (more digits
+// than a double holds, also when the read limit of the settings cut the text
+// short) is as damaged as one with a wrong character: its reader keeps its
+// default instead of a workpiece no view can draw and no field can show.
+bool Writable(double number)
+{
+    return platform::cFormatFixed(number).size() <= kLongestNumberText;
+}
+
 // A checked text holds only digits, one point and a leading minus, so a number
 // that is not finite has more digits than a double holds. A field keeps it as
 // the infinity it stands for: the range readers then name the limits.
@@ -123,11 +136,9 @@ bool CheckNumberStr(const std::string& text, double* value)
     char offending = 0;
     switch (scanDouble(copy, &offending)) {
     case Fault::None: {
-        // A stored number beyond the range of a double is as damaged as one
-        // with a wrong character; its reader then keeps its default.
-        bool overflow = false;
-        const double number = platform::cParseDouble(copy, nullptr, &overflow);
-        if (overflow)
+        bool notFinite = false;
+        const double number = platform::cParseDouble(copy, nullptr, &notFinite);
+        if (notFinite || !Writable(number))
             break;
         *value = number;
         return true;
@@ -311,7 +322,7 @@ bool GetRibbonDouble(const platform::RibbonEdits& ribbon, int commandId, double 
 
 void FormatNumber(std::string& text, int maxDecimals)
 {
-    if (text.size() > 199) {
+    if (text.size() > kLongestNumberText) {
         text = "0";
         return;
     }

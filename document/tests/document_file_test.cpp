@@ -234,7 +234,6 @@ TEST_F(DocFile, NumbersThatAreNotFiniteMakeAnUnexpectedFileFormat)
     } places[] = {
         {"workpiece width", kKindOffset - 16},
         {"workpiece height", kKindOffset - 8},
-        {"display origin", background - kDisplaySize},
         {"drawing element start", element},
         {"drawing element sweep", element + 48},
         {"drawing offset x", bytes.size() - 16},
@@ -263,6 +262,16 @@ TEST_F(DocFile, NumbersThatAreNotFiniteMakeAnUnexpectedFileFormat)
     // The bytes untouched still open.
     ASSERT_TRUE(doc.OnOpenDocument(good));
     EXPECT_EQ(doc.GetObjectAt(0)->W, 300);
+    // A view mapping that is not finite is no part of the drawing: the
+    // start-up view takes its place.
+    for (const double value : values) {
+        std::string damaged = bytes;
+        damaged.replace(background - kDisplaySize, 8, f64(value));
+        const std::string path = root + "/damaged.vrl5";
+        writeBytes(path, damaged);
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << value;
+        EXPECT_EQ(theDisplay.x0, CMMDisplay().x0) << value;
+    }
 }
 
 TEST_F(DocFile, BackgroundBlockWithoutElementsStaysAnEmptyDrawing)

@@ -144,9 +144,9 @@ TEST_F(DocEnv, StoredNumbersThatAreNotFiniteFallBack)
             for (const std::wstring& t : hook.boxTexts())
                 named += t.find(L"Settingvalue Material.") == 0;
             EXPECT_EQ(named, 3);
-            std::string kept;
+            std::string kept; // as a read returns it: at most 254 characters
             EXPECT_TRUE(ReadSettingString(1, "Material.Width", kept));
-            EXPECT_EQ(kept, stored);
+            EXPECT_EQ(kept, stored.substr(0, 254));
         }
     }
 }

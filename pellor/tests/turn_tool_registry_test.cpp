@@ -100,7 +100,7 @@ TEST_F(PellorTurnToolRegistryTest, NumbersThatAreNotFiniteCountAsMissing)
     for (const std::string& stored : {hugeDigits, "-" + hugeDigits, std::string("1e400"), std::string("nan"),
                                       std::string("inf"), std::string("-inf")}) {
         SCOPED_TRACE(stored);
-        for (const char* key : {"toolNr", "feed", "Width", "Height", "ToolOrigin", "TipAngleDrill"}) {
+        for (const char* key : {"feed", "speed", "Width", "Height", "ToolOrigin", "TipAngleDrill"}) {
             TurnTool tool;
             EXPECT_EQ(pellor::ReadTurnTool(Registry(TurnRegistryText().Tool(1, "DrillLeft", 5, {{key, stored}})), 1,
                                            &tool),

@@ -152,7 +152,7 @@ TEST_P(IniProfileRead, SectionLinesAndNames)
     EXPECT_EQ(getProfileSectionNames(path), (std::vector<std::string>{"Main", "main", "Numbers", "\xC5ngstr\xF6m", "Unit [mm]"}));
     EXPECT_EQ(getProfileSectionNamesW(path)[3], L"\u00C5ngstr\u00F6m");
     EXPECT_EQ(getProfileKeys("NUMBERS", path),
-              (std::vector<std::string>{"Plain", "Trail", "Neg", "Plus", "Word", "Quoted", "Blank"}));
+              (std::vector<std::string>{"Plain", "Trail", "Neg", "Plus", "Word", "Quoted", "Blank", "Huge", "HugeNeg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, IniProfileRead, ::testing::Values(false, true),

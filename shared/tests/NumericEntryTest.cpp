@@ -66,6 +66,12 @@ TEST_F(NumericEntryTest, CheckNumberStrDouble)
         {"nan", false, 0, kIllegalChars},
         {"inf", false, 0, kIllegalChars},
         {"-inf", false, 0, kIllegalChars},
+        // The largest numbers whose "%f" text (199 characters) the fields still
+        // show, and the first ones beyond.
+        {"1" + std::string(191, '0'), true, 1e191, L""},
+        {"-1" + std::string(190, '0'), true, -1e190, L""},
+        {"1" + std::string(192, '0'), false, 0, kIllegalChars},
+        {"-1" + std::string(191, '0'), false, 0, kIllegalChars},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

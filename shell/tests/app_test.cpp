@@ -11,6 +11,7 @@
 #include "platform/qt/PainterSurface.h"
 #include "platform/qt/PrintSupport.h"
 #include "platform/qt/RibbonBar.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSelectMmInchDlg.h"
