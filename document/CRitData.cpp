@@ -22,6 +22,7 @@ void CRitData::Serialize(platform::Archive& ar)
         return;
     }
     ar >> type >> startX >> startY >> endX >> endY >> centreX >> centreY >> sweep;
+    ar.requireFinite({startX, startY, endX, endY, centreX, centreY, sweep});
     Complete(IsArc() ? 2 : 1);
 }
 

@@ -222,6 +222,7 @@ void CTarnvik4View::LoadBackground(platform::Archive& ar, LoadedBackground& load
     loaded.drawing = std::make_unique<CTextRitFile>();
     loaded.drawing->SerializeElements(ar);
     ar >> loaded.drawing->m_offsetX >> loaded.drawing->m_offsetY;
+    ar.requireFinite({loaded.drawing->m_offsetX, loaded.drawing->m_offsetY});
     if (loaded.drawing->GetCount() == 1) {
         const CRitData& e = loaded.drawing->GetAt(0);
         if ((e.type & CRitData::kLine) && e.startX == 0.0 && e.startY == 0.0 && e.endX == 0.0 && e.endY == 0.0)

@@ -44,14 +44,23 @@ bool ReadIniValue(const std::string& section, const std::string& key, std::strin
     return true;
 }
 
+bool ReadIniNumber(const std::string& section, const std::string& key, double& value)
+{
+    std::string text;
+    if (!ReadIniValue(section, key, text) || text.size() >= kValueBufferSize - 1)
+        return false;
+    bool notFinite = false;
+    const double read = platform::cParseDouble(text, nullptr, &notFinite);
+    if (notFinite)
+        return false;
+    value = read;
+    return true;
+}
+
 bool ReadIniDouble(double& value, const std::string& section, const std::string& key, const std::string& path)
 {
     SetIniFile(path);
-    std::string text;
-    if (!ReadIniValue(section, key, text))
-        return false;
-    value = platform::cAtof(text);
-    return true;
+    return ReadIniNumber(section, key, value);
 }
 
 } // namespace pellor

@@ -16,8 +16,12 @@ std::string ReadIniString(const std::string& section, const std::string& key);
 // False when the value is empty or "Error" (a missing key); otherwise copies it to value.
 bool ReadIniValue(const std::string& section, const std::string& key, std::string& value);
 
-// SetIniFile(path), ReadIniValue, then the leading number of the text ("." as decimal point).
-// False (value unchanged) when the key is missing.
+// The leading number of the value ("." as decimal point). False (value unchanged) when the key
+// is missing or its number is damaged: not finite ("inf", "nan", beyond the range of a double),
+// or cut short by the read limit (a cut number is not the number stored).
+bool ReadIniNumber(const std::string& section, const std::string& key, double& value);
+
+// SetIniFile(path), then ReadIniNumber.
 bool ReadIniDouble(double& value, const std::string& section, const std::string& key, const std::string& path);
 
 } // namespace pellor

@@ -42,19 +42,10 @@ bool ReadText(const std::string& section, const char* key, std::string& out)
     return ReadIniValue(section, key, out);
 }
 
-bool ReadNumber(const std::string& section, const char* key, double& out)
-{
-    std::string text;
-    if (!ReadIniValue(section, key, text))
-        return false;
-    out = platform::cAtof(text);
-    return true;
-}
-
 bool ReadInteger(const std::string& section, const char* key, int& out)
 {
     double value = 0.0;
-    if (!ReadNumber(section, key, value))
+    if (!ReadIniNumber(section, key, value))
         return false;
     out = IntegerPart(value);
     return true;
@@ -135,13 +126,14 @@ bool ReadTurnToolParams(int index, const std::string& registryPath, TurnToolPara
     // Without a tool number the script could only name the tool by a guess.
     if (!ReadInteger(section, "toolNr", read.toolNr))
         return false;
-    if (!ReadNumber(section, "noseRadius", read.noseRadius))
+    if (!ReadIniNumber(section, "noseRadius", read.noseRadius))
         read.noseRadius = 0.0;
-    if (!ReadNumber(section, "feed", read.feed) || !ReadNumber(section, "speed", read.speed)
-        || !ReadNumber(section, "NoseOffsetX", read.noseOffsetX) || !ReadNumber(section, "NoseOffsetY", read.noseOffsetY)
-        || !ReadNumber(section, "Width", read.width) || !ReadNumber(section, "Height", read.height)
+    if (!ReadIniNumber(section, "feed", read.feed) || !ReadIniNumber(section, "speed", read.speed)
+        || !ReadIniNumber(section, "NoseOffsetX", read.noseOffsetX)
+        || !ReadIniNumber(section, "NoseOffsetY", read.noseOffsetY)
+        || !ReadIniNumber(section, "Width", read.width) || !ReadIniNumber(section, "Height", read.height)
         || !ReadInteger(section, "ToolOrigin", read.toolOrigin)
-        || !ReadNumber(section, "TipAngleDrill", read.tipAngleDrill))
+        || !ReadIniNumber(section, "TipAngleDrill", read.tipAngleDrill))
         return false;
     // Only the drills use the tip angle. Its cone must fit the drill's length: near 0 degrees
     // it grows without bound, and a point far outside the tool would reach the script.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -77,20 +78,24 @@ std::string cFormatInt(long long value)
     return cFormat("%lld", value);
 }
 
-double cParseDouble(std::string_view text, std::size_t* consumed)
+double cParseDouble(std::string_view text, std::size_t* consumed, bool* nonFinite)
 {
     const std::string copy(text.substr(0, text.find('\0')));
     CLocaleScope scope;
     char* end = nullptr;
-    errno = 0;
     const double value = std::strtod(copy.c_str(), &end);
-    const auto used = static_cast<std::size_t>(end - copy.c_str());
+    auto used = static_cast<std::size_t>(end - copy.c_str());
+    const bool damaged = used != 0 && !std::isfinite(value);
+    if (damaged)
+        used = 0;
     if (consumed)
         *consumed = used;
+    if (nonFinite)
+        *nonFinite = damaged;
     return used == 0 ? 0.0 : value;
 }
 
-long long cParseLong(std::string_view text, std::size_t* consumed)
+long long cParseLong(std::string_view text, std::size_t* consumed, bool* outOfRange)
 {
     const std::string copy(text.substr(0, text.find('\0')));
     CLocaleScope scope;
@@ -100,12 +105,17 @@ long long cParseLong(std::string_view text, std::size_t* consumed)
     const auto used = static_cast<std::size_t>(end - copy.c_str());
     if (consumed)
         *consumed = used;
+    if (outOfRange)
+        *outOfRange = used != 0 && errno == ERANGE;
     return used == 0 ? 0 : value; // strtoll already clamps on overflow
 }
 
-int cParseInt(std::string_view text, std::size_t* consumed)
+int cParseInt(std::string_view text, std::size_t* consumed, bool* outOfRange)
 {
-    const long long value = cParseLong(text, consumed);
+    bool clamped = false;
+    const long long value = cParseLong(text, consumed, &clamped);
+    if (outOfRange)
+        *outOfRange = clamped || value > INT_MAX || value < INT_MIN;
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)

@@ -18,19 +18,24 @@ std::string cFormatInt(long long value);
 // written without a minus sign ("0.000000", never "-0.000000").
 std::string cFormatFixedUnsignedZero(double value, int decimals = 6);
 
-// strtod in the C locale: leading blanks skipped, sign, digits, '.', exponent
-// (also "inf"/"nan" as strtod reads them). The number of characters used goes
-// to *consumed (0 when no number was found, then the result is 0.0). Never
-// reads past the view.
-double cParseDouble(std::string_view text, std::size_t* consumed = nullptr);
+// strtod in the C locale: leading blanks skipped, sign, digits, '.', exponent.
+// The number of characters used goes to *consumed (0 when no number was
+// found, then the result is 0.0). Never reads past the view.
+// A number that is not finite ("inf", "nan", or digits beyond the range of a
+// double) is no number: only a damaged file holds one, and no caller can draw,
+// compute or write with it. The result is then 0.0 with *consumed 0, and
+// *nonFinite (when given) is set, so that a reader that must tell a damaged
+// value from a missing one can.
+double cParseDouble(std::string_view text, std::size_t* consumed = nullptr, bool* nonFinite = nullptr);
 
 // strtol in base 10 in the C locale: leading blanks, optional sign, digits;
-// the value is clamped to the range of long long; *consumed as above.
-long long cParseLong(std::string_view text, std::size_t* consumed = nullptr);
+// the value is clamped to the range of long long; *consumed as above;
+// *outOfRange (when given) tells whether it was clamped.
+long long cParseLong(std::string_view text, std::size_t* consumed = nullptr, bool* outOfRange = nullptr);
 
 // atoi/atof semantics: the leading number of the text, 0 when there is none;
-// cParseInt clamps to the int range.
-int cParseInt(std::string_view text, std::size_t* consumed = nullptr);
+// cParseInt clamps to the int range and *outOfRange tells whether it did.
+int cParseInt(std::string_view text, std::size_t* consumed = nullptr, bool* outOfRange = nullptr);
 inline double cAtof(std::string_view text) { return cParseDouble(text); }
 inline int cAtoi(std::string_view text) { return cParseInt(text); }
 

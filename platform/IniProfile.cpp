@@ -242,8 +242,11 @@ int readInt(std::wstring_view section, std::wstring_view key, int defaultValue, 
     const std::wstring text = readString(section, key, L"", path, 4096);
     if (text.empty())
         return defaultValue;
-    // Digits are ASCII, so any other character just ends the number.
-    return cParseInt(wideToCp1252(text));
+    // Digits are ASCII, so any other character just ends the number. A number
+    // beyond the int range is damaged and reads as missing.
+    bool outOfRange = false;
+    const int value = cParseInt(wideToCp1252(text), nullptr, &outOfRange);
+    return outOfRange ? defaultValue : value;
 }
 
 std::vector<std::wstring> readSection(std::wstring_view section, const std::string& path, std::size_t bufferSize)

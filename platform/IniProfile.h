@@ -52,7 +52,8 @@ std::string getProfileString(std::string_view section, std::string_view key,
 
 // GetPrivateProfileInt: leading blanks, an optional sign and the leading
 // decimal digits of the value ("12abc" -> 12, "-5" -> -5, "abc" -> 0);
-// the default when the key is missing or its value empty (as Windows does).
+// the default when the key is missing or its value empty (as Windows does),
+// and when the number does not fit an int (a damaged value).
 int getProfileInt(std::string_view section, std::string_view key, int defaultValue,
                   const std::string& path);
 

@@ -68,6 +68,7 @@ Fault scanIntField(const std::string& text, char* offending)
     return Fault::None;
 }
 
+const char* const kNotANumber = "Incorrect numeric value, only plus (+) minus (-) and 0-9 allowed.";
 const char* const kIllegal = "Edit box designed for numeric value contains illegal characters.";
 const char* const kEmpty = "Edit box designed for numeric value is empty";
 const char* const kOutside = "The value is outside the limits of min - max";
@@ -102,9 +103,29 @@ std::string detailedForm(const std::string& label, Fault fault, char offending)
     return GetLangText(kIllegal) + "   " + FuncMix::QuotedLabel(label) + " " + reason;
 }
 
+// FormatNumber turns a longer text into "0".
+constexpr std::size_t kLongestNumberText = 199;
+
+// A number the fields and the settings can write back as it is: its "%f"
+// text is one that FormatNumber keeps. A stored number beyond that (more digits
+// than a double holds, also when the read limit of the settings cut the text
+// short) is as damaged as one with a wrong character: its reader keeps its
+// default instead of a workpiece no view can draw and no field can show.
+bool Writable(double number)
+{
+    return platform::cFormatFixed(number).size() <= kLongestNumberText;
+}
+
+// A checked text holds only digits, one point and a leading minus, so a number
+// that is not finite has more digits than a double holds. A field keeps it as
+// the infinity it stands for: the range readers then name the limits.
 double toDouble(const std::string& checked)
 {
-    return platform::cAtof(checked);
+    bool overflow = false;
+    const double value = platform::cParseDouble(checked, nullptr, &overflow);
+    if (overflow)
+        return !checked.empty() && checked[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return value;
 }
 
 } // namespace
@@ -114,9 +135,14 @@ bool CheckNumberStr(const std::string& text, double* value)
     std::string copy = text;
     char offending = 0;
     switch (scanDouble(copy, &offending)) {
-    case Fault::None:
-        *value = toDouble(copy);
+    case Fault::None: {
+        bool notFinite = false;
+        const double number = platform::cParseDouble(copy, nullptr, &notFinite);
+        if (notFinite || !Writable(number))
+            break;
+        *value = number;
         return true;
+    }
     case Fault::SecondSeparator:
         shared::ShowMessage(GetLangText("More then one decimal dot."));
         return false;
@@ -127,7 +153,7 @@ bool CheckNumberStr(const std::string& text, double* value)
     case Fault::IllegalChar:
         break;
     }
-    shared::ShowMessage(GetLangText("Incorrect numeric value, only plus (+) minus (-) and 0-9 allowed."));
+    shared::ShowMessage(GetLangText(kNotANumber));
     return false;
 }
 
@@ -142,11 +168,17 @@ bool CheckNumberStr(const std::string& text, int* value)
             }
             minus = true;
         } else if (ch < '0' || ch > '9') {
-            shared::ShowMessage(GetLangText("Incorrect numeric value, only plus (+) minus (-) and 0-9 allowed."));
+            shared::ShowMessage(GetLangText(kNotANumber));
             return false;
         }
     }
-    *value = platform::cAtoi(text);
+    bool overflow = false;
+    const int number = platform::cParseInt(text, nullptr, &overflow);
+    if (overflow) {
+        shared::ShowMessage(GetLangText(kNotANumber));
+        return false;
+    }
+    *value = number;
     return true;
 }
 
@@ -290,7 +322,7 @@ bool GetRibbonDouble(const platform::RibbonEdits& ribbon, int commandId, double 
 
 void FormatNumber(std::string& text, int maxDecimals)
 {
-    if (text.size() > 199) {
+    if (text.size() > kLongestNumberText) {
         text = "0";
         return;
     }

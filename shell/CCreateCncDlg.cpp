@@ -306,7 +306,13 @@ bool CCreateCncDlg::ReadNumberField(int field, int label, double& target, bool p
     for (char& c : number)
         if (c == ',')
             c = '.';
-    target = platform::cParseDouble(number);
+    bool overflow = false; // more digits than a double holds
+    const double value = platform::cParseDouble(number, nullptr, &overflow);
+    if (overflow) {
+        platform::showMessageBoxA(kIllegalCharacter + labelPart);
+        return false;
+    }
+    target = value;
     if (positive && target <= 0.0) {
         platform::showMessageBoxA(kMustBePositive + labelPart);
         return false;

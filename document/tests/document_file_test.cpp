@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 using doctest::DocEnv;
 using doctest::readBytes;
@@ -213,6 +214,63 @@ TEST_F(DocFile, BrokenFilesLeaveTheOpenDocumentAlone)
         EXPECT_TRUE(doc.IsModified()) << c.name;
         EXPECT_EQ(doc.GetPathName(), good) << c.name;
         EXPECT_EQ(doc.m_ready, 1);
+    }
+}
+
+// A stored number that is not finite makes the file damaged: it is refused as
+// an unexpected file format and the open document stays.
+TEST_F(DocFile, NumbersThatAreNotFiniteMakeAnUnexpectedFileFormat)
+{
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    const std::string good = root + "/good.vrl5";
+    ASSERT_TRUE(doc.OnSaveDocument(good));
+    const std::string bytes = readBytes(good);
+    const size_t background = bytes.size() - kBackgroundSize;
+    const size_t element = background + 4 + 2 + 6 + 8 + 4; // show flag, count, class tag, type
+    const struct {
+        const char* name;
+        size_t offset;
+    } places[] = {
+        {"workpiece width", kKindOffset - 16},
+        {"workpiece height", kKindOffset - 8},
+        {"drawing element start", element},
+        {"drawing element sweep", element + 48},
+        {"drawing offset x", bytes.size() - 16},
+        {"drawing offset y", bytes.size() - 8},
+    };
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    doc.GetObjectAt(0)->SetSize(120, 80);
+    doc.SetModifiedFlag(true);
+    for (const auto& place : places) {
+        for (const double value : values) {
+            SCOPED_TRACE(std::string(place.name) + " " + std::to_string(value));
+            std::string damaged = bytes;
+            damaged.replace(place.offset, 8, f64(value));
+            const std::string path = root + "/damaged.vrl5";
+            writeBytes(path, damaged);
+            hook.clear();
+            EXPECT_FALSE(doc.OnOpenDocument(path));
+            ASSERT_FALSE(hook.boxes().empty());
+            EXPECT_NE(hook.boxTexts().back().find(platform::systemText("Unexpected file format.")), std::wstring::npos)
+                << platform::wideToUtf8(hook.boxTexts().back());
+            EXPECT_EQ(doc.GetObjectAt(0)->W, 120);
+            EXPECT_EQ(doc.GetPathName(), good);
+        }
+    }
+    // The bytes untouched still open.
+    ASSERT_TRUE(doc.OnOpenDocument(good));
+    EXPECT_EQ(doc.GetObjectAt(0)->W, 300);
+    // A view mapping that is not finite is no part of the drawing: the
+    // start-up view takes its place.
+    for (const double value : values) {
+        std::string damaged = bytes;
+        damaged.replace(background - kDisplaySize, 8, f64(value));
+        const std::string path = root + "/damaged.vrl5";
+        writeBytes(path, damaged);
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << value;
+        EXPECT_EQ(theDisplay.x0, CMMDisplay().x0) << value;
     }
 }
 

@@ -119,6 +119,38 @@ TEST_F(DocEnv, StoredKeysWinAndBrokenOnesFallBack)
     EXPECT_TRUE(named);
 }
 
+// The workpiece of a start whose stored box is not finite is the default one,
+// in either unit; the keys stay as they are until the defaults are saved.
+TEST_F(DocEnv, StoredNumbersThatAreNotFiniteFallBack)
+{
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    for (const int inches : {0, 1}) {
+        for (const std::string& stored : {hugeDigits, "-" + hugeDigits, std::string("1e400"), std::string("nan"),
+                                          std::string("inf"), std::string("-inf")}) {
+            SCOPED_TRACE(stored + (inches ? " inches" : " millimetres"));
+            WriteSettingInt(1, "Settings.UseInch", inches);
+            for (const char* key : {"Material.Width", "Material.Height", "Material.Xpos", "Param.ToolDia",
+                                    "Settings.LinesBezier"})
+                WriteSettingString(1, key, stored);
+            hook.clear();
+            auto p = start();
+            const TextObject& workpiece = *p->doc->GetObjectAt(0);
+            EXPECT_EQ(workpiece.W, inches ? 10.0 : 300.0);
+            EXPECT_EQ(workpiece.H, inches ? 10.0 : 200.0);
+            EXPECT_EQ(workpiece.X, 0.0);
+            EXPECT_EQ(p->doc->m_defaultParams.ToolDia, inches ? 0.05 : 0.5);
+            EXPECT_EQ(p->doc->m_linesBezier, inches ? 15 : 3);
+            int named = 0;
+            for (const std::wstring& t : hook.boxTexts())
+                named += t.find(L"Settingvalue Material.") == 0;
+            EXPECT_EQ(named, 3);
+            std::string kept; // as a read returns it: at most 254 characters
+            EXPECT_TRUE(ReadSettingString(1, "Material.Width", kept));
+            EXPECT_EQ(kept, stored.substr(0, 254));
+        }
+    }
+}
+
 TEST_F(DocEnv, SaveDefaultsWritesConsiderToolDiamOnlyWhenMissing)
 {
     WriteSettingInt(1, "Settings.UseInch", 0);

@@ -194,6 +194,47 @@ TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
     EXPECT_EQ(back->mirrorX, 0);
 }
 
+// A stored number that is not finite is a damaged value: the key's message,
+// then what the entry gives without the key.
+TEST_F(FavoritesStoreTest, NumbersThatAreNotFiniteReadAsMissing)
+{
+    auto text = makeText("AB");
+    const char* const keys[] = {"SPEEDTXT.1.X", "SPEEDTXT.1.W", "SPEEDTXT.1.ToolNr", "SPEEDTXT.1.Speed",
+                                "SPEEDTXT.1.Method"};
+    const auto read = [&] {
+        auto back =
+            std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
+        ReadFavorite(1, back.get());
+        return back;
+    };
+    AddFavorite(text.get());
+    for (const char* key : keys)
+        platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), platform::cp1252ToWide(key),
+                                   allUsersFile());
+    const auto missing = read();
+    EXPECT_DOUBLE_EQ(missing->Y, -3.25);
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    for (const std::string& stored : {hugeDigits, "-" + hugeDigits, std::string("1e400"), std::string("nan"),
+                                      std::string("inf"), std::string("-inf")}) {
+        SCOPED_TRACE(stored);
+        for (const char* key : keys)
+            WriteSettingString(2, key, stored);
+        hook.clear();
+        const auto back = read();
+        EXPECT_EQ(back->X, missing->X);
+        EXPECT_EQ(back->Y, missing->Y);
+        EXPECT_EQ(back->W, missing->W);
+        EXPECT_EQ(back->H, missing->H);
+        EXPECT_EQ(back->params.ToolNr, missing->params.ToolNr);
+        EXPECT_EQ(back->params.Speed, missing->params.Speed);
+        EXPECT_EQ(back->layoutFlags, missing->layoutFlags);
+        int named = 0;
+        for (const std::wstring& t : hook.boxTexts())
+            named += t.rfind(L"Settingvalue SPEEDTXT.1.", 0) == 0;
+        EXPECT_EQ(named, 5);
+    }
+}
+
 // A favourite comes back where it was stored, with snapping on too.
 TEST_F(FavoritesStoreTest, ReadBackKeepsItsPlaceOffTheGrid)
 {

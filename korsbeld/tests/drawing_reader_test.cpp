@@ -13,6 +13,7 @@
 #include <fstream>
 #include <numbers>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,27 @@ TEST(RitReader, ReadsPointsLinesArcsAndCircles)
     EXPECT_DOUBLE_EQ(objects[3].radius, 4);
 }
 
+// An element holding a number that is not finite is passed over alone.
+TEST(RitReader, ElementWithANumberThatIsNotFiniteIsPassedOver)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+        RitBytes rit;
+        rit.element(6, 10, 1, 2, 3, 4, 0, 0, 0, 0, 0, 2.83);
+        rit.element(6, 10, bad, 2, 3, 4, 0, 0, 0, 0, 0, 2.83);
+        rit.element(7, 12, 0, 0, 0, 0, 10, 20, 0.5, -0.5, -1.0, bad);
+        rit.element(5, 9, 5, bad, 0, 0, 0, 0, 0, 0, 0, 0);
+        rit.element(5, 9, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0);
+        std::vector<DrawingObject> objects;
+        std::string error;
+        ASSERT_TRUE(ReadRit(rit.finish(), objects, error)) << error;
+        ASSERT_EQ(objects.size(), 2u) << bad;
+        EXPECT_EQ(objects[0].kind, KindLine);
+        EXPECT_EQ(objects[1].kind, KindPoint);
+        EXPECT_DOUBLE_EQ(objects[1].y1, 6);
+    }
+}
+
 TEST(RitReader, DamagedFilesAreRefusedWithAReason)
 {
     RitBytes rit;
@@ -189,6 +211,26 @@ TEST(DxfReader, ReadsTheEntitiesItKnowsAndPassesOverTheRest)
     EXPECT_TRUE(o[4].clockwise);
     EXPECT_NEAR(o[4].startAngle, kPi, 1e-12);
     EXPECT_NEAR(o[4].endAngle, kPi / 2, 1e-12);
+}
+
+// A number that is not finite makes its entity damaged: it is passed over,
+// the entities around it stay.
+TEST(DxfReader, EntityWithANumberThatIsNotFiniteIsPassedOver)
+{
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    for (const std::string& bad : {hugeDigits, "-" + hugeDigits, std::string("1e400"), std::string("nan"),
+                                   std::string("inf"), std::string("-inf"), std::string("+inf")}) {
+        SCOPED_TRACE(bad);
+        const std::string good = "  0\nLINE\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n";
+        const std::string text = dxf(good + "  0\nLINE\n 10\n" + bad + "\n 20\n2\n 11\n3\n 21\n4\n" +
+                                     "  0\nCIRCLE\n 10\n5\n 20\n6\n 40\n" + bad + "\n" + good);
+        std::vector<DrawingObject> o;
+        std::string error;
+        ASSERT_TRUE(ReadDxf(text, o, error)) << error;
+        ASSERT_EQ(o.size(), 2u);
+        EXPECT_EQ(o[1].kind, KindLine);
+        EXPECT_DOUBLE_EQ(o[1].x1, 1);
+    }
 }
 
 TEST(DxfReader, PolylineBecomesLinesAndBulgedArcs)

@@ -129,6 +129,13 @@ TEST(StrokeFont, BrokenFilesFailWithTheGlyphMessage)
         {"no strokes for A", "2 65\n0 8 A\n-1\n", 'A'},
         {"no A in its range", "1 66\n2 6 B 0 0 0 1 6 0\n", 'A'},
         {"negative count", "-3 65\n", '?'},
+        // Numbers that are not finite, or beyond the range of their field, are damaged.
+        {"count beyond the int range", "99999999999 65\n", '?'},
+        {"coordinate beyond the double range", "2 65\n" + kA + "1 3 B 1 " + std::string(1, '1') + std::string(400, '0') + " 0\n", 'B'},
+        {"coordinate 1e400", "2 65\n" + kA + "1 3 B 1 1e400 0\n", 'B'},
+        {"coordinate nan", "2 65\n" + kA + "1 3 B 1 nan 0\n", 'B'},
+        {"coordinate inf", "2 65\n" + kA + "1 3 B 1 inf 0\n", 'B'},
+        {"coordinate -inf", "2 65\n" + kA + "1 3 B 1 0 -inf\n", 'B'},
     };
     for (const Case& c : cases) {
         auto f = load(c.content);

@@ -57,6 +57,29 @@ TEST_F(PellorToolRegisterTest, ReadsRecordsUpToTheFirstBadLine)
     EXPECT_FALSE(reader.GetHovmarkeToolRegister(Path("missing.txt"), table.data(), &count));
 }
 
+// A number that is not finite ends the reading like any line that does not
+// hold seven numbers.
+TEST_F(PellorToolRegisterTest, ALineWithANumberThatIsNotFiniteEndsTheRegister)
+{
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    for (const std::string& bad : {hugeDigits, "-" + hugeDigits, std::string("1e400"), std::string("nan"),
+                                   std::string("inf"), std::string("-inf")}) {
+        for (int field = 1; field < 7; field += 1 + (field == 4)) { // the five real fields
+            SCOPED_TRACE(bad + " in field " + std::to_string(field));
+            std::string line;
+            for (int f = 0; f < 7; ++f)
+                line += (f == field ? bad : std::string(f == 0 || f == 5 ? "2" : "1.5")) + " ";
+            CPellorDll reader;
+            std::vector<CPellorDll::ftool> table(CPellorDll::kToolRegisterSize);
+            int count = 0;
+            EXPECT_TRUE(reader.GetHovmarkeToolRegister(Register("a\nb\n1 6 30 0 0 3 0\n" + line + "\n4 8 50 0 0 4 0\n"),
+                                                       table.data(), &count));
+            EXPECT_EQ(count, 2);
+            EXPECT_EQ(table[1].toolIndex, 0);
+        }
+    }
+}
+
 TEST_F(PellorToolRegisterTest, TableHoldsFiveHundredRecords)
 {
     std::string text = "a\nb\n";

@@ -6,6 +6,7 @@
 
 #include "pellor/CPellorDll.h"
 #include "pellor/CStaticFuncMix.h"
+#include "pellor/PellorIni.h"
 #include "pellor/TurnToolRegistry.h"
 
 #include <cmath>
@@ -89,6 +90,34 @@ TEST_F(PellorTurnToolRegistryTest, ResultCodes)
     EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(pellor::ReadTurnTool(Path("missing.ini"), 1, nullptr), -2);
     EXPECT_EQ(pellor::ReadTurnTool(dir_, 1, nullptr), -2);
+}
+
+// A number that is not finite is a damaged value: the key counts as missing, so a
+// required one refuses the tool and the nose radius takes its default.
+TEST_F(PellorTurnToolRegistryTest, NumbersThatAreNotFiniteCountAsMissing)
+{
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    for (const std::string& stored : {hugeDigits, "-" + hugeDigits, std::string("1e400"), std::string("nan"),
+                                      std::string("inf"), std::string("-inf")}) {
+        SCOPED_TRACE(stored);
+        for (const char* key : {"feed", "speed", "Width", "Height", "ToolOrigin", "TipAngleDrill"}) {
+            TurnTool tool;
+            EXPECT_EQ(pellor::ReadTurnTool(Registry(TurnRegistryText().Tool(1, "DrillLeft", 5, {{key, stored}})), 1,
+                                           &tool),
+                      -5)
+                << key;
+        }
+        TurnTool tool;
+        ASSERT_EQ(pellor::ReadTurnTool(Registry(TurnRegistryText().Tool(1, "Normal", 5, {{"noseRadius", stored}})), 1,
+                                       &tool),
+                  1);
+        EXPECT_EQ(tool.params.noseRadius, 0.0);
+        double value = 3.0;
+        const std::string path = Registry(TurnRegistryText().Tool(1, "Normal", 5, {{"feed", stored}}));
+        EXPECT_FALSE(pellor::ReadIniDouble(value, "TOOL1", "feed", path));
+        EXPECT_EQ(value, 3.0);
+    }
+    EXPECT_TRUE(boxes_.boxes().empty());
 }
 
 TEST_F(PellorTurnToolRegistryTest, TooManyPointsShowTheirMessage)

@@ -81,3 +81,49 @@ TEST(CNumber, IgnoresACommaLocaleOfTheProcess)
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_TRUE(comma) << found << " gave " << probe;
 }
+
+// Whatever strtod makes of them, these are no numbers: a file that holds one is
+// damaged, and the reader must be able to tell that from a missing number.
+TEST(CNumber, ANumberThatIsNotFiniteIsNoNumber)
+{
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    const std::string cases[] = {"1e400", hugeDigits, "-" + hugeDigits, hugeDigits + ".5", "nan", "NaN(1)",
+                                 "inf", "-inf", "+Infinity", "0x1p5000"};
+    for (const std::string& text : cases) {
+        std::size_t used = 99;
+        bool nonFinite = false;
+        EXPECT_EQ(cParseDouble(text, &used, &nonFinite), 0.0) << text;
+        EXPECT_EQ(used, 0u) << text;
+        EXPECT_TRUE(nonFinite) << text;
+        EXPECT_EQ(cAtof(text), 0.0) << text;
+    }
+    // Finite numbers, and texts without a number, are not damaged.
+    for (const char* text : {"1e300", "1e-400", "abc", "", "12.5"}) {
+        bool nonFinite = true;
+        cParseDouble(text, nullptr, &nonFinite);
+        EXPECT_FALSE(nonFinite) << text;
+    }
+    EXPECT_DOUBLE_EQ(cParseDouble("1e300"), 1e300);
+}
+
+TEST(CNumber, TellsWhenAnIntegerWasClamped)
+{
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    const struct {
+        std::string text;
+        bool clamped;
+    } cases[] = {
+        {hugeDigits, true}, {"-" + hugeDigits, true}, {"2147483648", true}, {"-2147483649", true},
+        {"2147483647", false}, {"-2147483648", false}, {"12", false}, {"abc", false},
+    };
+    for (const auto& c : cases) {
+        bool outOfRange = !c.clamped;
+        cParseInt(c.text, nullptr, &outOfRange);
+        EXPECT_EQ(outOfRange, c.clamped) << c.text;
+    }
+    bool outOfRange = false;
+    EXPECT_EQ(cParseLong("99999999999", nullptr, &outOfRange), 99999999999LL);
+    EXPECT_FALSE(outOfRange);
+    cParseLong(hugeDigits, nullptr, &outOfRange);
+    EXPECT_TRUE(outOfRange);
+}

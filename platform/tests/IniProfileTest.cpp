@@ -38,6 +38,8 @@ const std::string kNarrowFile =
     "Word=abc\n"
     "Quoted=\"8\"\n"
     "Blank=\n"
+    "Huge=10000000000000000000000000000000000000000\n"
+    "HugeNeg=-2147483649\n"
     "[\xC5ngstr\xF6m]\n"
     "\xC5key=\xC5\n"
     "Euro=\x80\n"
@@ -147,7 +149,8 @@ TEST_P(IniProfileRead, IntTable)
         const char* key;
         int expected;
     } cases[] = {{"Plain", 42}, {"Trail", 12}, {"Neg", -5}, {"Plus", 7}, {"Word", 0},
-                 {"Quoted", 8}, {"Blank", 99}, {"Missing", 99}};
+                 {"Quoted", 8}, {"Blank", 99}, {"Missing", 99},
+                 {"Huge", 99}, {"HugeNeg", 99}}; // beyond the int range: damaged, as missing
     for (const auto& c : cases) {
         EXPECT_EQ(getProfileInt("numbers", c.key, 99, path), c.expected) << c.key;
         EXPECT_EQ(getProfileInt(L"numbers", cp1252ToWide(c.key), 99, path), c.expected) << c.key;
@@ -168,7 +171,7 @@ TEST_P(IniProfileRead, SectionLinesAndNames)
     EXPECT_EQ(getProfileSectionNames(path), (std::vector<std::string>{"Main", "main", "Numbers", "\xC5ngstr\xF6m", "Unit [mm]"}));
     EXPECT_EQ(getProfileSectionNamesW(path)[3], L"\u00C5ngstr\u00F6m");
     EXPECT_EQ(getProfileKeys("NUMBERS", path),
-              (std::vector<std::string>{"Plain", "Trail", "Neg", "Plus", "Word", "Quoted", "Blank"}));
+              (std::vector<std::string>{"Plain", "Trail", "Neg", "Plus", "Word", "Quoted", "Blank", "Huge", "HugeNeg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, IniProfileRead, ::testing::Values(false, true),

@@ -33,10 +33,13 @@ protected:
     FakeDialog dialog;
 };
 
+const std::string kHugeDigits = "1" + std::string(400, '0'); // beyond the range of a double
+const std::string kHugeNegative = "-" + kHugeDigits;
+
 TEST_F(NumericEntryTest, CheckNumberStrDouble)
 {
     struct Case {
-        const char* text;
+        std::string text;
         bool ok;
         double value;
         std::wstring message;
@@ -55,6 +58,20 @@ TEST_F(NumericEntryTest, CheckNumberStrDouble)
         {"1..2", false, 0, kTwoDots},
         {"5-", false, 0, kMinus},
         {"--5", false, 0, kMinus},
+        // Numbers that are not finite are refused like any other damaged text.
+        {kHugeDigits, false, 0, kIllegalChars},
+        {kHugeNegative, false, 0, kIllegalChars},
+        {kHugeDigits + ",5", false, 0, kIllegalChars},
+        {"1e400", false, 0, kIllegalChars},
+        {"nan", false, 0, kIllegalChars},
+        {"inf", false, 0, kIllegalChars},
+        {"-inf", false, 0, kIllegalChars},
+        // The largest numbers whose "%f" text (199 characters) the fields still
+        // show, and the first ones beyond.
+        {"1" + std::string(191, '0'), true, 1e191, L""},
+        {"-1" + std::string(190, '0'), true, -1e190, L""},
+        {"1" + std::string(192, '0'), false, 0, kIllegalChars},
+        {"-1" + std::string(191, '0'), false, 0, kIllegalChars},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -68,7 +85,7 @@ TEST_F(NumericEntryTest, CheckNumberStrDouble)
 TEST_F(NumericEntryTest, CheckNumberStrInt)
 {
     struct Case {
-        const char* text;
+        std::string text;
         bool ok;
         int value;
         std::wstring message;
@@ -81,7 +98,16 @@ TEST_F(NumericEntryTest, CheckNumberStrInt)
         {"1.5", false, 0, kIllegalChars},
         {"1,5", false, 0, kIllegalChars},
         {"-1-2", false, 0, kMinus},
-        {"99999999999", true, INT_MAX, L""},
+        {"2147483647", true, INT_MAX, L""},
+        {"-2147483648", true, INT_MIN, L""},
+        // A number beyond the int range is damaged, not the nearest int.
+        {"2147483648", false, 0, kIllegalChars},
+        {"99999999999", false, 0, kIllegalChars},
+        {kHugeDigits, false, 0, kIllegalChars},
+        {kHugeNegative, false, 0, kIllegalChars},
+        {"nan", false, 0, kIllegalChars},
+        {"inf", false, 0, kIllegalChars},
+        {"-inf", false, 0, kIllegalChars},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -159,6 +185,10 @@ TEST_F(NumericEntryTest, RangeReadersSetZeroOnEveryFailure)
         {3, "999999", 0, 0, true, 999999, false},
         {3, "1000000", 0, 0, false, 0.0, true},
         {3, "", 0, 0, false, 0.0, false},
+        // More digits than a double holds: outside every limit, not 0.
+        {0, kHugeDigits.c_str(), 0, 0, false, 0.0, true},
+        {1, kHugeNegative.c_str(), DBL_MIN, DBL_MAX, false, 0.0, true},
+        {3, kHugeDigits.c_str(), 0, 0, false, 0.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.reader) + " " + c.text);

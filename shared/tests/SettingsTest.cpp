@@ -213,6 +213,39 @@ TEST_F(SettingsTest, MissingDefaultCamParamsFollowTheUnit)
     EXPECT_EQ(boxTexts()[1], L"Settingvalue Param.FeedXY. incorrect numeric value");
 }
 
+// A stored number that is not finite is a damaged value like any other: both
+// messages, false, the caller's value kept, the fallback of the defaults.
+TEST_F(SettingsTest, NumbersThatAreNotFiniteAreRefused)
+{
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    for (const std::string& stored : {hugeDigits, "-" + hugeDigits, hugeDigits + ".0", std::string("1e400"),
+                                      std::string("nan"), std::string("inf"), std::string("-inf")}) {
+        SCOPED_TRACE(stored);
+        DeleteSettingsFile(1);
+        storeRaw("Material.Width", stored);
+        storeRaw("Param.ToolNr", stored);
+        storeRaw("Param.ToolDia", stored);
+        hook.clear();
+        double width = 300.0;
+        EXPECT_FALSE(ReadSettingDouble(1, "Material.Width", &width));
+        EXPECT_EQ(width, 300.0);
+        int number = 7;
+        EXPECT_FALSE(ReadSettingInt(1, "Param.ToolNr", &number));
+        EXPECT_EQ(number, 7);
+        int tool = 0;
+        double dia = 0, depth = 0, height = 0, feedXY = 0, feedZ = 0, speed = 0;
+        ReadDefaultCamParams(&tool, &dia, &depth, &height, &feedXY, &feedZ, &speed);
+        EXPECT_EQ(tool, 1);
+        EXPECT_EQ(dia, 0.5);
+        const std::vector<std::wstring> texts = boxTexts();
+        ASSERT_EQ(texts.size(), 8u);
+        EXPECT_EQ(texts[0], L"Incorrect numeric value, only plus (+) minus (-) and 0-9 allowed.");
+        EXPECT_EQ(texts[1], L"Settingvalue Material.Width. incorrect numeric value");
+        EXPECT_EQ(texts[3], L"Settingvalue Param.ToolNr. incorrect numeric value");
+        EXPECT_EQ(texts[7], L"Settingvalue Param.ToolDia. incorrect numeric value");
+    }
+}
+
 TEST_F(SettingsTest, DeleteSettingsFileMakesEveryKeyMissing)
 {
     WriteSettingInt(1, "Settings.UseInch", 1);

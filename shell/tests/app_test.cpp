@@ -8,9 +8,11 @@
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
 #include "model/StdText.h"
+#include "platform/qt/ControlPanel.h"
 #include "platform/qt/PainterSurface.h"
 #include "platform/qt/PrintSupport.h"
 #include "platform/qt/RibbonBar.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSelectMmInchDlg.h"
@@ -81,6 +83,45 @@ TEST_F(ShellEnv, StartOrderAndTitle)
     // The grid steps of the settings reached the ribbon's edits.
     EXPECT_EQ(app.MainFrame()->RibbonBar()->GetEditText(ids::ID_VIEW_SPIN_GRIDX), "5");
     EXPECT_EQ(app.MainFrame()->RibbonBar()->GetEditText(ids::ID_VIEW_SPIN_GRIDY), "5");
+}
+
+// The workpiece box of the settings is a damaged value when it is not finite:
+// each key's message names it, and the program starts with the default box,
+// drawn with its grid and shown in the properties pane.
+TEST_F(ShellEnv, WorkpieceBoxThatIsNotFiniteGivesTheDefaultWorkpiece)
+{
+    millimetres();
+    // The view as a start with the default box draws it.
+    QImage expected;
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        expected = app.MainFrame()->ViewWindow()->Picture();
+        app.MainFrame()->close();
+    }
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    for (const std::string& stored : {hugeDigits, std::string("1e400"), std::string("nan"), std::string("inf"),
+                                      std::string("-inf")}) {
+        SCOPED_TRACE(stored);
+        WriteSettingString(1, "Material.Width", stored);
+        WriteSettingString(1, "Material.Height", stored);
+        hook.clear();
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        const TextObject& workpiece = *app.Document()->GetObjectAt(0);
+        EXPECT_EQ(workpiece.W, 300.0);
+        EXPECT_EQ(workpiece.H, 200.0);
+        auto* properties = app.MainFrame()->PropertiesPane();
+        EXPECT_EQ(properties->GetItemText(1014), "300");
+        EXPECT_EQ(properties->GetItemText(1015), "200");
+        EXPECT_TRUE(app.MainFrame()->ViewWindow()->Picture() == expected);
+        const std::vector<std::wstring> texts = hook.boxTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), L"Settingvalue Material.Width. incorrect numeric value"),
+                  texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), L"Settingvalue Material.Height. incorrect numeric value"),
+                  texts.end());
+        app.MainFrame()->close();
+    }
 }
 
 TEST_F(ShellEnv, LayoutResetKeys)

@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kHugeDigits = "1" + std::string(400, '0');
+const std::string kHugeNegative = "-" + kHugeDigits;
 const std::string kIllegal = "Inmatningsf\xe4lt avsedd f\xf6r numeriskt v\xe4rde inneh\xe5ller otil\xe5tet tecken.";
 const std::string kPositive = "V\xe4rdet m\xe5ste vara st\xf6rre \xe4n noll";
 
@@ -118,6 +120,9 @@ TEST_F(CreateNcDialogTest, NumberFieldsOnOk)
         {1338, "5-", "illegal", 0},          {1338, "--5", "illegal", 0},    {1338, "+5", "illegal", 0},
         {1338, " 5", "illegal", 0},          {1338, "-5", "positive", 0},    {1338, "0", "positive", 0},
         {1559, "", nullptr, 0.0},            {1559, "-3,25", nullptr, -3.25}, {1560, "0", nullptr, 0.0},
+        // More digits than a double holds, of any sign: no number either.
+        {1338, kHugeDigits.c_str(), "illegal", 0}, {1559, kHugeNegative.c_str(), "illegal", 0},
+        {1560, kHugeDigits.c_str(), "illegal", 0},
     };
     for (const auto& c : cases) {
         hook.clear();
@@ -135,7 +140,7 @@ TEST_F(CreateNcDialogTest, NumberFieldsOnOk)
         ASSERT_EQ(hook.boxTexts().size(), 1u) << c.text;
         const std::string first = std::string(c.message) == "illegal" ? kIllegal : kPositive;
         // The label and its quotes held together with non-breaking spaces.
-        const std::string label = c.field == 1338 ? "Length" : "Zero\xa0point\xa0X";
+        const std::string label = c.field == 1338 ? "Length" : c.field == 1559 ? "Zero\xa0point\xa0X" : "Zero\xa0point\xa0Y";
         EXPECT_EQ(hook.boxTexts()[0], platform::cp1252ToWide(first + "   -->\xa0\"\xa0" + label + "\xa0\" ")) << c.text;
     }
 }

@@ -136,6 +136,22 @@ TEST(UpdateSettings, ReadFromTheIniBesideTheProgram)
     EXPECT_EQ(update::ListNameForServer("list.asp"), "list.asp.php");
 }
 
+// A number beyond the int range is damaged: the setting keeps its default.
+TEST(UpdateSettings, NumbersBeyondTheIntRangeKeepTheirDefaults)
+{
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    for (const std::string& stored : {hugeDigits, "-" + hugeDigits, std::string("2147483648")}) {
+        SCOPED_TRACE(stored);
+        update_test::TempFolder folder;
+        update_test::WriteFile(folder.File("update.ini"), "[Settings]\r\nNoUpdate=" + stored + "\r\nTimeoutSeconds=" +
+                                                              stored + "\r\nDeadlineSeconds=" + stored + "\r\n");
+        const auto s = update::ReadUpdateSettings(folder.File("update.ini"));
+        EXPECT_FALSE(s.noUpdate);
+        EXPECT_EQ(s.timeoutSeconds, 0);
+        EXPECT_EQ(s.deadlineSeconds, 0);
+    }
+}
+
 TEST(UpdateSettings, ServerOriginIsSchemeHostAndPort)
 {
     EXPECT_EQ(update::ServerOrigin("https://h.example:8443/base/dir"), "https://h.example:8443");

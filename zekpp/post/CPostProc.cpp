@@ -133,7 +133,7 @@ bool CPostProc::SetInfo(int number, const std::string& text)
     if (number >= 0 && number <= 99) {
         std::size_t used = 0;
         double value = platform::cParseDouble(text, &used);
-        if (used == 0)
+        if (used == 0) // no number, or one that is not finite
             value = 1.0;
         switch (number) {
         case 1: m_blockStart = value; m_num[kBNum] = value; return true;
@@ -144,7 +144,7 @@ bool CPostProc::SetInfo(int number, const std::string& text)
         case 6: m_scaleA = value; return true;
         case 7: {
             const double limit = std::fabs(value);
-            if (std::isnan(limit) || limit >= 4294967295.0)
+            if (limit >= 4294967295.0)
                 SetLoopLimit(4294967295u);
             else
                 SetLoopLimit(static_cast<std::uint32_t>(std::round(limit)));

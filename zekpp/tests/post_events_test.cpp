@@ -71,6 +71,23 @@ TEST(post_events, LoopLimitFromInfoLine7)
     }
 }
 
+// An info number that is not finite is as unreadable as a word: 1.0.
+TEST(post_events, InfoNumbersThatAreNotFiniteReadAsOne)
+{
+    for (const char* text : {"1e400", "-1e400", "nan", "inf", "-inf", "infinity"}) {
+        SCOPED_TRACE(text);
+        CapturePostProc engine;
+        ASSERT_FALSE(engine.LoadText(std::string("I7: ") + text + "\nI10: " + text + "\n", "x.fgf"));
+        EXPECT_EQ(engine.LoopLimit(), 1u);
+        EXPECT_EQ(engine.ChordTolerance(), 1.0);
+        CMyBeaList list;
+        CapturePostProc run;
+        ASSERT_FALSE(run.Post(std::string("I1: ") + text + "\nI2: " + text + "\nM1: [bnum]\"#X \"[bnum]\"#X#B\"\nM99: \"\"\n",
+                              list));
+        EXPECT_EQ(run.output, "1 2\n");
+    }
+}
+
 // A scale of 2 for x doubles every name that begins with x.
 TEST(post_events, ScalesApplyByTheFirstLetterOfTheName)
 {
