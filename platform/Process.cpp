@@ -141,6 +141,28 @@ void sleepUntilEndOr(int handle, std::chrono::steady_clock::duration left)
     ::poll(&end, 1, ms);
 }
 
+// Sleeps until `running` finds no process or the time runs out, asleep on the
+// handle of one that still runs (a process of any parent) until it ends.
+template <typename Running>
+bool sleepUntilNoneRuns(int timeoutMilliseconds, Running running)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    for (;;) {
+        const std::vector<pid_t> left = running();
+        if (left.empty())
+            return true;
+        const auto rest = deadline - std::chrono::steady_clock::now();
+        if (rest <= std::chrono::steady_clock::duration::zero())
+            return false;
+        const int handle = openProcessHandle(left.front());
+        // (Checked again once the handle is open, in case the number went to another program.)
+        if (running() == left)
+            sleepUntilEndOr(handle, rest);
+        if (handle >= 0)
+            ::close(handle);
+    }
+}
+
 } // namespace
 
 ProcessResult startProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -296,34 +318,24 @@ size_t endProcessesByPath(const std::string& executablePath, int graceMillisecon
     std::vector<pid_t> pids = findProcessesByPath(target);
     for (pid_t pid : pids)
         ::kill(pid, SIGTERM);
-    auto stillRunning = [&] {
+    const bool ended = sleepUntilNoneRuns(graceMilliseconds, [&] {
         std::vector<pid_t> left;
         for (pid_t pid : pids)
             if (runsExecutable(pid, target))
                 left.push_back(pid);
         return left;
-    };
-    const int step = 20;
-    for (int waited = 0; waited < graceMilliseconds; waited += step) {
-        if (stillRunning().empty())
-            return pids.size();
-        sleepMilliseconds(step);
-    }
-    for (pid_t pid : stillRunning())
-        ::kill(pid, SIGKILL);
+    });
+    if (!ended)
+        for (pid_t pid : pids)
+            if (runsExecutable(pid, target))
+                ::kill(pid, SIGKILL);
     return pids.size();
 }
 
 bool waitForProcessesToEnd(const std::string& executablePath, int timeoutMilliseconds)
 {
-    const int step = 50;
-    for (int waited = 0;; waited += step) {
-        if (findProcessesByPath(executablePath).empty())
-            return true;
-        if (waited >= timeoutMilliseconds)
-            return false;
-        sleepMilliseconds(step);
-    }
+    std::string target = canonicalExecutable(executablePath);
+    return sleepUntilNoneRuns(timeoutMilliseconds, [&] { return findProcessesByPath(target); });
 }
 
 } // namespace platform

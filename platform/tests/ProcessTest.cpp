@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -208,6 +209,30 @@ TEST(ProcessTest, KillsWhatIgnoresTheRequestToEnd)
     EXPECT_EQ(endProcessesByPath(sleeper, 300), 1u);
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
     EXPECT_TRUE(waitForProcessesToEnd(sleeper, 2000));
+}
+
+// Waiting for another program to end sleeps until it has ended: the updater
+// waiting for the main program uses no processor meanwhile.
+TEST(ProcessTest, WaitingForAProgramToEndSleeps)
+{
+    test::TempDir dir;
+    std::string sleeper = copyProgram("/bin/sleep", dir.file("napper"));
+    const std::function<bool()> waits[] = {
+        [&] { return waitForProcessesToEnd(sleeper, 20000); },
+        [&] { return endProcessesByPath(sleeper, 20000) == 1; },
+    };
+    for (const auto& wait : waits) {
+        // An ignored SIGTERM stays ignored across exec: the second wait lasts the whole nap too.
+        ProcessResult r = startProgram("/bin/sh", {"-c", "trap '' TERM; exec \"$0\" 1", sleeper}, StartOptions{"", false});
+        ASSERT_TRUE(r.started);
+        ASSERT_TRUE(eventually([&] { return findProcessesByPath(sleeper).size() == 1; }));
+        rusage before{}, after{};
+        ASSERT_EQ(::getrusage(RUSAGE_THREAD, &before), 0);
+        EXPECT_TRUE(wait());
+        ASSERT_EQ(::getrusage(RUSAGE_THREAD, &after), 0);
+        EXPECT_TRUE(findProcessesByPath(sleeper).empty());
+        EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 10);
+    }
 }
 
 TEST(ProcessTest, FindsAProgramWhoseFileWasReplaced)
