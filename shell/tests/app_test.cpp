@@ -1,5 +1,6 @@
 // The whole program on the offscreen platform: start-up order, layout reset,
 // the first start, the command line, the looks, the language switch, closing.
+#include "PaintCounter.h"
 #include "ShellTestEnv.h"
 
 #include "document/CTarnvik4View.h"
@@ -749,7 +750,7 @@ namespace {
 // A box that waits as the user's does: the event loop runs under it for a
 // while, and the paints and timer events the view gets meanwhile are counted
 // (once the window has had time to show what it shows), then it is answered.
-class WaitingBoxHook : public platform::MessageHook, public QObject {
+class WaitingBoxHook : public platform::MessageHook {
 public:
     WaitingBoxHook() { previous_ = platform::setMessageHook(this); }
     ~WaitingBoxHook() override { platform::setMessageHook(previous_); }
@@ -761,14 +762,15 @@ public:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (!view)
                 view = w->findChild<QWidget*>(QStringLiteral("DrawingView"));
-        if (view)
-            view->installEventFilter(this);
         QTest::qWait(150);
-        counting_ = true;
+        if (!view) {
+            ADD_FAILURE() << "no view behind the box";
+            return platform::IDOK;
+        }
+        shelltest::PaintCounter counter(*view);
         QTest::qWait(400);
-        counting_ = false;
-        if (view)
-            view->removeEventFilter(this);
+        paints = counter.paints;
+        timers = counter.timers;
         return platform::IDOK;
     }
     std::optional<std::string> fileDialog(const platform::FileDialogRequest&) override { return std::nullopt; }
@@ -777,19 +779,8 @@ public:
     int paints = 0;
     int timers = 0;
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (counting_) {
-            paints += event->type() == QEvent::Paint;
-            timers += event->type() == QEvent::Timer;
-        }
-        return false;
-    }
-
 private:
     platform::MessageHook* previous_ = nullptr;
-    bool counting_ = false;
 };
 
 } // namespace
