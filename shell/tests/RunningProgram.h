@@ -14,7 +14,9 @@
 #include "platform/qt/RibbonBar.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +45,19 @@ inline void later(const std::vector<std::function<void()>>& steps, int first = 0
 {
     if (!steps.empty())
         laterFrom(std::make_shared<const std::vector<std::function<void()>>>(steps), 0, first);
+}
+
+// Presses OK of the modal dialog that the next step opens, as the user does.
+inline void pressOkOfTheNextDialog()
+{
+    later({[] {
+              QWidget* dialog = QApplication::activeModalWidget();
+              ASSERT_NE(dialog, nullptr);
+              for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                  if (button->text() == "OK")
+                      QTest::mouseClick(button, Qt::LeftButton);
+          }},
+          40);
 }
 
 // What a widget shows on the screen (the flushed backing store), not what it

@@ -279,14 +279,7 @@ std::vector<Command> everyCommand(const std::string& saved)
              t.selectTwo();
          },
          [](CurrentObject& t) {
-             later({[] {
-                 QWidget* dialog = QApplication::activeModalWidget();
-                 ASSERT_NE(dialog, nullptr);
-                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                     if (button->text() == "OK")
-                         QTest::mouseClick(button, Qt::LeftButton);
-             }},
-                   40);
+             shelltest::pressOkOfTheNextDialog();
              ASSERT_TRUE(t.frame->RibbonBar()->Press(ids::ID_ADD_BTN_SPEEDTXT));
              QTest::qWait(100);
          },
@@ -1071,14 +1064,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
          [](CurrentObject& t) { t.key(Qt::Key_Z, Qt::ControlModifier); }},
         {"Settings confirmed", none,
          [](CurrentObject& t) {
-             later({[] {
-                 QWidget* dialog = QApplication::activeModalWidget();
-                 ASSERT_NE(dialog, nullptr);
-                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                     if (button->text() == "OK")
-                         QTest::mouseClick(button, Qt::LeftButton);
-             }},
-                   40);
+             shelltest::pressOkOfTheNextDialog();
              t.ribbon(ids::ID_SETTINGS_BTN);
              QTest::qWait(100);
          }},
