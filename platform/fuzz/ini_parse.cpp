@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the INI reader: the parser, the reads of both APIs
-// and a write into a copy of the file.
+// and of a section read once, a write and a rewrite of a section into a copy
+// of the file.
 
 #include "platform/IniProfile.h"
 #include "platform/KnownFolders.h"
@@ -28,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)platform::getProfileString(section, key, L"d", path, 16);
             (void)platform::getProfileInt(platform::wideToCp1252(section), platform::wideToCp1252(key), 1, path);
         }
+        const platform::ProfileSectionSnapshot snapshot(section, path);
+        for (std::wstring_view key : snapshot.keys())
+            (void)snapshot.getString(key, L"d", 16);
+        (void)platform::rewriteProfileSection(
+            section, [](std::wstring_view key) { return key.size() % 2 == 0; }, {{L"FuzzKey", L"w"}, {L"", L"x"}}, path);
         (void)platform::writeProfileString(section, std::wstring_view(L"FuzzKey"), std::wstring_view(L"v"), path);
     }
     (void)platform::getProfileSectionNames(path);
