@@ -143,6 +143,20 @@ void ControlPanel::placeControls()
 
 namespace {
 
+// Adds entries to a combo box and selects nothing new (Qt would select the
+// first one), with no change notification.
+void addKeepingSelection(QComboBox* c, const QStringList& texts)
+{
+    const bool blocked = c->blockSignals(true);
+    const int previous = c->currentIndex();
+    const QString editText = c->currentText();
+    c->addItems(texts);
+    c->setCurrentIndex(previous);
+    if (c->isEditable())
+        c->setEditText(editText);
+    c->blockSignals(blocked);
+}
+
 // The line a control's text stands on, in dialog units: a label's first line
 // (a character is 8 units high), a combo box's closed box, a field's height.
 std::pair<int, int> textLine(const ControlSpec& c)
@@ -620,14 +634,7 @@ void ControlPanel::AddStringsW(int id, const std::vector<std::wstring>& texts)
         list.reserve(static_cast<qsizetype>(texts.size()));
         for (const std::wstring& text : texts)
             list.push_back(fromWide(text));
-        const bool blocked = c->blockSignals(true);
-        const int previous = c->currentIndex();
-        const QString editText = c->currentText();
-        c->addItems(list);
-        c->setCurrentIndex(previous);
-        if (c->isEditable())
-            c->setEditText(editText);
-        c->blockSignals(blocked);
+        addKeepingSelection(c, list);
     } else {
         for (const std::wstring& text : texts)
             AddStringW(id, text);
@@ -641,15 +648,7 @@ int ControlPanel::AddStringW(int id, const std::wstring& wide)
     const QString text = fromWide(wide);
     QWidget* w = control(id);
     if (auto* c = qobject_cast<QComboBox*>(w)) {
-        // Adding an entry selects nothing (Qt would select the first one).
-        const bool blocked = c->blockSignals(true);
-        const int previous = c->currentIndex();
-        const QString editText = c->currentText();
-        c->addItem(text);
-        c->setCurrentIndex(previous);
-        if (c->isEditable())
-            c->setEditText(editText);
-        c->blockSignals(blocked);
+        addKeepingSelection(c, {text});
         refit(); // the control holds its widest entry
         return c->count() - 1;
     }

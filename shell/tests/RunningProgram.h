@@ -60,6 +60,27 @@ inline void pressOkOfTheNextDialog()
           40);
 }
 
+// The pixels in which two pictures differ; -1 for pictures of other sizes.
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// The picture a paint of the whole view draws, with every text laid out.
+inline QImage wholePaint(CViewWindow& view, CTarnvik4Doc& doc)
+{
+    for (auto& object : doc.Objects())
+        object->SettleLayout();
+    view.InvalidateAll();
+    return view.Picture().copy();
+}
+
 // What a widget shows on the screen (the flushed backing store), not what it
 // would paint if asked now.
 inline QImage onScreen(QWidget& w)

@@ -853,17 +853,7 @@ int staleAfterInput(CurrentObject& t)
 {
     QTest::qWait(80);
     const QImage shown = shelltest::onScreen(*t.view);
-    for (auto& object : t.doc->Objects())
-        object->SettleLayout();
-    t.view->InvalidateAll();
-    const QImage whole = t.view->Picture().copy();
-    if (shown.size() != whole.size())
-        return -1;
-    int differing = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            differing += shown.pixel(x, y) != whole.pixel(x, y);
-    return differing;
+    return shelltest::differingPixels(shown, shelltest::wholePaint(*t.view, *t.doc));
 }
 
 // A point on one of the handles of the text's frame.

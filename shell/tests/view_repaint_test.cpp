@@ -25,20 +25,10 @@
 using shelltest::PaintCounter;
 using shelltest::RunningProgram;
 using shelltest::later;
+using shelltest::differingPixels;
 using shelltest::onScreen;
 
 namespace {
-
-int differingPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 
 class ViewRepaint : public RunningProgram {
 protected:
@@ -425,9 +415,6 @@ TEST_F(ViewRepaint, AZoomLeavesNoLayoutsForTheViewAtRest)
         QTest::qWait(200);
         EXPECT_EQ(TextObject::LayoutsMade(), shown) << "layouts made while the view rests";
         const QImage picture = view->Picture().copy();
-        for (auto& object : doc->Objects())
-            object->SettleLayout();
-        view->InvalidateAll();
-        EXPECT_EQ(differingPixels(picture, view->Picture().copy()), 0);
+        EXPECT_EQ(differingPixels(picture, shelltest::wholePaint(*view, *doc)), 0);
     }
 }
