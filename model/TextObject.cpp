@@ -545,13 +545,15 @@ void TextObject::applyFrame(bool snapAllowed, int32_t handle)
     // Of a text that keeps its aspect the other size follows, at the ratio
     // the frame kept while it was dragged, whatever handle moved and wherever
     // the grid took the size it is sized by. (That size unchanged leaves the
-    // other as it was.)
+    // other as it was. A stretched text's frame keeps no ratio, and a box
+    // text's width is that of its cells.)
     auto follow = [](double sized, double ratio, double dragged) {
         return std::isfinite(ratio) && ratio > 0.0 ? KeptDecimals(sized * ratio) : dragged;
     };
-    if (byHeight)
+    const bool ratioKept = (layoutFlags & (LayoutStretch | LayoutBox)) == 0;
+    if (ratioKept && byHeight)
         w = h == H ? W : follow(h, frame.aspectWH, w);
-    else if (byWidth)
+    else if (ratioKept && byWidth)
         h = w == W ? H : follow(w, frame.aspectHW, h);
     const double oldW = W, oldH = H;
     const double askedW = w, askedH = h;

@@ -76,6 +76,8 @@ TEST_F(PlacedObject, TrackedFrameTakesWhatTheHandleMoves)
          true, 3.9, 67, 62.3, 92, 7.3, 70, 55, 22},
         {"aspect by width: the height follows the right", TextObject::LayoutAspectByWidth, CRotateBox::HitRight, true,
          12.3, 72, 63.1, 92.32, 12.3, 72, 47.7, 19.08},
+        {"box text kept by height: the width is the frame's", TextObject::LayoutBox | TextObject::LayoutAspectByHeight,
+         CRotateBox::HitTop, true, 12.3, 72, 70.3, 94, 12.3, 72, 58, 18},
         {"aspect by width, no snapping", TextObject::LayoutAspectByWidth, CRotateBox::HitBottom, false, 12.3, 66,
          72.3, 92, 12.3, 68, 60, 24},
         {"body onto the grid", 0, 0, true, 19.3, 69, 69.3, 89, 20, 70, 50, 20},
