@@ -221,7 +221,11 @@ void CTarnvik4View::OnLButtonDown(unsigned flags, Point point)
     if (m_mode == 13) {
         m_mode = m_previousMode == 13 ? 0 : m_previousMode;
         m_cursorKind = 0;
-        doc->SetOrigin(worldX, worldY);
+        // With snapping on the origin goes to the grid point the crosshair
+        // showed: the texts on the grid stay on it, at the values the fields show.
+        double originX = worldX, originY = worldY;
+        theDisplay.SnapToGrid(originX, originY);
+        doc->SetOrigin(originX, originY);
         doc->UpdateAllObjects();
         Invalidate();
     }

@@ -189,11 +189,13 @@ void CMMDisplay::SnapToGrid(double& x, double& y) const
 {
     if (snap == 0)
         return;
-    // A grid step of 0 or below (or not a number) has no grid points.
+    // A grid step of 0 or below (or not a number) has no grid points. The
+    // point is the grid line as the fields write it: 388 steps of 0.2 are
+    // 77.6, not the product's 77.60000000000001.
     if (gridX > 0 && std::isfinite(gridX))
-        x = gridX * RoundToInt(x / gridX);
+        x = KeptDecimals(gridX * RoundToInt(x / gridX));
     if (gridY > 0 && std::isfinite(gridY))
-        y = gridY * RoundToInt(y / gridY);
+        y = KeptDecimals(gridY * RoundToInt(y / gridY));
 }
 
 void CMMDisplay::SnapDevicePoint(int32_t& px, int32_t& py) const

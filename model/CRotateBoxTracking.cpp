@@ -308,9 +308,12 @@ void CRotateBox::ApplyConstraints(int32_t code)
     if (keepAspect == 1 && !boxText) {
         const double W = distance(c[0], c[1]);
         const double H = isArc ? height : distance(c[0], c[3]);
-        if (code == HitBottom || code == HitTop)
+        // A corner drags both sizes; the other follows the one the text is
+        // sized by (its height, unless only its width is kept).
+        const bool corner = code >= HitCorner0 && code <= HitCorner3;
+        if (code == HitBottom || code == HitTop || (corner && (layoutBits & 8)))
             setWidth(H * aspectWH);
-        else if (code == HitRight || code == HitLeft)
+        else if (code == HitRight || code == HitLeft || corner)
             setHeight(W * aspectHW);
     } else if (layoutBits & 1) {
         double W = distance(c[0], c[1]);

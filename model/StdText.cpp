@@ -517,6 +517,10 @@ bool StdText::layoutBox(double w, double h)
 
 bool StdText::layoutAspect(double w, double h)
 {
+    // A size asked for at a ratio, and the one the layout makes from the
+    // other, are the values the fields show, without the sums' last bits.
+    w = KeptDecimals(w);
+    h = KeptDecimals(h);
     const double T = params.ToolDia;
     const double gp = gaps();
     double E = font->GetTextExtentExact(text.c_str());
@@ -538,12 +542,12 @@ bool StdText::layoutAspect(double w, double h)
         const double sy = hA / lineH;
         if (byWidth) {
             W = w;
-            H = ratio * wA;
+            H = KeptDecimals(ratio * wA);
             xScale = yScale = sx;
         } else {
             H = h;
             xScale = yScale = sy;
-            W = sy * E + T + gp;
+            W = KeptDecimals(sy * E + T + gp);
         }
     } else {
         const bool sized = W > 0.0 && H > 0.0 && h != H && w != W;
@@ -562,10 +566,10 @@ bool StdText::layoutAspect(double w, double h)
         yScale = hA / lineH;
         if (byWidth) {
             W = w;
-            H = r * w;
+            H = KeptDecimals(r * w);
         } else {
             H = h;
-            W = xScale * E + T + gp;
+            W = KeptDecimals(xScale * E + T + gp);
         }
     }
     frame.aspectWH = w / h;

@@ -542,6 +542,19 @@ void TextObject::applyFrame(bool snapAllowed, int32_t handle)
             h = KeptDecimals(top - bottom);
         }
     }
+    // Of a text that keeps its aspect the other size follows, at the ratio
+    // the frame kept while it was dragged, whatever handle moved and wherever
+    // the grid took the size it is sized by. (That size unchanged leaves the
+    // other as it was. A stretched text's frame keeps no ratio, and a box
+    // text's width is that of its cells.)
+    auto follow = [](double sized, double ratio, double dragged) {
+        return std::isfinite(ratio) && ratio > 0.0 ? KeptDecimals(sized * ratio) : dragged;
+    };
+    const bool ratioKept = (layoutFlags & (LayoutStretch | LayoutBox)) == 0;
+    if (ratioKept && byHeight)
+        w = h == H ? W : follow(h, frame.aspectWH, w);
+    else if (ratioKept && byWidth)
+        h = w == W ? H : follow(w, frame.aspectHW, h);
     const double oldW = W, oldH = H;
     const double askedW = w, askedH = h;
     SetSize(w, h);
@@ -558,9 +571,9 @@ void TextObject::applyFrame(bool snapAllowed, int32_t handle)
         // stayed leaves the place as it was.)
         double x = X, y = Y;
         if (dragged.left && W != oldW)
-            x = snapping && snapped.left && W == askedW ? left : right - W;
+            x = snapping && snapped.left && W == askedW ? left : KeptDecimals(right - W);
         if (dragged.bottom && H != oldH)
-            y = snapping && snapped.bottom && H == askedH ? bottom : top - H;
+            y = snapping && snapped.bottom && H == askedH ? bottom : KeptDecimals(top - H);
         MoveTo(x, y);
         return;
     }

@@ -403,6 +403,9 @@ void TrueTypeText::layoutAspect(double w, double h, double sp)
     // is; the user's spacing stays as it was set.
     if (sp + params.ToolDia > w)
         return;
+    // A size asked for at a ratio is stored as the fields show it.
+    w = KeptDecimals(w);
+    h = KeptDecimals(h);
     const double T = naturalWidth();
     const double M = maxGlyphHeight;
     if (usable(T) && usable(M)) {

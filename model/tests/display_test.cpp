@@ -231,6 +231,20 @@ TEST_F(Display, Snapping)
     EXPECT_DOUBLE_EQ(dx, 200);
     EXPECT_DOUBLE_EQ(dy, 600);
 
+    // A fine grid: the grid point is the number the fields write, not the
+    // product of step and count with its last bits.
+    struct Fine {
+        double step, x, y, wx, wy;
+    } fine[] = {{0.2, 77.61, 46.79, 77.6, 46.8}, {0.2, -65.59, 13.85, -65.6, 13.8},
+                {0.1, 0.31, 2.99, 0.3, 3.0},     {0.3, 0.95, -0.65, 0.9, -0.6}};
+    for (const Fine& c : fine) {
+        d.gridX = d.gridY = c.step;
+        double x = c.x, y = c.y;
+        d.SnapToGrid(x, y);
+        EXPECT_EQ(x, c.wx) << c.step;
+        EXPECT_EQ(y, c.wy) << c.step;
+    }
+
     // A grid step of 0 or below has no grid points: the coordinate stays.
     d.gridX = 0;
     d.gridY = -5;

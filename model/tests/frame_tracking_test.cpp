@@ -258,26 +258,36 @@ TEST_F(Tracking, BoxTextKeepsItsMinimumWidth)
     expectCorners(f, {{{110, 200}, {150, 200}, {150, 180}, {110, 180}}}, "minimum width");
 }
 
+// A kept aspect (W/H 2.5) holds at every handle: a side across the size the
+// text is sized by, and a corner, bring the other size along; the sides the
+// handle does not drag stay.
 TEST_F(Tracking, KeptAspectResizes)
 {
-    CRotateBox f = frame(8); // aspect kept by height
-    f.aspectWH = 2.5;
-    f.aspectHW = 0.4;
-    FrameTestView view(400, 300);
-    view.source.move(125, 170).leftUp(125, 170);
-    Point top{125, 180};
-    EXPECT_EQ(f.Track(view, top), 1);
-    expectCorners(f, {{{100, 200}, {175, 200}, {175, 170}, {100, 170}}}, "top edge");
-    EXPECT_EQ(f.keepAspect, 1);
-
-    CRotateBox g = frame(4);
-    g.aspectWH = 2.5;
-    g.aspectHW = 0.4;
-    FrameTestView v2(400, 300);
-    v2.source.move(200, 190).leftUp(200, 190);
-    Point right{150, 190};
-    EXPECT_EQ(g.Track(v2, right), 1);
-    expectCorners(g, {{{100, 200}, {200, 200}, {200, 160}, {100, 160}}}, "right edge");
+    struct Case {
+        const char* name;
+        int32_t bits, code;
+        Point from, to;
+        Corners want;
+    } cases[] = {
+        {"by height, top edge", 8, 3, {125, 180}, {125, 170}, {{{100, 200}, {175, 200}, {175, 170}, {100, 170}}}},
+        {"by width, right edge", 4, 2, {150, 190}, {200, 190}, {{{100, 200}, {200, 200}, {200, 160}, {100, 160}}}},
+        {"by height, corner 2", 8, 7, {150, 180}, {170, 170}, {{{100, 200}, {175, 200}, {175, 170}, {100, 170}}}},
+        {"by height, corner 0", 8, 5, {100, 200}, {90, 210}, {{{75, 210}, {150, 210}, {150, 180}, {75, 180}}}},
+        {"by width, corner 0", 4, 5, {100, 200}, {80, 205}, {{{80, 208}, {150, 208}, {150, 180}, {80, 180}}}},
+        {"by width, corner 2", 4, 7, {150, 180}, {200, 190}, {{{100, 200}, {200, 200}, {200, 160}, {100, 160}}}},
+    };
+    for (const Case& c : cases) {
+        CRotateBox f = frame(c.bits);
+        f.aspectWH = 2.5;
+        f.aspectHW = 0.4;
+        ASSERT_EQ(f.HitTest(c.from), c.code) << c.name;
+        FrameTestView view(400, 300);
+        view.source.move(c.to.x, c.to.y).leftUp(c.to.x, c.to.y);
+        Point start = c.from;
+        EXPECT_EQ(f.Track(view, start), 1) << c.name;
+        expectCorners(f, c.want, c.name);
+        EXPECT_EQ(f.keepAspect, 1);
+    }
 }
 
 TEST_F(Tracking, SnappedDragsStayOnTheGrid)

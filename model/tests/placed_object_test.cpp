@@ -68,8 +68,18 @@ TEST_F(PlacedObject, TrackedFrameTakesWhatTheHandleMoves)
         {"left edge: the right stays", 0, CRotateBox::HitLeft, true, 3.9, 72, 62.3, 92, 0, 72, 62.3, 20},
         {"corner 2: both of its sides", 0, CRotateBox::HitCorner2, true, 12.3, 72, 76, 94, 12.3, 72, 67.7, 18},
         {"corner 0, no snapping", 0, CRotateBox::HitCorner0, false, 3.9, 67, 62.3, 92, 3.9, 67, 58.4, 25},
+        // A kept aspect (the box's 50 x 20): the size the text is sized by
+        // goes to the grid and the other follows at the ratio.
         {"aspect by height: the height follows the top", TextObject::LayoutAspectByHeight, CRotateBox::HitTop, true,
-         12.3, 72, 70.3, 94, 12.3, 72, 58, 18},
+         12.3, 72, 67.3, 94, 12.3, 72, 45, 18},
+        {"aspect by height, corner 0: the right and top stay", TextObject::LayoutAspectByHeight, CRotateBox::HitCorner0,
+         true, 3.9, 67, 62.3, 92, 7.3, 70, 55, 22},
+        {"aspect by width: the height follows the right", TextObject::LayoutAspectByWidth, CRotateBox::HitRight, true,
+         12.3, 72, 63.1, 92.32, 12.3, 72, 47.7, 19.08},
+        {"box text kept by height: the width is the frame's", TextObject::LayoutBox | TextObject::LayoutAspectByHeight,
+         CRotateBox::HitTop, true, 12.3, 72, 70.3, 94, 12.3, 72, 58, 18},
+        {"aspect by width, no snapping", TextObject::LayoutAspectByWidth, CRotateBox::HitBottom, false, 12.3, 66,
+         72.3, 92, 12.3, 68, 60, 24},
         {"body onto the grid", 0, 0, true, 19.3, 69, 69.3, 89, 20, 70, 50, 20},
         {"body, no snapping", 0, 0, false, 19.3, 69, 69.3, 89, 19.3, 69, 50, 20},
     };
@@ -78,6 +88,8 @@ TEST_F(PlacedObject, TrackedFrameTakesWhatTheHandleMoves)
         theDisplay.snap = c.snap ? 1 : 0;
         Box b;
         b.layoutFlags = c.flags;
+        b.frame.aspectWH = 2.5;
+        b.frame.aspectHW = 0.4;
         b.X = 12.3;
         b.Y = 72;
         b.dragTo(c.left, c.bottom, c.right, c.top);

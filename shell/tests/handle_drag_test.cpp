@@ -20,11 +20,13 @@ using shelltest::RunningProgram;
 
 namespace {
 
-enum class Kind { Stroke, TrueType, Vertical, Angled, Box, AspectByHeight, AspectByWidth, Arc };
+enum class Kind { Stroke, TrueType, Vertical, Angled, Box, AspectByHeight, AspectByWidth, Arc, TrueTypeByHeight, TrueTypeByWidth };
 
 const char* kindName(Kind k)
 {
-    static const char* const names[] = {"stroke", "TrueType", "vertical", "angled", "box", "aspect by height", "aspect by width", "arc"};
+    static const char* const names[] = {"stroke",          "TrueType",        "vertical", "angled",
+                                        "box",             "aspect by height", "aspect by width", "arc",
+                                        "TrueType by height", "TrueType by width"};
     return names[static_cast<int>(k)];
 }
 
@@ -51,6 +53,20 @@ bool onGrid(double v)
 double written(double v)
 {
     return platform::cParseDouble(platform::cFormat("%.6f", v), nullptr);
+}
+
+int32_t layoutOf(Kind k)
+{
+    switch (k) {
+    case Kind::AspectByHeight:
+    case Kind::TrueTypeByHeight:
+        return TextObject::LayoutAspectByHeight;
+    case Kind::AspectByWidth:
+    case Kind::TrueTypeByWidth:
+        return TextObject::LayoutAspectByWidth;
+    default:
+        return TextObject::LayoutStretch;
+    }
 }
 
 struct Values {
@@ -85,11 +101,13 @@ protected:
         std::unique_ptr<TextObject> t;
         switch (kind) {
         case Kind::TrueType:
+        case Kind::TrueTypeByHeight:
+        case Kind::TrueTypeByWidth:
             EXPECT_FALSE(doc->TrueTypeFonts().empty());
             if (doc->TrueTypeFonts().empty())
                 return nullptr;
             t = std::make_unique<TrueTypeText>(doc->TrueTypeFonts().front().get(), L"AB", doc->m_linesBezier,
-                                               &params, TextObject::LayoutStretch, 3.0);
+                                               &params, layoutOf(kind), 3.0);
             break;
         case Kind::Box:
             t = std::make_unique<StdText>(*font, "AB", TextObject::LayoutBox, &params, 20.0);
@@ -121,6 +139,8 @@ protected:
             t->SetArcGeometry(100.3, 12.7, 40, 8.3, 3.8, 5.6, 40.7);
             break;
         case Kind::TrueType:
+        case Kind::TrueTypeByHeight:
+        case Kind::TrueTypeByWidth:
             t->MoveTo(12.3, 62);
             t->SetSize(60, 12);
             break;
@@ -293,6 +313,80 @@ TEST_F(HandleDrag, AResizeMovesOnlyTheDraggedSides)
                     EXPECT_TRUE(onGrid(a.Y + a.H)) << a.Y + a.H;
                     EXPECT_EQ(a.H, written(a.H));
                 }
+            }
+            removeText();
+        }
+    }
+}
+
+// A text that keeps its aspect (60 x 12, so 5), by height or by width, in the
+// stroke font and in TrueType, through each of the eight handles, snapping off
+// and on: the other size follows the size the text is sized by at that ratio,
+// and the sides the handle does not drag stay. With snapping on, the moved
+// side of the size the text is sized by lies on the grid, and both sizes are
+// stored as the fields write them.
+TEST_F(HandleDrag, AKeptAspectHoldsAtEveryHandle)
+{
+    for (const bool snap : {false, true}) {
+        for (Kind k : {Kind::AspectByHeight, Kind::AspectByWidth, Kind::TrueTypeByHeight, Kind::TrueTypeByWidth}) {
+            for (int code = CRotateBox::HitBottom; code <= CRotateBox::HitCorner3; ++code) {
+                SCOPED_TRACE(std::string(kindName(k)) + ", code " + std::to_string(code)
+                             + (snap ? ", snapping" : ", no snapping"));
+                doc->m_gridSnap = snap ? 1 : 0;
+                theDisplay.snap = doc->m_gridSnap;
+                TextObject* t = make(k);
+                ASSERT_NE(t, nullptr);
+                const Values b = valuesOf(*t);
+                ASSERT_NEAR(b.W / b.H, 5.0, 1e-9);
+                drag(*t, code, wayFor(*t, code, false));
+                const Values a = valuesOf(*t);
+                const Sides moved = sidesOf(code);
+                EXPECT_GT(std::fabs(a.H - b.H), 0.1);
+                EXPECT_NEAR(a.W / a.H, 5.0, 1e-9);
+                if (moved.left) {
+                    EXPECT_NEAR(a.X + a.W, b.X + b.W, 1e-9);
+                } else {
+                    EXPECT_EQ(a.X, b.X);
+                }
+                if (moved.bottom) {
+                    EXPECT_NEAR(a.Y + a.H, b.Y + b.H, 1e-9);
+                } else {
+                    EXPECT_EQ(a.Y, b.Y);
+                }
+                if (snap) {
+                    if (layoutOf(k) == TextObject::LayoutAspectByHeight) {
+                        EXPECT_TRUE(onGrid(moved.bottom ? a.Y : a.Y + a.H)) << a.Y << " " << a.H;
+                    } else {
+                        EXPECT_TRUE(onGrid(moved.left ? a.X : a.X + a.W)) << a.X << " " << a.W;
+                    }
+                    EXPECT_EQ(a.W, written(a.W));
+                    EXPECT_EQ(a.H, written(a.H));
+                }
+                removeText();
+            }
+        }
+    }
+}
+
+// On a fine grid (0.2), where a step times a count carries the last bits of
+// the product, a body drag and each handle store every place and size as the
+// fields write it, sizes that follow a kept aspect too.
+TEST_F(HandleDrag, AFineGridStoresWhatTheFieldsShow)
+{
+    doc->m_gridSnap = 1;
+    theDisplay.snap = 1;
+    theDisplay.gridX = theDisplay.gridY = 0.2;
+    for (Kind k : {Kind::Stroke, Kind::AspectByHeight, Kind::AspectByWidth, Kind::TrueTypeByWidth}) {
+        for (int code = CRotateBox::HitBottom; code <= CRotateBox::HitBody; ++code) {
+            SCOPED_TRACE(std::string(kindName(k)) + ", code " + std::to_string(code));
+            TextObject* t = make(k);
+            ASSERT_NE(t, nullptr);
+            const Values b = valuesOf(*t);
+            drag(*t, code, code == CRotateBox::HitBody ? QPointF(37, -23) : wayFor(*t, code, false));
+            const Values a = valuesOf(*t);
+            EXPECT_TRUE(a.X != b.X || a.Y != b.Y || a.W != b.W || a.H != b.H);
+            for (double v : {a.X, a.Y, a.W, a.H}) {
+                EXPECT_EQ(v, written(v));
             }
             removeText();
         }

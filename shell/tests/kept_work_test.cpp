@@ -130,10 +130,19 @@ TEST_F(KeptWork, SetOriginMovesTextsAndBackgroundByOneOffset)
         const double shownX = theDisplay.ToDeviceX(a->X), shownY = theDisplay.ToDeviceY(a->Y);
 
         clickRibbon(ids::ID_EDIT_BTN_SETORIGIN);
-        click(at(3.3, 2.6)); // on the workpiece, off the texts
+        click(at(6.3, 3.6)); // on the workpiece, off the texts
 
         const double dx = a->X - ax, dy = a->Y - ay;
         EXPECT_GT(std::fabs(dx), 1.0);
+        // Snapping on, the origin is the grid point the crosshair showed, and
+        // the shifted places are the values the fields show.
+        if (step > 0) {
+            EXPECT_NEAR(std::remainder(dx, step), 0.0, 1e-9);
+            EXPECT_NEAR(std::remainder(dy, step), 0.0, 1e-9);
+            for (const double v : {a->X, a->Y, b->X, b->Y}) {
+                EXPECT_EQ(v, std::round(v * 1e6) / 1e6);
+            }
+        }
         EXPECT_NEAR(b->X - bx, dx, 1e-9);
         EXPECT_NEAR(b->Y - by, dy, 1e-9);
         EXPECT_NEAR(holes.m_offsetX - offsetX, dx, 1e-9);
@@ -155,16 +164,19 @@ TEST_F(KeptWork, CarriedTextsKeepTheirSizesAndPlaces)
         const char* name;
         int32_t flags;
         bool paste;
+        double step = 5;
     } cases[] = {
         {"drag, aspect kept by height", TextObject::LayoutAspectByHeight, false},
         {"drag, stretched", TextObject::LayoutStretch, false},
         {"drag, aspect kept by width", TextObject::LayoutAspectByWidth, false},
         {"paste, aspect kept by height", TextObject::LayoutAspectByHeight, true},
+        {"drag on a fine grid", TextObject::LayoutStretch, false, 0.2},
+        {"paste on a fine grid", TextObject::LayoutAspectByWidth, true, 0.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        snapTo(5);
+        snapTo(c.step);
         TextObject* a = text(12.3, 20.4, 7, c.flags);
         TextObject* b = text(61.7, 43.1, 2, c.flags);
         const double aw = a->W, ah = a->H, bw = b->W, bh = b->H, ax = a->X;
@@ -188,7 +200,10 @@ TEST_F(KeptWork, CarriedTextsKeepTheirSizesAndPlaces)
             drag(from, to);
         }
         EXPECT_NE(a->X, ax);
-        EXPECT_NEAR(std::remainder(a->X, 5.0), 0.0, 1e-9);
+        EXPECT_NEAR(std::remainder(a->X, c.step), 0.0, 1e-9);
+        // The text that leads lands on the grid point as the fields write it.
+        EXPECT_EQ(a->X, std::round(a->X * 1e6) / 1e6);
+        EXPECT_EQ(a->Y, std::round(a->Y * 1e6) / 1e6);
         EXPECT_NEAR(b->X - a->X, apartX, 1e-9);
         EXPECT_NEAR(b->Y - a->Y, apartY, 1e-9);
         EXPECT_EQ(a->W, aw);
