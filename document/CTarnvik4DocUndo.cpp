@@ -173,10 +173,7 @@ bool CTarnvik4Doc::ReadyUndoFolder()
         return true;
     if (m_undoFolder) {
         const bool hadSteps = m_undoCount > 1;
-        // The state that waits to begin the next history is in memory, not in the folder.
-        std::optional<OwedUndoState> owed = std::exchange(m_undoOwed, std::nullopt);
         ResetUndoHistory();
-        m_undoOwed = std::move(owed);
         m_undoFolder.reset();
         if (hadSteps)
             SayUndo(UndoText("The undo folder was removed: the earlier undo steps are lost."), {}, true);
