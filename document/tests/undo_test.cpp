@@ -709,15 +709,17 @@ TEST_F(UndoTest, AFolderReplacedByAFileIsSaidOnceAndUndoWorksAsSoonAsTheFolderDo
     const std::wstring removed = L"The undo folder was removed: the earlier undo steps are lost.\n\n";
     struct Case {
         const char* name;
-        bool withHistory;       // two changes were made before
-        const char* replaced;   // below the temporary folder; "" for the temporary folder itself
-        std::string reason;     // the last line of the message, after the temporary folder's path
+        bool undoFolder;  // else the temporary folder
+        bool withHistory; // two changes were made before
+        int changes;      // made while it lasts, then an Undo
     };
     const Case cases[] = {
-        {"the temporary folder, with a history", true, "", " is not a folder; refusing to use it"},
-        {"the temporary folder, before the first snapshot", false, "", " is not a folder; refusing to use it"},
-        {"the undo folder, with a history", true, "/_Tarnvik_Undo", "/_Tarnvik_Undo"},
-        {"the undo folder, before the first snapshot", false, "/_Tarnvik_Undo", "/_Tarnvik_Undo"},
+        {"the temporary folder, with a history", false, true, 3},
+        {"the temporary folder, before the first snapshot", false, false, 3},
+        {"the temporary folder, Undo at once", false, true, 0},
+        {"the undo folder, with a history", true, true, 3},
+        {"the undo folder, before the first snapshot", true, false, 3},
+        {"the undo folder, Undo at once", true, true, 0},
     };
     useStrokeFont();
     for (const Case& c : cases) {
@@ -730,23 +732,23 @@ TEST_F(UndoTest, AFolderReplacedByAFileIsSaidOnceAndUndoWorksAsSoonAsTheFolderDo
         if (c.withHistory)
             addText(*p, "B", 30.0), p->doc->FinishUndoWrites();
         p->doc->m_undoRecording = true;
-        const std::string plainFile = temp + c.replaced;
+        const std::string plainFile = c.undoFolder ? temp + "/_Tarnvik_Undo" : temp;
         fs::remove_all(plainFile);
         doctest::writeBytes(plainFile, "someone else's");
 
-        // Changes, an Undo and more changes while it lasts: said once.
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < c.changes; ++i) {
             p->doc->GetObjectAt(1)->MoveTo(5.0 * i, 10.0);
             p->doc->SetModifiedFlag(true);
+            EXPECT_FALSE(undoEnabled(*p));
         }
         const std::vector<uint8_t> failing = stored(*p);
-        EXPECT_FALSE(undoEnabled(*p));
         p->doc->Undo();
         EXPECT_EQ(stored(*p), failing);
-        const std::wstring message
-            = std::wstring(c.withHistory ? removed : L"") + L"Can't create undo directory\n"
-              + (*c.replaced ? L"not a folder: " + platform::utf8ToWide(temp + c.reason)
-                             : L"the temporary folder " + platform::utf8ToWide(temp) + platform::utf8ToWide(c.reason));
+        EXPECT_FALSE(undoEnabled(*p));
+        const std::wstring message = std::wstring(c.withHistory ? removed : L"") + L"Can't create undo directory\n"
+                                     + (c.undoFolder ? L"not a folder: " + platform::utf8ToWide(plainFile)
+                                                     : L"the temporary folder " + platform::utf8ToWide(temp)
+                                                           + L" is not a folder; refusing to use it");
         EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{message});
 
         // The file taken away: the next change is undone, back to the state
