@@ -161,6 +161,11 @@ public:
     // the objects that differ from it are read back from their records, the
     // others stay as they are.
     void Undo();
+    // The view shows the document. The newest snapshot holds the mapping it
+    // is first shown with: what a fit or a zoom in the same input made of it
+    // (the first paint of a document opened at start, the fit after a new
+    // workpiece shape) is what the user saw, and what Undo brings back.
+    void UndoStateShown();
     // One user action (an Apply, a command that changes several things):
     // while one is open, the changes it marks take no snapshot each; the
     // action as a whole takes one when it ends, so one Undo takes it back.
@@ -482,6 +487,14 @@ private:
     // After a step that cannot be undone: a new history from the document as
     // it is, with a whole snapshot that is waited for.
     void RestartUndoHistory();
+    // The step's records cannot be read (`path` names its file): said, and a new history begins.
+    void LoseUndoStep(const std::string& path);
+    // The history ends; the document as it is waits in memory as the first
+    // snapshot of the next one, written by the next snapshot taken.
+    void OweUndoState();
+    void TakeUndoSnapshot();
+    void UndoOneStep();
+    bool m_undoNewestShown = false;
     // The records of the objects (those that changed since the newest
     // snapshot, or all of them for the first), the mapping and the background
     // as the snapshot `serial`: the bytes go to the writer as they come, the
@@ -508,6 +521,10 @@ private:
     bool m_undoNewsExclamation = false;
     int m_undoNewsDepth = 0;
     void SayUndo(const std::wstring& text, const std::string& path, bool exclamation);
+    // A folder failure (`reason` names the path and why): said once, until a
+    // snapshot finds the folder working again.
+    void SayUndoFolderFailure(const wchar_t* text, const std::string& reason);
+    bool m_undoFolderFailing = false;
     std::vector<uint8_t> StoreUndoRecord(TextObject& object);
     std::unique_ptr<TextObject> LoadUndoRecord(std::vector<uint8_t> bytes);
     std::vector<uint8_t> StoredBackground();
@@ -516,8 +533,8 @@ private:
     void DropUndoStates(size_t first, size_t end);
     // The snapshot folder, made when there is none yet. One that went while
     // the program ran (a cleaner of the temporary folder) took the history
-    // with it: said once, and a new folder starts a new history. False (after
-    // a message) when no folder can be had.
+    // with it: said once, and a new folder starts a new history. False when
+    // no folder can be had (said once while that lasts).
     bool ReadyUndoFolder();
     std::unique_ptr<platform::OwnedFolder> m_undoFolder;
     // The bytes of the places (all from one file); false when they cannot be read.

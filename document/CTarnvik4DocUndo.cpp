@@ -11,18 +11,19 @@
 #include "model/DocumentServices.h"
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/KnownFolders.h"
 #include "platform/MessageHook.h"
 #include "platform/OwnedFolder.h"
-#include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
-#include "shared/FuncMix.h"
 #include "shared/LangText.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -104,40 +105,64 @@ private:
 
 class CTarnvik4Doc::UndoNewsScope {
 public:
-    explicit UndoNewsScope(CTarnvik4Doc& doc) : m_doc(doc) { ++m_doc.m_undoNewsDepth; }
-    ~UndoNewsScope()
+    // Runs one undo call. What it had to say is told once the outermost call
+    // has ended: never from a destructor, so a call that ends in an exception
+    // opens no box while it unwinds, and its news waits for the next call.
+    template <class Body>
+    static void Run(CTarnvik4Doc& doc, Body&& body)
     {
-        if (--m_doc.m_undoNewsDepth > 0 || m_doc.m_undoNews.empty())
+        {
+            UndoNewsScope scope(doc);
+            body();
+        }
+        Tell(doc);
+    }
+
+    // Also a destructor may end an undo call (UndoStep): while an exception
+    // passes, the news waits.
+    static void Tell(CTarnvik4Doc& doc)
+    {
+        if (doc.m_undoNewsDepth > 0 || doc.m_undoNews.empty() || std::uncaught_exceptions() > 0)
             return;
         std::wstring text;
-        for (const UndoNews& news : m_doc.m_undoNews) {
+        for (const UndoNews& news : doc.m_undoNews) {
             if (!text.empty())
                 text += L"\n\n";
             text += news.first;
             for (const std::wstring& path : news.paths)
                 text += L"\n" + path;
         }
-        const unsigned flags = platform::MB_OK | (m_doc.m_undoNewsExclamation ? platform::MB_ICONEXCLAMATION : 0u);
-        m_doc.m_undoNews.clear();
-        m_doc.m_undoNewsExclamation = false;
+        const unsigned flags = platform::MB_OK | (doc.m_undoNewsExclamation ? platform::MB_ICONEXCLAMATION : 0u);
+        doc.m_undoNews.clear();
+        doc.m_undoNewsExclamation = false;
         platform::showMessageBox(text, {}, flags);
     }
+
+private:
+    explicit UndoNewsScope(CTarnvik4Doc& doc) : m_doc(doc) { ++m_doc.m_undoNewsDepth; }
+    ~UndoNewsScope() { --m_doc.m_undoNewsDepth; }
     UndoNewsScope(const UndoNewsScope&) = delete;
     UndoNewsScope& operator=(const UndoNewsScope&) = delete;
 
-private:
     CTarnvik4Doc& m_doc;
 };
 
 void CTarnvik4Doc::SayUndo(const std::wstring& text, const std::string& path, bool exclamation)
 {
-    UndoNewsScope news(*this);
     m_undoNewsExclamation = m_undoNewsExclamation || exclamation;
     auto same = std::ranges::find(m_undoNews, text, &UndoNews::first);
     if (same == m_undoNews.end())
         same = m_undoNews.insert(m_undoNews.end(), UndoNews{text, {}});
     if (!path.empty())
         same->paths.push_back(platform::utf8ToWide(path));
+    UndoNewsScope::Tell(*this);
+}
+
+void CTarnvik4Doc::SayUndoFolderFailure(const wchar_t* text, const std::string& reason)
+{
+    // Said when the folder begins to fail, not again at every change while it does.
+    if (!std::exchange(m_undoFolderFailing, true))
+        SayUndo(text, reason, false);
 }
 
 std::string CTarnvik4Doc::UndoFolder() const { return m_undoFolder ? m_undoFolder->Path() : std::string(); }
@@ -153,12 +178,13 @@ bool CTarnvik4Doc::ReadyUndoFolder()
         if (hadSteps)
             SayUndo(UndoText("The undo folder was removed: the earlier undo steps are lost."), {}, true);
     }
-    std::string temp;
-    if (!FuncMix::GetTempFolder(temp))
-        return false;
-    m_undoFolder = platform::OwnedFolder::Create(temp + kUndoFolder);
+    // The temporary folder's own failure names its path and reason, which
+    // the message of FuncMix::GetTempFolder does not.
+    std::string why;
+    if (const std::optional<std::string> temp = platform::privateTempFolder(&why))
+        m_undoFolder = platform::OwnedFolder::Create(*temp + "/" + kUndoFolder, &why);
     if (!m_undoFolder) {
-        SayUndo(L"Can't create undo directory", temp + kUndoFolder, false);
+        SayUndoFolderFailure(L"Can't create undo directory", why);
         return false;
     }
     return true;
@@ -215,10 +241,13 @@ std::vector<uint8_t> CTarnvik4Doc::StoredBackground()
 bool CTarnvik4Doc::ReadUndoPlaces(const std::string& path, const std::vector<UndoPlace>& places,
                                   std::vector<std::vector<uint8_t>>& out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Another program may have left anything at the name: a pipe there
+    // would hold the read for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = true;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     for (const UndoPlace& place : places) {
         std::vector<uint8_t> bytes(place.length);
         size_t got = 0;
@@ -303,36 +332,42 @@ bool CTarnvik4Doc::UndoFileLost(int serial) const
 
 void CTarnvik4Doc::FinishUndoWrites(bool report)
 {
-    UndoNewsScope news(*this);
-    if (!m_undoWriter)
-        return;
-    for (const UndoWriter::Failure& failure : m_undoWriter->Finish()) {
-        if (failure.deleting)
-            SayUndo(L"Can't delete undo file. Access Denied.", failure.path, false);
-        else
-            MarkUndoFileLost(failure.serial);
-    }
-    if (!report || m_undoLostFiles == 0)
-        return;
-    for (auto& [serial, file] : m_undoFiles) {
-        if (file.lost && !file.said) {
-            file.said = true;
-            SayUndo(UndoText(kNotWritten), UndoFilePath(UndoFolder(), serial), true);
+    UndoNewsScope::Run(*this, [this, report] {
+        if (!m_undoWriter)
+            return;
+        for (const UndoWriter::Failure& failure : m_undoWriter->Finish()) {
+            if (failure.deleting)
+                SayUndo(L"Can't delete undo file. Access Denied.", failure.path, false);
+            else
+                MarkUndoFileLost(failure.serial);
         }
-    }
+        if (!report || m_undoLostFiles == 0)
+            return;
+        for (auto& [serial, file] : m_undoFiles) {
+            if (file.lost && !file.said) {
+                file.said = true;
+                SayUndo(UndoText(kNotWritten), UndoFilePath(UndoFolder(), serial), true);
+            }
+        }
+    });
 }
 
 void CTarnvik4Doc::RestartUndoHistory()
 {
     ResetUndoHistory();
     SaveUndoSnapshot();
-    // Every later snapshot takes records from this one. When it could not be
-    // written (the folder or the disk failing still), it waits in memory for
-    // the next change, whose snapshot writes it first: once the folder works
-    // again, that change is undone too.
     FinishUndoWrites(false);
-    if (m_undoSerial != 0 && !UndoFileLost(m_undoSerial))
+    if (m_undoOwed || (m_undoSerial != 0 && !UndoFileLost(m_undoSerial)))
         return;
+    OweUndoState();
+}
+
+void CTarnvik4Doc::OweUndoState()
+{
+    // Every later snapshot takes records from the first one of a history.
+    // When the folder or the disk fails, the document as it is waits in
+    // memory for the next change, whose snapshot writes it first: once the
+    // folder works again, that change is undone too.
     ResetUndoHistory();
     OwedUndoState owed;
     std::vector<uint8_t> bytes;
@@ -343,20 +378,37 @@ void CTarnvik4Doc::RestartUndoHistory()
     }
     owed.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     m_undoOwed = std::move(owed);
+    m_undoNewestShown = false;
+}
+
+void CTarnvik4Doc::UndoStateShown()
+{
+    UndoState* newest = !m_undoStates.empty() ? &m_undoStates.back() : m_undoOwed ? &m_undoOwed->state : nullptr;
+    if (!newest || std::exchange(m_undoNewestShown, true))
+        return;
+    newest->display = theDisplay.Mapping();
 }
 
 void CTarnvik4Doc::SaveUndoSnapshot()
 {
-    UndoNewsScope news(*this);
-    if (!ReadyUndoFolder())
+    UndoNewsScope::Run(*this, [this] { TakeUndoSnapshot(); });
+}
+
+void CTarnvik4Doc::TakeUndoSnapshot()
+{
+    if (!ReadyUndoFolder()) {
+        OweUndoState();
         return;
+    }
     const std::string folder = m_undoFolder->Path();
     if (m_undoSerial == 0) {
         // A new history: the files of the one before go, all writes to them done first.
         std::optional<OwedUndoState> owed = std::exchange(m_undoOwed, std::nullopt);
         ResetUndoHistory();
-        if (!m_undoFolder->Empty()) {
-            SayUndo(L"Can't delete undo directory", folder, false);
+        std::string why;
+        if (!m_undoFolder->Empty(&why)) {
+            SayUndoFolderFailure(L"Can't delete undo directory", why);
+            OweUndoState();
             return;
         }
         // The state before this change, which could not be written when it
@@ -375,6 +427,7 @@ void CTarnvik4Doc::SaveUndoSnapshot()
         for (const UndoWriter::Failure& failure : m_undoWriter->TakeWriteFailures())
             MarkUndoFileLost(failure.serial);
     }
+    m_undoFolderFailing = false;
     const int serial = m_undoSerial + 1;
     const std::string path = UndoFilePath(folder, serial);
     UndoState state;
@@ -477,18 +530,26 @@ void CTarnvik4Doc::KeepUndoState(UndoState state, uint64_t size)
         ++m_undoFiles[file].users;
     m_undoSerial = state.serial;
     m_undoStates.push_back(std::move(state));
+    m_undoNewestShown = false;
     m_undoCount = static_cast<int32_t>(m_undoStates.size());
 }
 
 void CTarnvik4Doc::Undo()
 {
-    UndoNewsScope news(*this);
+    UndoNewsScope::Run(*this, [this] { UndoOneStep(); });
+}
+
+void CTarnvik4Doc::UndoOneStep()
+{
     if (m_undoCount <= 1)
         return;
     if (!m_undoFolder || !m_undoFolder->Intact()) {
-        // The folder went with the files: the document as it is starts a new history.
+        // The folder went with the files: the document as it is starts a new
+        // history, at once or as soon as a folder can be had.
         if (ReadyUndoFolder())
             RestartUndoHistory();
+        else
+            OweUndoState();
         return;
     }
     const std::string folder = m_undoFolder->Path();
@@ -528,21 +589,17 @@ void CTarnvik4Doc::Undo()
     const bool backgroundDiffers = fnv1a64(backgroundNow) != target.backgroundHash;
     if (backgroundDiffers)
         toRead[target.background.file];
-    // A record it needs was never written: this step cannot be taken back,
-    // nor any before it. The document stays as it is, and a new history
-    // begins from it: the snapshots of the one before (the newest of which
-    // needs a record never written) take no part in it.
+    // A record it needs was never written.
     for (const auto& [file, entries] : toRead) {
         const auto kept = m_undoFiles.find(file);
         if (kept == m_undoFiles.end() || kept->second.lost) {
-            SayUndo(UndoText("This change cannot be undone: its undo step is lost."), {}, true);
-            RestartUndoHistory();
+            LoseUndoStep(UndoFilePath(folder, file));
             return;
         }
     }
 
-    // Everything is read before anything changes: a record that cannot be
-    // read leaves the document and the history as they are.
+    // Everything is read before anything changes: a file that another
+    // program removed, cut short or spoilt is a lost step as well.
     std::vector<std::unique_ptr<TextObject>> read(target.entries.size());
     CTarnvik4View::LoadedBackground background;
     for (const auto& [file, entries] : toRead) {
@@ -567,9 +624,7 @@ void CTarnvik4Doc::Undo()
                 CTarnvik4View::LoadBackground(ar, background);
             }
         } catch (const std::exception&) {
-            if (m_view)
-                m_view->RefreshPanes();
-            SayUndo(platform::systemText("Failed to open document."), path, true);
+            LoseUndoStep(path);
             return;
         }
     }
@@ -655,6 +710,7 @@ void CTarnvik4Doc::Undo()
     m_undoStates.pop_back();
     m_undoSerial = m_undoStates.back().serial;
     m_undoCount = static_cast<int32_t>(m_undoStates.size());
+    m_undoNewestShown = true;
     // The document differs from the state just left, which may be the saved
     // file: closing asks. The state read is a snapshot already.
     m_modified = true;
@@ -664,6 +720,15 @@ void CTarnvik4Doc::Undo()
         m_view->RefreshPanes();
     }
     UpdateAllViews();
+}
+
+void CTarnvik4Doc::LoseUndoStep(const std::string& path)
+{
+    // A record it needs is not there to read: this step cannot be taken
+    // back, nor any before it. The document stays as it is, and a new
+    // history begins from it: the snapshots of the one before take no part in it.
+    SayUndo(UndoText("This change cannot be undone: its undo step is lost."), path, true);
+    RestartUndoHistory();
 }
 
 void CTarnvik4Doc::OnEditUndo() { Undo(); }

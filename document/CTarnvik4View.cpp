@@ -108,6 +108,8 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
         restore();
         return;
     }
+    if (!printing)
+        doc->UndoStateShown();
     auto& objects = doc->Objects();
     // The clip of the area drawn now (each area in turn, the whole page when printing).
     size_t clipped = areas.size();

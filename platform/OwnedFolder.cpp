@@ -3,6 +3,7 @@
 #include "platform/KnownFolders.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -62,35 +63,38 @@ void OwnedFolder::RemoveAbandoned(const std::string& parent)
     }
 }
 
-std::unique_ptr<OwnedFolder> OwnedFolder::Create(const std::string& parent, int* error)
+std::unique_ptr<OwnedFolder> OwnedFolder::Create(const std::string& parent, std::string* why)
 {
-    auto fail = [error](int code) -> std::unique_ptr<OwnedFolder> {
-        if (error)
-            *error = code;
+    auto fail = [why](const std::string& path, int code) -> std::unique_ptr<OwnedFolder> {
+        if (why)
+            *why = path + ": " + std::strerror(code);
         return nullptr;
     };
-    std::string why;
-    if (!createFolders(parent, &why, 0700))
-        return fail(errno != 0 ? errno : EACCES);
+    std::string notMade;
+    if (!createFolders(parent, &notMade, 0700)) {
+        if (why)
+            *why = notMade;
+        return nullptr;
+    }
     RemoveAbandoned(parent);
     // Another copy cleaning up may take a folder between its making and its
     // lock (before it is opened too): then the next name.
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string pattern = parent + "/" + std::to_string(::getpid()) + "-XXXXXX";
         if (!::mkdtemp(pattern.data()))
-            return fail(errno);
+            return fail(parent, errno);
         if (afterMake)
             afterMake(pattern);
         const int fd = openFolder(pattern);
         if (fd < 0 && errno == ENOENT)
             continue;
         if (fd < 0)
-            return fail(errno);
+            return fail(pattern, errno);
         if (lockWithoutWaiting(fd) && sameFile(fd, pattern))
             return std::unique_ptr<OwnedFolder>(new OwnedFolder(std::move(pattern), fd));
         ::close(fd);
     }
-    return fail(EAGAIN);
+    return fail(parent, EAGAIN);
 }
 
 void OwnedFolder::SetAfterMakeForTests(void (*hook)(const std::string& path)) { afterMake = hook; }
@@ -103,15 +107,25 @@ OwnedFolder::~OwnedFolder()
 
 bool OwnedFolder::Intact() const { return sameFile(m_fd, m_path); }
 
-bool OwnedFolder::Empty() const
+bool OwnedFolder::Empty(std::string* why) const
 {
+    auto stays = [why](const std::string& path, const std::error_code& error) {
+        if (why && why->empty())
+            *why = path + ": " + std::strerror(error.value());
+    };
+    if (why)
+        why->clear();
     bool ok = true;
     std::error_code ec;
     for (fs::directory_iterator it(m_path, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code removeError;
         fs::remove_all(it->path(), removeError);
+        if (removeError)
+            stays(it->path().string(), removeError);
         ok = ok && !removeError;
     }
+    if (ec)
+        stays(m_path, ec);
     return ok && !ec;
 }
 

@@ -15,8 +15,8 @@ class OwnedFolder {
 public:
     // Removes the abandoned folders under parent (made when missing, mode
     // 0700), then makes a new folder there and locks it. Null on failure,
-    // with the errno in *error.
-    static std::unique_ptr<OwnedFolder> Create(const std::string& parent, int* error = nullptr);
+    // with the path that failed and the system's reason in *why.
+    static std::unique_ptr<OwnedFolder> Create(const std::string& parent, std::string* why = nullptr);
     // Removes every folder and file under parent that no running owner holds.
     static void RemoveAbandoned(const std::string& parent);
     // Tests: called with each folder Create has just made, before it opens
@@ -32,8 +32,9 @@ public:
     const std::string& Path() const { return m_path; }
     // False once the folder made has been removed or replaced by someone else.
     bool Intact() const;
-    // Deletes everything in the folder; false when something stays.
-    bool Empty() const;
+    // Deletes everything in the folder; false when something stays, with
+    // the first path that stays and the system's reason in *why.
+    bool Empty(std::string* why = nullptr) const;
     // Deletes the folder with everything in it.
     void Remove() const;
 

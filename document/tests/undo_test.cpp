@@ -10,7 +10,9 @@
 #include "platform/KnownFolders.h"
 #include "platform/TextCodec.h"
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -427,9 +429,11 @@ TEST_F(UndoTest, AnUndoRefusedWhileTheFolderFailsLeavesEveryLaterChangeUndoable)
     setImmutable(stuck, false);
     EXPECT_EQ(stored(*p), refused);
     EXPECT_FALSE(undoEnabled(*p));
-    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"This change cannot be undone: its undo step is lost.\n\n"
-                                                         L"Can't delete undo directory\n"
-                                                         + platform::utf8ToWide(p->doc->UndoFolder())});
+    EXPECT_EQ(hook.boxTexts(),
+              std::vector<std::wstring>{L"This change cannot be undone: its undo step is lost.\n"
+                                        + platform::utf8ToWide(CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 4))
+                                        + L"\n\nCan't delete undo directory\n" + platform::utf8ToWide(stuck) + L": "
+                                        + platform::utf8ToWide(std::strerror(EPERM))});
 
     std::vector<std::vector<uint8_t>> states{refused};
     for (size_t object : {4, 2}) {
@@ -643,23 +647,140 @@ TEST_F(UndoTest, OpenEmptiesTheFolderAndTakesTheFirstSnapshot)
     EXPECT_EQ(stored(*p), opened);
 }
 
-TEST_F(UndoTest, ABrokenSnapshotLeavesTextsAndHistoryAlone)
+// A step file that another program removed, cut short or spoilt is a lost
+// step: said once with its path, the texts stay, and a new history begins
+// from them, so the next change is undone again.
+TEST_F(UndoTest, AStepFileRemovedOrSpoiltIsALostStepAndTheHistoryStartsAgain)
 {
-    auto p = startWithFont();
-    addText(*p, "A", 0.0);
-    addText(*p, "B", 30.0);
-    // Unreadable, and a null reference where the workpiece belongs.
-    for (const std::string& bytes : {std::string("broken"), std::string("\1\0\0\0", 4) + std::string(64, '\0')}) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> spoil;
+    };
+    const Case cases[] = {
+        {"removed", [](const std::string& file) { fs::remove(file); }},
+        {"cut short", [](const std::string& file) { fs::resize_file(file, 10); }},
+        {"not a snapshot", [](const std::string& file) { doctest::writeBytes(file, "broken"); }},
+        {"a null reference where the workpiece belongs",
+         [](const std::string& file) { doctest::writeBytes(file, std::string("\1\0\0\0", 4) + std::string(64, '\0')); }},
+        {"a pipe",
+         [](const std::string& file) {
+             fs::remove(file);
+             EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         }},
+        {"a folder",
+         [](const std::string& file) {
+             fs::remove(file);
+             fs::create_directories(file + "/inside");
+         }},
+    };
+    useStrokeFont();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         hook.clear();
+        auto p = start();
+        p->doc->m_undoRecording = true;
+        addText(*p, "A", 0.0);
+        addText(*p, "B", 30.0);
+        addText(*p, "C", 60.0);
         p->doc->FinishUndoWrites();
-        doctest::writeBytes(CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 1), bytes);
+        // The workpiece of the state before the newest is read from its file.
+        const std::string file = CTarnvik4Doc::UndoFilePath(p->doc->UndoFolder(), 2);
+        c.spoil(file);
+        const std::vector<uint8_t> before = stored(*p);
         p->doc->Undo();
-        ASSERT_EQ(p->doc->GetObjectCount(), 3);
-        EXPECT_EQ(p->doc->GetObjectAt(0)->kind, TextObject::KindMaterial);
-        EXPECT_EQ(p->doc->m_undoCount, 2);
-        EXPECT_EQ(p->doc->m_undoSerial, 2);
+        EXPECT_EQ(stored(*p), before);
+        EXPECT_FALSE(undoEnabled(*p));
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"This change cannot be undone: its undo step is lost.\n"
+                                                             + platform::utf8ToWide(file)});
+        p->doc->GetObjectAt(1)->MoveTo(9.0, 10.0);
+        p->doc->SetModifiedFlag(true);
+        p->doc->Undo();
+        EXPECT_EQ(stored(*p), before);
         EXPECT_EQ(hook.boxes().size(), 1u);
     }
+}
+
+// The temporary folder or the undo folder replaced by a plain file, as
+// another program may leave it: one message naming the path and the reason,
+// the history starts again, and the first change once the folder can be made
+// again is undone.
+TEST_F(UndoTest, AFolderReplacedByAFileIsSaidOnceAndUndoWorksAsSoonAsTheFolderDoes)
+{
+    const std::wstring removed = L"The undo folder was removed: the earlier undo steps are lost.\n\n";
+    struct Case {
+        const char* name;
+        bool undoFolder;  // else the temporary folder
+        bool withHistory; // two changes were made before
+        int changes;      // made while it lasts, then an Undo
+    };
+    const Case cases[] = {
+        {"the temporary folder, with a history", false, true, 3},
+        {"the temporary folder, before the first snapshot", false, false, 3},
+        {"the temporary folder, Undo at once", false, true, 0},
+        {"the undo folder, with a history", true, true, 3},
+        {"the undo folder, before the first snapshot", true, false, 3},
+        {"the undo folder, Undo at once", true, true, 0},
+    };
+    useStrokeFont();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hook.clear();
+        auto p = start();
+        const std::string temp = *platform::privateTempFolder();
+        p->doc->m_undoRecording = c.withHistory;
+        addText(*p, "A", 0.0);
+        if (c.withHistory)
+            addText(*p, "B", 30.0), p->doc->FinishUndoWrites();
+        p->doc->m_undoRecording = true;
+        const std::string plainFile = c.undoFolder ? temp + "/_Tarnvik_Undo" : temp;
+        fs::remove_all(plainFile);
+        doctest::writeBytes(plainFile, "someone else's");
+
+        for (int i = 0; i < c.changes; ++i) {
+            p->doc->GetObjectAt(1)->MoveTo(5.0 * i, 10.0);
+            p->doc->SetModifiedFlag(true);
+            EXPECT_FALSE(undoEnabled(*p));
+        }
+        const std::vector<uint8_t> failing = stored(*p);
+        p->doc->Undo();
+        EXPECT_EQ(stored(*p), failing);
+        EXPECT_FALSE(undoEnabled(*p));
+        const std::wstring message = std::wstring(c.withHistory ? removed : L"") + L"Can't create undo directory\n"
+                                     + (c.undoFolder ? L"not a folder: " + platform::utf8ToWide(plainFile)
+                                                     : L"the temporary folder " + platform::utf8ToWide(temp)
+                                                           + L" is not a folder; refusing to use it");
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{message});
+
+        // The file taken away: the next change is undone, back to the state
+        // the document had while the folder failed.
+        fs::remove(plainFile);
+        p->doc->GetObjectAt(1)->MoveTo(40.0, 10.0);
+        p->doc->SetModifiedFlag(true);
+        ASSERT_TRUE(undoEnabled(*p));
+        p->doc->Undo();
+        EXPECT_EQ(stored(*p), failing);
+        EXPECT_FALSE(undoEnabled(*p));
+        EXPECT_EQ(hook.boxes().size(), 1u);
+    }
+}
+
+// A box is a loop of its own: none opens while an exception leaves an undo
+// step. What the step had to say is told by the next change.
+TEST_F(UndoTest, NoBoxOpensWhileAnExceptionLeavesAnUndoStep)
+{
+    auto p = startWithFont();
+    const std::string undoFolder = *platform::privateTempFolder() + "/_Tarnvik_Undo";
+    doctest::writeBytes(undoFolder, "someone else's");
+    try {
+        CTarnvik4Doc::UndoStep step(*p->doc);
+        addText(*p, "A", 0.0);
+        throw std::runtime_error("a command that fails half way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(hook.boxes().empty());
+    addText(*p, "B", 30.0);
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"Can't create undo directory\nnot a folder: "
+                                                         + platform::utf8ToWide(undoFolder)});
 }
 
 TEST_F(UndoTest, AFolderThatCannotBeEmptiedIsReportedAndTriedAgainAtTheNextChange)
@@ -684,16 +805,24 @@ TEST_F(UndoTest, AFolderThatCannotBeEmptiedIsReportedAndTriedAgainAtTheNextChang
     setImmutable(stuck, false);
     EXPECT_EQ(p->doc->m_undoSerial, 0);
     EXPECT_TRUE(p->doc->IsModified());
-    const std::wstring message = L"Can't delete undo directory\n" + platform::utf8ToWide(folder);
+    // Said once, naming what stays and why.
+    const std::wstring message = L"Can't delete undo directory\n" + platform::utf8ToWide(stuck) + L": "
+                                 + platform::utf8ToWide(std::strerror(EPERM));
     EXPECT_EQ(message.find(platform::utf8ToWide(root) + L"/temp \u00E5/tarnvik-" + std::to_wstring(::getuid())
                            + L"/_Tarnvik_Undo/"),
               std::string("Can't delete undo directory\n").size());
-    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{message, message}));
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{message}));
 
-    // Within reach again, the folder is emptied at the next change.
+    // Within reach again, the folder is emptied at the next change, and
+    // that change is undone.
+    const std::vector<uint8_t> failing = stored(*p);
+    p->doc->GetObjectAt(1)->MoveTo(30.0, 10.0);
     p->doc->SetModifiedFlag(true);
-    EXPECT_EQ(p->doc->m_undoSerial, 1);
-    EXPECT_EQ(snapshotNumbers(*p), std::set<int>{1});
+    EXPECT_EQ(p->doc->m_undoSerial, 2);
+    EXPECT_EQ(snapshotNumbers(*p), (std::set<int>{1, 2}));
+    p->doc->Undo();
+    EXPECT_EQ(stored(*p), failing);
+    EXPECT_EQ(hook.boxes().size(), 1u);
 }
 
 } // namespace
