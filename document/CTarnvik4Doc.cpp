@@ -55,6 +55,16 @@ bool equalsNoCase(const std::string& a, const std::string& b)
 
 const char* kIndexOutOfRange = "CTarnvik4Doc::GetObjectAt() index out of range";
 
+// A document keeps its file by the full path, as the framework does, so that
+// a name typed relative to the start folder still names the file from any
+// other folder and stands once in the recent-file list.
+std::string FullPathOf(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full.lexically_normal().string();
+}
+
 // Why a document file could not be read or written, in the system's language
 // as the framework's messages around it.
 std::wstring FileFailureReason(const std::exception& error)
@@ -451,7 +461,7 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
         ReportOpenFailure(path, failure);
         return false;
     }
-    m_pathName = path;
+    m_pathName = FullPathOf(path);
     m_modified = false;
     ResetUndoHistory();
     SaveUndoSnapshot();
@@ -459,7 +469,7 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     FuncMix::FileNameOf(name);
     SetTitle(name);
     if (m_recentSink)
-        m_recentSink(path);
+        m_recentSink(m_pathName);
     if (m_view)
         m_view->RefreshPanes();
     return true;
@@ -473,7 +483,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
         platform::showMessageBoxA(kIndexOutOfRange);
     m_ready = 0;
     const std::string previousPath = m_pathName;
-    m_pathName = path;
+    m_pathName = FullPathOf(path);
     std::string name = path;
     FuncMix::FileNameOf(name);
     SetTitle(name);
@@ -499,7 +509,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
     }
     m_modified = false;
     if (m_recentSink)
-        m_recentSink(path);
+        m_recentSink(m_pathName);
     return true;
 }
 

@@ -182,14 +182,15 @@ void CTarnvik4View::OnSize(int cx, int cy)
     m_crossHair.shown = false;
 }
 
-void CTarnvik4View::OnBeginPrinting(int horzRes, int horzSize, int vertRes, int vertSize)
+void CTarnvik4View::OnBeginPrinting(int horzRes, int vertRes)
 {
-    // Whole pixels per millimetre; a device that reports no size in
-    // millimetres is taken at 23 per millimetre (600 dots per inch).
-    const int perMmX = horzSize > 0 && horzRes > 0 ? horzRes / horzSize : 23;
-    const int perMmY = vertSize > 0 && vertRes > 0 ? vertRes / vertSize : 23;
-    m_printPageWidth = static_cast<double>(std::max(1, perMmX) * 297 + 0);
-    m_printPageHeight = static_cast<double>(std::max(1, perMmY) * 210 + 0);
+    // The page is the printable area: the picture starts at the printer's
+    // margin, so a page of the whole sheet's width would run off at the right
+    // and the bottom. A device that reports no area is taken as a whole A4
+    // landscape sheet at 23 pixels a millimetre (600 dots per inch).
+    const bool reported = horzRes > 0 && vertRes > 0;
+    m_printPageWidth = reported ? horzRes : kPrintWidth;
+    m_printPageHeight = reported ? vertRes : kPrintHeight;
 }
 
 void CTarnvik4View::SerializeBackground(platform::Archive& ar)

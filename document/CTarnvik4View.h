@@ -49,9 +49,9 @@ public:
     // The print drawing rectangle: A4 landscape at 23 pixels per millimetre.
     static constexpr int kPrintWidth = 6831;
     static constexpr int kPrintHeight = 4830;
-    // The page size from the device: pixels (HORZRES, VERTRES) and
-    // millimetres (HORZSIZE, VERTSIZE) of the printable area.
-    void OnBeginPrinting(int horzRes, int horzSize, int vertRes, int vertSize);
+    // The page size from the device: the pixels of the printable area
+    // (HORZRES, VERTRES).
+    void OnBeginPrinting(int horzRes, int vertRes);
 
     // The background block of the document file (show flag, drawing, offsets).
     void SerializeBackground(platform::Archive& ar);

@@ -309,11 +309,6 @@ int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object)
     return 0;
 }
 
-int ReadFavorite(int n, TextObject* object)
-{
-    return ReadFavorite(SettingsSnapshot(kAllUsers), n, object);
-}
-
 namespace {
 
 // Entry n's class, text and font in the document's fonts (none found: both null).
@@ -379,20 +374,6 @@ std::unique_ptr<TextObject> MakeFavorite(const SettingsSnapshot& store, int n, c
     return object;
 }
 
-std::unique_ptr<TextObject> MakeFavorite(int n, const model::DocumentServices& fonts, int32_t linesPerSpline,
-                                         const CFrasParams& params)
-{
-    return MakeFavorite(SettingsSnapshot(kAllUsers), n, fonts, linesPerSpline, params);
-}
-
-int DeleteFavorite(int n)
-{
-    const int count = GetFavoriteCount();
-    RewriteIniValuesW(kAllUsers, [n](std::wstring_view key) { return DeletableEntryOf(key) == n; },
-                      {{platform::cp1252ToWide(kCountKey), SettingIntText(std::max(count - 1, 0))}});
-    return 1;
-}
-
 FavoriteKeys ReadFavoriteKeys(const SettingsSnapshot& store, int n)
 {
     static const char* const kNames[] = {"Text",  "Font",  "IsStd",   "IsArc",  "X",      "Y",
@@ -406,11 +387,6 @@ FavoriteKeys ReadFavoriteKeys(const SettingsSnapshot& store, int n)
             keys.emplace_back(name, value);
     }
     return keys;
-}
-
-FavoriteKeys ReadFavoriteKeys(int n)
-{
-    return ReadFavoriteKeys(SettingsSnapshot(kAllUsers), n);
 }
 
 std::wstring ReadFavoriteTextW(const SettingsSnapshot& store, int n)

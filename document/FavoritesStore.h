@@ -41,15 +41,12 @@ void AddFavorite(TextObject* object);
 // mirroring to an object the caller made from the entry's text, font and
 // class. An entry without a character spacing (one stored by an earlier
 // version) leaves the object's. Always 0.
-int ReadFavorite(int n, TextObject* object);
 int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object);
 
 // A new text of entry n in the document's fonts, laid out as the text the
 // entry was made from; null when the document lacks its font. A TrueType text
 // takes the document's lines per spline segment, and both kinds its default
 // milling parameters before the entry's.
-std::unique_ptr<TextObject> MakeFavorite(int n, const model::DocumentServices& fonts, int32_t linesPerSpline,
-                                         const CFrasParams& params);
 std::unique_ptr<TextObject> MakeFavorite(const SettingsSnapshot& store, int n, const model::DocumentServices& fonts,
                                          int32_t linesPerSpline, const CFrasParams& params);
 
@@ -59,16 +56,10 @@ std::unique_ptr<TextObject> MakeFavorite(const SettingsSnapshot& store, int n, c
 std::optional<std::wstring> FavoriteListText(const SettingsSnapshot& store, int n,
                                              const model::DocumentServices& fonts);
 
-// Removes entry n's keys (not its A1, A2, R, IsClockwise, Method, BoxWidth)
-// and lowers the count by one (not below 0); later entries keep their
-// numbers. Always 1.
-int DeleteFavorite(int n);
-
 // The stored keys of one entry as they stand (name after "SPEEDTXT.<n>.",
 // value as the UTF-16 store holds it), for keeping entries that could not be
 // loaded when a list is written back.
 using FavoriteKeys = std::vector<std::pair<std::string, std::wstring>>;
-FavoriteKeys ReadFavoriteKeys(int n);
 FavoriteKeys ReadFavoriteKeys(const SettingsSnapshot& store, int n);
 // The keys AddFavorite writes for a TrueType or single-line text.
 FavoriteKeys FavoriteKeysOf(const TextObject& object);

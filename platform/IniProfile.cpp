@@ -561,11 +561,6 @@ std::wstring ProfileSectionSnapshot::getString(std::wstring_view key, std::wstri
     return answer(find(key), defaultValue, bufferSize);
 }
 
-bool ProfileSectionSnapshot::hasKey(std::wstring_view key) const
-{
-    return !trimmed(key).empty() && find(key) != nullptr;
-}
-
 bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
                            const std::vector<std::pair<std::wstring, std::wstring>>& values,
                            const std::string& path)

@@ -121,8 +121,6 @@ public:
 
     std::wstring getString(std::wstring_view key, std::wstring_view defaultValue,
                            std::size_t bufferSize = 255) const;
-    // True when the section has a line of the key (with or without '=').
-    bool hasKey(std::wstring_view key) const;
     // The key names of the section in file order (trimmed, as written).
     const std::vector<std::wstring_view>& keys() const { return keys_; }
 

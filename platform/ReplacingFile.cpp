@@ -15,6 +15,16 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path))
     const std::string folder = slash == std::string::npos ? std::string(".") : path_.substr(0, slash == 0 ? 1 : slash);
     const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
 
+    // A file the process may not write is not replaced behind its back: the
+    // rename would succeed wherever the folder is writable. No write bit at
+    // all counts for root too, as a read-only attribute does.
+    struct stat target {};
+    if (::lstat(path_.c_str(), &target) == 0 && S_ISREG(target.st_mode)
+        && ((target.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0)) {
+        error_ = EACCES;
+        return;
+    }
+
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {

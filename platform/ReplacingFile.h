@@ -3,7 +3,8 @@
 // was written, so readers see the old or the new contents, never a half file.
 // A symbolic link at the target is replaced, never followed: a link planted
 // in a shared folder cannot steer the write to another file. The replaced
-// file's permissions are kept.
+// file's permissions are kept; a file the process may not write (no write bit
+// at all, also for root) is refused as the file system refuses it.
 
 #include <string>
 #include <string_view>

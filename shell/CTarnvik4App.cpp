@@ -39,6 +39,9 @@
 #include <QMimeData>
 #include <QShortcut>
 
+#include <algorithm>
+#include <filesystem>
+
 using platform::CommandTarget;
 
 CTarnvik4App::CTarnvik4App()
@@ -261,8 +264,14 @@ std::vector<std::string> CTarnvik4App::RecentFiles() const
     std::vector<std::string> files;
     for (int i = 1; i <= 4; ++i) {
         const std::wstring entry = AppProfile::GetString(L"Recent File List", L"File" + std::to_wstring(i), L"");
-        if (!entry.empty())
-            files.push_back(platform::wideToUtf8(entry));
+        // An entry an older run stored as typed names no file from here: it
+        // goes, and every file stands once, by its full path.
+        const std::filesystem::path file(platform::wideToUtf8(entry));
+        if (!file.is_absolute())
+            continue;
+        const std::string full = file.lexically_normal().string();
+        if (std::find(files.begin(), files.end(), full) == files.end())
+            files.push_back(full);
     }
     return files;
 }

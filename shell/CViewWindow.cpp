@@ -587,7 +587,7 @@ platform::PrintCallbacks CViewWindow::PrintCallbacks()
 {
     platform::PrintCallbacks callbacks;
     callbacks.begin = [this](const platform::PrintDeviceCaps& caps) {
-        view_.OnBeginPrinting(caps.horzRes, caps.horzSize, caps.vertRes, caps.vertSize);
+        view_.OnBeginPrinting(caps.horzRes, caps.vertRes);
     };
     callbacks.page = [this](platform::DrawSurface& surface) { view_.OnDraw(surface, true); };
     return callbacks;

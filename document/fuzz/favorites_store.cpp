@@ -62,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     theDisplay.SetClientSize(200, 150);
     platform::RasterSurface surface(200, 150);
     // A damaged count is bounded by the entries a file of this size can hold.
-    const int count = std::min(GetFavoriteCount(), 64);
+    const SettingsSnapshot store(2);
+    const int count = std::min(GetFavoriteCount(store), 64);
     for (int n = 1; n <= count; ++n) {
-        if (std::unique_ptr<TextObject> object = MakeFavorite(n, fonts, 4, fonts.params))
+        if (std::unique_ptr<TextObject> object = MakeFavorite(store, n, fonts, 4, fonts.params))
             object->Draw(&surface);
-        (void)ReadFavoriteKeys(n);
+        (void)ReadFavoriteKeys(store, n);
     }
     return 0;
 }

@@ -258,7 +258,7 @@ TEST_F(CopiesTest, ACopyIsItsOriginalButForItsPlaceAndStaysWhereItWasDrawn)
         {"favourite insert", 7,
          [](CopiesTest&, CTarnvik4Doc& d) {
              AddFavorite(d.GetObjectAt(d.GetObjectCount() - 1));
-             std::unique_ptr<TextObject> made = MakeFavorite(GetFavoriteCount(), d, d.m_linesBezier, d.m_defaultParams);
+             std::unique_ptr<TextObject> made = MakeFavorite(SettingsSnapshot(2), GetFavoriteCount(), d, d.m_linesBezier, d.m_defaultParams);
              ASSERT_NE(made, nullptr);
              made->MoveTo(made->X + 12.5, made->Y - 7.25);
              d.AddObject(std::move(made));

@@ -393,6 +393,12 @@ TEST_F(DocFile, FileFailuresSayWhyInTheSystemsLanguage)
     };
     const std::wstring missingFolder = platform::utf8ToWide(root + "/missing/x.vrl5");
     const std::wstring missingFile = platform::utf8ToWide(root + "/nothing.vrl5");
+    // Read-only by its mode bits, which hold for root as well.
+    const std::string readOnly = root + "/readonly.vrl5";
+    writeBytes(readOnly, "kept");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                                               | std::filesystem::perms::others_read);
+    const std::wstring readOnlyW = platform::utf8ToWide(readOnly);
     const Case cases[] = {
         {"unexpected format", [&] { return doc.OnOpenDocument(garbage); }, L"Unexpected file format.",
          L"Ov\u00e4ntat filformat."},
@@ -400,6 +406,8 @@ TEST_F(DocFile, FileFailuresSayWhyInTheSystemsLanguage)
          missingFile + L" cannot be opened: ", missingFile + L" kan inte \u00f6ppnas: "},
         {"missing folder", [&] { return doc.OnSaveDocument(root + "/missing/x.vrl5"); },
          missingFolder + L" cannot be created: ", missingFolder + L" kan inte skapas: "},
+        {"read-only document", [&] { return doc.OnSaveDocument(readOnly); }, readOnlyW + L" cannot be created: ",
+         readOnlyW + L" kan inte skapas: "},
     };
     for (const char* locale : {"C", "sv_SE.UTF-8"}) {
         platform::setSystemTextLanguage(locale);
@@ -415,4 +423,6 @@ TEST_F(DocFile, FileFailuresSayWhyInTheSystemsLanguage)
         }
     }
     platform::setSystemTextLanguage("C");
+    EXPECT_EQ(readBytes(readOnly), "kept");
+    EXPECT_NE(doc.GetPathName(), readOnly);
 }

@@ -263,18 +263,19 @@ TEST_F(DocEnv, LanguageChangeRefreshesAndAsksForLayoutReset)
 TEST(ViewPrint, PageSizeFromTheDevice)
 {
     CTarnvik4View view;
+    // The printable area, where the drawing starts, not the whole sheet.
     struct Case {
-        int horzRes, horzSize, vertRes, vertSize;
+        int horzRes, vertRes;
         double width, height;
     } cases[] = {
-        {6814, 287, 4725, 200, 6831, 4830}, // 600 dpi: 23 whole pixels a millimetre
-        {3507, 297, 2480, 210, 297 * 11, 210 * 11},
-        {0, 0, 0, 0, 6831, 4830},           // a device that reports nothing
-        {6814, 0, 4725, 200, 6831, 4830},
+        {6814, 4725, 6814, 4725}, // 600 dpi, A4 landscape within margins of 5 mm
+        {3507, 2480, 3507, 2480},
+        {0, 0, 6831, 4830}, // a device that reports nothing: the whole sheet at 23 pixels a millimetre
+        {6814, 0, 6831, 4830},
     };
     for (const Case& c : cases) {
-        view.OnBeginPrinting(c.horzRes, c.horzSize, c.vertRes, c.vertSize);
-        EXPECT_DOUBLE_EQ(view.m_printPageWidth, c.width) << c.horzRes << "/" << c.horzSize;
+        view.OnBeginPrinting(c.horzRes, c.vertRes);
+        EXPECT_DOUBLE_EQ(view.m_printPageWidth, c.width) << c.horzRes;
         EXPECT_DOUBLE_EQ(view.m_printPageHeight, c.height);
     }
 }
@@ -341,14 +342,14 @@ TEST_F(DocEnv, PrintedPageMapsTheScreenWidthOntoThePaper)
     };
     platform::RecordingSurface screen;
     p->view.OnDraw(screen, false);
-    // 6814 pixels on 287 mm and 4725 on 200 mm: 23 pixels a millimetre, an
-    // A4 landscape page of 6831 x 4830 pixels, which shows the width of the
-    // screen's 800 pixels.
-    p->view.OnBeginPrinting(6814, 287, 4725, 200);
+    // A printable area of 6400 x 4400 pixels (A4 landscape at 600 dpi within
+    // margins of about 13 mm) shows the width of the screen's 800 pixels:
+    // the picture is scaled to the area it starts in, not to the sheet.
+    p->view.OnBeginPrinting(6400, 4400);
     platform::RecordingSurface page;
     p->view.OnDraw(page, true);
     ASSERT_GT(workpieceWidth(screen), 100);
-    EXPECT_NEAR(workpieceWidth(page), workpieceWidth(screen) * 6831.0 / 800.0, 6831.0 / 800.0 * 2);
+    EXPECT_NEAR(workpieceWidth(page), workpieceWidth(screen) * 6400.0 / 800.0, 6400.0 / 800.0 * 2);
     // After the page the screen mapping is as before.
     EXPECT_DOUBLE_EQ(theDisplay.width, width);
     EXPECT_DOUBLE_EQ(theDisplay.scale, scale);

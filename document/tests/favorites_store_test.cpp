@@ -147,7 +147,7 @@ TEST_F(FavoritesStoreTest, ArcTextStoresItsAnglesAndComesBack)
     EXPECT_EQ(GetFavoriteCount(), 2);
 
     auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-    EXPECT_EQ(ReadFavorite(1, back.get()), 0);
+    EXPECT_EQ(ReadFavorite(SettingsSnapshot(2), 1, back.get()), 0);
     EXPECT_EQ(back->onArc, 1);
     EXPECT_EQ(back->frame.isArc, 1);
     EXPECT_DOUBLE_EQ(back->X, 12.5);
@@ -182,7 +182,7 @@ TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
         platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), std::wstring_view(key), allUsersFile());
 
     auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-    ReadFavorite(1, back.get());
+    ReadFavorite(SettingsSnapshot(2), 1, back.get());
     EXPECT_EQ(back->onArc, 0);
     EXPECT_DOUBLE_EQ(back->X, 12.5);
     EXPECT_DOUBLE_EQ(back->Y, -3.25);
@@ -204,7 +204,7 @@ TEST_F(FavoritesStoreTest, NumbersThatAreNotFiniteReadAsMissing)
     const auto read = [&] {
         auto back =
             std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-        ReadFavorite(1, back.get());
+        ReadFavorite(SettingsSnapshot(2), 1, back.get());
         return back;
     };
     AddFavorite(text.get());
@@ -243,26 +243,9 @@ TEST_F(FavoritesStoreTest, ReadBackKeepsItsPlaceOffTheGrid)
     theDisplay.snap = 1;
     theDisplay.gridX = theDisplay.gridY = 5;
     auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-    ReadFavorite(1, back.get());
+    ReadFavorite(SettingsSnapshot(2), 1, back.get());
     EXPECT_DOUBLE_EQ(back->X, 12.5);
     EXPECT_DOUBLE_EQ(back->Y, -3.25);
-}
-
-TEST_F(FavoritesStoreTest, DeleteRemovesSixteenKeysAndLowersTheCount)
-{
-    for (const char* t : {"A", "B", "AB"}) {
-        auto text = makeText(t);
-        AddFavorite(text.get());
-    }
-    EXPECT_EQ(DeleteFavorite(2), 1);
-    EXPECT_EQ(GetFavoriteCount(), 2);
-    for (const char* gone : {"ToolDia", "ToolNr", "DepthZ", "FastZ", "FeedXY", "FeedZ", "Speed", "Text", "Font",
-                             "IsStd", "IsArc", "X", "Y", "W", "H", "A"})
-        EXPECT_EQ(value(std::string("SPEEDTXT.2.") + gone), L"<none>") << gone;
-    for (const char* kept : {"A1", "A2", "R", "Method", "BoxWidth"})
-        EXPECT_NE(value(std::string("SPEEDTXT.2.") + kept), L"<none>") << kept;
-    EXPECT_EQ(value("SPEEDTXT.3.Text"), L"AB");
-    EXPECT_EQ(value("SPEEDTXT.1.Text"), L"A");
 }
 
 // A damaged count in the shared store: below 0 it reads as 0, above the
@@ -331,11 +314,6 @@ TEST_F(FavoritesStoreTest, GapsAndForeignKeysAreNoEntries)
                                         }));
     EXPECT_EQ(GetFavoriteEntries(SettingsSnapshot(2)), (std::vector<int>{1, 4, 8}));
     EXPECT_EQ(GetFavoriteCount(), 8);
-    // Deleting never takes the count below 0.
-    WriteSettingInt(2, "SPEEDTXT.NrOfTexts", -3);
-    EXPECT_EQ(DeleteFavorite(1), 1);
-    EXPECT_EQ(value("SPEEDTXT.NrOfTexts"), L"0");
-    EXPECT_EQ(value("SPEEDTXT.1.Text"), L"<none>");
 }
 
 // Writing a whole list back at once leaves the bytes that deleting every
@@ -354,10 +332,22 @@ TEST_F(FavoritesStoreTest, ReplacingTheListEqualsDeletingAndAddingEach)
     auto second = makeText("B");
     second->angle = 1.0;
 
+    // Deleting entries 1 to the count removes these keys of each (not A1,
+    // A2, R, IsClockwise, Method, BoxWidth) and brings the count to 0, in
+    // the order the store keeps.
     const int count = GetFavoriteCount();
     EXPECT_EQ(count, 3);
-    for (int n = 1; n <= count; ++n)
-        DeleteFavorite(n);
+    RewriteIniValuesW(2, [count](std::wstring_view key) {
+        for (int n = 1; n <= count; ++n) {
+            for (const wchar_t* name : {L"ToolDia", L"ToolNr", L"DepthZ", L"FastZ", L"FeedXY", L"FeedZ", L"Speed",
+                                        L"Text", L"Font", L"IsStd", L"IsArc", L"X", L"Y", L"W", L"H", L"A",
+                                        L"CharSpace", L"MirrorX", L"MirrorY"}) {
+                if (key == L"SPEEDTXT." + std::to_wstring(n) + L"." + name)
+                    return true;
+            }
+        }
+        return false;
+    }, {{L"SPEEDTXT.NrOfTexts", L"0"}});
     AddFavorite(first.get());
     AddFavorite(second.get());
     const std::string oneByOne = doctest::readBytes(allUsersFile());

@@ -29,6 +29,19 @@ namespace platform {
 namespace {
 // How far a panel widens at most for its texts.
 constexpr double kMostWidening = 1.8;
+
+// A text as it shows: "&" marks the next letter as the mnemonic and "&&" stands for "&".
+QString shownText(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && ++i == text.size())
+            break;
+        shown += text[i];
+    }
+    return shown;
+}
 } // namespace
 
 ControlPanel::ControlPanel(const std::vector<ControlSpec>& table, QWidget* parent)
@@ -65,6 +78,22 @@ ControlPanel::ControlPanel(const std::vector<ControlSpec>& table, QWidget* paren
     FitToTexts();
 }
 
+void ControlPanel::giveLabelsBuddies()
+{
+    // A label's mnemonic moves the focus to the control that follows it in
+    // the template and takes the focus, as a static's mnemonic does.
+    for (auto it = places_.begin(); it != places_.end(); ++it) {
+        auto* label = qobject_cast<QLabel*>(it->first);
+        if (!label)
+            continue;
+        const auto next = std::find_if(it + 1, places_.end(), [](const auto& place) {
+            return (place.first->focusPolicy() & Qt::TabFocus) && !place.first->isHidden();
+        });
+        if (next != places_.end())
+            label->setBuddy(next->first);
+    }
+}
+
 void ControlPanel::orderTabs()
 {
     // Tab follows the template's order, also through the controls that took
@@ -77,6 +106,7 @@ void ControlPanel::orderTabs()
             QWidget::setTabOrder(previous, w);
         previous = w;
     }
+    giveLabelsBuddies();
 }
 
 void ControlPanel::FitToTexts()
@@ -222,7 +252,7 @@ int ControlPanel::NeededWidth(const QWidget* w)
     const QFontMetrics fm(w->font());
     const QStyle* style = w->style();
     if (auto* l = qobject_cast<const QLabel*>(w)) {
-        const QString text = l->text();
+        const QString text = l->buddy() ? shownText(l->text()) : l->text();
         if (text.isEmpty())
             return 0;
         const int lines = std::max(1, w->height() / fm.lineSpacing());
@@ -244,7 +274,7 @@ int ControlPanel::NeededWidth(const QWidget* w)
     if (auto* b = qobject_cast<const QPushButton*>(w)) {
         if (b->text().isEmpty())
             return 0;
-        return fm.horizontalAdvance(b->text()) + 2 * style->pixelMetric(QStyle::PM_ButtonMargin) +
+        return fm.horizontalAdvance(shownText(b->text())) + 2 * style->pixelMetric(QStyle::PM_ButtonMargin) +
                2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
     }
     if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
@@ -252,7 +282,7 @@ int ControlPanel::NeededWidth(const QWidget* w)
         return b->text().isEmpty() ? 0 : b->sizeHint().width();
     }
     if (auto* g = qobject_cast<const QGroupBox*>(w))
-        return g->title().isEmpty() ? 0 : fm.horizontalAdvance(g->title()) + 4 * unitOf(fm);
+        return g->title().isEmpty() ? 0 : fm.horizontalAdvance(shownText(g->title())) + 4 * unitOf(fm);
     if (auto* c = qobject_cast<const QComboBox*>(w)) {
         // Any entry may be the one shown: the widest decides.
         int widest = fm.horizontalAdvance(c->currentText());
@@ -280,7 +310,8 @@ int ControlPanel::unitOf(const QFontMetrics& fm) { return std::max(2, fm.average
 
 QWidget* ControlPanel::create(const ControlSpec& spec)
 {
-    const QString text = fromAnsi(spec.text).remove(QLatin1Char('&'));
+    // An "&" in a text makes the next letter the control's mnemonic, as in the templates.
+    const QString text = fromAnsi(spec.text);
     const int id = spec.id;
     switch (spec.kind) {
     case ControlKind::Static: {
@@ -296,9 +327,10 @@ QWidget* ControlPanel::create(const ControlSpec& spec)
     }
     case ControlKind::Button:
     case ControlKind::DefButton: {
+        // In a dialog every push button takes Enter while it has the focus
+        // (Qt's automatic default inside a dialog), the default one otherwise.
         auto* b = new QPushButton(text, this);
         b->setDefault(spec.kind == ControlKind::DefButton);
-        b->setAutoDefault(spec.kind == ControlKind::DefButton);
         connect(b, &QPushButton::clicked, this, [this, id] { send(id, kNotifyClicked); });
         return b;
     }
@@ -418,7 +450,7 @@ void ControlPanel::SetItemTextW(int id, const std::wstring& text)
         else
             c->setCurrentIndex(c->findText(t));
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        b->setText(QString(t).remove(QLatin1Char('&')));
+        b->setText(t);
         refit();
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(t);
@@ -542,6 +574,7 @@ void ControlPanel::SetNoTabStop(int id)
 {
     if (QWidget* w = control(id))
         w->setFocusPolicy(Qt::ClickFocus);
+    giveLabelsBuddies();
 }
 
 void ControlPanel::SetArrowKeys(int spinId, int fieldId)

@@ -139,6 +139,7 @@ private:
     void standIn(QWidget* old, QWidget* replacement, const ControlSpec& place);
     void levelLabels();
     void orderTabs();
+    void giveLabelsBuddies();
     void refit();
     static int unitOf(const QFontMetrics& fm);
 

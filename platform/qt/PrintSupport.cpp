@@ -37,11 +37,8 @@ PrintDeviceCaps capsOf(QPrinter& printer)
 {
     PrintDeviceCaps caps;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRectF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
     caps.horzRes = page.width();
     caps.vertRes = page.height();
-    caps.horzSize = static_cast<int>(mm.width());
-    caps.vertSize = static_cast<int>(mm.height());
     return caps;
 }
 

@@ -11,13 +11,11 @@ class QWidget;
 
 namespace platform {
 
-// What the print device reports, in the GDI sense: pixels and millimetres of
-// the printable area.
+// What the print device reports, in the GDI sense: the pixels of the
+// printable area, where the page's drawing starts.
 struct PrintDeviceCaps {
-    int horzRes = 0;  // HORZRES
-    int vertRes = 0;  // VERTRES
-    int horzSize = 0; // HORZSIZE, millimetres
-    int vertSize = 0; // VERTSIZE, millimetres
+    int horzRes = 0; // HORZRES
+    int vertRes = 0; // VERTRES
 };
 
 // begin: called once per job with the device's measures (the view computes

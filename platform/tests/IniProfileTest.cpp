@@ -126,9 +126,6 @@ TEST_P(IniProfileRead, SnapshotAnswersAsTheProfileFunctions)
         EXPECT_EQ(it->second.getString(cp1252ToWide(c.key), cp1252ToWide(c.def), c.size), cp1252ToWide(c.expected));
     }
     const ProfileSectionSnapshot main(L"main", path);
-    EXPECT_TRUE(main.hasKey(L"noequals"));
-    EXPECT_FALSE(main.hasKey(L"Other"));
-    EXPECT_FALSE(main.hasKey(L""));
     EXPECT_EQ(main.keys(), (std::vector<std::wstring_view>{L"Name", L"name", L"Single", L"Lone", L"Empty",
                                                            L"NoEquals", L"Spaced"}));
     EXPECT_TRUE(ProfileSectionSnapshot(L"S", dir.file("none.ini")).keys().empty());

@@ -5,6 +5,7 @@
 
 #include "document/CTarnvik4View.h"
 #include "model/CMMDisplay.h"
+#include "document/AppProfile.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
@@ -29,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -37,6 +40,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -365,6 +369,68 @@ TEST_F(ShellEnv, CommandLineFileIsOpened)
     EXPECT_EQ(app.MainFrame()->RibbonBar()->RecentFiles().front(), path);
 }
 
+// The recent-file list holds each file once, by its full path, whichever
+// way its name came: typed relative on the command line, a Save As under
+// another spelling, a drop, an entry an older run stored as typed. From
+// another folder the entry still opens the file.
+TEST_F(ShellEnv, RecentFilesHoldEachFileOnceByItsFullPath)
+{
+    millimetres();
+    namespace fs = std::filesystem;
+    const fs::path startFolder = fs::current_path();
+    fs::create_directories(root + "/work");
+    const std::string doc = root + "/work/doc.vrl5";
+    const std::string other = root + "/work/other.vrl5";
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        ASSERT_TRUE(app.Document()->OnSaveDocument(doc));
+    }
+    // As an older run left it: relative, and a full path spelled otherwise.
+    AppProfile::WriteString(L"Recent File List", L"File1", L"doc.vrl5");
+    AppProfile::WriteString(L"Recent File List", L"File2", platform::utf8ToWide(root + "/work/./doc.vrl5"));
+    fs::current_path(root + "/work");
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments({"doc.vrl5"})));
+    const std::vector<std::string> once = {doc};
+    EXPECT_EQ(app.RecentFiles(), once) << "the file given at the start";
+    EXPECT_EQ(app.Document()->GetPathName(), doc);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> list;
+    };
+    const Step steps[] = {
+        {"Save", [&] { ASSERT_TRUE(app.Document()->OnSaveDocument(app.Document()->GetPathName())); }, once},
+        {"Save As, typed relative", [&] { ASSERT_TRUE(app.Document()->OnSaveDocument("../work/other.vrl5")); },
+         {other, doc}},
+        {"Save As, the first again", [&] { ASSERT_TRUE(app.Document()->OnSaveDocument("./doc.vrl5")); },
+         {doc, other}},
+        {"a drop",
+         [&] {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(QString::fromStdString(root + "/work/../work/other.vrl5"))});
+             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(app.MainFrame(), &enter);
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(app.MainFrame(), &drop);
+             QTest::qWait(50);
+         },
+         {other, doc}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(app.RecentFiles(), step.list);
+        EXPECT_EQ(app.MainFrame()->RibbonBar()->RecentFiles(), step.list);
+    }
+    fs::current_path(root);
+    app.OpenRecentFile(app.RecentFiles().back());
+    EXPECT_EQ(app.Document()->GetPathName(), doc);
+    EXPECT_TRUE(hook.boxes().empty());
+    fs::current_path(startFolder);
+}
+
 // The first paint fits the workpiece into the window as it is when shown:
 // what Zoom Fit then shows is the same picture, in millimetres and in inches,
 // and for a document given on the command line that was saved zoomed out.
@@ -683,7 +749,7 @@ TEST_F(ShellEnv, PrintedSelectionFrameLiesAroundItsText)
         QPainter painter(&page);
         platform::PainterSurface surface(painter);
         const platform::PrintCallbacks print = frame.ViewWindow()->PrintCallbacks();
-        print.begin({page.width(), page.height(), 297, 210});
+        print.begin({page.width(), page.height()});
         print.page(surface);
     }
     auto inkOf = [&page](QRgb colour) {

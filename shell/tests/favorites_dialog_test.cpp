@@ -330,7 +330,7 @@ TEST_F(FavoritesDialogTest, DamagedCountListsWhatTheStoreHoldsAndTheAddedText)
 TEST_F(FavoritesDialogTest, GapsAreSkippedAndASaveRenumbersWithoutThem)
 {
     store({"A", "B", "AB"});
-    DeleteFavorite(2);
+    RewriteIniValuesW(2, [](std::wstring_view key) { return key.starts_with(L"SPEEDTXT.2."); }, {});
     WriteSettingString(2, "SPEEDTXT.NrOfTexts", "9");
     const std::string before = readBytes(allUsersFile());
     {

@@ -456,7 +456,9 @@ private:
             return;
         }
         if (auto* b = qobject_cast<const QPushButton*>(&w)) {
+            // As it shows: the mnemonic's mark is an underline.
             t = b->text();
+            t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
             need = fm.horizontalAdvance(t) + 2 * style.pixelMetric(QStyle::PM_ButtonMargin);
         } else if (qobject_cast<const QCheckBox*>(&w) || qobject_cast<const QRadioButton*>(&w)) {
             t = static_cast<const QAbstractButton&>(w).text();

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextLayout>
 
@@ -148,6 +150,52 @@ TEST(ControlPanel, ControlsByIdAndTheirNotifications)
     EXPECT_EQ(panel.GetItemText(99), "");
     panel.ShowItem(15, false);
     EXPECT_FALSE(panel.IsItemVisible(15));
+}
+
+// A label's mnemonic moves to the control after it in the template that Tab
+// stops at (not a label, a picture or a control without a tab stop); the
+// mark shows as an underline, not as an "&", and "&&" stays one "&".
+TEST(ControlPanel, LabelMnemonicsMoveToTheNextTabStop)
+{
+    qtApp();
+    using K = platform::ControlKind;
+    const std::vector<platform::ControlSpec> table = {
+        {10, K::Static, "&Length", 0, 0, 40, 10, ""},
+        {11, K::Edit, "", 0, 12, 40, 12, ""},
+        {12, K::Static, "W&idth", 0, 26, 40, 10, ""},
+        {13, K::Static, "Note", 0, 38, 40, 10, ""},
+        {14, K::Edit, "", 0, 50, 40, 12, ""},
+        {15, K::Edit, "", 0, 64, 40, 12, ""},
+        {16, K::Static, "&Tool && size", 0, 78, 60, 10, ""},
+        {17, K::Picture, "", 0, 90, 20, 10, ""},
+        {18, K::Edit, "", 0, 102, 40, 12, ""},
+        {1, K::DefButton, "OK", 50, 0, 40, 14, ""},
+    };
+    platform::ControlDialog dialog(table, 100, 120);
+    dialog.panel().SetNoTabStop(14);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    struct Case {
+        Qt::Key key;
+        int focused;
+    } cases[] = {{Qt::Key_I, 15}, {Qt::Key_L, 11}, {Qt::Key_T, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        QTest::keyClick(dialog.windowHandle(), c.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.panel().control(c.focused));
+        EXPECT_EQ(dynamic_cast<QLineEdit*>(QApplication::focusWidget())->text(), "") << "the letter was typed";
+    }
+    // The mark is an underline: the picture differs from the plain text's.
+    auto* label = static_cast<QLabel*>(dialog.panel().control(16));
+    const QImage marked = label->grab().toImage();
+    label->setText("Tool && size");
+    const QImage plain = label->grab().toImage();
+    int differing = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            differing += marked.pixel(x, y) != plain.pixel(x, y);
+    EXPECT_GT(differing, 0) << "no letter underlined";
 }
 
 TEST(RibbonBar, ElementsByCommandIdAndTheRoute)
