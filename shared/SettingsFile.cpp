@@ -73,15 +73,22 @@ bool createFolder(const std::string& path, const std::wstring& shown)
 // A settings file that another program left in a form the profile functions
 // cannot read stays as it was found (they neither read nor write it); the user
 // hears of it once a run, not at every setting that falls back to its default.
+// The first reads come before the program's windows are up: what they report
+// goes to the terminal, and the user is told again once a window can say it.
 void reportIfUnreadable(const std::string& file)
 {
     static std::set<std::string> told;
-    if (!platform::isUnreadableProfileFile(file) || !told.insert(file).second)
+    static bool reporting = false; // the message's own lookup reads the language setting
+    if (reporting || told.contains(file) || !platform::isUnreadableProfileFile(file))
         return;
+    if (platform::hasMessageHook())
+        told.insert(file);
+    reporting = true;
     const std::wstring text = shared::FormatTextW(
         platform::cp1252ToWide(GetLangText("The settings file %s cannot be read. It is left as it is, "
                                            "and no setting is saved in it.")),
         {platform::utf8ToWide(file)});
+    reporting = false;
     platform::showMessageBox(text);
 }
 

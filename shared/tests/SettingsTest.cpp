@@ -362,6 +362,11 @@ TEST_F(SettingsTest, UnreadableFileIsLeftAsFoundAndReportedOnce)
         utf16be += std::string(1, '\0') + c;
     writeBytes(userSettingsFile(), utf16be);
     int inch = 5;
+    // A read before the program's windows are up reports to the terminal
+    // alone: it does not count as the user's one message.
+    platform::setMessageHook(nullptr);
+    EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &inch));
+    platform::setMessageHook(&hook);
     EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &inch));
     EXPECT_EQ(inch, 5);
     WriteSettingInt(1, "Settings.UseInch", 0);
