@@ -214,13 +214,15 @@ bool CTarnvik4Doc::OnNewDocument()
         if (m_frame)
             m_frame->FillPropertiesFontList(*this);
         double step = 0.0;
-        if (ReadSettingDouble(1, "ID_VIEW_SPIN_GRIDX", &step))
+        if (ReadLastUsedValue("ID_VIEW_SPIN_GRIDX", step))
             theDisplay.gridX = step;
-        if (ReadSettingDouble(1, "ID_VIEW_SPIN_GRIDY", &step))
+        if (ReadLastUsedValue("ID_VIEW_SPIN_GRIDY", step))
             theDisplay.gridY = step;
+        // With the decimals the grid command writes, so that a step of 0.25
+        // is not shown as 0.2.
         if (m_frame && m_frame->Ribbon()) {
-            FuncMix::SetRibbonDouble(*m_frame->Ribbon(), 32796, 1, theDisplay.gridX);
-            FuncMix::SetRibbonDouble(*m_frame->Ribbon(), 32798, 1, theDisplay.gridY);
+            FuncMix::SetRibbonDouble(*m_frame->Ribbon(), 32796, kGridStepDecimals, theDisplay.gridX);
+            FuncMix::SetRibbonDouble(*m_frame->Ribbon(), 32798, kGridStepDecimals, theDisplay.gridY);
         }
     }
     ResetUndoHistory();

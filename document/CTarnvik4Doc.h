@@ -129,6 +129,8 @@ public:
 
     // ---- undo snapshots (CTarnvik4DocUndo.cpp) ----
     static constexpr int kMaxUndoSnapshots = 25;
+    // The decimals the grid step edits show.
+    static constexpr int kGridStepDecimals = 3;
     // Line segments per curve of TrueType outlines: fewer than one leaves the
     // outlines without their curves, more than 100 only slows every text.
     static constexpr int kMinLinesBezier = 1;
@@ -314,6 +316,10 @@ public:
     // ---- defaults ----
     void LoadDefaults();
     void SaveDefaults();
+    // A last-used value of the new-text wizard or a grid step from the
+    // settings, held to the limits of the field that shows it: false, value
+    // unchanged, when it is missing or refused (with the store's message).
+    static bool ReadLastUsedValue(const std::string& key, double& value);
     void AskUnitsOnFirstStart();
 
     // Settings command: the language switch (the dialog is the settings

@@ -5,9 +5,29 @@
 #include "shared/SettingsStore.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <string>
 
 namespace {
 
+// The limits of the pane fields (and of the numeric entry): sizes from 0.01,
+// letter spacing 0 to 100, any other number within what a field can hold.
+constexpr double kSmallestSize = 0.01;
+constexpr double kLargestEntry = 99999.9999;
+constexpr double kMaxCharSpace = 100.0;
+
+struct Limits {
+    double min, max;
+};
+// The limits of the wizard's fields: sizes from 0.001, angles (and the arc's
+// box length, which shares the end angle's field) -180 to 360, other numbers
+// open; the grid edits take -100 to 100, and the grid command keeps no step
+// below 0.0001. The mode ints are no fields: any value reads.
+constexpr Limits kAnyNumber{-99999.9999, 99999.9999};
+constexpr Limits kLayoutSize{0.001, 99999.9999};
+constexpr Limits kAngle{-180.0, 360.0};
+constexpr Limits kGridStep{0.0001, 100.0};
+constexpr Limits kWhole{-DBL_MAX, DBL_MAX};
 
 // Keys whose last-used value is seeded when missing; inInch false marks a
 // key left alone in inches.
@@ -17,52 +37,53 @@ struct Seed {
     double mm;
     bool inInch;
     double inch;
+    Limits limits;
 };
 
 // In millimetres, in table order.
 const Seed kMillimetreSeeds[] = {
-    {"IDC_HORZTXT_EDIT_X", false, 0.0, true, 0.4},
-    {"IDC_HORZTXT_EDIT_Y", false, 0.0, true, 0.4},
-    {"IDC_HORZTXT_EDIT_W", false, 30.0, true, 3.0},
-    {"IDC_HORZTXT_EDIT_H", false, 10.0, true, 1.0},
-    {"IDC_HORZTXT_RADIO_MODE", true, 1, false, 0},
-    {"IDC_HORZTXT_CHECK_ASPECT", true, 0, false, 0},
-    {"IDC_HORZTXT_EDIT_X2", false, 0.0, false, 0},
-    {"IDC_HORZTXT_EDIT_Y2", false, 0.0, false, 0},
-    {"IDC_HORZTXT_EDIT_BOXW", false, 5.0, false, 0},
-    {"IDC_HORZTXT_EDIT_FNTH", false, 3.0, false, 0},
-    {"IDC_VERTTXT_EDIT_X", false, 10.0, true, 1.4},
-    {"IDC_VERTTXT_EDIT_Y", false, 0.0, true, 0.4},
-    {"IDC_VERTTXT_EDIT_W", false, 30.0, true, 3.0},
-    {"IDC_VERTTXT_EDIT_H", false, 10.0, true, 1.0},
-    {"IDC_VERTTXT_RADIO_MODE", true, 1, false, 0},
-    {"IDC_VERTTXT_CHECK_ASPECT", true, 0, false, 0},
-    {"IDC_VERTTXT_EDIT_X2", false, 0.0, false, 0},
-    {"IDC_VERTTXT_EDIT_Y2", false, 0.0, false, 0},
-    {"IDC_VERTTXT_EDIT_BOXW", false, 5.0, false, 0},
-    {"IDC_VERTTXT_EDIT_FNTH", false, 3.0, false, 0},
-    {"IDC_ARCTXT_EDIT_X", false, 0.0, false, 0},
-    {"IDC_ARCTXT_EDIT_Y", false, 0.0, false, 0},
-    {"IDC_ARCTXT_EDIT_R", false, 40.0, true, 1.6},
-    {"IDC_ARCTXT_EDIT_H", false, 20.0, true, 0.8},
-    {"IDC_ARCTXT_EDIT_A1", false, 135.0, false, 0},
-    {"IDC_ARCTXT_EDIT_A2", false, 45.0, false, 0},
-    {"IDC_ARCTXT_EDIT_BOXW", false, 30.0, false, 0},
-    {"IDC_ARCTXT_RADIO_MODE", true, 1, false, 0},
-    {"IDC_ANGTXT_EDIT_X", false, 10.0, true, 0.4},
-    {"IDC_ANGTXT_EDIT_Y", false, 10.0, true, 0.4},
-    {"IDC_ANGTXT_EDIT_W", false, 60.0, true, 3.0},
-    {"IDC_ANGTXT_EDIT_H", false, 20.0, true, 1.0},
-    {"IDC_ANGTXT_EDIT_A", false, 45.0, false, 0},
-    {"IDC_ANGTXT_EDIT_A2", false, 45.0, false, 0},
-    {"IDC_ANGTXT_RADIO_MODE", true, 1, false, 0},
-    {"IDC_ANGTXT_CHECK_ASPECT", true, 0, false, 0},
-    {"IDC_ANGTXT_EDIT_X2", false, 0.0, false, 0},
-    {"IDC_ANGTXT_EDIT_Y2", false, 0.0, false, 0},
-    {"IDC_ANGTXT_EDIT_BOXW", false, 5.0, false, 0},
-    {"IDC_ANGTXT_EDIT_FNTH", false, 3.0, false, 0},
-    {"ID_VIEW_SPIN_GRIDX", true, 5, true, 0.2},
-    {"ID_VIEW_SPIN_GRIDY", true, 5, true, 0.2},
+    {"IDC_HORZTXT_EDIT_X", false, 0.0, true, 0.4, kAnyNumber},
+    {"IDC_HORZTXT_EDIT_Y", false, 0.0, true, 0.4, kAnyNumber},
+    {"IDC_HORZTXT_EDIT_W", false, 30.0, true, 3.0, kLayoutSize},
+    {"IDC_HORZTXT_EDIT_H", false, 10.0, true, 1.0, kLayoutSize},
+    {"IDC_HORZTXT_RADIO_MODE", true, 1, false, 0, kWhole},
+    {"IDC_HORZTXT_CHECK_ASPECT", true, 0, false, 0, kWhole},
+    {"IDC_HORZTXT_EDIT_X2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_HORZTXT_EDIT_Y2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_HORZTXT_EDIT_BOXW", false, 5.0, false, 0, kLayoutSize},
+    {"IDC_HORZTXT_EDIT_FNTH", false, 3.0, false, 0, kLayoutSize},
+    {"IDC_VERTTXT_EDIT_X", false, 10.0, true, 1.4, kAnyNumber},
+    {"IDC_VERTTXT_EDIT_Y", false, 0.0, true, 0.4, kAnyNumber},
+    {"IDC_VERTTXT_EDIT_W", false, 30.0, true, 3.0, kLayoutSize},
+    {"IDC_VERTTXT_EDIT_H", false, 10.0, true, 1.0, kLayoutSize},
+    {"IDC_VERTTXT_RADIO_MODE", true, 1, false, 0, kWhole},
+    {"IDC_VERTTXT_CHECK_ASPECT", true, 0, false, 0, kWhole},
+    {"IDC_VERTTXT_EDIT_X2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_VERTTXT_EDIT_Y2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_VERTTXT_EDIT_BOXW", false, 5.0, false, 0, kLayoutSize},
+    {"IDC_VERTTXT_EDIT_FNTH", false, 3.0, false, 0, kLayoutSize},
+    {"IDC_ARCTXT_EDIT_X", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_ARCTXT_EDIT_Y", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_ARCTXT_EDIT_R", false, 40.0, true, 1.6, kLayoutSize},
+    {"IDC_ARCTXT_EDIT_H", false, 20.0, true, 0.8, kLayoutSize},
+    {"IDC_ARCTXT_EDIT_A1", false, 135.0, false, 0, kAngle},
+    {"IDC_ARCTXT_EDIT_A2", false, 45.0, false, 0, kAngle},
+    {"IDC_ARCTXT_EDIT_BOXW", false, 30.0, false, 0, kAngle},
+    {"IDC_ARCTXT_RADIO_MODE", true, 1, false, 0, kWhole},
+    {"IDC_ANGTXT_EDIT_X", false, 10.0, true, 0.4, kAnyNumber},
+    {"IDC_ANGTXT_EDIT_Y", false, 10.0, true, 0.4, kAnyNumber},
+    {"IDC_ANGTXT_EDIT_W", false, 60.0, true, 3.0, kLayoutSize},
+    {"IDC_ANGTXT_EDIT_H", false, 20.0, true, 1.0, kLayoutSize},
+    {"IDC_ANGTXT_EDIT_A", false, 45.0, false, 0, kAngle},
+    {"IDC_ANGTXT_EDIT_A2", false, 45.0, false, 0, kAngle},
+    {"IDC_ANGTXT_RADIO_MODE", true, 1, false, 0, kWhole},
+    {"IDC_ANGTXT_CHECK_ASPECT", true, 0, false, 0, kWhole},
+    {"IDC_ANGTXT_EDIT_X2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_ANGTXT_EDIT_Y2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_ANGTXT_EDIT_BOXW", false, 5.0, false, 0, kLayoutSize},
+    {"IDC_ANGTXT_EDIT_FNTH", false, 3.0, false, 0, kLayoutSize},
+    {"ID_VIEW_SPIN_GRIDX", true, 5, true, 0.2, kGridStep},
+    {"ID_VIEW_SPIN_GRIDY", true, 5, true, 0.2, kGridStep},
 };
 
 // In inches, in their own order.
@@ -73,10 +94,10 @@ const char* const kInchOrder[] = {
     "IDC_ANGTXT_EDIT_W",  "IDC_ANGTXT_EDIT_H",  "ID_VIEW_SPIN_GRIDX", "ID_VIEW_SPIN_GRIDY",
 };
 
-const Seed* findSeed(const char* key)
+const Seed* findSeed(std::string_view key)
 {
     for (const Seed& s : kMillimetreSeeds) {
-        if (std::string(s.key) == key)
+        if (key == s.key)
             return &s;
     }
     return nullptr;
@@ -89,36 +110,48 @@ void CTarnvik4Doc::LoadDefaults()
     int useInch = 0;
     ReadSettingInt(1, "Settings.UseInch", &useInch);
     const bool inch = useInch != 0;
-    auto readDouble = [inch](const char* key, double& member, double mm, double in) {
-        if (!ReadSettingDouble(1, key, &member))
-            member = inch ? in : mm;
+    // Each value is held to the limits of the pane field that shows it (and
+    // that Apply stores it from): a value the field would refuse, such as a
+    // workpiece of width 0, is as damaged as a text that is no number.
+    const struct {
+        const char* key;
+        double* member;
+        double mm, in, min, max;
+        int* whole = nullptr; // the tool number: a whole number of any value, 1 by default
+    } values[] = {
+        {"Param.CharSpace", &m_defaultParams.CharSpace, 0.5, 0.04, 0.0, kMaxCharSpace},
+        {"Param.ToolNr", nullptr, 1, 1, 0, 0, &m_defaultParams.ToolNr},
+        {"Param.ToolDia", &m_defaultParams.ToolDia, 0.5, 0.05, -kLargestEntry, kLargestEntry},
+        {"Param.DepthZ", &m_defaultParams.DepthZ, -1.0, -0.1, -kLargestEntry, kLargestEntry},
+        {"Param.FastHeightZ", &m_defaultParams.FastHeightZ, 2.0, 0.4, -kLargestEntry, kLargestEntry},
+        {"Param.FeedXY", &m_defaultParams.FeedXY, 200.0, 200.0, -kLargestEntry, kLargestEntry},
+        {"Param.FeedZ", &m_defaultParams.FeedZ, 100.0, 100.0, -kLargestEntry, kLargestEntry},
+        {"Param.Speed", &m_defaultParams.Speed, 2000.0, 2000.0, -kLargestEntry, kLargestEntry},
+        {"Material.Width", &m_materialWidth, 300.0, 10.0, kSmallestSize, kLargestEntry},
+        {"Material.Height", &m_materialHeight, 200.0, 10.0, kSmallestSize, kLargestEntry},
+        {"Material.Xpos", &m_materialX, 0.0, 0.0, -kLargestEntry, kLargestEntry},
+        {"Material.Ypos", &m_materialY, 0.0, 0.0, -kLargestEntry, kLargestEntry},
     };
-    readDouble("Param.CharSpace", m_defaultParams.CharSpace, 0.5, 0.04);
-    if (!ReadSettingInt(1, "Param.ToolNr", &m_defaultParams.ToolNr))
-        m_defaultParams.ToolNr = 1;
-    readDouble("Param.ToolDia", m_defaultParams.ToolDia, 0.5, 0.05);
-    readDouble("Param.DepthZ", m_defaultParams.DepthZ, -1.0, -0.1);
-    readDouble("Param.FastHeightZ", m_defaultParams.FastHeightZ, 2.0, 0.4);
-    readDouble("Param.FeedXY", m_defaultParams.FeedXY, 200.0, 200.0);
-    readDouble("Param.FeedZ", m_defaultParams.FeedZ, 100.0, 100.0);
-    readDouble("Param.Speed", m_defaultParams.Speed, 2000.0, 2000.0);
-    readDouble("Material.Width", m_materialWidth, 300.0, 10.0);
-    readDouble("Material.Height", m_materialHeight, 200.0, 10.0);
-    readDouble("Material.Xpos", m_materialX, 0.0, 0.0);
-    readDouble("Material.Ypos", m_materialY, 0.0, 0.0);
-    if (!ReadSettingInt(1, "Settings.LinesBezier", &m_linesBezier) || m_linesBezier < kMinLinesBezier
-        || m_linesBezier > kMaxLinesBezier)
+    for (const auto& v : values) {
+        if (v.whole) {
+            if (!ReadSettingInt(1, v.key, v.whole))
+                *v.whole = 1;
+        } else if (!ReadSettingDoubleInRange(1, v.key, v.min, v.max, v.member)) {
+            *v.member = inch ? v.in : v.mm;
+        }
+    }
+    if (!ReadSettingIntInRange(1, "Settings.LinesBezier", kMinLinesBezier, kMaxLinesBezier, &m_linesBezier))
         m_linesBezier = inch ? 15 : 3;
 
     double scratch = 0.0;
     if (inch) {
         for (const char* key : kInchOrder) {
-            if (!ReadSettingDouble(1, key, &scratch))
+            if (!ReadLastUsedValue(key, scratch))
                 WriteSettingDouble(1, key, findSeed(key)->inch);
         }
     } else {
         for (const Seed& seed : kMillimetreSeeds) {
-            if (ReadSettingDouble(1, seed.key, &scratch))
+            if (ReadLastUsedValue(seed.key, scratch))
                 continue;
             if (seed.isInt)
                 WriteSettingInt(1, seed.key, static_cast<int>(seed.mm));
@@ -129,6 +162,13 @@ void CTarnvik4Doc::LoadDefaults()
     int showVertical = 0;
     if (!ReadSettingInt(1, "WizPageTxtAndFnt.ShowVerticalFonts", &showVertical))
         WriteSettingInt(1, "WizPageTxtAndFnt.ShowVerticalFonts", 0);
+}
+
+bool CTarnvik4Doc::ReadLastUsedValue(const std::string& key, double& value)
+{
+    const Seed* seed = findSeed(key);
+    const Limits limits = seed ? seed->limits : kAnyNumber;
+    return ReadSettingDoubleInRange(1, key, limits.min, limits.max, &value);
 }
 
 void CTarnvik4Doc::SaveDefaults()

@@ -29,7 +29,7 @@ void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, do
         return;
     double value = 0.0;
     if (!FuncMix::GetRibbonDouble(*ribbon, editId, -100.0, 100.0, &value)) {
-        FuncMix::SetRibbonDouble(*ribbon, editId, 1, step);
+        FuncMix::SetRibbonDouble(*ribbon, editId, CTarnvik4Doc::kGridStepDecimals, step);
         return;
     }
     const int arrow = ribbon->PressedSpinArrow(editId);
@@ -41,7 +41,7 @@ void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, do
     if (newStep < 0.0001)
         newStep = 1.0;
     WriteSettingDouble(1, settingKey, newStep);
-    FuncMix::SetRibbonDouble(*ribbon, editId, 3, newStep);
+    FuncMix::SetRibbonDouble(*ribbon, editId, CTarnvik4Doc::kGridStepDecimals, newStep);
     step = newStep;
     if (view && view->m_gridShown)
         view->Invalidate();

@@ -38,10 +38,24 @@ std::string EntryKey(int n, const char* name)
 
 std::wstring WideKey(int n, const char* name) { return platform::cp1252ToWide(EntryKey(n, name)); }
 
-double ReadDouble(const SettingsSnapshot& store, int n, const char* name, double missing)
+// The limits of the pane fields that show a favourite's values once it is
+// placed: sizes from 0.01, letter spacing and box width 0 to 100, the tool
+// number any int, other numbers within what a field holds (the radius and the
+// angles too: their 0 stands for "none" in entries of straight texts). A value outside them is refused as a
+// damaged text is, and the entry's value for a missing key is used.
+struct Limits {
+    double min, max;
+};
+constexpr Limits kAnyNumber{-99999.9999, 99999.9999};
+constexpr Limits kSize{0.01, 99999.9999};
+constexpr Limits kSpacing{0.0, 100.0};
+constexpr Limits kToolNumber{-2147483648.0, 2147483647.0};
+
+double ReadDouble(const SettingsSnapshot& store, int n, const char* name, double missing,
+                  Limits limits = kAnyNumber)
 {
     double value = missing;
-    ReadSettingDouble(store, EntryKey(n, name), &value);
+    ReadSettingDoubleInRange(store, EntryKey(n, name), limits.min, limits.max, &value);
     return value;
 }
 
@@ -257,22 +271,22 @@ int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object)
     const int isArc = ReadInt(store, n, "IsArc", 0);
     const double x = ReadDouble(store, n, "X", 0.0);
     const double y = ReadDouble(store, n, "Y", 0.0);
-    const double w = ReadDouble(store, n, "W", o.W);
-    const double h = ReadDouble(store, n, "H", o.H);
+    const double w = ReadDouble(store, n, "W", o.W, kSize);
+    const double h = ReadDouble(store, n, "H", o.H, kSize);
     const double a = ReadDouble(store, n, "A", 0.0);
     const double a1 = ReadDouble(store, n, "A1", 0.0);
     const double a2 = ReadDouble(store, n, "A2", 0.0);
     const double r = ReadDouble(store, n, "R", 0.0);
     const int method = ReadInt(store, n, "Method", 8);
-    const double boxWidth = ReadDouble(store, n, "BoxWidth", 0.0);
+    const double boxWidth = ReadDouble(store, n, "BoxWidth", 0.0, kSpacing);
     const double toolDia = ReadDouble(store, n, "ToolDia", 0.0);
-    const double toolNr = ReadDouble(store, n, "ToolNr", 0.0);
+    const double toolNr = ReadDouble(store, n, "ToolNr", 0.0, kToolNumber);
     const double depthZ = ReadDouble(store, n, "DepthZ", 0.0);
     const double fastZ = ReadDouble(store, n, "FastZ", 0.0);
     const double feedXY = ReadDouble(store, n, "FeedXY", 0.0);
     const double feedZ = ReadDouble(store, n, "FeedZ", 0.0);
     const double speed = ReadDouble(store, n, "Speed", 0.0);
-    const double charSpace = ReadDouble(store, n, "CharSpace", o.params.CharSpace);
+    const double charSpace = ReadDouble(store, n, "CharSpace", o.params.CharSpace, kSpacing);
     const int mirrorX = ReadInt(store, n, "MirrorX", 0);
     const int mirrorY = ReadInt(store, n, "MirrorY", 0);
 
@@ -359,7 +373,7 @@ std::unique_ptr<TextObject> MakeFavorite(const SettingsSnapshot& store, int n, c
     // Made in the layout of the text it was made from, so that nothing of
     // another layout stays behind in it.
     const int method = ReadInt(store, n, "Method", TextObject::LayoutAspectByHeight);
-    const double boxWidth = ReadDouble(store, n, "BoxWidth", 0.0);
+    const double boxWidth = ReadDouble(store, n, "BoxWidth", 0.0, kSpacing);
     std::unique_ptr<TextObject> object;
     if (head.trueType)
         object = std::make_unique<TrueTypeText>(head.trueType, head.textW, linesPerSpline, &params, method, boxWidth);

@@ -59,6 +59,11 @@ void TextObject::Serialize(platform::Archive& ar)
         if (ar.version >= 2000)
             ar >> layoutFlags >> boxWidth >> ratioWH >> ratioHW;
         ar.requireFinite({X, Y, W, H, angle, endAngle, radius, boxWidth, ratioWH, ratioHW});
+        // What the properties pane shows: a value it would show as another
+        // number (a workpiece of 1e308 as 0) makes the file damaged. The angles
+        // show in degrees.
+        constexpr double kDegrees = 57.29577951308232;
+        ar.requireFieldNumbers({X, Y, W, H, angle * kDegrees, endAngle * kDegrees, radius, boxWidth});
     }
     frame.Serialize(ar);
     params.Serialize(ar);

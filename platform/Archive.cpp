@@ -2,6 +2,7 @@
 
 #include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
+#include "platform/CNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -293,6 +294,15 @@ void Archive::requireFinite(std::initializer_list<double> values) const
     for (double v : values)
         if (!std::isfinite(v))
             fail("a value that is not a finite number");
+}
+
+void Archive::requireFieldNumbers(std::initializer_list<double> values) const
+{
+    if (!isLoading())
+        return;
+    for (double v : values)
+        if (!cFitsNumberField(v))
+            fail("a value that no field can show");
 }
 
 void Archive::requireAvailable(uint64_t n) const

@@ -408,6 +408,10 @@ public:
     // Loading: throws ArchiveError when a value just read is not a finite
     // number (a position, size or scale no output can take).
     void requireFinite(std::initializer_list<double> values) const;
+    // Loading: throws ArchiveError unless each value is one a number field
+    // can show as it is (cFitsNumberField): a size, position or parameter
+    // that a pane would show as another number.
+    void requireFieldNumbers(std::initializer_list<double> values) const;
 
 private:
     explicit Archive(Mode mode);

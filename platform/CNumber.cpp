@@ -65,6 +65,15 @@ std::string cFormatFixed(double value)
     return cFormat("%f", value);
 }
 
+bool cFitsNumberField(double value)
+{
+    // Every number of a real document is far below the size where the text
+    // grows too long; only those near it are written out to count.
+    if (std::fabs(value) < 1e189)
+        return true;
+    return std::isfinite(value) && cFormatFixed(value).size() <= kLongestFieldNumberText;
+}
+
 std::string cFormatFixedUnsignedZero(double value, int decimals)
 {
     std::string text = cFormat("%.*f", decimals, value);

@@ -18,6 +18,12 @@ std::string cFormatInt(long long value);
 // written without a minus sign ("0.000000", never "-0.000000").
 std::string cFormatFixedUnsignedZero(double value, int decimals = 6);
 
+// The longest "%f" text a number field shows (the fields trim it in a buffer
+// of 200 characters and show a longer one as 0), and whether the number's
+// text is one of those: finite and below about 1e191 in size.
+inline constexpr std::size_t kLongestFieldNumberText = 199;
+bool cFitsNumberField(double value);
+
 // strtod in the C locale: leading blanks skipped, sign, digits, '.', exponent.
 // The number of characters used goes to *consumed (0 when no number was
 // found, then the result is 0.0). Never reads past the view.

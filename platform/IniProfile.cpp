@@ -79,19 +79,66 @@ Line classify(std::wstring raw)
 struct Document {
     bool exists = false;
     bool utf16 = false;
+    // Bytes that are no text in any form the reader knows: nothing is read
+    // from them and no write touches them, so the file stays as it was found.
+    bool unreadable = false;
     std::vector<Line> lines;
 };
+
+constexpr std::string_view kUtf8Bom{"\xEF\xBB\xBF", 3};
+
+// A file as another program leaves it: UTF-16LE without the byte-order mark
+// (Notepad's "Unicode" saved elsewhere) or UTF-8 with one. Text is taken only
+// when the bytes decode without loss and hold no NUL character (which no text
+// of ours holds, but UTF-16BE or UTF-32 read as UTF-16LE would); a write then
+// gives the file the UTF-16LE form with the mark that Windows' wide writer makes.
+bool decodeUtf16le(std::string_view bytes, std::wstring& text)
+{
+    text = utf16leToWide(bytes);
+    return wideToUtf16le(text) == bytes && text.find(L'\0') == std::wstring::npos;
+}
+
+bool decodeUtf8(std::string_view bytes, std::wstring& text)
+{
+    text = utf8ToWide(bytes);
+    return wideToUtf8(text) == bytes && text.find(L'\0') == std::wstring::npos;
+}
+
+// Windows-1252 text holds no NUL byte, UTF-16LE text of ASCII letters one in
+// every character: at the odd places, where UTF-16BE has them at the even ones.
+// The names and numbers of an INI file are ASCII, so at least every other
+// character of such a file has one; a stray NUL in narrow text is damage.
+bool looksLikeUtf16le(std::string_view bytes)
+{
+    std::size_t odd = 0;
+    std::size_t even = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0')
+            ++(i % 2 ? odd : even);
+    return odd > even && odd * 4 >= bytes.size();
+}
 
 Document parseBytes(std::string_view bytes)
 {
     Document doc;
     doc.exists = true;
     std::wstring text;
+    bool readable = true;
     if (hasUtf16leBom(bytes)) {
         doc.utf16 = true;
-        text = utf16leToWide(bytes.substr(2));
+        readable = decodeUtf16le(bytes.substr(2), text);
+    } else if (bytes.starts_with(kUtf8Bom)) {
+        doc.utf16 = true;
+        readable = decodeUtf8(bytes.substr(kUtf8Bom.size()), text);
+    } else if (bytes.find('\0') != std::string_view::npos) {
+        doc.utf16 = true;
+        readable = looksLikeUtf16le(bytes) && decodeUtf16le(bytes, text);
     } else {
         text = cp1252ToWide(bytes);
+    }
+    if (!readable) {
+        doc.unreadable = true;
+        return doc;
     }
     std::size_t start = 0;
     while (start < text.size()) {
@@ -125,9 +172,14 @@ std::shared_ptr<const Document> loadDocument(const std::string& path)
 {
     static std::map<std::string, CachedFile> cache;
     static const auto missing = std::make_shared<const Document>();
+    static const auto unreadable = std::make_shared<const Document>(Document{true, false, true, {}});
     std::string bytes;
-    if (!readFileBytes(path, bytes))
-        return missing;
+    if (!readFileBytes(path, bytes)) {
+        // Something that is there but cannot be read is no missing file that
+        // a write may replace.
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? unreadable : missing;
+    }
     {
         std::lock_guard<std::mutex> lock(cacheMutex());
         const auto it = cache.find(path);
@@ -363,6 +415,8 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
 
     std::lock_guard<std::mutex> lock(writeMutex());
     Document doc = documentToWrite(path);
+    if (doc.unreadable)
+        return false;
     const bool deleting = !key || !value;
     if (!doc.exists || doc.lines.empty()) {
         if (deleting)
@@ -579,6 +633,8 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
 
     std::lock_guard<std::mutex> lock(writeMutex());
     Document doc = documentToWrite(path);
+    if (doc.unreadable)
+        return false;
     bool changed = false;
     std::size_t header = findSection(doc, sectionName);
     if (header != std::wstring::npos && drop) {
@@ -628,6 +684,11 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
 }
 
 // ---- files ----
+
+bool isUnreadableProfileFile(const std::string& path)
+{
+    return loadDocument(path)->unreadable;
+}
 
 bool createUtf16ProfileFile(const std::string& path)
 {

@@ -7,6 +7,12 @@
 // both kinds of file; a write keeps the kind of an existing file. A missing
 // or empty file is created narrow by the narrow writer and UTF-16LE with a
 // byte-order mark by the wide writer.
+// Files that other programs leave are read too: UTF-16LE without the mark
+// (told by its NUL bytes) and UTF-8 with the mark EF BB BF; a write gives
+// them the UTF-16LE form with the mark. A file that is there but cannot be
+// read as text without loss (UTF-16BE, UTF-32, broken sequences, NUL bytes in
+// narrow text, or no read at all) is unreadable: reads find nothing in it and
+// writes fail without touching it.
 //
 // Reading:
 //  - section and key names are matched without regard to case (Windows-1252
@@ -150,6 +156,10 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
 // at the path (so later writes use UTF-16LE); an existing file is left alone.
 // True when a new file was created.
 bool createUtf16ProfileFile(const std::string& path);
+
+// True when something is at the path that the profile functions cannot read
+// (see above): they read nothing from it and leave it as it is.
+bool isUnreadableProfileFile(const std::string& path);
 
 // True when the file exists and begins with the UTF-16LE byte-order mark.
 bool isUtf16ProfileFile(const std::string& path);

@@ -76,6 +76,11 @@ MessageHook& messageHook()
     return hook ? *hook : stderrHook();
 }
 
+bool hasMessageHook()
+{
+    return currentHook.load() != nullptr;
+}
+
 int showMessageBox(std::wstring_view text, std::wstring_view caption, unsigned flags)
 {
     return messageHook().messageBox(MessageBoxRequest{std::wstring(text), std::wstring(caption), flags});

@@ -112,6 +112,9 @@ public:
 MessageHook* setMessageHook(MessageHook* hook);
 // The hook in use.
 MessageHook& messageHook();
+// True when a hook other than the stderr one is installed (the program's
+// windows, or a test's script).
+bool hasMessageHook();
 
 // Shortcuts through the hook in use.
 int showMessageBox(std::wstring_view text, std::wstring_view caption = {}, unsigned flags = MB_OK);

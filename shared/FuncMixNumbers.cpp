@@ -104,17 +104,7 @@ std::string detailedForm(const std::string& label, Fault fault, char offending)
 }
 
 // FormatNumber turns a longer text into "0".
-constexpr std::size_t kLongestNumberText = 199;
-
-// A number the fields and the settings can write back as it is: its "%f"
-// text is one that FormatNumber keeps. A stored number beyond that (more digits
-// than a double holds, also when the read limit of the settings cut the text
-// short) is as damaged as one with a wrong character: its reader keeps its
-// default instead of a workpiece no view can draw and no field can show.
-bool Writable(double number)
-{
-    return platform::cFormatFixed(number).size() <= kLongestNumberText;
-}
+constexpr std::size_t kLongestNumberText = platform::kLongestFieldNumberText;
 
 // A checked text holds only digits, one point and a leading minus, so a number
 // that is not finite has more digits than a double holds. A field keeps it as
@@ -138,7 +128,12 @@ bool CheckNumberStr(const std::string& text, double* value)
     case Fault::None: {
         bool notFinite = false;
         const double number = platform::cParseDouble(copy, nullptr, &notFinite);
-        if (notFinite || !Writable(number))
+        // A number the fields and the settings cannot write back as it is (more
+        // digits than a double holds, also when the read limit of the settings
+        // cut the text short) is as damaged as one with a wrong character: its
+        // reader keeps its default instead of a workpiece no view can draw and
+        // no field can show.
+        if (notFinite || !platform::cFitsNumberField(number))
             break;
         *value = number;
         return true;

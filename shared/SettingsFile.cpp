@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "platform/IniProfile.h"
@@ -69,6 +70,28 @@ bool createFolder(const std::string& path, const std::wstring& shown)
     return false;
 }
 
+// A settings file that another program left in a form the profile functions
+// cannot read stays as it was found (they neither read nor write it); the user
+// hears of it once a run, not at every setting that falls back to its default.
+// The first reads come before the program's windows are up: what they report
+// goes to the terminal, and the user is told again once a window can say it.
+void reportIfUnreadable(const std::string& file)
+{
+    static std::set<std::string> told;
+    static bool reporting = false; // the message's own lookup reads the language setting
+    if (reporting || told.contains(file) || !platform::isUnreadableProfileFile(file))
+        return;
+    if (platform::hasMessageHook())
+        told.insert(file);
+    reporting = true;
+    const std::wstring text = shared::FormatTextW(
+        platform::cp1252ToWide(GetLangText("The settings file %s cannot be read. It is left as it is, "
+                                           "and no setting is saved in it.")),
+        {platform::utf8ToWide(file)});
+    reporting = false;
+    platform::showMessageBox(text);
+}
+
 } // namespace
 
 namespace shared {
@@ -117,8 +140,9 @@ void WriteIniValueW(int store, const std::wstring& key, const std::wstring& valu
     const std::string file = folder + "settingsW.ini";
     CIniAccess ini;
     ini.CreateUnicodeFile(platform::utf8ToWide(file));
-    platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key),
-                                 std::wstring_view(value), file);
+    if (!platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key),
+                                      std::wstring_view(value), file))
+        reportIfUnreadable(file);
 }
 
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value)
@@ -126,11 +150,14 @@ bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value)
     std::string folder;
     if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
         return false;
+    const std::string file = folder + "settingsW.ini";
     CIniAccess ini;
-    ini.SetFileNameW(platform::utf8ToWide(folder + "settingsW.ini"));
+    ini.SetFileNameW(platform::utf8ToWide(file));
     std::wstring text = ini.ReadStringW(kSection, key);
-    if (text.empty())
+    if (text.empty()) {
+        reportIfUnreadable(file);
         return false;
+    }
     value = std::move(text);
     return true;
 }
@@ -140,7 +167,10 @@ SettingsSnapshot::SettingsSnapshot(int store)
     std::string folder;
     if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
         return;
-    m_section = platform::ProfileSectionSnapshot(kSection, folder + "settingsW.ini");
+    const std::string file = folder + "settingsW.ini";
+    m_section = platform::ProfileSectionSnapshot(kSection, file);
+    if (m_section.keys().empty())
+        reportIfUnreadable(file);
 }
 
 bool SettingsSnapshot::ReadW(const std::wstring& key, std::wstring& value) const
@@ -172,7 +202,8 @@ void RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key
         CIniAccess ini;
         ini.CreateUnicodeFile(platform::utf8ToWide(file));
     }
-    platform::rewriteProfileSection(kSection, drop, values, file);
+    if (!platform::rewriteProfileSection(kSection, drop, values, file))
+        reportIfUnreadable(file);
 }
 
 void WriteSettingString(int store, const std::string& key, const std::string& value)

@@ -21,6 +21,11 @@ bool removeFile(const std::string& path)
     return std::filesystem::remove(std::filesystem::path(path), ec);
 }
 
+void refuseSetting(const std::string& key)
+{
+    shared::ShowMessage(shared::FormatText(GetLangText("Settingvalue %s. incorrect numeric value"), {key}));
+}
+
 // The stored text of a number; shows the setting-value message when parse refuses it.
 template <typename T>
 bool parseNumber(const std::string& key, const std::wstring& wide, T* value)
@@ -29,7 +34,7 @@ bool parseNumber(const std::string& key, const std::wstring& wide, T* value)
     WideToNarrow(wide, text);
     T parsed{};
     if (!FuncMix::CheckNumberStr(text, &parsed)) {
-        shared::ShowMessage(shared::FormatText(GetLangText("Settingvalue %s. incorrect numeric value"), {key}));
+        refuseSetting(key);
         return false;
     }
     *value = parsed;
@@ -50,10 +55,27 @@ bool readNumber(const SettingsSnapshot& from, const std::string& key, T* value)
     return from.ReadW(platform::cp1252ToWide(key), wide) && parseNumber(key, wide, value);
 }
 
+template <typename Store, typename T>
+bool readNumberInRange(const Store& store, const std::string& key, T min, T max, T* value)
+{
+    T number{};
+    if (!readNumber(store, key, &number))
+        return false;
+    if (!(min <= number && number <= max)) {
+        refuseSetting(key);
+        return false;
+    }
+    *value = number;
+    return true;
+}
+
 struct CamDefaults {
     int toolNr;
     double toolDia, depthZ, fastHeightZ, feedXY, feedZ, speed;
 };
+// The widest number the numeric entry of the fields takes.
+constexpr double kLargestEntry = 99999.9999;
+
 constexpr CamDefaults kMillimetres{1, 0.5, -1.0, 2.0, 200.0, 100.0, 2000.0};
 constexpr CamDefaults kInches{1, 0.05, -0.1, 0.4, 200.0, 100.0, 2000.0};
 
@@ -94,6 +116,22 @@ bool ReadSettingDouble(int store, const std::string& key, double* value)
     return readNumber(store, key, value);
 }
 
+bool ReadSettingIntInRange(int store, const std::string& key, int min, int max, int* value)
+{
+    return readNumberInRange(store, key, min, max, value);
+}
+
+bool ReadSettingDoubleInRange(int store, const std::string& key, double min, double max, double* value)
+{
+    return readNumberInRange(store, key, min, max, value);
+}
+
+bool ReadSettingDoubleInRange(const SettingsSnapshot& from, const std::string& key, double min, double max,
+                              double* value)
+{
+    return readNumberInRange(from, key, min, max, value);
+}
+
 bool ReadSettingInt(const SettingsSnapshot& from, const std::string& key, int* value)
 {
     return readNumber(from, key, value);
@@ -128,18 +166,19 @@ void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* 
 
     if (!ReadSettingInt(shared::kStoreUser, "Param.ToolNr", toolNr))
         *toolNr = d.toolNr;
-    if (!ReadSettingDouble(shared::kStoreUser, "Param.ToolDia", toolDia))
-        *toolDia = d.toolDia;
-    if (!ReadSettingDouble(shared::kStoreUser, "Param.DepthZ", depthZ))
-        *depthZ = d.depthZ;
-    if (!ReadSettingDouble(shared::kStoreUser, "Param.FastHeightZ", fastHeightZ))
-        *fastHeightZ = d.fastHeightZ;
-    if (!ReadSettingDouble(shared::kStoreUser, "Param.FeedXY", feedXY))
-        *feedXY = d.feedXY;
-    if (!ReadSettingDouble(shared::kStoreUser, "Param.FeedZ", feedZ))
-        *feedZ = d.feedZ;
-    if (!ReadSettingDouble(shared::kStoreUser, "Param.Speed", speed))
-        *speed = d.speed;
+    // The fields that show them take any number the numeric entry holds.
+    const struct {
+        const char* key;
+        double* out;
+        double fallback;
+    } doubles[] = {
+        {"Param.ToolDia", toolDia, d.toolDia}, {"Param.DepthZ", depthZ, d.depthZ},
+        {"Param.FastHeightZ", fastHeightZ, d.fastHeightZ}, {"Param.FeedXY", feedXY, d.feedXY},
+        {"Param.FeedZ", feedZ, d.feedZ}, {"Param.Speed", speed, d.speed},
+    };
+    for (const auto& v : doubles)
+        if (!ReadSettingDoubleInRange(shared::kStoreUser, v.key, -kLargestEntry, kLargestEntry, v.out))
+            *v.out = v.fallback;
 }
 
 bool DeleteSettingsFile(int store)

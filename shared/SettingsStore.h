@@ -21,9 +21,16 @@ void WriteSettingIntW(const std::wstring& key, int value);
 // changed only on success.
 bool ReadSettingInt(int store, const std::string& key, int* value);
 bool ReadSettingDouble(int store, const std::string& key, double* value);
+// The same for a number that a field shows: a number outside the field's
+// limits min to max (inclusive) is refused as a damaged text is, with the
+// setting-value message naming the key, false and the out value unchanged.
+bool ReadSettingIntInRange(int store, const std::string& key, int min, int max, int* value);
+bool ReadSettingDoubleInRange(int store, const std::string& key, double min, double max, double* value);
 // The same from a snapshot of the store (SettingsFile.h), with the same checks and messages.
 bool ReadSettingInt(const SettingsSnapshot& from, const std::string& key, int* value);
 bool ReadSettingDouble(const SettingsSnapshot& from, const std::string& key, double* value);
+bool ReadSettingDoubleInRange(const SettingsSnapshot& from, const std::string& key, double min, double max,
+                              double* value);
 
 // The default milling parameters (store 1). Note the two orders: the writer
 // takes the clearance height before the depth, the reader the depth first.

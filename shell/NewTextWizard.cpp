@@ -24,9 +24,10 @@ struct LayoutValues {
     int mode = 1, checkAspect = 0, aspectW = 1;
 };
 
+// Held to the limits of the page's field, as the start-up seeds are.
 void readD(const std::string& prefix, const char* suffix, double& value)
 {
-    ReadSettingDouble(1, prefix + suffix, &value);
+    CTarnvik4Doc::ReadLastUsedValue(prefix + suffix, value);
 }
 void readI(const std::string& prefix, const char* suffix, int& value) { ReadSettingInt(1, prefix + suffix, &value); }
 void writeD(const std::string& prefix, const char* suffix, double value) { WriteSettingDouble(1, prefix + suffix, value); }

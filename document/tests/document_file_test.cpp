@@ -46,6 +46,24 @@ protected:
         DocEnv::SetUp();
         WriteSettingInt(1, "Settings.UseInch", 0);
     }
+
+    // Opens the saved bytes with the double at offset replaced by value: the
+    // file is refused as an unexpected file format, and the document that was
+    // open (saved as good) stays.
+    void expectUnexpectedFormat(CTarnvik4Doc& doc, const std::string& bytes, size_t offset, double value,
+                                const std::string& good)
+    {
+        std::string damaged = bytes;
+        damaged.replace(offset, 8, f64(value));
+        const std::string path = root + "/damaged.vrl5";
+        writeBytes(path, damaged);
+        hook.clear();
+        EXPECT_FALSE(doc.OnOpenDocument(path));
+        ASSERT_FALSE(hook.boxes().empty());
+        EXPECT_NE(hook.boxTexts().back().find(platform::systemText("Unexpected file format.")), std::wstring::npos)
+            << platform::wideToUtf8(hook.boxTexts().back());
+        EXPECT_EQ(doc.GetPathName(), good);
+    }
 };
 
 // The workpiece record's place in a file: the array's count (2), the class
@@ -246,17 +264,8 @@ TEST_F(DocFile, NumbersThatAreNotFiniteMakeAnUnexpectedFileFormat)
     for (const auto& place : places) {
         for (const double value : values) {
             SCOPED_TRACE(std::string(place.name) + " " + std::to_string(value));
-            std::string damaged = bytes;
-            damaged.replace(place.offset, 8, f64(value));
-            const std::string path = root + "/damaged.vrl5";
-            writeBytes(path, damaged);
-            hook.clear();
-            EXPECT_FALSE(doc.OnOpenDocument(path));
-            ASSERT_FALSE(hook.boxes().empty());
-            EXPECT_NE(hook.boxTexts().back().find(platform::systemText("Unexpected file format.")), std::wstring::npos)
-                << platform::wideToUtf8(hook.boxTexts().back());
+            expectUnexpectedFormat(doc, bytes, place.offset, value, good);
             EXPECT_EQ(doc.GetObjectAt(0)->W, 120);
-            EXPECT_EQ(doc.GetPathName(), good);
         }
     }
     // The bytes untouched still open.
@@ -272,6 +281,42 @@ TEST_F(DocFile, NumbersThatAreNotFiniteMakeAnUnexpectedFileFormat)
         ASSERT_TRUE(doc.OnOpenDocument(path)) << value;
         EXPECT_EQ(theDisplay.x0, CMMDisplay().x0) << value;
     }
+}
+
+// A value that the panes would show as another number (a field shows at most
+// 199 characters of "%f", so 1e308 came out as 0) is refused as the damaged
+// values are; one the fields can show opens and keeps its value.
+TEST_F(DocFile, ValuesNoFieldCanShowMakeAnUnexpectedFileFormat)
+{
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    doc.GetObjectAt(0)->params.ToolDia = 0.123456789;
+    const std::string good = root + "/good.vrl5";
+    ASSERT_TRUE(doc.OnSaveDocument(good));
+    const std::string bytes = readBytes(good);
+    const size_t toolDia = bytes.find(f64(0.123456789));
+    ASSERT_NE(toolDia, std::string::npos);
+    const struct {
+        const char* name;
+        size_t offset;
+    } places[] = {
+        {"workpiece x", kKindOffset - 32}, {"workpiece y", kKindOffset - 24},
+        {"workpiece width", kKindOffset - 16}, {"workpiece height", kKindOffset - 8},
+        {"angle", kKindOffset + 4}, {"end angle", kKindOffset + 12}, {"radius", kKindOffset + 20},
+        {"box width", kNewerFieldsOffset + 4}, {"tool diameter", toolDia},
+    };
+    for (const auto& place : places) {
+        for (const double value : {1e308, -1e300, 1e192}) {
+            SCOPED_TRACE(std::string(place.name) + " " + std::to_string(value));
+            expectUnexpectedFormat(doc, bytes, place.offset, value, good);
+        }
+    }
+    std::string large = bytes;
+    large.replace(kKindOffset - 16, 8, f64(1e150));
+    const std::string path = root + "/large.vrl5";
+    writeBytes(path, large);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.GetObjectAt(0)->W, 1e150);
 }
 
 TEST_F(DocFile, BackgroundBlockWithoutElementsStaysAnEmptyDrawing)

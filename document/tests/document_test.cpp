@@ -151,6 +151,71 @@ TEST_F(DocEnv, StoredNumbersThatAreNotFiniteFallBack)
     }
 }
 
+// A stored value that the field showing it would refuse is held to the
+// field's limits: the store's message names the key, and the value is the
+// default (a seeded key is written again with it).
+TEST_F(DocEnv, StoredValuesOutsideTheirFieldsLimitsFallBack)
+{
+    using Doc = CTarnvik4Doc;
+    const struct {
+        const char* key;
+        const char* stored;
+        bool inches;
+        double (*value)(Doc&);
+        double expected;
+    } cases[] = {
+        {"Material.Width", "0", false, [](Doc& d) { return d.GetObjectAt(0)->W; }, 300.0},
+        {"Material.Width", "-0", false, [](Doc& d) { return d.GetObjectAt(0)->W; }, 300.0},
+        {"Material.Width", "-100", false, [](Doc& d) { return d.GetObjectAt(0)->W; }, 300.0},
+        {"Material.Width", "0.009", true, [](Doc& d) { return d.GetObjectAt(0)->W; }, 10.0},
+        {"Material.Height", "-100", false, [](Doc& d) { return d.GetObjectAt(0)->H; }, 200.0},
+        {"Material.Xpos", "100000", false, [](Doc& d) { return d.GetObjectAt(0)->X; }, 0.0},
+        {"Material.Ypos", "-100000", false, [](Doc& d) { return d.GetObjectAt(0)->Y; }, 0.0},
+        {"Param.CharSpace", "101", false, [](Doc& d) { return d.m_defaultParams.CharSpace; }, 0.5},
+        {"Param.CharSpace", "-1", true, [](Doc& d) { return d.m_defaultParams.CharSpace; }, 0.04},
+        {"Param.FeedXY", "100000", false, [](Doc& d) { return d.m_defaultParams.FeedXY; }, 200.0},
+        {"Param.DepthZ", "-100000", false, [](Doc& d) { return d.m_defaultParams.DepthZ; }, -1.0},
+        {"Settings.LinesBezier", "0", false, [](Doc& d) { return double(d.m_linesBezier); }, 3.0},
+        {"Settings.LinesBezier", "101", true, [](Doc& d) { return double(d.m_linesBezier); }, 15.0},
+        {"IDC_HORZTXT_EDIT_W", "0", false, [](Doc&) { return settingDouble("IDC_HORZTXT_EDIT_W"); }, 30.0},
+        {"IDC_ANGTXT_EDIT_H", "-1", true, [](Doc&) { return settingDouble("IDC_ANGTXT_EDIT_H"); }, 1.0},
+        {"IDC_ARCTXT_EDIT_A1", "361", false, [](Doc&) { return settingDouble("IDC_ARCTXT_EDIT_A1"); }, 135.0},
+        {"ID_VIEW_SPIN_GRIDX", "0", false, [](Doc&) { return theDisplay.gridX; }, 5.0},
+        {"ID_VIEW_SPIN_GRIDY", "-5", true, [](Doc&) { return theDisplay.gridY; }, 0.2},
+        {"ID_VIEW_SPIN_GRIDX", "101", false, [](Doc&) { return settingDouble("ID_VIEW_SPIN_GRIDX"); }, 5.0},
+    };
+    auto settingMessages = [this] {
+        std::vector<std::wstring> texts;
+        for (const std::wstring& t : hook.boxTexts())
+            if (t.starts_with(L"Settingvalue"))
+                texts.push_back(t);
+        return texts;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored + (c.inches ? " inches" : " millimetres"));
+        DeleteSettingsFile(1);
+        WriteSettingInt(1, "Settings.UseInch", c.inches ? 1 : 0);
+        WriteSettingString(1, c.key, c.stored);
+        hook.clear();
+        auto p = start();
+        EXPECT_EQ(c.value(*p->doc), c.expected);
+        EXPECT_EQ(settingMessages(),
+                  std::vector<std::wstring>{L"Settingvalue " + platform::cp1252ToWide(c.key) + L". incorrect numeric value"});
+    }
+    // The limits themselves are inside.
+    DeleteSettingsFile(1);
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    WriteSettingString(1, "Material.Width", "0.01");
+    WriteSettingString(1, "Param.CharSpace", "100");
+    WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "0.25");
+    hook.clear();
+    auto p = start();
+    EXPECT_EQ(p->doc->GetObjectAt(0)->W, 0.01);
+    EXPECT_EQ(p->doc->m_defaultParams.CharSpace, 100.0);
+    EXPECT_EQ(theDisplay.gridX, 0.25);
+    EXPECT_TRUE(settingMessages().empty());
+}
+
 TEST_F(DocEnv, SaveDefaultsWritesConsiderToolDiamOnlyWhenMissing)
 {
     WriteSettingInt(1, "Settings.UseInch", 0);

@@ -235,6 +235,50 @@ TEST_F(FavoritesStoreTest, NumbersThatAreNotFiniteReadAsMissing)
     }
 }
 
+// A stored value that the field showing it would refuse (a width of 0, a
+// letter spacing above 100) is damaged too: the key's message, then what the
+// entry gives without the key.
+TEST_F(FavoritesStoreTest, ValuesOutsideTheFieldsLimitsReadAsMissing)
+{
+    auto text = makeText("AB");
+    AddFavorite(text.get());
+    const auto read = [&] {
+        auto back =
+            std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
+        ReadFavorite(1, back.get());
+        return back;
+    };
+    const struct {
+        const char* key;
+        const char* stored;
+        double (*value)(const TextObject&);
+    } cases[] = {
+        {"SPEEDTXT.1.W", "0", [](const TextObject& o) { return o.W; }},
+        {"SPEEDTXT.1.W", "-0", [](const TextObject& o) { return o.W; }},
+        {"SPEEDTXT.1.H", "-100", [](const TextObject& o) { return o.H; }},
+        {"SPEEDTXT.1.CharSpace", "101", [](const TextObject& o) { return o.params.CharSpace; }},
+        {"SPEEDTXT.1.BoxWidth", "-1", [](const TextObject& o) { return o.boxWidth; }},
+        {"SPEEDTXT.1.FeedXY", "100000", [](const TextObject& o) { return o.params.FeedXY; }},
+        {"SPEEDTXT.1.ToolNr", "3000000000", [](const TextObject& o) { return double(o.params.ToolNr); }},
+    };
+    const auto remove = [&](const char* key) {
+        platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), platform::cp1252ToWide(key),
+                                   allUsersFile());
+    };
+    for (const auto& c : cases)
+        remove(c.key);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        const double missing = c.value(*read());
+        WriteSettingString(2, c.key, c.stored);
+        hook.clear();
+        EXPECT_EQ(c.value(*read()), missing);
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"Settingvalue " + platform::cp1252ToWide(c.key)
+                                                              + L". incorrect numeric value"});
+        remove(c.key);
+    }
+}
+
 // A favourite comes back where it was stored, with snapping on too.
 TEST_F(FavoritesStoreTest, ReadBackKeepsItsPlaceOffTheGrid)
 {

@@ -48,9 +48,9 @@ const std::string kNarrowFile =
 
 // The same file as UTF-16LE with a byte-order mark: each Windows-1252 byte
 // of the text above is one UTF-16 unit except 0x80, which becomes U+20AC.
-std::string asUtf16(const std::string& narrowText)
+std::string asUtf16(const std::string& narrowText, bool mark = true)
 {
-    std::string out("\xFF\xFE", 2);
+    std::string out = mark ? std::string("\xFF\xFE", 2) : std::string();
     for (char c : narrowText) {
         if (c == '\x80') {
             out += '\xAC';
@@ -61,6 +61,44 @@ std::string asUtf16(const std::string& narrowText)
         }
     }
     return out;
+}
+
+// The same file as UTF-8 with the mark EF BB BF: 0x80 is E2 82 AC, the other
+// bytes above 0x7F (Latin-1 letters here) two bytes each.
+std::string asUtf8(const std::string& narrowText)
+{
+    std::string out("\xEF\xBB\xBF");
+    for (char c : narrowText) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0x80) {
+            out += "\xE2\x82\xAC";
+        } else if (b > 0x7F) {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The forms a file of the reading table is stored in: the two that Windows
+// writes, and the two that other editors leave.
+enum class Form { Narrow, Utf16, Utf16WithoutMark, Utf8WithMark };
+
+std::string inForm(const std::string& narrowText, Form form)
+{
+    switch (form) {
+    case Form::Narrow:
+        return narrowText;
+    case Form::Utf16:
+        return asUtf16(narrowText);
+    case Form::Utf16WithoutMark:
+        return asUtf16(narrowText, false);
+    case Form::Utf8WithMark:
+        return asUtf8(narrowText);
+    }
+    return {};
 }
 
 struct ReadCase {
@@ -93,12 +131,12 @@ const ReadCase kReads[] = {
     {"unit [MM]", "eng", "d", 255, "Unit"},             // the name runs to the last ']'
 };
 
-class IniProfileRead : public ::testing::TestWithParam<bool> {
+class IniProfileRead : public ::testing::TestWithParam<Form> {
 protected:
     void SetUp() override
     {
         path = dir.file("table.ini");
-        ASSERT_TRUE(writeFileBytes(path, GetParam() ? asUtf16(kNarrowFile) : kNarrowFile));
+        ASSERT_TRUE(writeFileBytes(path, inForm(kNarrowFile, GetParam())));
     }
     test::TempDir dir;
     std::string path;
@@ -171,8 +209,93 @@ TEST_P(IniProfileRead, SectionLinesAndNames)
               (std::vector<std::string>{"Plain", "Trail", "Neg", "Plus", "Word", "Quoted", "Blank", "Huge", "HugeNeg"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, IniProfileRead, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Utf16" : "Narrow"; });
+std::string formName(const ::testing::TestParamInfo<Form>& info)
+{
+    const char* const names[] = {"Narrow", "Utf16", "Utf16WithoutMark", "Utf8WithMark"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, IniProfileRead,
+                         ::testing::Values(Form::Narrow, Form::Utf16, Form::Utf16WithoutMark, Form::Utf8WithMark),
+                         formName);
+
+// A file in a form that Windows does not write is written back in the wide
+// writer's form, whichever writer changes it: UTF-16LE with the mark, CRLF.
+TEST(IniProfile, FilesOfOtherEditorsAreWrittenBackAsUtf16WithTheMark)
+{
+    test::TempDir dir;
+    const std::string text = "[LAST_USED_VALUES]\r\nLanguage=SVE\r\nComment=\xC5\x80\r\n";
+    const std::string expected = asUtf16(text + "Param.ToolNr=2\r\n");
+    for (const Form form : {Form::Utf16WithoutMark, Form::Utf8WithMark}) {
+        for (const bool wide : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(form)) + (wide ? " wide" : " narrow"));
+            const std::string path = dir.file("settingsW.ini");
+            ASSERT_TRUE(writeFileBytes(path, inForm(text, form)));
+            EXPECT_FALSE(isUnreadableProfileFile(path));
+            if (wide)
+                ASSERT_TRUE(writeProfileString(L"last_used_values", L"Param.ToolNr", L"2", path));
+            else
+                ASSERT_TRUE(writeProfileString("last_used_values", "Param.ToolNr", "2", path));
+            std::string b;
+            ASSERT_TRUE(readFileBytes(path, b));
+            EXPECT_EQ(b, expected);
+        }
+    }
+    // A file whose lines end in LF alone gets CRLF, never a CR before each 0A 00 byte pair.
+    const std::string path = dir.file("lf.ini");
+    ASSERT_TRUE(writeFileBytes(path, asUtf16("[LAST_USED_VALUES]\nLanguage=SVE\n", false)));
+    ASSERT_TRUE(rewriteProfileSection(L"LAST_USED_VALUES", nullptr, {{L"Param.ToolNr", L"2"}}, path));
+    std::string b;
+    ASSERT_TRUE(readFileBytes(path, b));
+    EXPECT_EQ(b, asUtf16("[LAST_USED_VALUES]\r\nLanguage=SVE\r\nParam.ToolNr=2\r\n"));
+}
+
+// Bytes that are no text in a form the reader knows give nothing to a read,
+// and no write touches them.
+TEST(IniProfile, UnreadableFileIsLeftAsFound)
+{
+    test::TempDir dir;
+    const std::string line = "[LAST_USED_VALUES]\r\nLanguage=SVE\r\n";
+    std::string utf16be("\xFE\xFF", 2);
+    std::string utf32("\xFF\xFE\0\0", 4);
+    for (const char c : line) {
+        utf16be += std::string(1, '\0') + c;
+        utf32 += std::string(1, c) + std::string(3, '\0');
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-16BE with its mark", utf16be},
+        {"UTF-16BE without a mark", utf16be.substr(2)},
+        {"UTF-32LE with its mark", utf32},
+        {"UTF-16LE with an odd last byte", asUtf16(line) + "x"},
+        {"UTF-16LE with a lone surrogate", asUtf16(line) + "\x00\xD8"s},
+        {"UTF-16LE holding a NUL character", asUtf16(line) + "\0\0"s},
+        {"UTF-8 with a broken sequence", asUtf8(line) + "\xC3("},
+        {"Windows-1252 text with a NUL byte", line + "x\0"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("settingsW.ini");
+        ASSERT_TRUE(writeFileBytes(path, c.bytes));
+        EXPECT_TRUE(isUnreadableProfileFile(path));
+        EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Language", L"none", path), L"none");
+        EXPECT_TRUE(getProfileSection("LAST_USED_VALUES", path).empty());
+        EXPECT_TRUE(ProfileSectionSnapshot(L"LAST_USED_VALUES", path).keys().empty());
+        EXPECT_FALSE(writeProfileString(L"LAST_USED_VALUES", L"Language", L"ENG", path));
+        EXPECT_FALSE(writeProfileString("LAST_USED_VALUES", "Language", "ENG", path));
+        EXPECT_FALSE(deleteProfileSection("LAST_USED_VALUES", path));
+        EXPECT_FALSE(rewriteProfileSection(L"LAST_USED_VALUES", nullptr, {{L"Language", L"ENG"}}, path));
+        std::string b;
+        ASSERT_TRUE(readFileBytes(path, b));
+        EXPECT_EQ(b, c.bytes);
+    }
+    // A folder where the file should be cannot be read either; a missing file can.
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    EXPECT_TRUE(isUnreadableProfileFile(dir.file("folder.ini")));
+    EXPECT_FALSE(isUnreadableProfileFile(dir.file("missing.ini")));
+}
 
 TEST(IniProfile, ReadsNeverCreateAFile)
 {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "SharedTestEnv.h"
+#include "platform/CNumber.h"
 #include "platform/IniProfile.h"
 #include "shared/CIniAccess.h"
 #include "shared/SettingsFile.h"
@@ -213,6 +214,41 @@ TEST_F(SettingsTest, MissingDefaultCamParamsFollowTheUnit)
     EXPECT_EQ(boxTexts()[1], L"Settingvalue Param.FeedXY. incorrect numeric value");
 }
 
+// A number outside the limits of the field that shows it is refused with the
+// store's message alone; the limits themselves are inside.
+TEST_F(SettingsTest, NumbersOutsideTheFieldsLimitsAreRefused)
+{
+    const struct {
+        const char* stored;
+        bool accepted;
+    } cases[] = {{"0.01", true}, {"99999.9999", true}, {"0", false}, {"-0", false}, {"-100", false},
+                 {"100000", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        storeRaw("Material.Width", c.stored);
+        hook.clear();
+        double width = 300.0;
+        EXPECT_EQ(ReadSettingDoubleInRange(1, "Material.Width", 0.01, 99999.9999, &width), c.accepted);
+        EXPECT_EQ(width, c.accepted ? platform::cAtof(c.stored) : 300.0);
+        EXPECT_EQ(boxTexts(), c.accepted ? std::vector<std::wstring>{}
+                                         : std::vector<std::wstring>{L"Settingvalue Material.Width. incorrect numeric value"});
+    }
+    int lines = 3;
+    storeRaw("Settings.LinesBezier", "0");
+    EXPECT_FALSE(ReadSettingIntInRange(1, "Settings.LinesBezier", 1, 100, &lines));
+    EXPECT_EQ(lines, 3);
+    // The default milling parameters take any number a field holds.
+    storeRaw("Param.FeedXY", "100000");
+    storeRaw("Param.Speed", "-99999.9999");
+    hook.clear();
+    int tool = 0;
+    double dia = 0, depth = 0, height = 0, feedXY = 0, feedZ = 0, speed = 0;
+    ReadDefaultCamParams(&tool, &dia, &depth, &height, &feedXY, &feedZ, &speed);
+    EXPECT_EQ(feedXY, 200.0);
+    EXPECT_EQ(speed, -99999.9999);
+    EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Settingvalue Param.FeedXY. incorrect numeric value"});
+}
+
 // A stored number that is not finite is a damaged value like any other: both
 // messages, false, the caller's value kept, the fallback of the defaults.
 TEST_F(SettingsTest, NumbersThatAreNotFiniteAreRefused)
@@ -287,6 +323,61 @@ TEST_F(SettingsTest, UnreachableSettingsFolderReportsOnceAndWritesNothing)
             L"The folder " + platform::utf8ToWide(base) + L"/Tarnvik5/ can not be created: the path was not found.";
         EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{expected, expected}));
     }
+}
+
+// Settings left by another editor: UTF-16LE without the mark and UTF-8 with
+// it are read, and the next write gives the file the store's own form.
+TEST_F(SettingsTest, FileInAnotherEncodingIsReadAndWrittenBackInTheStoresForm)
+{
+    const std::string text = "[LAST_USED_VALUES]\r\nSettings.UseInch=1\r\nParam.ToolDia=0.700000\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } forms[] = {
+        {"UTF-16LE without a mark", utf16(text)},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::filesystem::create_directories(userAppData + "/Tarnvik5");
+        writeBytes(userSettingsFile(), form.bytes);
+        int inch = 0;
+        double dia = 0.0;
+        EXPECT_TRUE(ReadSettingInt(1, "Settings.UseInch", &inch));
+        EXPECT_TRUE(ReadSettingDouble(1, "Param.ToolDia", &dia));
+        EXPECT_EQ(inch, 1);
+        EXPECT_EQ(dia, 0.7);
+        WriteSettingInt(1, "Param.ToolNr", 3);
+        EXPECT_EQ(readBytes(userSettingsFile()), kBom + utf16(text + "Param.ToolNr=3\r\n"));
+        EXPECT_TRUE(boxTexts().empty());
+    }
+}
+
+// What the store cannot read it leaves as it is, and says so once a run.
+TEST_F(SettingsTest, UnreadableFileIsLeftAsFoundAndReportedOnce)
+{
+    std::filesystem::create_directories(userAppData + "/Tarnvik5");
+    std::string utf16be("\xFE\xFF", 2);
+    for (const char c : std::string("[LAST_USED_VALUES]\r\nSettings.UseInch=1\r\n"))
+        utf16be += std::string(1, '\0') + c;
+    writeBytes(userSettingsFile(), utf16be);
+    int inch = 5;
+    // A read before the program's windows are up reports to the terminal
+    // alone: it does not count as the user's one message.
+    platform::setMessageHook(nullptr);
+    EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &inch));
+    platform::setMessageHook(&hook);
+    EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &inch));
+    EXPECT_EQ(inch, 5);
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    WriteSettingString(1, "Language", "SVE");
+    RewriteIniValuesW(1, nullptr, {{L"Param.ToolNr", L"2"}});
+    std::string language;
+    EXPECT_FALSE(SettingsSnapshot(1).ReadString("Language", language));
+    EXPECT_EQ(readBytes(userSettingsFile()), utf16be);
+    const std::wstring expected = L"The settings file " + platform::utf8ToWide(userSettingsFile())
+                                  + L" cannot be read. It is left as it is, and no setting is saved in it.";
+    EXPECT_EQ(boxTexts(), std::vector<std::wstring>{expected});
 }
 
 TEST_F(SettingsTest, UnicodeFileIsCreatedOnlyWhenMissing)

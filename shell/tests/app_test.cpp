@@ -90,9 +90,10 @@ TEST_F(ShellEnv, StartOrderAndTitle)
     EXPECT_EQ(app.MainFrame()->RibbonBar()->GetEditText(ids::ID_VIEW_SPIN_GRIDY), "5");
 }
 
-// The workpiece box of the settings is a damaged value when it is not finite:
-// each key's message names it, and the program starts with the default box,
-// drawn with its grid and shown in the properties pane.
+// The workpiece box of the settings is a damaged value when it is not finite
+// or lies outside the limits of the width and height fields: each key's
+// message names it, and the program starts with the default box, drawn with
+// its grid and shown in the properties pane.
 TEST_F(ShellEnv, WorkpieceBoxThatIsNotFiniteGivesTheDefaultWorkpiece)
 {
     millimetres();
@@ -106,7 +107,7 @@ TEST_F(ShellEnv, WorkpieceBoxThatIsNotFiniteGivesTheDefaultWorkpiece)
     }
     const std::string hugeDigits = "1" + std::string(400, '0');
     for (const std::string& stored : {hugeDigits, std::string("1e400"), std::string("nan"), std::string("inf"),
-                                      std::string("-inf")}) {
+                                      std::string("-inf"), std::string("0"), std::string("-0"), std::string("-100")}) {
         SCOPED_TRACE(stored);
         WriteSettingString(1, "Material.Width", stored);
         WriteSettingString(1, "Material.Height", stored);
@@ -127,6 +128,21 @@ TEST_F(ShellEnv, WorkpieceBoxThatIsNotFiniteGivesTheDefaultWorkpiece)
                   texts.end());
         app.MainFrame()->close();
     }
+}
+
+// The grid edits show a stored step with the decimals the grid command
+// writes: 0.25 as it is, not as 0.2.
+TEST_F(ShellEnv, GridStepsShowAsStored)
+{
+    millimetres();
+    WriteSettingDouble(1, "ID_VIEW_SPIN_GRIDX", 0.25);
+    WriteSettingDouble(1, "ID_VIEW_SPIN_GRIDY", 2.125);
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    EXPECT_EQ(app.MainFrame()->RibbonBar()->GetEditText(ids::ID_VIEW_SPIN_GRIDX), "0.25");
+    EXPECT_EQ(app.MainFrame()->RibbonBar()->GetEditText(ids::ID_VIEW_SPIN_GRIDY), "2.125");
+    EXPECT_EQ(theDisplay.gridX, 0.25);
+    app.MainFrame()->close();
 }
 
 TEST_F(ShellEnv, LayoutResetKeys)

@@ -172,6 +172,31 @@ TEST_F(WizardEnv, HorizontalTextInTrueTypeFromTheStoredValues)
     platform::commands().clear();
 }
 
+// A stored page value outside its field's limits is refused with the store's
+// message, and the page starts from its own value instead.
+TEST_F(WizardEnv, StoredValuesOutsideTheFieldsLimitsGiveThePagesOwn)
+{
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    WriteSettingInt(1, "IDC_HORZTXT_RADIO_MODE", 1);
+    WriteSettingInt(1, "IDC_HORZTXT_CHECK_ASPECT", 0);
+    WriteSettingString(1, "IDC_HORZTXT_EDIT_X", "100000");
+    WriteSettingString(1, "IDC_HORZTXT_EDIT_W", "-0");
+    script("Hej", font, false);
+    hook.clear();
+    view.NewTextWizard(1);
+    auto* text = dynamic_cast<TrueTypeText*>(last());
+    ASSERT_NE(text, nullptr);
+    EXPECT_DOUBLE_EQ(text->X, 10.0);
+    EXPECT_NEAR(text->W, 60.0, 1e-9);
+    std::vector<std::wstring> refused;
+    for (const std::wstring& t : hook.boxTexts())
+        if (t.starts_with(L"Settingvalue"))
+            refused.push_back(t);
+    EXPECT_EQ(refused, (std::vector<std::wstring>{L"Settingvalue IDC_HORZTXT_EDIT_X. incorrect numeric value",
+                                                  L"Settingvalue IDC_HORZTXT_EDIT_W. incorrect numeric value"}));
+}
+
 // A later start with recently used fonts and no font chosen before: the list proposes the first
 // recent font, never the heading above it, and Finish makes the text in that font.
 TEST_F(WizardEnv, ProposedFontIsAFontNotTheRecentHeading)
