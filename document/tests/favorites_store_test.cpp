@@ -245,7 +245,7 @@ TEST_F(FavoritesStoreTest, ValuesOutsideTheFieldsLimitsReadAsMissing)
     const auto read = [&] {
         auto back =
             std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-        ReadFavorite(1, back.get());
+        ReadFavorite(SettingsSnapshot(2), 1, back.get());
         return back;
     };
     const struct {
