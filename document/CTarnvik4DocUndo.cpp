@@ -9,6 +9,7 @@
 #include "document/UndoWriter.h"
 #include "model/CMMDisplay.h"
 #include "model/DocumentServices.h"
+#include "model/MissingFontReport.h"
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/MessageHook.h"
@@ -545,6 +546,8 @@ void CTarnvik4Doc::Undo()
     // read leaves the document and the history as they are.
     std::vector<std::unique_ptr<TextObject>> read(target.entries.size());
     CTarnvik4View::LoadedBackground background;
+    // Texts read back in a font that cannot be used: one box for each font.
+    model::MissingFontReport missingFonts;
     for (const auto& [file, entries] : toRead) {
         const std::string path = UndoFilePath(folder, file);
         std::vector<UndoPlace> places;
@@ -567,6 +570,7 @@ void CTarnvik4Doc::Undo()
                 CTarnvik4View::LoadBackground(ar, background);
             }
         } catch (const std::exception&) {
+            missingFonts.Discard();
             if (m_view)
                 m_view->RefreshPanes();
             SayUndo(platform::systemText("Failed to open document."), path, true);

@@ -85,4 +85,5 @@ private:
 
     platform::DynamicLibrary m_library;
     bool m_failed = false;
+    std::string m_path; // the machining file, for its failure message
 };
