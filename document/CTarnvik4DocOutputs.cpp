@@ -317,9 +317,12 @@ void CTarnvik4Doc::CreateNC()
     const std::wstring beaPathW = platform::utf8ToWide(beaPath);
 
     std::wstring secondNc;
-    const int result = PPObj::PostW(definition, beaPathW, ncPath, 0, 0, secondNc, 1);
+    std::string failure;
+    const int result = PPObj::PostW(definition, beaPathW, ncPath, 0, 0, secondNc, 1, &failure);
     if (result == -1) {
-        shared::ShowMessage(GetLangText("Error occurred during post processing."));
+        // One box: the library's reason (it names the NC file when that could
+        // not be written), then ours.
+        shared::ShowMessage(failure + "\n" + GetLangText("Error occurred during post processing."));
         return;
     }
     if (result != 1 && result != 2)

@@ -96,11 +96,16 @@ int PostProcessToNc(const std::string& definition, const std::string& beaPath, s
     }
     const std::string chosen = io.FullPath();
     std::string secondNc;
-    const int result = PPObj::Post(definition, beaPath, chosen, 0, 0, secondNc, kSwedish);
+    std::string failure;
+    const int result = PPObj::Post(definition, beaPath, chosen, 0, 0, secondNc, kSwedish, &failure);
     switch (result) {
     case -1:
-        Show(GetLangText("Error occurred during post processing."));
-        ShowWithPath(L"Error in post operation\n%s", definition);
+        // One box: the library's reason (it names the NC file when that could
+        // not be written), then ours with the definition.
+        platform::showMessageBox(platform::cp1252ToWide(failure + "\n" + GetLangText("Error occurred during post processing."))
+                                 + L"\n"
+                                 + shared::FormatTextW(GetLangTextW(L"Error in post operation\n%s"),
+                                                       {platform::utf8ToWide(definition)}));
         return -1;
     case 1:
         ShowWithPath(L"NC program Created.\n%s", chosen);

@@ -167,8 +167,21 @@ int PPObj::GetPpNCPathW(const std::wstring& definition, int turn, std::string& f
 
 // ---- post runs ---------------------------------------------------------------
 
+namespace {
+
+// The library's text of a failed run: shown, or handed to the caller.
+void ShowOrHand(const std::string& text, std::string* failure)
+{
+    if (failure)
+        *failure = text;
+    else
+        Show(text);
+}
+
+} // namespace
+
 int PPObj::Post(const std::string& definition, const std::string& beaFile, const std::string& ncFile, int filter,
-                int reserved, std::string& secondNc, int swedish)
+                int reserved, std::string& secondNc, int swedish, std::string* failure)
 {
     if (!PathFits(definition, beaFile, ncFile)) {
         Show(GetLangTextOrKey(kPathTooLong));
@@ -193,12 +206,12 @@ int PPObj::Post(const std::string& definition, const std::string& beaFile, const
     if (code == 2)
         secondNc = Received(second);
     else if (code == -1)
-        Show(Received(error));
+        ShowOrHand(Received(error), failure);
     return code;
 }
 
 int PPObj::PostW(const std::wstring& definition, const std::wstring& beaFile, const std::wstring& ncFile, int filter,
-                 int reserved, std::wstring& secondNc, int swedish)
+                 int reserved, std::wstring& secondNc, int swedish, std::string* failure)
 {
     if (!PathFits(definition, beaFile, ncFile)) {
         Show(GetLangTextOrKey(kPathTooLong));
@@ -223,7 +236,7 @@ int PPObj::PostW(const std::wstring& definition, const std::wstring& beaFile, co
     if (code == 2)
         secondNc = Received(second);
     else if (code == -1)
-        Show(Received(error));
+        ShowOrHand(Received(error), failure);
     return code;
 }
 

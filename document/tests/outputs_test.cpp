@@ -524,8 +524,9 @@ TEST_F(OutputsTest, PostProcessToNcResults)
     hook.answerFileDialogs({root + "/p.nc"});
     EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -1);
     EXPECT_EQ(nc, "");
-    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"fel", L"Error occurred during post processing.",
-                                                          L"Error in post operation \n" + platform::utf8ToWide(def)}));
+    // One failure, one box: the library's reason, then ours.
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"fel\nError occurred during post processing.\n"
+                                                         L"Error in post operation \n" + platform::utf8ToWide(def)});
 
     stubResult("GetPpNcExt", 0, "no ext");
     hook.clear();
@@ -565,8 +566,8 @@ TEST_F(OutputsTest, PathsInTheMessagesShowAsWrittenInBothLanguages)
         hook.answerFileDialogs({folder + "/fav_tt.nc"});
         stubResult("Post", -1, "fel");
         EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -1);
-        ASSERT_EQ(hook.boxTexts().size(), 3u);
-        EXPECT_TRUE(endsWith(hook.boxTexts()[2], L"\n" + folderW + L"/PP/Fanuc_mm.fgf")) << hook.boxTexts()[2];
+        ASSERT_EQ(hook.boxTexts().size(), 1u);
+        EXPECT_TRUE(endsWith(hook.boxTexts()[0], L"\n" + folderW + L"/PP/Fanuc_mm.fgf")) << hook.boxTexts()[0];
         hook.clear();
         stubResult("GetPpNCExtFilter", 0, "no filter");
         EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -2);
@@ -899,11 +900,11 @@ TEST_F(OutputsTest, CreateNcCancelsAndFailures)
     EXPECT_FALSE(fs::exists(tempFolder() + "/tempbea.zek"));
     EXPECT_EQ(calls().size(), 3u); // the three queries
 
-    // A failed post run: the library's text, then ours; no start files.
+    // A failed post run: one box, the library's text, then ours; no start files.
     stubResult("PostW", -1, "fel i posten");
     hook.answerFileDialogs({root + "/p.nc"});
     doc.CreateNC();
     CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
-    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"fel i posten", L"Error occurred during post processing."}));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"fel i posten\nError occurred during post processing."});
     EXPECT_FALSE(fs::exists(tempFolder() + "/cncScript.zek"));
 }
