@@ -797,17 +797,20 @@ TEST_F(OutputsTest, TextsOfAFontThatCannotBeUsedAreToldOnceForEachFont)
 
     // Create NC: the fonts once each, the text with nothing to mill by name,
     // and only the usable text's tool block posted.
-    CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
-        data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
-        data.chosenPostFileName = L"Fanuc_mm.fgf";
-        return platform::IDOK;
-    });
-    stub_.function<void (*)()>("StubReset")();
-    stubResult("PostW", 1);
-    hook.clear();
-    hook.answerFileDialogs({root + "/p.nc"});
-    doc.CreateNC();
-    CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
+    const auto createNc = [&] {
+        CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+            data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
+            data.chosenPostFileName = L"Fanuc_mm.fgf";
+            return platform::IDOK;
+        });
+        stub_.function<void (*)()>("StubReset")();
+        stubResult("PostW", 1);
+        hook.clear();
+        hook.answerFileDialogs({root + "/p.nc"});
+        doc.CreateNC();
+        CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
+    };
+    createNc();
     const std::vector<std::wstring> boxes = hook.boxTexts();
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(std::vector<std::wstring>(boxes.begin(), boxes.begin() + 2), written);
@@ -824,16 +827,7 @@ TEST_F(OutputsTest, TextsOfAFontThatCannotBeUsedAreToldOnceForEachFont)
     }
     doc.RemoveSelected();
     ASSERT_EQ(doc.GetObjectCount(), 33);
-    CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
-        data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
-        data.chosenPostFileName = L"Fanuc_mm.fgf";
-        return platform::IDOK;
-    });
-    stub_.function<void (*)()>("StubReset")();
-    hook.clear();
-    hook.answerFileDialogs({root + "/p.nc"});
-    doc.CreateNC();
-    CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
+    createNc();
     EXPECT_EQ(hook.boxTexts(), written);
     const std::vector<std::string> after = calls();
     EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& c) { return c.rfind("PostW", 0) == 0; }),
