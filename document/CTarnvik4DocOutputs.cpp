@@ -320,9 +320,7 @@ void CTarnvik4Doc::CreateNC()
     std::string failure;
     const int result = PPObj::PostW(definition, beaPathW, ncPath, 0, 0, secondNc, 1, &failure);
     if (result == -1) {
-        // One box: the library's reason (it names the NC file when that could
-        // not be written), then ours.
-        shared::ShowMessage(failure + "\n" + GetLangText("Error occurred during post processing."));
+        shared::ShowMessage(PostFailureText(failure));
         return;
     }
     if (result != 1 && result != 2)

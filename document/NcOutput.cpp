@@ -71,6 +71,11 @@ int ChooseNcFileW(const std::wstring& definition, std::wstring& ncPath)
     return 1;
 }
 
+std::string PostFailureText(const std::string& libraryText)
+{
+    return (libraryText.empty() ? "" : libraryText + "\n") + GetLangText("Error occurred during post processing.");
+}
+
 int PostProcessToNc(const std::string& definition, const std::string& beaPath, std::string& ncPath)
 {
     ncPath.clear();
@@ -100,9 +105,8 @@ int PostProcessToNc(const std::string& definition, const std::string& beaPath, s
     const int result = PPObj::Post(definition, beaPath, chosen, 0, 0, secondNc, kSwedish, &failure);
     switch (result) {
     case -1:
-        // One box: the library's reason (it names the NC file when that could
-        // not be written), then ours with the definition.
-        platform::showMessageBox(platform::cp1252ToWide(failure + "\n" + GetLangText("Error occurred during post processing."))
+        // One box, with the definition.
+        platform::showMessageBox(platform::cp1252ToWide(PostFailureText(failure))
                                  + L"\n"
                                  + shared::FormatTextW(GetLangTextW(L"Error in post operation\n%s"),
                                                        {platform::utf8ToWide(definition)}));
