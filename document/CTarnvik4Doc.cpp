@@ -6,6 +6,7 @@
 #include "document/DocumentFrame.h"
 #include "document/UndoWriter.h"
 #include "model/CMMDisplay.h"
+#include "model/MissingFontReport.h"
 #include "model/TextMaterial.h"
 #include "platform/CNumber.h"
 #include "platform/MessageHook.h"
@@ -313,6 +314,9 @@ void CTarnvik4Doc::Serialize(platform::Archive& ar)
         m_archiveSize = ar.size();
         return;
     }
+    // Texts in a font that cannot be used: one box for each font, over the
+    // document read; a file that fails to read says only that.
+    model::MissingFontReport missingFonts;
     LoadedFile loaded;
     LoadFile(ar, loaded);
     TakeLoadedFile(loaded);
@@ -394,11 +398,13 @@ bool CTarnvik4Doc::ReadFromFile(const std::string& path)
 {
     platform::WaitCursor wait;
     const int previousVersion = m_fileVersion;
+    model::MissingFontReport missingFonts;
     LoadedFile loaded;
     try {
         platform::Archive ar = platform::Archive::fromFile(path);
         LoadFile(ar, loaded);
     } catch (const std::exception&) {
+        missingFonts.Discard();
         m_fileVersion = previousVersion;
         return false;
     }
@@ -437,6 +443,9 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     std::optional<platform::Archive> read;
     std::wstring failure;
     bool indexOutOfRange = false;
+    // Texts in a font that cannot be used: one box for each font, shown with
+    // the document in place; a file that fails to read says only that.
+    model::MissingFontReport missingFonts;
     try {
         read.emplace(platform::Archive::fromFile(path));
         LoadedFile loaded;
@@ -457,6 +466,7 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     read.reset();
     m_ready = 1;
     if (!ok) {
+        missingFonts.Discard();
         m_fileVersion = previousVersion;
         if (indexOutOfRange)
             platform::showMessageBoxA(kIndexOutOfRange);

@@ -334,11 +334,17 @@ public:
     void ExportDxf();
     void OnExportBtnSaverit() { SaveDrawing(); }
     void SaveDrawing();
-    void WriteRitFile(const std::string& path);
-    // leftOut, when given, receives the texts left out for having nothing to cut.
-    bool WriteBeaFile(const std::string& path, std::vector<std::wstring>* leftOut = nullptr);
-    // The temporary machining file "tempbea.zek"; its path, or "" when not written.
-    std::string WriteTempBea(std::vector<std::wstring>* leftOut = nullptr);
+    // False when the drawing could not be written (told, with the file and the reason).
+    bool WriteRitFile(const std::string& path);
+    // WriteMachiningFile's result for the document's texts; leftOut, when
+    // given, receives the texts left out for having nothing to cut.
+    int WriteBeaFile(const std::string& path, std::vector<std::wstring>* leftOut = nullptr);
+    // The temporary machining file "tempbea.zek"; its path, or "" when not
+    // written. failureShown, when given, tells whether the failure was shown.
+    std::string WriteTempBea(std::vector<std::wstring>* leftOut = nullptr, bool* failureShown = nullptr);
+    // One box for each single-line font that a text of the document names
+    // and the document lacks, with the number of such texts; false when none.
+    bool ReportTextsWithoutFont() const;
     void OnNcCreatenc() { CreateNC(); }
     void CreateNC();
     bool RunCreateNcDialog();

@@ -7,6 +7,8 @@
 #include "document/ModelTargets.h"
 #include "document/NcOutput.h"
 #include "document/PPObj.h"
+#include "model/MissingFontReport.h"
+#include "model/StdText.h"
 #include "platform/KnownFolders.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
@@ -87,6 +89,24 @@ void CTarnvik4Doc::SetCreateNcDialogRunner(CreateNcDialogRunner runner) { create
 
 bool CTarnvik4Doc::HasCreateNcDialogRunner() { return static_cast<bool>(createNcRunner()); }
 
+// ---- texts whose font cannot be used ------------------------------------------------------
+
+bool CTarnvik4Doc::ReportTextsWithoutFont() const
+{
+    // One box for each font however many texts use it.
+    model::MissingFontReport report;
+    for (const auto& object : m_objects) {
+        const auto* text = dynamic_cast<const StdText*>(object.get());
+        if (text && !text->Font())
+            model::ReportMissingFont(shared::FormatTextW(
+                GetLangTextW(L"The single-line font %s cannot be used: its texts are left out."),
+                {text->FontFileNameW()}));
+    }
+    const bool any = !report.empty();
+    report.Show();
+    return any;
+}
+
 // ---- DXF ----------------------------------------------------------------------------------
 
 void CTarnvik4Doc::ExportDxf()
@@ -113,8 +133,11 @@ void CTarnvik4Doc::ExportDxf()
         }
         WriteDxfTail(dxf);
     }
-    if (!dxf.Close())
+    if (!dxf.Close()) {
         ShowWriteFailure(path, dxf.Error());
+        return;
+    }
+    ReportTextsWithoutFont();
 }
 
 // ---- RIT drawing ----------------------------------------------------------------------------
@@ -134,11 +157,15 @@ void CTarnvik4Doc::SaveDrawing()
         return;
     const std::string ritPath = m_inOut.FullPath();
     platform::WaitCursor wait;
-    WriteBeaFile(BeaPathOfDrawing(ritPath));
-    WriteRitFile(ritPath);
+    // A machining file that cannot be written has been named with its reason;
+    // the drawing beside it would only fail the same way and say it again.
+    if (WriteBeaFile(BeaPathOfDrawing(ritPath)) < 0)
+        return;
+    if (WriteRitFile(ritPath))
+        ReportTextsWithoutFont();
 }
 
-void CTarnvik4Doc::WriteRitFile(const std::string& path)
+bool CTarnvik4Doc::WriteRitFile(const std::string& path)
 {
     m_ritFile.RemoveAll();
     RitFileTarget target(m_ritFile);
@@ -149,28 +176,30 @@ void CTarnvik4Doc::WriteRitFile(const std::string& path)
     }
     // Told as the DXF export tells it; nothing of the drawing is left behind.
     int error = 0;
-    if (!m_ritFile.Write(path, &error))
-        ShowWriteFailure(path, error);
+    if (m_ritFile.Write(path, &error))
+        return true;
+    ShowWriteFailure(path, error);
+    return false;
 }
 
 // ---- machining file -------------------------------------------------------------------------
 
-bool CTarnvik4Doc::WriteBeaFile(const std::string& path, std::vector<std::wstring>* leftOut)
+int CTarnvik4Doc::WriteBeaFile(const std::string& path, std::vector<std::wstring>* leftOut)
 {
     platform::WaitCursor wait;
     return WriteMachiningFile(m_objects, path, m_progNr, m_comment, m_partSizeX, m_partSizeY, m_partSizeZ, 0.0,
-                              0.0, 5.0, leftOut)
-           > 0;
+                              0.0, 5.0, leftOut);
 }
 
-std::string CTarnvik4Doc::WriteTempBea(std::vector<std::wstring>* leftOut)
+std::string CTarnvik4Doc::WriteTempBea(std::vector<std::wstring>* leftOut, bool* failureShown)
 {
     std::string folder;
     // Without our temporary folder (already reported) nothing is written.
-    if (!FuncMix::GetTempFolder(folder))
-        return {};
-    const std::string path = folder + "tempbea.zek";
-    return WriteBeaFile(path, leftOut) ? path : std::string();
+    const bool hasFolder = FuncMix::GetTempFolder(folder);
+    const int written = hasFolder ? WriteBeaFile(folder + "tempbea.zek", leftOut) : -1;
+    if (failureShown)
+        *failureShown = written < 0;
+    return written > 0 ? folder + "tempbea.zek" : std::string();
 }
 
 // ---- Create NC ------------------------------------------------------------------------------
@@ -265,7 +294,9 @@ void CTarnvik4Doc::CreateNC()
         return;
 
     std::vector<std::wstring> leftOut;
-    const std::string beaPath = WriteTempBea(&leftOut);
+    bool failureShown = false;
+    const std::string beaPath = WriteTempBea(&leftOut, &failureShown);
+    const bool fontsShown = ReportTextsWithoutFont();
     if (!leftOut.empty()) {
         std::wstring list;
         for (const std::wstring& text : leftOut)
@@ -277,17 +308,19 @@ void CTarnvik4Doc::CreateNC()
             {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     }
     if (beaPath.empty()) {
-        // Texts all left out have been named; there is nothing to post.
-        if (leftOut.empty())
+        // A file that failed has been named with its reason, and texts all
+        // left out have been told: one box says it, and there is nothing to post.
+        if (!failureShown && leftOut.empty() && !fontsShown)
             shared::ShowMessage(GetLangText("Could not create temporary BEA file required for postprocessing"));
         return;
     }
     const std::wstring beaPathW = platform::utf8ToWide(beaPath);
 
     std::wstring secondNc;
-    const int result = PPObj::PostW(definition, beaPathW, ncPath, 0, 0, secondNc, 1);
+    std::string failure;
+    const int result = PPObj::PostW(definition, beaPathW, ncPath, 0, 0, secondNc, 1, &failure);
     if (result == -1) {
-        shared::ShowMessage(GetLangText("Error occurred during post processing."));
+        shared::ShowMessage(PostFailureText(failure));
         return;
     }
     if (result != 1 && result != 2)

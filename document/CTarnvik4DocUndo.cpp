@@ -9,6 +9,7 @@
 #include "document/UndoWriter.h"
 #include "model/CMMDisplay.h"
 #include "model/DocumentServices.h"
+#include "model/MissingFontReport.h"
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/KnownFolders.h"
@@ -602,6 +603,8 @@ void CTarnvik4Doc::UndoOneStep()
     // program removed, cut short or spoilt is a lost step as well.
     std::vector<std::unique_ptr<TextObject>> read(target.entries.size());
     CTarnvik4View::LoadedBackground background;
+    // Texts read back in a font that cannot be used: one box for each font.
+    model::MissingFontReport missingFonts;
     for (const auto& [file, entries] : toRead) {
         const std::string path = UndoFilePath(folder, file);
         std::vector<UndoPlace> places;
@@ -624,6 +627,7 @@ void CTarnvik4Doc::UndoOneStep()
                 CTarnvik4View::LoadBackground(ar, background);
             }
         } catch (const std::exception&) {
+            missingFonts.Discard();
             LoseUndoStep(path);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "document/ModelTargets.h"
 #include "document/PPObj.h"
+#include "model/StdText.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
 #include "platform/ReplacingFile.h"
@@ -79,7 +80,9 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
             continue;
         // A text that draws nothing (its font is missing) gets no empty tool block.
         if (!HasSomethingToCut(*object)) {
-            if (leftOut)
+            // A text without its font is told with the others of that font, by the command.
+            const auto* stroke = dynamic_cast<const StdText*>(object);
+            if (leftOut && !(stroke && !stroke->Font()))
                 leftOut->push_back(TextOf(*object));
             continue;
         }

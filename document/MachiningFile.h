@@ -15,7 +15,8 @@
 // 1 when at least one text was written, 0 when there was none (the file is
 // still created and closed). Strings are narrow (path UTF-8). A text with
 // nothing to cut (its font is missing) is left out; leftOut, when given,
-// receives its characters.
+// receives its characters, except a single-line text without its font (the
+// command tells those by font).
 int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, const std::string& path,
                        const std::string& progNr, const std::string& comment, double sizeX, double sizeY,
                        double sizeZ, double startX, double startY, double startZ,

@@ -71,6 +71,11 @@ int ChooseNcFileW(const std::wstring& definition, std::wstring& ncPath)
     return 1;
 }
 
+std::string PostFailureText(const std::string& libraryText)
+{
+    return (libraryText.empty() ? "" : libraryText + "\n") + GetLangText("Error occurred during post processing.");
+}
+
 int PostProcessToNc(const std::string& definition, const std::string& beaPath, std::string& ncPath)
 {
     ncPath.clear();
@@ -96,11 +101,15 @@ int PostProcessToNc(const std::string& definition, const std::string& beaPath, s
     }
     const std::string chosen = io.FullPath();
     std::string secondNc;
-    const int result = PPObj::Post(definition, beaPath, chosen, 0, 0, secondNc, kSwedish);
+    std::string failure;
+    const int result = PPObj::Post(definition, beaPath, chosen, 0, 0, secondNc, kSwedish, &failure);
     switch (result) {
     case -1:
-        Show(GetLangText("Error occurred during post processing."));
-        ShowWithPath(L"Error in post operation\n%s", definition);
+        // One box, with the definition.
+        platform::showMessageBox(platform::cp1252ToWide(PostFailureText(failure))
+                                 + L"\n"
+                                 + shared::FormatTextW(GetLangTextW(L"Error in post operation\n%s"),
+                                                       {platform::utf8ToWide(definition)}));
         return -1;
     case 1:
         ShowWithPath(L"NC program Created.\n%s", chosen);

@@ -11,6 +11,11 @@
 // 0 cancelled, -2 a query failed (the binding has shown why).
 int ChooseNcFileW(const std::wstring& definition, std::wstring& ncPath);
 
+// A failed post run in one box: the library's text (it names the NC file
+// when that could not be written), then the translated "Error occurred
+// during post processing.".
+std::string PostFailureText(const std::string& libraryText);
+
 // The narrow NC road: 1 or 2 as the post run returns them (ncPath set), -1
 // post-processing failed, -2 a definition query failed, -3 no machining
 // file, 0 cancelled, any other value as the binding returned it.

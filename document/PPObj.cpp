@@ -1,10 +1,13 @@
 #include "document/PPObj.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "document/PpMessageTable.h"
 #include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
 #include "shared/CPath.h"
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
@@ -24,6 +27,16 @@ using PostWFn = int (*)(const wchar_t*, const wchar_t*, const wchar_t*, Table, i
 void Show(const std::string& text)
 {
     platform::showMessageBoxA(text, {}, platform::MB_OK);
+}
+
+// A machining file that cannot be written: the fixed text, then the file
+// (UTF-8, shown as written) and the system's reason, in one box.
+void ShowFileFailure(const char* text, const std::string& path, int error)
+{
+    const std::string reason = std::strerror(error != 0 ? error : EIO);
+    platform::showMessageBox(platform::cp1252ToWide(text) + L"\n" + platform::utf8ToWide(path) + L"\n"
+                                 + platform::utf8ToWide(reason.substr(0, 1023)),
+                             {}, platform::MB_OK);
 }
 
 // A path fits its buffer when it leaves room for the terminating NUL.
@@ -154,8 +167,21 @@ int PPObj::GetPpNCPathW(const std::wstring& definition, int turn, std::string& f
 
 // ---- post runs ---------------------------------------------------------------
 
+namespace {
+
+// The library's text of a failed run: shown, or handed to the caller.
+void ShowOrHand(const std::string& text, std::string* failure)
+{
+    if (failure)
+        *failure = text;
+    else
+        Show(text);
+}
+
+} // namespace
+
 int PPObj::Post(const std::string& definition, const std::string& beaFile, const std::string& ncFile, int filter,
-                int reserved, std::string& secondNc, int swedish)
+                int reserved, std::string& secondNc, int swedish, std::string* failure)
 {
     if (!PathFits(definition, beaFile, ncFile)) {
         Show(GetLangTextOrKey(kPathTooLong));
@@ -180,12 +206,12 @@ int PPObj::Post(const std::string& definition, const std::string& beaFile, const
     if (code == 2)
         secondNc = Received(second);
     else if (code == -1)
-        Show(Received(error));
+        ShowOrHand(Received(error), failure);
     return code;
 }
 
 int PPObj::PostW(const std::wstring& definition, const std::wstring& beaFile, const std::wstring& ncFile, int filter,
-                 int reserved, std::wstring& secondNc, int swedish)
+                 int reserved, std::wstring& secondNc, int swedish, std::string* failure)
 {
     if (!PathFits(definition, beaFile, ncFile)) {
         Show(GetLangTextOrKey(kPathTooLong));
@@ -210,7 +236,7 @@ int PPObj::PostW(const std::wstring& definition, const std::wstring& beaFile, co
     if (code == 2)
         secondNc = Received(second);
     else if (code == -1)
-        Show(Received(error));
+        ShowOrHand(Received(error), failure);
     return code;
 }
 
@@ -242,20 +268,24 @@ int PPObj::CreateBeaFileExt(const std::string& path, const std::string& name, co
     }
     // A file the library could not create is a failed file: its writes are
     // passed over and its close reports it, whoever calls them next.
-    const auto refused = [this](const char* text) {
-        Show(text);
+    const auto refused = [this, &path](const char* text, int error) {
+        ShowFileFailure(text, path, error);
         m_failed = true;
         return -1;
     };
+    m_path = path;
+    // The library opens the file with the C library, which leaves its reason here.
+    errno = 0;
     const int code = create(path.c_str(), header.c_str(), comment.c_str(), partX, partY, partZ, startX, startY,
                             startZ, turn);
+    const int error = errno;
     switch (code) {
     case 0:
         return 1;
     case 1:
-        return refused("PPObj_CreateBeaFileExt() Can't open file.");
+        return refused("PPObj_CreateBeaFileExt() Can't open file.", error);
     case 2:
-        return refused("PPObj_CreateBeaFileExt() Out of memory.");
+        return refused("PPObj_CreateBeaFileExt() Out of memory.", ENOMEM);
     default:
         return code;
     }
@@ -343,9 +373,15 @@ bool PPObj::CloseBeaFile()
     const auto close = m_library.function<int (*)()>("CloseBeaFile");
     if (!close)
         return fail("CloseBeaFile() Missing in zekpp.dll");
+    errno = 0;
     const int code = close();
+    const int error = errno;
     m_library = platform::DynamicLibrary();
-    if (code == 1)
-        return fail("PPObj_CloseBeaFile() Can't write the whole file.");
+    if (code == 1) {
+        if (!m_failed)
+            ShowFileFailure("PPObj_CloseBeaFile() Can't write the whole file.", m_path, error);
+        m_failed = true;
+        return false;
+    }
     return !m_failed;
 }

@@ -45,12 +45,13 @@ public:
     static int GetPpNCPathW(const std::wstring& definition, int turn, std::string& folder, int swedish);
 
     // ---- post runs: 1 written, 2 written with a second NC file (its name in
-    // secondNc), -1 the library failed (its text shown), 0 library or export
-    // missing (shown). filter and reserved: callers pass 0.
+    // secondNc), -1 the library failed (its text shown, or handed to failure
+    // when given, for the caller's one box), 0 library or export missing
+    // (shown). filter and reserved: callers pass 0.
     static int Post(const std::string& definition, const std::string& beaFile, const std::string& ncFile,
-                    int filter, int reserved, std::string& secondNc, int swedish);
+                    int filter, int reserved, std::string& secondNc, int swedish, std::string* failure = nullptr);
     static int PostW(const std::wstring& definition, const std::wstring& beaFile, const std::wstring& ncFile,
-                     int filter, int reserved, std::wstring& secondNc, int swedish);
+                     int filter, int reserved, std::wstring& secondNc, int swedish, std::string* failure = nullptr);
 
     // ---- the machining file
     // Loads the library and creates the file: 1 created, -1 not (reason shown).
@@ -85,4 +86,5 @@ private:
 
     platform::DynamicLibrary m_library;
     bool m_failed = false;
+    std::string m_path; // the machining file, for its failure message
 };

@@ -2,6 +2,7 @@
 
 #include "model/CMMDisplay.h"
 #include "model/DocumentServices.h"
+#include "model/MissingFontReport.h"
 #include "model/PlaneGeometry.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
@@ -128,6 +129,12 @@ void StdText::SetText(const char* newText)
     Relayout();
 }
 
+std::wstring StdText::FontFileNameW() const
+{
+    // A name Windows-1252 cannot hold stays as an earlier build stored it (UTF-8).
+    return platform::isUtf8BeyondAscii(fontFile) ? platform::utf8ToWide(fontFile) : platform::cp1252ToWide(fontFile);
+}
+
 // ---- the record -----------------------------------------------------------------------------
 
 void StdText::Serialize(platform::Archive& ar)
@@ -155,10 +162,7 @@ void StdText::Serialize(platform::Archive& ar)
             font->Release(this);
         font.reset();
         ownGlyphs.clear();
-        // A name Windows-1252 cannot hold stays as an earlier build stored it (UTF-8).
-        const std::wstring name
-            = platform::isUtf8BeyondAscii(fontFile) ? platform::utf8ToWide(fontFile) : platform::cp1252ToWide(fontFile);
-        platform::showMessageBox(L"StdText::Serialize(CArchive &ar) Cant't find font  " + name);
+        model::ReportMissingFont(L"StdText::Serialize(CArchive &ar) Cant't find font  " + FontFileNameW());
     }
     if (ar.version >= 2000) {
         ar >> startOffset;

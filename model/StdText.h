@@ -49,6 +49,8 @@ public:
     const CTextFont* Font() const { return font.get(); }
     // The font's file name as stored.
     const std::string& FontFileName() const { return fontFile; }
+    // The same name as the user reads it.
+    std::wstring FontFileNameW() const;
 
     std::string text;
     double xScale = 1.0;

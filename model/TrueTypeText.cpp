@@ -2,6 +2,7 @@
 
 #include "model/CMMDisplay.h"
 #include "model/DocumentServices.h"
+#include "model/MissingFontReport.h"
 #include "model/GlyphOutline.h"
 #include "model/PlaneGeometry.h"
 #include "platform/MessageHook.h"
@@ -664,7 +665,7 @@ void TrueTypeText::Serialize(platform::Archive& ar)
             std::string message = "TrueTypeText::Serialize(CArchive &ar) Cant't find font  " + faceName;
             if (font)
                 message += "\n" + font->faceName + " " + model::LangText("is used in its place.");
-            platform::showMessageBox(platform::cp1252ToWide(message));
+            model::ReportMissingFont(platform::cp1252ToWide(message));
         }
     }
     ar >> linesPerSpline;

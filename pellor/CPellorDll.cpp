@@ -9,6 +9,7 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -157,14 +158,17 @@ bool CPellorDll::OpenScript(const std::string& utf8Path)
     m_file = nullptr;
     m_open = false;
     m_writeFailed = false;
+    m_fileError = ENOENT;
     if (utf8Path.empty())
         return false;
+    errno = 0;
     m_file = std::fopen(utf8Path.c_str(), "wb");
+    m_fileError = errno;
     if (!m_file)
         return false;
     static const char kBom[] = "\xEF\xBB\xBF";
     if (std::fwrite(kBom, 1, 3, m_file) != 3)
-        m_writeFailed = true;
+        failWrite();
     m_open = true;
     return true;
 }
@@ -183,7 +187,10 @@ int CPellorDll::CloseDefFile()
 {
     if (!m_open || !m_file)
         return 0;
+    errno = 0;
     const bool closed = std::fclose(m_file) == 0;
+    if (!closed)
+        failWrite();
     m_file = nullptr;
     m_open = false;
     return closed && !m_writeFailed ? 1 : -1;
@@ -204,11 +211,25 @@ int CPellorDll::WhriteToDefFile(std::string text)
             lines.push_back(c);
     }
     const std::string bytes = platform::wideToUtf8(platform::cp1252ToWide(lines));
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
-        m_writeFailed = true;
+        failWrite();
         return 0;
     }
     return 1;
+}
+
+void CPellorDll::failWrite()
+{
+    if (!m_writeFailed)
+        m_fileError = errno;
+    m_writeFailed = true;
+}
+
+std::string CPellorDll::ScriptFailure(const std::wstring& scriptPath) const
+{
+    return "Error creating pellor-file. WhriteToDefFile() failed.\n" + PathText(scriptPath) + "\n"
+           + std::strerror(m_fileError != 0 ? m_fileError : EIO);
 }
 
 // ---- script lines ----
@@ -450,14 +471,15 @@ int CPellorDll::CreateDefFileMillW(std::wstring scriptPath, std::wstring beaPath
     OpenPellorFileW(scriptPath);
     if (WhriteToDefFile(kMillHeader) != 1) {
         CloseDefFile();
-        AddErrorStr("Error creating pellor-file. WhriteToDefFile() failed.");
+        // One box names the script and the system's reason.
+        AddErrorStr(ScriptFailure(scriptPath));
         return -3;
     }
     SetMillPart(partX, partY, partZ, zeroX, zeroY, partZ);
     AddMillTools(params);
     WhriteToDefFile(kScriptEnd);
     if (CloseDefFile() != 1) {
-        AddErrorStr("Error creating pellor-file. WhriteToDefFile() failed.");
+        AddErrorStr(ScriptFailure(scriptPath));
         return -3;
     }
     return 1;

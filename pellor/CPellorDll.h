@@ -110,10 +110,15 @@ public:
 
 private:
     bool OpenScript(const std::string& utf8Path);
+    // A write or the close failed: the first failure's reason is kept.
+    void failWrite();
+    // The script that could not be written: the fixed text, the file and the reason.
+    std::string ScriptFailure(const std::wstring& scriptPath) const;
     void AddMillTools(const std::vector<BeaParam>& params);
 
     bool m_open = false;
     std::string m_lastError;
     std::FILE* m_file = nullptr;
     bool m_writeFailed = false;
+    int m_fileError = 0; // the system's reason of the script file's first failure
 };

@@ -302,7 +302,8 @@ void CSpeedTxtDlg::OnCreateNc()
     TextObject& chosen = *m_pChosen;
     // The definition of the last Create NC; before the first one the document's start value.
     const std::string definition = platform::wideToUtf8(m_document.FavouritesPostDefinition());
-    const std::string beaPath = m_document.WriteTempBea();
+    bool failureShown = false;
+    const std::string beaPath = m_document.WriteTempBea(nullptr, &failureShown);
     const CDoubleRect& e = chosen.measuredExtents;
     const double minX = std::min(e.left, e.right), maxX = std::max(e.left, e.right);
     const double minY = std::min(e.top, e.bottom), maxY = std::max(e.top, e.bottom);
@@ -313,11 +314,13 @@ void CSpeedTxtDlg::OnCreateNc()
         only.push_back(std::move(copy));
     // One part height for the machining file and the simulator.
     constexpr double kPartZ = 20.0;
-    if (beaPath.empty()
-        || WriteMachiningFile(only, beaPath, "1234", Panel().GetItemText(IDC_COMBO), sizeX, sizeY, kPartZ, startX,
-                              startY, 0.0)
-               <= 0) {
-        shared::ShowMessage(GetLangText("Could not create temporary BEA file required for postprocessing"));
+    const int written = beaPath.empty() ? 0
+                                        : WriteMachiningFile(only, beaPath, "1234", Panel().GetItemText(IDC_COMBO),
+                                                             sizeX, sizeY, kPartZ, startX, startY, 0.0);
+    if (written <= 0) {
+        // A file that could not be written has been named with its reason.
+        if (!failureShown && written == 0)
+            shared::ShowMessage(GetLangText("Could not create temporary BEA file required for postprocessing"));
     } else {
         std::string ncPath;
         const int result = PostProcessToNc(definition, beaPath, ncPath);

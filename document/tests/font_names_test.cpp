@@ -115,7 +115,7 @@ TEST_F(FontNames, StoredInWindows1252AndNamedAsWritten)
         hook.clear();
         ASSERT_TRUE(p->doc->OnOpenDocument(file));
         EXPECT_EQ(hook.boxTexts(),
-                  std::vector<std::wstring>{L"StdText::Serialize(CArchive &ar) Cant't find font  " + kWrittenName});
+                  std::vector<std::wstring>{L"StdText::Serialize(CArchive &ar) Cant't find font  " + kWrittenName + L"\nTexts in this font: 1"});
         ASSERT_EQ(p->doc->GetObjectCount(), 2);
         const std::string again = root + "/again.vrl5";
         ASSERT_TRUE(p->doc->OnSaveDocument(again));
@@ -132,7 +132,7 @@ TEST_F(FontNames, StoredInWindows1252AndNamedAsWritten)
     hook.clear();
     ASSERT_TRUE(p->doc->OnOpenDocument(earlierPath));
     EXPECT_EQ(hook.boxTexts(),
-              std::vector<std::wstring>{L"StdText::Serialize(CArchive &ar) Cant't find font  \u0417\u043d\u0430\u043a.fnt"});
+              std::vector<std::wstring>{L"StdText::Serialize(CArchive &ar) Cant't find font  \u0417\u043d\u0430\u043a.fnt\nTexts in this font: 1"});
     ASSERT_EQ(p->doc->GetObjectCount(), 2);
     const auto* kept = dynamic_cast<const StdText*>(p->doc->GetObjectAt(1));
     ASSERT_NE(kept, nullptr);

@@ -265,7 +265,8 @@ TEST_F(OutputsTest, MachiningFileOfTheWorkpieceAloneAndRefusedFiles)
     EXPECT_EQ(doc.WriteTempBea(), "");
     EXPECT_EQ(calls().size(), 1u);
     ASSERT_EQ(hook.boxTexts().size(), 1u);
-    EXPECT_EQ(hook.boxTexts()[0], L"PPObj_CreateBeaFileExt() Can't open file.");
+    EXPECT_EQ(hook.boxTexts()[0], L"PPObj_CreateBeaFileExt() Can't open file.\n"
+                                      + platform::utf8ToWide(tempFolder() + "/tempbea.zek") + L"\nInput/output error");
 }
 
 TEST_F(OutputsTest, TemporaryMachiningFileInOurTemporaryFolder)
@@ -295,9 +296,8 @@ TEST_F(OutputsTest, LibraryWithoutParameterExportGivesOneMessageAndNoPostRun)
     hook.answerFileDialogs({root + "/p.nc"});
     doc.CreateNC();
     CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
-    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"WriteBeaParam() Missing in zekpp.dll",
-                                                          L"Could not create temporary BEA file required for "
-                                                          L"postprocessing"}));
+    // The failure is told once: the file it spoilt is no file to post.
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"WriteBeaParam() Missing in zekpp.dll"});
     const std::vector<std::string> got = calls();
     // The walk ends in the first block; the library's writer is still closed.
     EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("WriteBeaText|", 0) == 0; }),
@@ -340,31 +340,33 @@ TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
     EXPECT_EQ(numbers, (std::set<int>{2, 3, 4}));
 }
 
-// A drawing that cannot be written is told as the DXF export tells it,
-// with the reason; nothing of it is left, an older drawing stays.
+// An export that cannot be written is told in one box, naming the file and
+// the reason: the machining file beside the drawing (written first, by the
+// real library), or the drawing as the DXF export tells it. Nothing of the
+// drawing is left, an older drawing stays.
 TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
 {
     useStrokeFont();
-    useStub();
+    fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
     auto p = start();
     addText(*p->doc, "A", 10, 10);
     doctest::writeBytes(root + "/plain", "a file, not a folder");
     fs::create_directories(root + "/taken.rit");
+    const std::wstring plain = platform::utf8ToWide(root + "/plain/plate.");
+    const std::wstring taken = platform::utf8ToWide(root + "/taken.rit");
     const struct {
         std::string chosen;
-        std::wstring reason;
+        std::wstring box;
     } cases[] = {
-        {root + "/plain/plate.rit", L"Not a directory"},
-        {root + "/taken.rit", L"Is a directory"},
+        {root + "/plain/plate.rit", L"PPObj_CreateBeaFileExt() Can't open file.\n" + plain + L"bea\nNot a directory"},
+        {root + "/taken.rit", L"Could not write the file \n" + taken + L" \nIs a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         hook.clear();
         hook.answerFileDialogs({c.chosen});
         p->doc->SaveDrawing();
-        ASSERT_FALSE(hook.boxTexts().empty());
-        EXPECT_EQ(hook.boxTexts().back(),
-                  L"Could not write the file \n" + platform::utf8ToWide(c.chosen) + L" \n" + c.reason);
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{c.box});
     }
     EXPECT_EQ(readBytes(root + "/plain"), "a file, not a folder");
     EXPECT_TRUE(fs::is_empty(root + "/taken.rit"));
@@ -522,8 +524,9 @@ TEST_F(OutputsTest, PostProcessToNcResults)
     hook.answerFileDialogs({root + "/p.nc"});
     EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -1);
     EXPECT_EQ(nc, "");
-    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"fel", L"Error occurred during post processing.",
-                                                          L"Error in post operation \n" + platform::utf8ToWide(def)}));
+    // One failure, one box: the library's reason, then ours.
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"fel\nError occurred during post processing.\n"
+                                                         L"Error in post operation \n" + platform::utf8ToWide(def)});
 
     stubResult("GetPpNcExt", 0, "no ext");
     hook.clear();
@@ -563,8 +566,8 @@ TEST_F(OutputsTest, PathsInTheMessagesShowAsWrittenInBothLanguages)
         hook.answerFileDialogs({folder + "/fav_tt.nc"});
         stubResult("Post", -1, "fel");
         EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -1);
-        ASSERT_EQ(hook.boxTexts().size(), 3u);
-        EXPECT_TRUE(endsWith(hook.boxTexts()[2], L"\n" + folderW + L"/PP/Fanuc_mm.fgf")) << hook.boxTexts()[2];
+        ASSERT_EQ(hook.boxTexts().size(), 1u);
+        EXPECT_TRUE(endsWith(hook.boxTexts()[0], L"\n" + folderW + L"/PP/Fanuc_mm.fgf")) << hook.boxTexts()[0];
         hook.clear();
         stubResult("GetPpNCExtFilter", 0, "no filter");
         EXPECT_EQ(PostProcessToNc(def, "/t/a.bea", nc), -2);
@@ -717,52 +720,118 @@ TEST_F(OutputsTest, CreateNcWithoutItsStoredChoicePostsWithNoOtherDefinition)
     EXPECT_EQ(hook.boxTexts().back(), L"Kan inte \u00F6ppna postprocessor-filen.");
 }
 
-TEST_F(OutputsTest, CreateNcNamesTheTextsWithoutFontAndWritesNoToolBlockForThem)
+// A document whose single-line fonts are damaged or gone: each load (Open,
+// Undo's reads) and each output (DXF, RIT, Create NC) tells each font once,
+// with the number of its texts, however many texts use it. The texts are
+// kept, and left out of what is written.
+TEST_F(OutputsTest, TextsOfAFontThatCannotBeUsedAreToldOnceForEachFont)
 {
-    useStrokeFont();
     useStub();
+    for (const char* name : {"small.fnt", "second.fnt", "kept.fnt"})
+        fs::copy_file(std::string(TARNVIK_TEST_DATA) + "/FONTS/small.fnt", programDir + "/FONTS/" + name);
+    const std::string path = root + "/sign.vrl5";
+    {
+        auto p = start();
+        CTarnvik4Doc& doc = *p->doc;
+        const struct {
+            const char* font;
+            const char* text;
+            int count;
+        } texts[] = {{"small.fnt", "A", 30}, {"kept.fnt", "AB", 1}, {"second.fnt", "B", 2}, {"kept.fnt", " ", 1}};
+        for (const auto& t : texts) {
+            for (int i = 0; i < t.count; ++i) {
+                auto text = std::make_unique<StdText>(*doc.FindFontByFile(t.font), t.text, &doc.m_defaultParams);
+                text->MoveTo(10.0 + i, 10.0);
+                text->SetSize(20.0, 10.0);
+                doc.AddObject(std::move(text));
+            }
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    doctest::writeBytes(programDir + "/FONTS/small.fnt", "35 32 0 6 space -7 junk");
+    fs::remove(programDir + "/FONTS/second.fnt");
     auto p = start();
     CTarnvik4Doc& doc = *p->doc;
-    // A text whose font was missing when the document was read.
-    auto addLost = [&](const char* characters) {
-        auto lost = std::make_unique<StdText>();
-        lost->kind = TextObject::KindStdText;
-        lost->text = characters;
-        doc.AddObject(std::move(lost));
+    // The damaged file is told once when the fonts are read.
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_NE(hook.boxTexts()[0].find(L"small.fnt"), std::wstring::npos);
+
+    const auto missing = [](const std::wstring& font, int texts) {
+        return L"StdText::Serialize(CArchive &ar) Cant't find font  " + font + L"\nTexts in this font: "
+               + std::to_wstring(texts);
     };
-    addLost("LOST");
-    CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
-        data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
-        data.chosenPostFileName = L"Fanuc_mm.fgf";
-        return platform::IDOK;
-    });
-    stubResult("PostW", 1);
-    const std::wstring named = L"These texts have nothing to mill (is their font missing?) and are left out of "
-                               L"the NC program:\n\"LOST\"";
+    const auto leftOut = [](const std::wstring& font, int texts) {
+        return L"The single-line font " + font + L" cannot be used: its texts are left out.\nTexts in this font: "
+               + std::to_wstring(texts);
+    };
+    const std::vector<std::wstring> read = {missing(L"small.fnt", 30), missing(L"second.fnt", 2)};
+    const std::vector<std::wstring> written = {leftOut(L"small.fnt", 30), leftOut(L"second.fnt", 2)};
 
-    // Nothing else to mill: named, and nothing posted.
-    hook.answerFileDialogs({root + "/p.nc"});
-    doc.CreateNC();
-    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{named});
-    std::vector<std::string> got = calls();
-    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("PostW", 0) == 0; }), 0);
-    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("WriteBeaParam", 0) == 0; }), 0);
-
-    // Beside a text with its font: named, and only that text's tool block is written and posted.
     hook.clear();
-    stub_.function<void (*)()>("StubReset")();
-    stubResult("PostW", 1);
-    addText(doc, "A", 10.0, 20.0);
-    hook.answerFileDialogs({root + "/p.nc"});
-    doc.CreateNC();
-    CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
-    ASSERT_EQ(hook.boxTexts().size(), 2u);
-    EXPECT_EQ(hook.boxTexts()[0], named);
-    EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONEXCLAMATION);
-    got = calls();
+    doc.m_undoRecording = true;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(hook.boxTexts(), read);
+    ASSERT_EQ(doc.GetObjectCount(), 35);
+
+    // Undo reads the deleted texts back.
+    hook.clear();
+    for (int i = 1; i < doc.GetObjectCount(); ++i)
+        doc.GetObjectAt(i)->selected = 1;
+    doc.DeleteSelected();
+    ASSERT_EQ(doc.GetObjectCount(), 1);
+    doc.Undo();
+    EXPECT_EQ(doc.GetObjectCount(), 35);
+    EXPECT_EQ(hook.boxTexts(), read);
+
+    hook.clear();
+    hook.answerFileDialogs({root + "/sign.dxf"});
+    doc.ExportDxf();
+    EXPECT_EQ(hook.boxTexts(), written);
+    EXPECT_TRUE(fs::exists(root + "/sign.dxf"));
+
+    hook.clear();
+    hook.answerFileDialogs({root + "/sign.rit"});
+    doc.SaveDrawing();
+    EXPECT_EQ(hook.boxTexts(), written);
+    EXPECT_TRUE(fs::exists(root + "/sign.rit"));
+
+    // Create NC: the fonts once each, the text with nothing to mill by name,
+    // and only the usable text's tool block posted.
+    const auto createNc = [&] {
+        CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+            data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
+            data.chosenPostFileName = L"Fanuc_mm.fgf";
+            return platform::IDOK;
+        });
+        stub_.function<void (*)()>("StubReset")();
+        stubResult("PostW", 1);
+        hook.clear();
+        hook.answerFileDialogs({root + "/p.nc"});
+        doc.CreateNC();
+        CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
+    };
+    createNc();
+    const std::vector<std::wstring> boxes = hook.boxTexts();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(std::vector<std::wstring>(boxes.begin(), boxes.begin() + 2), written);
+    EXPECT_EQ(boxes[2], L"These texts have nothing to mill (is their font missing?) and are left out of "
+                        L"the NC program:\n\" \"");
+    const std::vector<std::string> got = calls();
     EXPECT_EQ(std::count(got.begin(), got.end(), "WriteBeaToolText|TOOL 1"), 1);
-    EXPECT_EQ(std::count(got.begin(), got.end(), "WriteBeaText|LOST"), 0);
     EXPECT_EQ(got.back().rfind("PostW|", 0), 0u);
+
+    // Nothing left to mill: told, and nothing posted.
+    for (int i = 1; i < doc.GetObjectCount(); ++i) {
+        const auto* text = dynamic_cast<const StdText*>(doc.GetObjectAt(i));
+        doc.GetObjectAt(i)->selected = text && text->Font() ? 1 : 0;
+    }
+    doc.RemoveSelected();
+    ASSERT_EQ(doc.GetObjectCount(), 33);
+    createNc();
+    EXPECT_EQ(hook.boxTexts(), written);
+    const std::vector<std::string> after = calls();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& c) { return c.rfind("PostW", 0) == 0; }),
+              0);
 }
 
 TEST_F(OutputsTest, ProgramNumberAndCommentComeBackUnchangedAtTheNextStart)
@@ -825,11 +894,11 @@ TEST_F(OutputsTest, CreateNcCancelsAndFailures)
     EXPECT_FALSE(fs::exists(tempFolder() + "/tempbea.zek"));
     EXPECT_EQ(calls().size(), 3u); // the three queries
 
-    // A failed post run: the library's text, then ours; no start files.
+    // A failed post run: one box, the library's text, then ours; no start files.
     stubResult("PostW", -1, "fel i posten");
     hook.answerFileDialogs({root + "/p.nc"});
     doc.CreateNC();
     CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
-    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"fel i posten", L"Error occurred during post processing."}));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"fel i posten\nError occurred during post processing."});
     EXPECT_FALSE(fs::exists(tempFolder() + "/cncScript.zek"));
 }

@@ -279,8 +279,9 @@ TEST_F(PPObjStubTest, CreateFailuresAreShownAndKeepTheLibrary)
         const wchar_t* message;
     };
     const Case cases[] = {
-        {1, -1, L"PPObj_CreateBeaFileExt() Can't open file."},
-        {2, -1, L"PPObj_CreateBeaFileExt() Out of memory."},
+        // The stand-in leaves no reason of the system behind.
+        {1, -1, L"PPObj_CreateBeaFileExt() Can't open file.\n/no/such/folder/t.zek\nInput/output error"},
+        {2, -1, L"PPObj_CreateBeaFileExt() Out of memory.\n/no/such/folder/t.zek\nCannot allocate memory"},
         {7, 7, nullptr},
     };
     for (const Case& c : cases) {
@@ -518,8 +519,9 @@ TEST(PPObjRealLibrary, MachiningFileFieldsLandInPlace)
     fs::remove_all(dir);
 }
 
-// The real library's "cannot create" (a folder in the path is a file): the
-// binding says so once, and the close that follows does not call it written.
+// The real library's "cannot create" (a folder in the path is a file) and
+// "cannot write" (a full device): the binding says so once, naming the file
+// and the system's reason, and the close does not call such a file written.
 TEST(PPObjRealLibrary, FileThatCannotBeCreatedIsNotClosedAsWritten)
 {
     const std::string stage = TARNVIK_STAGE_DIR;
@@ -533,7 +535,17 @@ TEST(PPObjRealLibrary, FileThatCannotBeCreatedIsNotClosedAsWritten)
     EXPECT_EQ(bea.CreateBeaFileExt((dir / "plain" / "tempbea.zek").string(), "1", "", 0, 100, 50, 10, 0, 0, 0), -1);
     bea.WriteTool("ABC", 3, "TOOL 3", 5.0);
     EXPECT_FALSE(bea.CloseBeaFile());
-    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"PPObj_CreateBeaFileExt() Can't open file."});
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"PPObj_CreateBeaFileExt() Can't open file.\n"
+                                                         + (dir / "plain" / "tempbea.zek").wstring()
+                                                         + L"\nNot a directory"});
+
+    hook.clear();
+    PPObj full;
+    ASSERT_EQ(full.CreateBeaFileExt("/dev/full", "1", "", 0, 100, 50, 10, 0, 0, 0), 1);
+    full.WriteTool("ABC", 3, "TOOL 3", 5.0);
+    EXPECT_FALSE(full.CloseBeaFile());
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"PPObj_CloseBeaFile() Can't write the whole file.\n"
+                                                         L"/dev/full\nNo space left on device"});
 
     platform::setProgramFolderForTests("");
     fs::remove_all(dir);

@@ -4,6 +4,7 @@
 
 #include "TextTestSupport.h"
 
+#include "model/MissingFontReport.h"
 #include "model/StdText.h"
 #include "platform/MessageHook.h"
 
@@ -145,7 +146,7 @@ protected:
         t->startOffset = -0.5;
         return t;
     }
-    Bytes textBytes(const char* s, bool newer = true) const
+    Bytes textBytes(const char* s, bool newer = true, const char* fontFile = "Lines.fnt") const
     {
         BaseRecord r;
         r.X = 5;
@@ -156,7 +157,7 @@ protected:
         r.flags = 1;
         r.newer = newer;
         Bytes b = baseRecord(r, frame);
-        b.str(s).f64(1.5).f64(1.25).i32(0).str("Lines.fnt");
+        b.str(s).f64(1.5).f64(1.25).i32(0).str(fontFile);
         if (newer)
             b.f64(-0.5);
         return b;
@@ -328,7 +329,7 @@ TEST_F(Archive, TextWithAMissingFontIsKeptAndSavedBackUnchanged)
     Doc loaded = load(original.b, &noFonts);
     ASSERT_EQ(loaded.objects.size(), 3u);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], L"StdText::Serialize(CArchive &ar) Cant't find font  Lines.fnt");
+    EXPECT_EQ(messages[0], L"StdText::Serialize(CArchive &ar) Cant't find font  Lines.fnt\nTexts in this font: 1");
     auto& t = dynamic_cast<StdText&>(*loaded.objects[1]);
     EXPECT_EQ(t.text, "AB");
     EXPECT_EQ(t.Font(), nullptr);
@@ -346,8 +347,57 @@ TEST_F(Archive, LoadingWithoutADocumentReportsIt)
     load(textDocumentBytes().b, nullptr);
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[0], L"StdText::Serialize(CArchive &ar) do not get access to m_pMainWnd");
-    EXPECT_EQ(messages[1], L"StdText::Serialize(CArchive &ar) Cant't find font  Lines.fnt");
+    EXPECT_EQ(messages[1], L"StdText::Serialize(CArchive &ar) Cant't find font  Lines.fnt\nTexts in this font: 1");
     EXPECT_EQ(lastVersion, 2000); // the version travels with the archive
+}
+
+// While a report is open, the texts of a font that cannot be used are
+// counted, and its end shows one box for each font (its name in any letter
+// case, as the fonts are looked up), in the order first met;
+// a report inside another hands its counts on, and one left by an exception
+// (the load failed) shows nothing.
+TEST_F(Archive, MissingFontsAreToldOnceForEachFontWithTheirTexts)
+{
+    StubDocument noFonts;
+    Bytes b;
+    b.u16(7).newClass("TextMaterial").raw(materialBytes().b);
+    b.newClass("StdText").raw(textBytes("AB").b);
+    for (const char* font : {"Other.fnt", "LINES.fnt", "Lines.fnt", "Other.fnt", "Lines.fnt"})
+        b.u16(0x8003).raw(textBytes("B", true, font).b);
+    b.raw(displayRecord().b).raw(backgroundBlock(0xFFFF).b);
+    const std::vector<std::wstring> expected = {
+        L"StdText::Serialize(CArchive &ar) Cant't find font  Lines.fnt\nTexts in this font: 4",
+        L"StdText::Serialize(CArchive &ar) Cant't find font  Other.fnt\nTexts in this font: 3",
+    };
+    platform::ScriptedMessageHook hook;
+    {
+        model::MissingFontReport outer;
+        {
+            model::MissingFontReport report;
+            Doc loaded = load(b.b, &noFonts);
+            EXPECT_EQ(loaded.objects.size(), 7u);
+            EXPECT_TRUE(messages.empty());
+        }
+        EXPECT_TRUE(hook.boxTexts().empty());
+        // A second load inside the same command adds to the same boxes.
+        model::ReportMissingFont(L"StdText::Serialize(CArchive &ar) Cant't find font  other.FNT");
+    }
+    EXPECT_EQ(hook.boxTexts(), expected);
+
+    hook.clear();
+    try {
+        model::MissingFontReport report;
+        load(b.b, &noFonts);
+        throw platform::ArchiveError("archive: the rest of the file is damaged");
+    } catch (const platform::ArchiveError&) {
+    }
+    EXPECT_TRUE(hook.boxTexts().empty());
+    {
+        model::MissingFontReport report;
+        load(b.b, &noFonts);
+        report.Discard();
+    }
+    EXPECT_TRUE(hook.boxTexts().empty());
 }
 
 TEST_F(Archive, DamagedFilesFailCleanly)

@@ -684,7 +684,8 @@ TEST_F(TrueType, MissingFontKeepsTheStoredGlyphsAndRefusesRebuilds)
     auto* t = dynamic_cast<TrueTypeText*>(loaded[1].get());
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(boxes.boxTexts().size(), 1u);
-    EXPECT_EQ(boxes.boxTexts()[0], L"TrueTypeText::Serialize(CArchive &ar) Cant't find font  No Such Face Anywhere");
+    EXPECT_EQ(boxes.boxTexts()[0],
+              L"TrueTypeText::Serialize(CArchive &ar) Cant't find font  No Such Face Anywhere\nTexts in this font: 1");
     EXPECT_EQ(t->font, nullptr);
     ASSERT_EQ(t->glyphs.size(), 2u);
     EXPECT_EQ(t->glyphs[0]->strokes.size(), strokes);
@@ -714,7 +715,7 @@ TEST_F(TrueType, MissingFaceUsesItsSubstituteAndSaysWhich)
     EXPECT_EQ(t->font, &liberation);
     ASSERT_EQ(boxes.boxTexts().size(), 1u);
     EXPECT_EQ(boxes.boxTexts()[0], L"TrueTypeText::Serialize(CArchive &ar) Cant't find font  Arial\n"
-                                   L"Liberation Sans is used in its place.");
+                                   L"Liberation Sans is used in its place.\nTexts in this font: 1");
     // The words the program adds come in the user's language.
     model::SetTextLookup([](const std::string& key) {
         return key == "is used in its place." ? std::string("anv\xe4nds i st\xe4llet.") : key;
@@ -724,7 +725,7 @@ TEST_F(TrueType, MissingFaceUsesItsSubstituteAndSaysWhich)
     model::SetTextLookup({});
     ASSERT_EQ(boxes.boxTexts().size(), 1u);
     EXPECT_EQ(boxes.boxTexts()[0].substr(boxes.boxTexts()[0].find(L'\n') + 1),
-              L"Liberation Sans anv\u00e4nds i st\u00e4llet.");
+              L"Liberation Sans anv\u00e4nds i st\u00e4llet.\nTexts in this font: 1");
     // The substitute only draws: the document still names its own face.
     EXPECT_EQ(storeDocument(loaded), bytes);
     EXPECT_TRUE(t->SetTextW(L"Abc"));

@@ -134,7 +134,8 @@ TEST_F(PellorMillScriptTest, ScriptInAMissingFolder)
     const std::string script = Path("no/such/folder/x.pellor");
 
     EXPECT_EQ(MillW(script, bea, 1, 2, 3, 4, 5), -3);
-    EXPECT_EQ(thePellorDll().GetLastError(), "Error creating pellor-file. WhriteToDefFile() failed.");
+    EXPECT_EQ(thePellorDll().GetLastError(),
+              "Error creating pellor-file. WhriteToDefFile() failed.\n" + script + "\nNo such file or directory");
 
     EXPECT_EQ(CreatPellorMill(script.c_str(), bea.c_str(), 1, 2, 3, 4, 5), -2);
     EXPECT_EQ(thePellorDll().GetLastError(), "Error creating pellor-file\n" + script);
@@ -148,7 +149,8 @@ TEST_F(PellorMillScriptTest, WriteErrorAfterTheHeaderFailsTheCall)
     writer_.Write(bea, {{1, 0.5, 30.0}});
 
     EXPECT_EQ(MillW("/dev/full", bea, 1, 2, 3, 4, 5), -3);
-    EXPECT_EQ(thePellorDll().GetLastError(), "Error creating pellor-file. WhriteToDefFile() failed.");
+    EXPECT_EQ(thePellorDll().GetLastError(),
+              "Error creating pellor-file. WhriteToDefFile() failed.\n/dev/full\nNo space left on device");
     EXPECT_EQ(CreatPellorMill("/dev/full", bea.c_str(), 1, 2, 3, 4, 5), -2);
     EXPECT_EQ(thePellorDll().GetLastError(), "Error writing pellor-file\n/dev/full");
 }

@@ -389,4 +389,20 @@ TEST_F(FavoritesDialogTest, NcStraightFromAFavouriteUsesTheStoredDefinitionAndOn
     EXPECT_EQ(GetFavoriteCount(), 1);
 }
 
+// A machining file that cannot be created is told once, naming the file and
+// the reason; nothing is posted.
+TEST_F(FavoritesDialogTest, NcFromAFavouriteWhoseMachiningFileCannotBeWrittenIsToldOnce)
+{
+    fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
+    const std::string temp = root + "/tarnvik-" + std::to_string(::getuid());
+    fs::create_directories(temp + "/tempbea.zek");
+    store({"AB"});
+    CSpeedTxtDlg dlg(*doc);
+    dlg.DoDataExchange();
+    dlg.Panel().Click(1007);
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"PPObj_CreateBeaFileExt() Can't open file.\n"
+                                                         + platform::utf8ToWide(temp) + L"/tempbea.zek\nIs a directory"});
+    EXPECT_TRUE(hook.dialogs().empty());
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace zekpp {
 
@@ -216,11 +217,19 @@ std::optional<std::string> CPostProc::GetText(int index)
     return m_text[static_cast<std::size_t>(index)];
 }
 
+void CPostProc::ReportCannotWriteNc(const std::string& ansiPath)
+{
+    std::string text = FormatMessage(MessageText(kMsgCannotWriteNc), {ansiPath}, kErrorTextMax);
+    if (m_nc.Error() != 0)
+        text += "\n" + std::string(std::strerror(m_nc.Error()));
+    SetErrorText(text);
+}
+
 void CPostProc::WriteOutput(std::string_view text)
 {
     if (m_nc.IsOpen()) {
         if (!m_nc.Write(text))
-            ReportError(kMsgCannotWriteNc, {Utf8ToAnsi(m_nc.Target())});
+            ReportCannotWriteNc(Utf8ToAnsi(m_nc.Target()));
         return;
     }
     CPPTolk::WriteOutput(text);

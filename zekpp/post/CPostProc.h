@@ -185,6 +185,8 @@ public:
     BeaRecord SplitSegment(CBeaInterface::Iterator& position, const BeaRecord& move, double length);
 
 private:
+    // The NC file cannot be written: the table's text with the path, then the system's reason.
+    void ReportCannotWriteNc(const std::string& ansiPath);
     struct ToolIndex;
 
     void SetDefaults(std::string namePart);

@@ -39,8 +39,11 @@ bool NcOutputFile::Open(const std::string& target)
     Discard();
     m_target = target;
     m_failed = false;
-    if (target.empty() || target.back() == '/')
+    m_error = 0;
+    if (target.empty() || target.back() == '/') {
+        m_error = EISDIR;
         return false;
+    }
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -49,12 +52,15 @@ bool NcOutputFile::Open(const std::string& target)
     pattern.assign(text.begin(), text.end());
     pattern.push_back('\0');
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errno;
         return false;
+    }
     m_temporary.assign(pattern.data());
     ::fchmod(fd, FinalMode(target));
     m_file = ::fdopen(fd, "wb");
     if (m_file == nullptr) {
+        m_error = errno;
         ::close(fd);
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
@@ -89,8 +95,11 @@ bool NcOutputFile::Write(std::string_view text)
 
 bool NcOutputFile::Flush()
 {
-    if (m_used > 0 && std::fwrite(m_buffer.data(), 1, m_used, m_file) != m_used)
+    if (m_used > 0 && std::fwrite(m_buffer.data(), 1, m_used, m_file) != m_used) {
+        if (!m_failed)
+            m_error = errno;
         m_failed = true;
+    }
     m_used = 0;
     return !m_failed;
 }
@@ -99,12 +108,19 @@ bool NcOutputFile::Commit()
 {
     if (m_file == nullptr)
         return false;
+    errno = 0;
     bool ok = Flush() && std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
-    if (std::fclose(m_file) != 0)
+    if (!ok && m_error == 0)
+        m_error = errno;
+    if (std::fclose(m_file) != 0 && ok) {
+        m_error = errno;
         ok = false;
+    }
     m_file = nullptr;
-    if (ok && std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (ok && std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        m_error = errno;
         ok = false;
+    }
     if (!ok)
         ::unlink(m_temporary.c_str());
     m_temporary.clear();

@@ -32,6 +32,8 @@ public:
     void Discard();
     const std::string& Target() const { return m_target; }
     const std::string& TemporaryPath() const { return m_temporary; }
+    // The system's reason (errno) of the first failure; 0 when it has none.
+    int Error() const { return m_error; }
 
 private:
     // Writes the collected text to the file.
@@ -43,6 +45,7 @@ private:
     std::string m_target;
     std::string m_temporary;
     bool m_failed = false;
+    int m_error = 0;
 };
 
 } // namespace zekpp

@@ -93,7 +93,7 @@ std::optional<std::string> CPostProc::Run(const std::string& path, CBeaInterface
 {
     if (!outputOpen) {
         if (!m_nc.Open(path)) {
-            ReportError(kMsgCannotWriteNc, {Utf8ToAnsi(path)});
+            ReportCannotWriteNc(Utf8ToAnsi(path));
             return GetErrorText();
         }
         ResetTables();
@@ -103,7 +103,7 @@ std::optional<std::string> CPostProc::Run(const std::string& path, CBeaInterface
         if (result) {
             m_nc.Discard();
         } else if (!m_nc.Commit()) {
-            ReportError(kMsgCannotWriteNc, {Utf8ToAnsi(path)});
+            ReportCannotWriteNc(Utf8ToAnsi(path));
             result = GetErrorText();
         }
     }
@@ -113,7 +113,7 @@ std::optional<std::string> CPostProc::Run(const std::string& path, CBeaInterface
 std::optional<std::string> CPostProc::RunW(const std::wstring& path, CBeaInterface& list)
 {
     if (!m_nc.Open(platform::wideToUtf8(path))) {
-        ReportError(kMsgCannotWriteNc, {WideToAnsi(path)});
+        ReportCannotWriteNc(WideToAnsi(path));
         return GetErrorText();
     }
     ResetTables();
@@ -121,7 +121,7 @@ std::optional<std::string> CPostProc::RunW(const std::wstring& path, CBeaInterfa
     if (result) {
         m_nc.Discard();
     } else if (!m_nc.Commit()) {
-        ReportError(kMsgCannotWriteNc, {WideToAnsi(path)});
+        ReportCannotWriteNc(WideToAnsi(path));
         result = GetErrorText();
     }
     return result;

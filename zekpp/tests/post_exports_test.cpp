@@ -114,9 +114,14 @@ TEST(post_exports, NcFileThatCannotBeWritten)
     Fixture f;
     f.nc = f.folder / "missing/part.nc";
     EXPECT_EQ(f.Post(), -1);
-    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !");
+    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\nNo such file or directory");
     EXPECT_EQ(f.Post(SwedishMessageTable()), -1);
-    EXPECT_EQ(std::string(f.error), "Kan inte skriva till filen '" + f.nc + "' !");
+    EXPECT_EQ(std::string(f.error), "Kan inte skriva till filen '" + f.nc + "' !\nNo such file or directory");
+    // A folder in the NC file's place fails when the file is put there.
+    f.nc = f.folder / "taken.nc";
+    std::filesystem::create_directories(f.nc);
+    EXPECT_EQ(f.Post(), -1);
+    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\nIs a directory");
 }
 
 TEST(post_exports, MachiningFileErrors)
