@@ -215,7 +215,8 @@ std::vector<uint8_t> CTarnvik4Doc::StoredBackground()
 bool CTarnvik4Doc::ReadUndoPlaces(const std::string& path, const std::vector<UndoPlace>& places,
                                   std::vector<std::vector<uint8_t>>& out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Something else put at the snapshot's place (a pipe, a device) is refused, not waited on.
+    const int fd = platform::openRegularFile(path);
     if (fd < 0)
         return false;
     bool ok = true;

@@ -73,7 +73,7 @@ int32_t CTextFont::LoadFont(const std::string& fontPath)
 {
     platform::WaitCursor wait;
     std::string bytes;
-    if (!platform::readFileBytes(fontPath, bytes))
+    if (!platform::readFileBytes(fontPath, bytes, kMaxFileSize))
         return 0;
     return LoadFontText(std::move(bytes), fontPath);
 }
