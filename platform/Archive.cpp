@@ -196,13 +196,16 @@ Archive Archive::fromFile(const std::string& path, size_t maxBytes)
     // Read in one piece when the size is known, then on to the real end.
     std::vector<uint8_t> bytes;
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0 && static_cast<uintmax_t>(st.st_size) <= maxBytes) {
-        reserveLarge(bytes, static_cast<size_t>(st.st_size));
-        bytes.resize(static_cast<size_t>(st.st_size));
+    bool tooLarge = false;
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) {
+        tooLarge = static_cast<uintmax_t>(st.st_size) > maxBytes;
+        if (!tooLarge) {
+            reserveLarge(bytes, static_cast<size_t>(st.st_size));
+            bytes.resize(static_cast<size_t>(st.st_size));
+        }
     }
     size_t filled = 0;
-    bool tooLarge = false;
-    for (;;) {
+    while (!tooLarge) {
         if (filled == bytes.size()) {
             // Full: look for more before the buffer grows (and moves).
             uint8_t probe[4096];

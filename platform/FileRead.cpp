@@ -62,12 +62,16 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::size_t maxB
     }
     struct stat st {};
     std::string data;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) <= maxBytes)
-        data.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+            failure = {FileReadError::Kind::TooLarge, 0, maxBytes};
+        else
+            data.reserve(static_cast<std::size_t>(st.st_size));
+    }
     // The size is only a hint: the file may grow while it is read, and some
     // (those under /proc) tell none; the bound holds for what is read.
     char buf[65536];
-    for (;;) {
+    while (failure.kind == FileReadError::Kind::None) {
         const ssize_t got = ::read(fd, buf, sizeof buf);
         if (got < 0 && errno == EINTR)
             continue;

@@ -56,7 +56,7 @@ void ReportUnreadableStartFiles()
         if (shared::SettingsFilePath(store, file))
             files.push_back(file);
     }
-    files.push_back(LanguageFilePath());
+    files.push_back(shared::LanguageFilePath());
     files.push_back(AppProfile::Store().file());
     for (const std::string& file : files) {
         std::string bytes;
