@@ -97,6 +97,19 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::size_t maxB
     return true;
 }
 
+bool canReadFile(const std::string& path, std::size_t maxBytes, FileReadError* why)
+{
+    const int fd = openRegularFile(path, why);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool within = ::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) <= maxBytes;
+    ::close(fd);
+    if (!within && why)
+        *why = {FileReadError::Kind::TooLarge, 0, maxBytes};
+    return within;
+}
+
 bool isReadableRegularFile(const std::string& path)
 {
     const int fd = openRegularFile(path);

@@ -39,6 +39,10 @@ std::FILE* openRegularFileStream(const std::string& path, FileReadError* why = n
 bool readFileBytes(const std::string& path, std::string& bytes, std::size_t maxBytes = kMaxTextFileBytes,
                    FileReadError* why = nullptr);
 
+// Whether readFileBytes would take the file, told without reading it: a
+// regular file within the bound. False with the reason otherwise.
+bool canReadFile(const std::string& path, std::size_t maxBytes = kMaxTextFileBytes, FileReadError* why = nullptr);
+
 // True when the path names a regular file that can be opened for reading
 // (a folder, a pipe or a device is none).
 bool isReadableRegularFile(const std::string& path);

@@ -59,9 +59,8 @@ void ReportUnreadableStartFiles()
     files.push_back(shared::LanguageFilePath());
     files.push_back(AppProfile::Store().file());
     for (const std::string& file : files) {
-        std::string bytes;
         platform::FileReadError why;
-        if (!platform::readFileBytes(file, bytes, platform::kMaxTextFileBytes, &why) && !why.missing())
+        if (!platform::canReadFile(file, platform::kMaxTextFileBytes, &why) && !why.missing())
             platform::showMessageBox(platform::fileReadFailureText(file, why), {},
                                      platform::MB_OK | platform::MB_ICONEXCLAMATION);
     }

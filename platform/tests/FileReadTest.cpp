@@ -62,6 +62,9 @@ TEST(FileRead, AnythingButARegularFileIsRefusedAtOnce)
         EXPECT_EQ(bytes, "kept");
         EXPECT_EQ(readWithin(path, [&] { return openRegularFile(path); }), -1);
         EXPECT_FALSE(readWithin(path, [&] { return isReadableRegularFile(path); }));
+        FileReadError told;
+        EXPECT_FALSE(readWithin(path, [&] { return canReadFile(path, 1u << 20, &told); }));
+        EXPECT_EQ(told.kind, expected);
 
         // The settings and text readers find nothing there.
         EXPECT_EQ(readWithin(path, [&] { return getProfileString("S", "K", "default", path); }), "default");
@@ -92,7 +95,10 @@ TEST(FileRead, TheBoundHoldsForWhatIsRead)
     EXPECT_EQ(bytes.size(), 1000u);
     EXPECT_EQ(Archive::fromFile(path, 1000).bytes().size(), 1000u);
 
+    EXPECT_TRUE(canReadFile(path, 1000));
     FileReadError why;
+    EXPECT_FALSE(canReadFile(path, 999, &why));
+    EXPECT_EQ(why.kind, FileReadError::Kind::TooLarge);
     EXPECT_FALSE(readFileBytes(path, bytes, 999, &why));
     EXPECT_EQ(why.kind, FileReadError::Kind::TooLarge);
     EXPECT_EQ(why.limit, 999u);

@@ -379,8 +379,9 @@ TEST_F(ShellEnv, StartFilesThatCannotBeReadAreToldAndTheProgramGoesOn)
                 ASSERT_TRUE(app.InitInstance(arguments()));
                 EXPECT_TRUE(app.MainFrame()->isVisible());
                 const std::wstring said = platform::utf8ToWide(c.file) + L" is not a regular file.";
-                EXPECT_EQ(std::count(hook.boxTexts().begin(), hook.boxTexts().end(), said), 1)
-                    << (hook.boxTexts().empty() ? "" : platform::wideToUtf8(hook.boxTexts().front()));
+                const std::vector<std::wstring> boxes = hook.boxTexts();
+                EXPECT_EQ(std::count(boxes.begin(), boxes.end(), said), 1)
+                    << (boxes.empty() ? "" : platform::wideToUtf8(boxes.front()));
             }
             // Whatever the run wrote, the file it could not read is left as it was.
             EXPECT_EQ(std::filesystem::symlink_status(c.file).type(), type);
