@@ -76,6 +76,8 @@ std::wstring FileFailureReason(const std::exception& error)
     const auto* file = dynamic_cast<const platform::ArchiveError*>(&error);
     if (!file || file->kind() == Kind::Format)
         return platform::systemText("Unexpected file format.");
+    if (file->readError().kind != platform::FileReadError::Kind::None)
+        return platform::fileReadFailureText(file->path(), file->readError());
     const std::wstring path = platform::utf8ToWide(file->path());
     // The system's own words for the errno, in its locale's UTF-8.
     const std::wstring why = platform::utf8ToWide(file->error() ? std::strerror(file->error()) : "");

@@ -242,13 +242,11 @@ std::vector<uint8_t> CTarnvik4Doc::StoredBackground()
 bool CTarnvik4Doc::ReadUndoPlaces(const std::string& path, const std::vector<UndoPlace>& places,
                                   std::vector<std::vector<uint8_t>>& out)
 {
-    // Another program may have left anything at the name: a pipe there
-    // would hold the read for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Something else put at the snapshot's place (a pipe, a device) is refused, not waited on.
+    const int fd = platform::openRegularFile(path);
     if (fd < 0)
         return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = true;
     for (const UndoPlace& place : places) {
         std::vector<uint8_t> bytes(place.length);
         size_t got = 0;

@@ -1,5 +1,6 @@
 #include "korsbeld/DrawingFile.h"
 #include "korsbeld/Reasons.h"
+#include "platform/FileRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +34,11 @@ bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& object
         error = korsbeld::reason::kDwg;
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    platform::FileReadError why;
+    std::FILE* file = platform::openRegularFileStream(path, &why);
     if (!file) {
-        error = korsbeld::reason::kCannotOpen;
+        error = why.kind == platform::FileReadError::Kind::NotRegular ? korsbeld::reason::kNotRegular
+                                                                       : korsbeld::reason::kCannotOpen;
         return false;
     }
     std::string bytes;

@@ -7,6 +7,7 @@ namespace korsbeld::reason {
 
 inline constexpr char kDwg[] = "DWG drawings cannot be read. Save the drawing as DXF and load that file.";
 inline constexpr char kCannotOpen[] = "The drawing file cannot be opened.";
+inline constexpr char kNotRegular[] = "The drawing file is not a regular file.";
 inline constexpr char kTooLarge[] = "The drawing file is too large.";
 inline constexpr char kCannotRead[] = "The drawing file cannot be read.";
 inline constexpr char kNoFileNamed[] = "No drawing file was named.";
@@ -29,7 +30,7 @@ inline constexpr char kRitUnknownToken[] = "The RIT drawing is damaged: an unkno
 inline constexpr char kRitEndsInGroup[] = "The RIT drawing is damaged: the file ends inside a group.";
 
 inline constexpr const char* kAll[] = {
-    kDwg,           kCannotOpen,         kTooLarge,           kCannotRead,
+    kDwg,           kCannotOpen,         kNotRegular,         kTooLarge,           kCannotRead,
     kNoFileNamed,   kTooLargeToRead,     kTooManyChords,      kDxfNotText,
     kDxfNoSection,  kDxfTooManyObjects,  kRitNoHeader,        kRitTokenCut,
     kRitCloseUnopened, kRitTooManyElements, kRitNestTooDeep,  kRitElementInElement,

@@ -73,8 +73,13 @@ int32_t CTextFont::LoadFont(const std::string& fontPath)
 {
     platform::WaitCursor wait;
     std::string bytes;
-    if (!platform::readFileBytes(fontPath, bytes))
+    platform::FileReadError why;
+    if (!platform::readFileBytes(fontPath, bytes, kMaxFileSize, &why)) {
+        // Too large is a damaged font, as LoadFontText tells it; a pipe or a device is no font file.
+        if (why.kind == platform::FileReadError::Kind::TooLarge)
+            showGlyphError('?', fontPath);
         return 0;
+    }
     return LoadFontText(std::move(bytes), fontPath);
 }
 

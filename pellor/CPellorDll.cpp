@@ -439,7 +439,7 @@ int CPellorDll::GetToolIndexInBea(std::string beaPath, std::vector<int>& indexes
 bool CPellorDll::GetHovmarkeToolRegister(std::string path, ftool* table, int* count)
 {
     int read = 0;
-    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+    if (std::FILE* file = platform::openRegularFileStream(path)) {
         char skipped[kSkippedLineSize];
         for (int i = 0; i < 2; ++i) {
             if (!std::fgets(skipped, sizeof skipped, file))

@@ -167,12 +167,7 @@ bool ReadTurnToolPoints(int index, const std::string& registryPath, std::vector<
 
 int ReadTurnTool(const std::string& registryPath, int index, TurnTool* tool, bool withOutlines)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(registryPath, error))
-        return kTurnToolCannotOpen;
-    if (std::FILE* file = std::fopen(registryPath.c_str(), "r"))
-        std::fclose(file);
-    else
+    if (!platform::isReadableRegularFile(registryPath))
         return kTurnToolCannotOpen;
 
     SetIniFile(registryPath);

@@ -1,5 +1,6 @@
 #include "platform/Archive.h"
 
+#include "platform/FileRead.h"
 #include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 #include "platform/CNumber.h"
@@ -118,6 +119,13 @@ std::string fileErrorText(ArchiveError::Kind kind, const std::string& path, int 
 ArchiveError::ArchiveError(Kind kind, const std::string& path, int error)
     : std::runtime_error(fileErrorText(kind, path, error)), kind_(kind), path_(path), error_(error)
 {
+    readError_.error = error;
+}
+
+ArchiveError::ArchiveError(const std::string& path, const FileReadError& why)
+    : ArchiveError(why.kind == FileReadError::Kind::Open ? Kind::Open : Kind::Read, path, why.error)
+{
+    readError_ = why;
 }
 
 // ---- construction -----------------------------------------------------------
@@ -180,27 +188,36 @@ Archive Archive::forLoading(std::string_view bytes)
     return forLoading(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-Archive Archive::fromFile(const std::string& path)
+Archive Archive::fromFile(const std::string& path, size_t maxBytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    FileReadError why;
+    std::FILE* f = openRegularFileStream(path, &why);
     if (!f)
-        throw ArchiveError(ArchiveError::Kind::Open, path, errno);
+        throw ArchiveError(path, why);
     // Read in one piece when the size is known, then on to the real end.
     std::vector<uint8_t> bytes;
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        reserveLarge(bytes, static_cast<size_t>(st.st_size));
-        bytes.resize(static_cast<size_t>(st.st_size));
+    bool tooLarge = false;
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) {
+        tooLarge = static_cast<uintmax_t>(st.st_size) > maxBytes;
+        if (!tooLarge) {
+            reserveLarge(bytes, static_cast<size_t>(st.st_size));
+            bytes.resize(static_cast<size_t>(st.st_size));
+        }
     }
     size_t filled = 0;
-    for (;;) {
+    while (!tooLarge) {
         if (filled == bytes.size()) {
             // Full: look for more before the buffer grows (and moves).
             uint8_t probe[4096];
             const size_t n = std::fread(probe, 1, sizeof probe, f);
             if (n == 0)
                 break;
-            bytes.resize(std::max<size_t>(bytes.size() * 2, 64 * 1024));
+            if (n > maxBytes - filled) {
+                tooLarge = true;
+                break;
+            }
+            bytes.resize(std::min(std::max<size_t>(bytes.size() * 2, 64 * 1024), maxBytes));
             std::memcpy(bytes.data() + filled, probe, n);
             filled += n;
         }
@@ -212,6 +229,8 @@ Archive Archive::fromFile(const std::string& path)
     bytes.resize(filled);
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (tooLarge)
+        throw ArchiveError(path, FileReadError{FileReadError::Kind::TooLarge, 0, maxBytes});
     if (failed)
         throw ArchiveError(ArchiveError::Kind::Read, path, 0);
     return forLoading(std::move(bytes));

@@ -41,6 +41,8 @@
 // not the expected type, or a nesting deeper than kMaxObjectDepth throws
 // platform::ArchiveError and never reads out of range.
 
+#include "platform/FileRead.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +68,11 @@ public:
     enum class Kind { Format, Open, Read, Create, Write };
     using std::runtime_error::runtime_error;
     ArchiveError(Kind kind, const std::string& path, int error);
+    // A file the reader refused or could not read (Open or Read).
+    ArchiveError(const std::string& path, const FileReadError& why);
     Kind kind() const { return kind_; }
+    // Why an Open or Read failed, as the file reader tells it.
+    const FileReadError& readError() const { return readError_; }
     const std::string& path() const { return path_; }
     int error() const { return error_; }
 
@@ -74,6 +80,7 @@ private:
     Kind kind_ = Kind::Format;
     std::string path_;
     int error_ = 0;
+    FileReadError readError_;
 };
 
 // Base of every object stored with a class tag (the framework's CObject).
@@ -136,9 +143,12 @@ public:
     // A loading archive over a copy of the bytes.
     static Archive forLoading(std::vector<uint8_t> bytes);
     static Archive forLoading(std::string_view bytes);
-    // A loading archive over the whole file (path UTF-8); ArchiveError when it
-    // cannot be read.
-    static Archive fromFile(const std::string& path);
+    // A loading archive over the whole file (path UTF-8) of at most maxBytes;
+    // ArchiveError when it cannot be read.
+    static Archive fromFile(const std::string& path, size_t maxBytes = kMaxFileBytes);
+    // The bound of an archive file: far beyond any document of this program,
+    // far below what the memory of a machine that runs it holds.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 30;
 
     Archive(Archive&&) noexcept;
     Archive& operator=(Archive&&) noexcept;

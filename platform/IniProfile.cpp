@@ -702,7 +702,7 @@ bool createUtf16ProfileFile(const std::string& path)
 
 bool isUtf16ProfileFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return false;
     char head[2];

@@ -26,6 +26,9 @@ struct Key {
 
 struct Hive {
     std::vector<Key> keys;
+    // The file is there but could not be read (a pipe, a device, too large):
+    // it is never overwritten with what little was read.
+    bool unreadable = false;
 };
 
 // "a\\b\\\\c\\" -> "a\b\c": empty parts dropped, blanks around parts kept.
@@ -172,8 +175,11 @@ Hive load(const std::string& file)
 {
     Hive hive;
     std::string bytes;
-    if (!readFileBytes(file, bytes))
+    FileReadError why;
+    if (!readFileBytes(file, bytes, kMaxTextFileBytes, &why)) {
+        hive.unreadable = !why.missing();
         return hive;
+    }
     Key* current = nullptr;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -215,6 +221,8 @@ Hive load(const std::string& file)
 
 bool save(const std::string& file, const Hive& hive)
 {
+    if (hive.unreadable)
+        return false;
     std::string out = "; Tarnvik settings store\r\n";
     for (const Key& key : hive.keys) {
         out += "\r\n[" + wideToUtf8(key.path) + "]\r\n";

@@ -27,6 +27,9 @@ constexpr SystemText kTexts[] = {
     {"Framework", "Out of memory.", "Minnet räcker inte."},
     {"Framework", "%1 cannot be opened: %2", "%1 kan inte öppnas: %2"},
     {"Framework", "%1 cannot be read.", "%1 kan inte läsas."},
+    {"Framework", "%1 cannot be read: %2", "%1 kan inte läsas: %2"},
+    {"Framework", "%1 is not a regular file.", "%1 är ingen vanlig fil."},
+    {"Framework", "%1 is larger than %2 bytes.", "%1 är större än %2 byte."},
     {"Framework", "%1 cannot be created: %2", "%1 kan inte skapas: %2"},
     {"Framework", "%1 cannot be written: %2", "%1 kan inte skrivas: %2"},
 

@@ -212,28 +212,6 @@ bool hasUtf16leBom(std::string_view bytes)
     return bytes.size() >= 2 && bytes.substr(0, 2) == kUtf16leBom;
 }
 
-bool readFileBytes(const std::string& path, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::string data;
-    char buf[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (got == 0)
-            break;
-        data.append(buf, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    bytes = std::move(data);
-    return true;
-}
-
 bool writeFileBytes(const std::string& path, std::string_view bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

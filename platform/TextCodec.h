@@ -3,6 +3,8 @@
 // UTF-16LE files with a byte-order mark, all to and from std::wstring
 // (wchar_t holds one code point here).
 
+#include "platform/FileRead.h"
+
 #include <string>
 #include <string_view>
 
@@ -47,8 +49,8 @@ inline constexpr std::string_view kUtf16leBom{"\xFF\xFE", 2};
 // True when the bytes begin with the UTF-16LE byte-order mark.
 bool hasUtf16leBom(std::string_view bytes);
 
-// Whole-file helpers; paths are UTF-8. They return false on any I/O error.
-bool readFileBytes(const std::string& path, std::string& bytes);
+// Whole-file helpers; paths are UTF-8. They return false on any I/O error
+// (readFileBytes: platform/FileRead.h).
 bool writeFileBytes(const std::string& path, std::string_view bytes);
 
 // Reads a UTF-16LE text file. A leading byte-order mark is dropped; a file

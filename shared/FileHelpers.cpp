@@ -10,11 +10,7 @@ namespace fs = std::filesystem;
 
 bool FileExistsW(const std::wstring& path)
 {
-    std::FILE* file = std::fopen(platform::wideToUtf8(path).c_str(), "r");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
+    return platform::isReadableRegularFile(platform::wideToUtf8(path));
 }
 
 bool DeleteDirectoryTree(const std::string& folder)

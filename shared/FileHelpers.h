@@ -3,7 +3,7 @@
 
 #include <string>
 
-// True when the file can be opened for reading.
+// True when a regular file (no folder, pipe or device) can be opened for reading.
 bool FileExistsW(const std::wstring& path);
 
 // Deletes everything in the folder (subfolders recursively), then the folder;

@@ -21,6 +21,14 @@ namespace {
 
 const wchar_t* const kSection = L"LAST_USED_VALUES";
 
+// A settings file that is there but cannot be read (a pipe, a device, one far
+// too large) is never replaced by one that holds only what is written now.
+bool mayWrite(const std::string& file)
+{
+    platform::FileReadError why;
+    return platform::canReadFile(file, platform::kMaxTextFileBytes, &why) || why.missing();
+}
+
 // The message key of a folder that could not be made, or nullptr for none.
 const char* folderErrorKey(int error)
 {
@@ -138,6 +146,8 @@ void WriteIniValueW(int store, const std::wstring& key, const std::wstring& valu
     if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
         return;
     const std::string file = folder + "settingsW.ini";
+    if (!mayWrite(file))
+        return;
     CIniAccess ini;
     ini.CreateUnicodeFile(platform::utf8ToWide(file));
     if (!platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key),
@@ -198,6 +208,8 @@ void RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key
     if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
         return;
     const std::string file = folder + "settingsW.ini";
+    if (!mayWrite(file))
+        return;
     if (!values.empty()) {
         CIniAccess ini;
         ini.CreateUnicodeFile(platform::utf8ToWide(file));

@@ -9,6 +9,7 @@
 #include "platform/TextCodec.h"
 #include "platform/qt/QtText.h"
 #include "shared/CTarnvInOut.h"
+#include "shared/FileHelpers.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
@@ -104,20 +105,6 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
-
-// Readable as a file (a folder is none).
-bool FileExistsW(const std::wstring& path)
-{
-    const std::string narrow = platform::wideToUtf8(path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(narrow, ec))
-        return false;
-    std::FILE* file = std::fopen(narrow.c_str(), "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
-}
 
 std::wstring FileNameOfW(std::wstring path)
 {

@@ -16,6 +16,7 @@
 #include "platform/qt/QtMessageHook.h"
 #include "platform/qt/QtText.h"
 #include "shared/LangText.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shared/TextFormat.h"
 #include "shell/CMainFrame.h"
@@ -43,6 +44,32 @@
 #include <filesystem>
 
 using platform::CommandTarget;
+
+namespace {
+
+// The files every run reads again and again (the two settings files, the
+// language texts, the registry store): one that is there but cannot be read
+// (a pipe, a device, far too large) is told once, naming it and why, and the
+// run goes on without it; its readers then find nothing and write nothing.
+void ReportUnreadableStartFiles()
+{
+    std::vector<std::string> files;
+    for (int store : {1, 2}) {
+        std::string file;
+        if (shared::SettingsFilePath(store, file))
+            files.push_back(file);
+    }
+    files.push_back(shared::LanguageFilePath());
+    files.push_back(AppProfile::Store().file());
+    for (const std::string& file : files) {
+        platform::FileReadError why;
+        if (!platform::canReadFile(file, platform::kMaxTextFileBytes, &why) && !why.missing())
+            platform::showMessageBox(platform::fileReadFailureText(file, why), {},
+                                     platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    }
+}
+
+} // namespace
 
 CTarnvik4App::CTarnvik4App()
 {
@@ -78,6 +105,7 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
 {
     platform::returnActivationAfterModalDialogs();
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    ReportUnreadableStartFiles();
     // The saved window layout goes when the previous run asked for it.
     int toLangChange = 0;
     ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart", &m_deleteWorkspace);

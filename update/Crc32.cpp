@@ -1,4 +1,6 @@
 #include "update/Crc32.h"
+#include "platform/FileRead.h"
+#include "platform/TextCodec.h"
 
 #include <zlib.h>
 
@@ -38,9 +40,10 @@ std::uint32_t BufferCrc32(const std::string& bytes)
 
 std::uint32_t FileCrc32(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    platform::FileReadError why;
+    const int fd = platform::openRegularFile(path, &why);
     if (fd < 0)
-        throw FileError("cannot open " + path + ": " + std::strerror(errno));
+        throw FileError(platform::wideToUtf8(platform::fileReadFailureText(path, why)));
     uLong crc = crc32(0L, Z_NULL, 0);
     unsigned char block[65536];
     for (;;) {

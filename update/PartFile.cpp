@@ -1,6 +1,7 @@
 #include "update/PartFile.h"
 
 #include "update/Crc32.h"
+#include "platform/FileRead.h"
 
 #include <cerrno>
 #include <chrono>
@@ -112,7 +113,7 @@ bool ReplaceByCopy(const std::string& from, const std::string& target)
 {
     try {
         PartFile part(target);
-        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        const int in = platform::openRegularFile(from);
         if (in < 0)
             return false;
         char buffer[65536];

@@ -16,6 +16,9 @@ using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 using MdPtr = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
 constexpr std::size_t kSignatureSize = 64;
+// A program of this system is some tens of megabytes; the bound only keeps a
+// device or a runaway file out of the memory.
+constexpr std::size_t kMaxSignedFileBytes = std::size_t{1} << 30;
 
 } // namespace
 
@@ -38,7 +41,7 @@ SignatureStatus VerifySignature(const std::string& file, const std::string& sign
         return SignatureStatus::Invalid;
 
     std::string content;
-    if (!platform::readFileBytes(file, content))
+    if (!platform::readFileBytes(file, content, kMaxSignedFileBytes))
         return SignatureStatus::FileUnreadable;
 
     MdPtr md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);

@@ -144,6 +144,8 @@ RunResult UpdateRun::RunUpdate()
 
     // The settings come before any contact, so NoUpdate keeps the updater off the network.
     settings_ = ReadUpdateSettings(env_.SettingsFile());
+    if (!settings_.noUpdateText.empty())
+        log_.WriteLog("NoUpdate=" + settings_.noUpdateText);
     if (settings_.noUpdate) {
         log_.WriteLog("Skippar uppdatering.");
         return RunResult::Done;

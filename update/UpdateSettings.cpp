@@ -22,6 +22,15 @@ std::string ServerOrigin(const std::string& url)
     return end == std::string::npos ? url : url.substr(0, end);
 }
 
+bool MeansNoUpdate(std::string_view value)
+{
+    if (value.empty())
+        return false;
+    if (value.front() == '+' || value.front() == '-')
+        value.remove_prefix(1);
+    return value.empty() || value.find_first_not_of('0') != std::string_view::npos;
+}
+
 UpdateSettings ReadUpdateSettings(const std::string& iniPath)
 {
     UpdateSettings settings;
@@ -31,8 +40,8 @@ UpdateSettings ReadUpdateSettings(const std::string& iniPath)
     settings.updateUrl = read("UpdateURL", kDefaultUpdateUrl);
     settings.product = read("Product", "zek");
     settings.updateList = ListNameForServer(read("UpdateList", "update.asp"));
-    // Read as the Windows profile functions read a number: any value but 0 is true.
-    settings.noUpdate = platform::getProfileInt("Settings", "NoUpdate", 0, iniPath) != 0;
+    settings.noUpdateText = read("NoUpdate", "");
+    settings.noUpdate = MeansNoUpdate(settings.noUpdateText);
     settings.startAfter = read("StartAfter", "");
     settings.startAfterParam = read("StartAfterParam", "");
     settings.timeoutSeconds = platform::getProfileInt("Settings", "TimeoutSeconds", 0, iniPath);

@@ -2,6 +2,7 @@
 // The updater's settings file: the INI file beside it with its own base name, section "Settings".
 
 #include <string>
+#include <string_view>
 
 namespace update {
 
@@ -13,6 +14,8 @@ struct UpdateSettings {
     std::string product = "zek";
     std::string updateList = "update.asp.php";
     bool noUpdate = false;
+    // The NoUpdate value as the file holds it; empty when it holds none.
+    std::string noUpdateText;
     std::string startAfter;
     std::string startAfterParam;
     // Seconds to connect and the window of the low-speed limit; 0 keeps the defaults.
@@ -26,6 +29,11 @@ inline constexpr int kCheckRunSeconds = 60;
 
 // Reads the file (Windows-1252 values). A missing file or key gives the default.
 UpdateSettings ReadUpdateSettings(const std::string& iniPath);
+
+// Whether a NoUpdate value keeps the updater off: any value but a zero ("0",
+// "-00") does, also one that is no number or does not fit an int, since the
+// one who wrote it meant something; a missing or empty value does not.
+bool MeansNoUpdate(std::string_view value);
 
 // "update.asp" -> "update.asp.php": a list name ending in ".asp" gets ".php" appended.
 std::string ListNameForServer(const std::string& updateList);

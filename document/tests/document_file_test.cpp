@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
 
 using doctest::DocEnv;
 using doctest::readBytes;
@@ -436,6 +437,8 @@ TEST_F(DocFile, FileFailuresSayWhyInTheSystemsLanguage)
         std::function<bool()> act;
         std::wstring english, swedish; // the reason line
     };
+    const std::string pipe = root + "/pipe.vrl5";
+    ::mkfifo(pipe.c_str(), 0600);
     const std::wstring missingFolder = platform::utf8ToWide(root + "/missing/x.vrl5");
     const std::wstring missingFile = platform::utf8ToWide(root + "/nothing.vrl5");
     // Read-only by its mode bits, which hold for root as well.
@@ -449,6 +452,10 @@ TEST_F(DocFile, FileFailuresSayWhyInTheSystemsLanguage)
          L"Ov\u00e4ntat filformat."},
         {"missing file", [&] { return doc.OnOpenDocument(root + "/nothing.vrl5"); },
          missingFile + L" cannot be opened: ", missingFile + L" kan inte \u00f6ppnas: "},
+        {"named pipe", [&] { return doc.OnOpenDocument(pipe); }, platform::utf8ToWide(pipe) + L" is not a regular file.",
+         platform::utf8ToWide(pipe) + L" är ingen vanlig fil."},
+        {"folder", [&] { return doc.OnOpenDocument(root); }, platform::utf8ToWide(root) + L" is not a regular file.",
+         platform::utf8ToWide(root) + L" är ingen vanlig fil."},
         {"missing folder", [&] { return doc.OnSaveDocument(root + "/missing/x.vrl5"); },
          missingFolder + L" cannot be created: ", missingFolder + L" kan inte skapas: "},
         {"read-only document", [&] { return doc.OnSaveDocument(readOnly); }, readOnlyW + L" cannot be created: ",

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "korsbeld/DrawingFile.h"
+#include "korsbeld/Reasons.h"
+#include "platform/tests/UnusualFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -698,6 +700,17 @@ TEST_F(ExportsTest, DwgMissingAndDamagedFilesDoNotOpen)
     EXPECT_EQ(AllDrawOpenFile(write("bad.rit", "ZEK.Hovmarke.RIT").c_str()), 0);
     EXPECT_EQ(AllDrawOpenFile(nullptr), 0);
     EXPECT_EQ(AllDrawGetObjType(), 0);
+    // What is no regular file is refused at once, said as such.
+    int n = 0;
+    for (const auto& kind : platform::test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        const std::string name = "unusual" + std::to_string(++n) + ".dxf";
+        const std::string path = platform::test::makeUnusualFile((dir / name).string(), kind);
+        EXPECT_EQ(AllDrawOpenFile(path.c_str()), 0);
+        const std::string what = kind.what;
+        const bool opens = what == "below a file" || what == "missing";
+        EXPECT_EQ(lastError(), opens ? korsbeld::reason::kCannotOpen : korsbeld::reason::kNotRegular);
+    }
     // An empty drawing opens and holds nothing.
     EXPECT_EQ(AllDrawOpenFile(write("empty.dxf", dxf("")).c_str()), 1);
     EXPECT_EQ(AllDrawGetObjType(), 0);

@@ -6,6 +6,7 @@
 #include "model/CTextFont.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
+#include "platform/tests/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,27 @@ TEST(StrokeFont, AMissingFileGivesZeroWithoutMessage)
     platform::ScriptedMessageHook hook;
     EXPECT_EQ(font.LoadFont("/nonexistent/folder/none.fnt"), 0);
     EXPECT_TRUE(hook.boxes().empty());
+}
+
+// A font file that is no regular file is no font: neither waited for nor
+// read without end. One larger than a font can be is a damaged font.
+TEST(StrokeFont, WhatIsNoRegularFileOrTooLargeGivesZero)
+{
+    texttest::TempFolder folder;
+    const std::string large = folder.write("large.fnt", "");
+    const std::string dir = std::filesystem::path(large).parent_path().string();
+    int n = 0;
+    for (const auto& kind : platform::test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        const std::string path = platform::test::makeUnusualFile(dir + "/unusual" + std::to_string(++n) + ".fnt", kind);
+        CTextFont font;
+        EXPECT_EQ(font.LoadFont(path), 0);
+    }
+    std::filesystem::resize_file(large, CTextFont::kMaxFileSize + 1); // sparse: costs no disk
+    platform::ScriptedMessageHook hook;
+    CTextFont font;
+    EXPECT_EQ(font.LoadFont(large), 0);
+    EXPECT_EQ(hook.boxes().size(), 1u);
 }
 
 TEST(StrokeFont, ALongGlyphWordIsReadAndDroppedWhole)

@@ -1,6 +1,7 @@
 // The simulator's tool register and the milling script that takes its tool sizes from it.
 
 #include "PellorTestSupport.h"
+#include "platform/tests/UnusualFiles.h"
 
 #include "pellor/CPellorDll.h"
 #include "pellor/PellorExports.h"
@@ -55,6 +56,14 @@ TEST_F(PellorToolRegisterTest, ReadsRecordsUpToTheFirstBadLine)
     EXPECT_FALSE(reader.GetHovmarkeToolRegister(Register("only\nheaders\n"), table.data(), &count));
     EXPECT_EQ(count, 1);
     EXPECT_FALSE(reader.GetHovmarkeToolRegister(Path("missing.txt"), table.data(), &count));
+    // What is no regular file reads as no register, and is not waited for.
+    int n = 0;
+    for (const auto& kind : platform::test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        const std::string path = platform::test::makeUnusualFile(Path("unusual" + std::to_string(++n)), kind);
+        EXPECT_FALSE(reader.GetHovmarkeToolRegister(path, table.data(), &count));
+        EXPECT_EQ(count, 1);
+    }
 }
 
 // A number that is not finite ends the reading like any line that does not

@@ -2,6 +2,7 @@
 // their holder shifts, the number check and the error texts.
 
 #include "PellorTestSupport.h"
+#include "platform/tests/UnusualFiles.h"
 #include "TurnRegistryText.h"
 
 #include "pellor/CPellorDll.h"
@@ -89,7 +90,13 @@ TEST_F(PellorTurnToolRegistryTest, ResultCodes)
     }
     EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(pellor::ReadTurnTool(Path("missing.ini"), 1, nullptr), -2);
-    EXPECT_EQ(pellor::ReadTurnTool(dir_, 1, nullptr), -2);
+    // What is no regular file cannot be opened, and is not waited for.
+    int n = 0;
+    for (const auto& kind : platform::test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        const std::string path = platform::test::makeUnusualFile(Path("unusual" + std::to_string(++n) + ".ini"), kind);
+        EXPECT_EQ(pellor::ReadTurnTool(path, 1, nullptr), -2);
+    }
 }
 
 // A number that is not finite is a damaged value: the key counts as missing, so a

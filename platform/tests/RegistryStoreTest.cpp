@@ -2,6 +2,7 @@
 #include "platform/TextCodec.h"
 
 #include "TestTempDir.h"
+#include "UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,32 @@ TEST(RegistryStore, DamagedLinesLoseOnlyThemselves)
     EXPECT_EQ(store.getString(L"Software\\T", L"E"), std::optional<std::wstring>(L"fine"));
     EXPECT_EQ(store.getBinary(L"Software\\T", L"F"), (std::optional<std::vector<std::uint8_t>>({1, 2})));
     EXPECT_EQ(store.valueNames(L"Software\\T"), (std::vector<std::wstring>{L"A", L"E", L"F"}));
+}
+
+// A store that is there but cannot be read reads as empty and is never
+// overwritten with what little was read; a missing one is simply made.
+TEST(RegistryStore, AFileItCannotReadIsNeverOverwritten)
+{
+    for (const auto& kind : test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        test::TempDir dir;
+        const std::string file = test::makeUnusualFile(dir.file("registry.ini"), kind);
+        const auto type = std::filesystem::symlink_status(file).type();
+        RegistryStore store(file);
+        EXPECT_FALSE(store.getInt(L"Software\\T", L"N"));
+        EXPECT_EQ(store.setInt(L"Software\\T", L"N", 5), kind.missing);
+        EXPECT_EQ(store.createKey(L"Software\\U"), kind.missing);
+        if (!kind.missing)
+            EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
+    }
+
+    test::TempDir dir;
+    const std::string file = dir.file("registry.ini");
+    std::fclose(std::fopen(file.c_str(), "wb"));
+    std::filesystem::resize_file(file, kMaxTextFileBytes + 1); // sparse: costs no disk
+    RegistryStore store(file);
+    EXPECT_FALSE(store.setInt(L"Software\\T", L"N", 5));
+    EXPECT_EQ(std::filesystem::file_size(file), kMaxTextFileBytes + 1);
 }
 
 TEST(RegistryStore, DefaultFileFollowsTheUserFolder)

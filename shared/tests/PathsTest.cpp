@@ -9,6 +9,7 @@
 #include "shared/CTarnvInOut.h"
 #include "shared/FileHelpers.h"
 #include "shared/FuncMix.h"
+#include "platform/tests/UnusualFiles.h"
 
 namespace {
 
@@ -226,6 +227,13 @@ TEST_F(PathsTest, FileExistsAndTempFolder)
     writeBytes(root + "/\xC3\xA5.txt", "x");
     EXPECT_TRUE(FileExistsW(platform::utf8ToWide(root) + L"/\u00E5.txt"));
     EXPECT_FALSE(FileExistsW(platform::utf8ToWide(root) + L"/missing.txt"));
+    // Only a regular file counts, and a pipe is not waited for.
+    int n = 0;
+    for (const auto& kind : platform::test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        const std::string path = platform::test::makeUnusualFile(root + "/unusual" + std::to_string(++n), kind);
+        EXPECT_FALSE(FileExistsW(platform::utf8ToWide(path)));
+    }
 
     std::string temp = "unchanged";
     ASSERT_TRUE(FuncMix::GetTempFolder(temp));

@@ -14,6 +14,7 @@
 #include "platform/qt/PainterSurface.h"
 #include "platform/qt/PrintSupport.h"
 #include "platform/qt/RibbonBar.h"
+#include "platform/tests/UnusualFiles.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shell/CMainFrame.h"
@@ -365,6 +366,50 @@ TEST_F(ShellEnv, CommandLineFileThatCannotBeOpened)
     EXPECT_NE(hook.boxTexts().back().find(L"nowhere.vrl5"), std::wstring::npos);
     EXPECT_EQ(app.Document()->GetObjectCount(), 1);
     EXPECT_TRUE(app.MainFrame()->isVisible());
+}
+
+// A settings file, the language texts or the registry store that is there
+// but no regular file (a pipe, a link to an endless device): the start says
+// which file and why, once each, and the program comes up without it.
+TEST_F(ShellEnv, StartFilesThatCannotBeReadAreToldAndTheProgramGoesOn)
+{
+    millimetres();
+    std::string settings;
+    ASSERT_TRUE(shared::SettingsFilePath(1, settings));
+    std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"settings", settings},
+        {"language texts", programDir + "/language.ini"},
+        {"registry store", root + "/registry.ini"},
+    };
+    for (const auto& c : cases) {
+        for (const char* kind : {"named pipe", "link to /dev/zero"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + kind);
+            const std::string saved = root + "/saved";
+            std::error_code ec;
+            std::filesystem::rename(c.file, saved, ec);
+            platform::test::makeUnusualFile(c.file, {kind, false});
+            const auto type = std::filesystem::symlink_status(c.file).type();
+            hook.clear();
+            {
+                CTarnvik4App app;
+                ASSERT_TRUE(app.InitInstance(arguments()));
+                EXPECT_TRUE(app.MainFrame()->isVisible());
+                const std::wstring said = platform::utf8ToWide(c.file) + L" is not a regular file.";
+                const std::vector<std::wstring> boxes = hook.boxTexts();
+                EXPECT_EQ(std::count(boxes.begin(), boxes.end(), said), 1)
+                    << (boxes.empty() ? "" : platform::wideToUtf8(boxes.front()));
+            }
+            // Whatever the run wrote, the file it could not read is left as it was.
+            EXPECT_EQ(std::filesystem::symlink_status(c.file).type(), type);
+            std::filesystem::remove(c.file);
+            if (!ec)
+                std::filesystem::rename(saved, c.file);
+        }
+    }
 }
 
 TEST_F(ShellEnv, CommandLineFileIsOpened)

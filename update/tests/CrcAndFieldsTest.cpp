@@ -1,5 +1,7 @@
 #include "update/Crc32.h"
+#include "update/PartFile.h"
 #include "update/PathFields.h"
+#include "platform/tests/UnusualFiles.h"
 
 #include "TestSupport.h"
 
@@ -21,6 +23,25 @@ TEST(UpdaterCrc32, KnownValues)
     EXPECT_EQ(update::FileCrc32(folder.File("empty")), 0u);
     EXPECT_EQ(update::FileCrc32(folder.File("abc")), 0x352441C2u);
     EXPECT_THROW(update::FileCrc32(folder.File("missing")), update::FileError);
+}
+
+// A local file that is no regular file has no sum: the run takes it for one
+// to be replaced, and neither waits for a pipe nor reads a device without end.
+TEST(UpdaterCrc32, WhatIsNoRegularFileHasNoSum)
+{
+    update_test::TempFolder folder;
+    int n = 0;
+    for (const auto& kind : platform::test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        const std::string path = platform::test::makeUnusualFile(folder.File("unusual" + std::to_string(++n)), kind);
+        try {
+            update::FileCrc32(path);
+            ADD_FAILURE() << "summed";
+        } catch (const update::FileError& error) {
+            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(update::ReplaceByCopy(path, folder.File("copy" + std::to_string(n))));
+    }
 }
 
 TEST(UpdaterCrc32, TableStepMatchesTheWholeBufferValue)

@@ -136,7 +136,8 @@ TEST(UpdateSettings, ReadFromTheIniBesideTheProgram)
     EXPECT_EQ(update::ListNameForServer("list.asp"), "list.asp.php");
 }
 
-// A number beyond the int range is damaged: the setting keeps its default.
+// A number beyond the int range is damaged: a time keeps its default, while
+// NoUpdate, which is there and no zero, still keeps the updater off.
 TEST(UpdateSettings, NumbersBeyondTheIntRangeKeepTheirDefaults)
 {
     const std::string hugeDigits = "1" + std::string(400, '0');
@@ -146,7 +147,7 @@ TEST(UpdateSettings, NumbersBeyondTheIntRangeKeepTheirDefaults)
         update_test::WriteFile(folder.File("update.ini"), "[Settings]\r\nNoUpdate=" + stored + "\r\nTimeoutSeconds=" +
                                                               stored + "\r\nDeadlineSeconds=" + stored + "\r\n");
         const auto s = update::ReadUpdateSettings(folder.File("update.ini"));
-        EXPECT_FALSE(s.noUpdate);
+        EXPECT_TRUE(s.noUpdate);
         EXPECT_EQ(s.timeoutSeconds, 0);
         EXPECT_EQ(s.deadlineSeconds, 0);
     }

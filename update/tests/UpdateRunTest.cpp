@@ -95,18 +95,25 @@ protected:
 TEST_F(UpdateRunTest, NoUpdateStopsAllContact)
 {
     List("NIL|0|\r\n");
-    // Read as a profile number: anything that starts with a number other than 0 is true.
+    // Any value that is there and no zero keeps the updater off, also one
+    // that is no number or does not fit an int; the log tells what was read.
+    const std::string hugeDigits = "1" + std::string(400, '0');
     const struct {
-        const char* value;
+        std::string value;
         bool skips;
-    } cases[] = {{"1", true}, {"2", true}, {"-1", true}, {" 7 days", true}, {"0", false}, {"true", false}, {"", false}};
+    } cases[] = {{"1", true},          {"2", true},          {"-1", true},    {" 7 days", true},
+                 {"true", true},       {"2147483648", true}, {hugeDigits, true}, {"0.5", true},
+                 {"0", false},         {"-00", false},       {"+0", false},   {"", false}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
         std::filesystem::remove(folder.File("update.log"));
-        WriteSettings("NoUpdate=" + std::string(c.value) + "\r\n");
+        WriteSettings("NoUpdate=" + c.value + "\r\n");
         const auto before = server.Requests().size();
-        EXPECT_EQ(Run({"/update"}), update::kExitNone) << c.value;
-        EXPECT_EQ(server.Requests().size() == before, c.skips) << c.value;
-        EXPECT_EQ(Logged("Skipping updates.\r\n"), c.skips) << c.value;
+        EXPECT_EQ(Run({"/update"}), update::kExitNone);
+        EXPECT_EQ(server.Requests().size() == before, c.skips);
+        EXPECT_EQ(Logged("Skipping updates.\r\n"), c.skips);
+        const std::string read = c.value.substr(std::min(c.value.find_first_not_of(' '), c.value.size()));
+        EXPECT_EQ(Logged("NoUpdate=" + read + "\r\n"), !read.empty());
     }
 }
 

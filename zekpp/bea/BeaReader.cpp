@@ -71,7 +71,7 @@ std::unique_ptr<BeaReader> BeaOpenReadStream(std::FILE* file, int& code)
 
 std::unique_ptr<BeaReader> BeaOpenRead(const char* path, int& code)
 {
-    return BeaOpenReadStream(path ? std::fopen(path, "rb") : nullptr, code);
+    return BeaOpenReadStream(path ? platform::openRegularFileStream(path) : nullptr, code);
 }
 
 std::unique_ptr<BeaReader> BeaOpenReadW(const wchar_t* path, int& code)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/UnusualFiles.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -445,6 +447,23 @@ TEST_F(BeaReaderFiles, Version12WithoutLeadIn)
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
     ASSERT_EQ(BeaReadObject(&r, *reader, false), kBeaReadOk);
     EXPECT_EQ(r.Tool().name, "2");
+}
+
+// A machining file that is no regular file is not waited for or read without end.
+TEST(BeaReaderUnusualFiles, WhatIsNoRegularFileCannotBeOpened)
+{
+    int n = 0;
+    for (const auto& kind : platform::test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        const std::string base = beatest::TempPath("unusual" + std::to_string(++n) + ".bea");
+        std::error_code ec;
+        std::filesystem::remove(base, ec);
+        const std::string path = platform::test::makeUnusualFile(base, kind);
+        int code = -1;
+        EXPECT_FALSE(BeaOpenRead(path.c_str(), code));
+        EXPECT_EQ(code, kBeaOpenCannotOpen);
+        std::filesystem::remove(base, ec);
+    }
 }
 
 TEST_F(BeaReaderFiles, FilterMarkKeptOnlyWhenAsked)

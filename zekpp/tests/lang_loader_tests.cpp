@@ -3,6 +3,7 @@
 #include "zekpp/tests/lang_TestEngine.h"
 
 #include "platform/TextCodec.h"
+#include "platform/tests/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,23 @@ TEST(LoaderTest, FilesThatCannotBeReadGiveTheBareEntry0)
     EXPECT_EQ(engine.Load(TempPath("missing.fgf")), std::string("Kan inte \xF6ppna postprocessor-filen."));
     SetMessageTable(nullptr);
     EXPECT_FALSE(engine.HasError());
+}
+
+// A definition that is no regular file is not waited for or read without end.
+TEST(LoaderTest, WhatIsNoRegularFileCannotBeOpened)
+{
+    int n = 0;
+    for (const auto& kind : platform::test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        const std::string base = TempPath("unusual" + std::to_string(++n) + ".fgf");
+        std::error_code ec;
+        std::filesystem::remove(base, ec);
+        const std::string path = platform::test::makeUnusualFile(base, kind);
+        TestEngine engine;
+        EXPECT_EQ(engine.Load(path), std::string("Can\xB4t open postprocessor file."));
+        EXPECT_EQ(engine.LoadW(platform::utf8ToWide(path)), std::string("Can\xB4t open postprocessor file."));
+        std::filesystem::remove(base, ec);
+    }
 }
 
 TEST(LoaderTest, FailedOpenKeepsTheTablesAndASecondLoadReplacesThem)

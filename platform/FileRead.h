@@ -1,0 +1,53 @@
+#pragma once
+// Reading the files of the outside world. A path may name a named pipe, a
+// device (/dev/zero) or a file far larger than its kind of file can be: such
+// a file is opened without blocking, refused unless it is a regular file and
+// read only up to the bound its format allows, so no reader waits for a
+// writer that never comes or fills the memory.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Why a file could not be read.
+struct FileReadError {
+    enum class Kind { None, Open, NotRegular, TooLarge, Read };
+    Kind kind = Kind::None;
+    int error = 0;           // errno of Open and Read
+    std::size_t limit = 0;   // the bound a TooLarge file exceeded
+
+    // The path names nothing at all (not even a dangling link): a reader may
+    // treat the file as absent rather than as damaged.
+    bool missing() const;
+};
+
+// The bound of a text file the programs read whole (settings, language texts,
+// fonts, definitions, lists) unless its reader states a tighter one.
+inline constexpr std::size_t kMaxTextFileBytes = 64u << 20;
+
+// Opens the file for reading without blocking and keeps it only when it is a
+// regular file. The descriptor (close-on-exec) or -1 with the reason.
+int openRegularFile(const std::string& path, FileReadError* why = nullptr);
+
+// The same as a stream for reading ("rb"); null with the reason.
+std::FILE* openRegularFileStream(const std::string& path, FileReadError* why = nullptr);
+
+// The whole of a regular file of at most maxBytes bytes (UTF-8 path). False
+// on any failure, with the reason; bytes is then left as it was.
+bool readFileBytes(const std::string& path, std::string& bytes, std::size_t maxBytes = kMaxTextFileBytes,
+                   FileReadError* why = nullptr);
+
+// Whether readFileBytes would take the file, told without reading it: a
+// regular file within the bound. False with the reason otherwise.
+bool canReadFile(const std::string& path, std::size_t maxBytes = kMaxTextFileBytes, FileReadError* why = nullptr);
+
+// True when the path names a regular file that can be opened for reading
+// (a folder, a pipe or a device is none).
+bool isReadableRegularFile(const std::string& path);
+
+// The reason as the user reads it, naming the file: "%1 is not a regular file."
+std::wstring fileReadFailureText(const std::string& path, const FileReadError& why);
+
+} // namespace platform

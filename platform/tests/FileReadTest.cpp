@@ -1,0 +1,142 @@
+#include "platform/FileRead.h"
+
+#include "platform/Archive.h"
+#include "platform/IniProfile.h"
+#include "platform/SystemTexts.h"
+#include "platform/TextCodec.h"
+#include "platform/tests/TestTempDir.h"
+#include "platform/tests/UnusualFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <unistd.h>
+
+using namespace platform;
+using platform::test::TempDir;
+
+namespace {
+
+// Runs the read; a read that waits (for a pipe's writer) fails the test
+// instead of hanging it: a writer comes after five seconds and lets it go.
+template <typename Read>
+auto readWithin(const std::string& path, Read read)
+{
+    auto result = std::async(std::launch::async, read);
+    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read of " << path << " waits";
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    return result.get();
+}
+
+void writeBytes(const std::string& path, std::size_t size)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(std::string(size, 'x').data(), 1, size, f);
+    std::fclose(f);
+}
+
+TEST(FileRead, AnythingButARegularFileIsRefusedAtOnce)
+{
+    using Kind = FileReadError::Kind;
+    for (const auto& kind : test::kUnusualFiles) {
+        SCOPED_TRACE(kind.what);
+        TempDir dir;
+        const std::string path = test::makeUnusualFile(dir.file("settingsW.ini"), kind);
+        const std::string what = kind.what;
+        const Kind expected = what == "below a file" || what == "missing" ? Kind::Open : Kind::NotRegular;
+
+        std::string bytes = "kept";
+        FileReadError why;
+        // A small bound: a device read without the check still fails, but on its size.
+        EXPECT_FALSE(readWithin(path, [&] { return readFileBytes(path, bytes, 1u << 20, &why); }));
+        EXPECT_EQ(why.kind, expected);
+        EXPECT_EQ(why.missing(), kind.missing);
+        EXPECT_EQ(bytes, "kept");
+        EXPECT_EQ(readWithin(path, [&] { return openRegularFile(path); }), -1);
+        EXPECT_FALSE(readWithin(path, [&] { return isReadableRegularFile(path); }));
+        FileReadError told;
+        EXPECT_FALSE(readWithin(path, [&] { return canReadFile(path, 1u << 20, &told); }));
+        EXPECT_EQ(told.kind, expected);
+
+        // The settings and text readers find nothing there.
+        EXPECT_EQ(readWithin(path, [&] { return getProfileString("S", "K", "default", path); }), "default");
+        std::wstring text = L"kept";
+        EXPECT_FALSE(readWithin(path, [&] { return readUtf16File(path, text); }));
+        EXPECT_FALSE(readWithin(path, [&] { return isUtf16ProfileFile(path); }));
+
+        // The document reader tells the same reason.
+        try {
+            readWithin(path, [&] { return Archive::fromFile(path, 1u << 20); });
+            ADD_FAILURE() << "read";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.readError().kind, expected);
+            EXPECT_EQ(error.path(), path);
+        }
+    }
+}
+
+// The bound holds for what is read, not for the size the file tells:
+// /proc tells none, and a file may grow while it is read.
+TEST(FileRead, TheBoundHoldsForWhatIsRead)
+{
+    TempDir dir;
+    const std::string path = dir.file("font.fnt");
+    writeBytes(path, 1000);
+    std::string bytes;
+    EXPECT_TRUE(readFileBytes(path, bytes, 1000));
+    EXPECT_EQ(bytes.size(), 1000u);
+    EXPECT_EQ(Archive::fromFile(path, 1000).bytes().size(), 1000u);
+
+    EXPECT_TRUE(canReadFile(path, 1000));
+    FileReadError why;
+    EXPECT_FALSE(canReadFile(path, 999, &why));
+    EXPECT_EQ(why.kind, FileReadError::Kind::TooLarge);
+    EXPECT_FALSE(readFileBytes(path, bytes, 999, &why));
+    EXPECT_EQ(why.kind, FileReadError::Kind::TooLarge);
+    EXPECT_EQ(why.limit, 999u);
+    EXPECT_EQ(bytes.size(), 1000u);
+    try {
+        Archive::fromFile(path, 999);
+        ADD_FAILURE() << "read";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error.readError().kind, FileReadError::Kind::TooLarge);
+    }
+
+    EXPECT_TRUE(readFileBytes("/proc/self/status", bytes, 1u << 20));
+    EXPECT_NE(bytes.find("Name:"), std::string::npos);
+    EXPECT_FALSE(readFileBytes("/proc/self/status", bytes, 10, &why));
+    EXPECT_EQ(why.kind, FileReadError::Kind::TooLarge);
+}
+
+TEST(FileRead, TheReasonNamesTheFileInTheSystemsLanguage)
+{
+    using Kind = FileReadError::Kind;
+    const struct {
+        const char* locale;
+        FileReadError why;
+        const wchar_t* text;
+    } cases[] = {
+        {"C", {Kind::NotRegular, 0, 0}, L"/a/language.ini is not a regular file."},
+        {"sv_SE", {Kind::NotRegular, 0, 0}, L"/a/language.ini är ingen vanlig fil."},
+        {"C", {Kind::TooLarge, 0, 67108864}, L"/a/language.ini is larger than 67108864 bytes."},
+        {"sv_SE", {Kind::TooLarge, 0, 67108864}, L"/a/language.ini är större än 67108864 byte."},
+        {"C", {Kind::Read, 0, 0}, L"/a/language.ini cannot be read."},
+    };
+    for (const auto& c : cases) {
+        setSystemTextLanguage(c.locale);
+        EXPECT_EQ(fileReadFailureText("/a/language.ini", c.why), c.text);
+    }
+    setSystemTextLanguage("C");
+    const std::wstring open = fileReadFailureText("/a/language.ini", {Kind::Open, EACCES, 0});
+    EXPECT_EQ(open.rfind(L"/a/language.ini cannot be opened: ", 0), 0u) << open.size();
+}
+
+} // namespace
