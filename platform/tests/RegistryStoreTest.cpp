@@ -101,8 +101,9 @@ TEST(RegistryStore, AFileItCannotReadIsNeverOverwritten)
         EXPECT_FALSE(store.getInt(L"Software\\T", L"N"));
         EXPECT_EQ(store.setInt(L"Software\\T", L"N", 5), kind.missing);
         EXPECT_EQ(store.createKey(L"Software\\U"), kind.missing);
-        if (!kind.missing)
+        if (!kind.missing) {
             EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
+        }
     }
 
     test::TempDir dir;
