@@ -126,7 +126,9 @@ void CTarnvik4Doc::PasteSelection()
     if (reference)
         ShowGroupFeedback(dc, group, *reference, Point{last.x - anchor.x, last.y - anchor.y}, shown);
 
-    // Any button or Esc puts the group down where it is.
+    // Any button or Esc puts the group down where it is; a modal window
+    // puts nothing down.
+    bool interrupted = false;
     for (bool placingNow = true; placingNow;) {
         const platform::LoopEvent e = events.nextEvent();
         switch (e.kind) {
@@ -150,6 +152,10 @@ void CTarnvik4Doc::PasteSelection()
         case LoopEventKind::Quit:
             placingNow = false;
             break;
+        case LoopEventKind::ModalOpened:
+            placingNow = false;
+            interrupted = true;
+            break;
         case LoopEventKind::Wheel:
             break;
         default:
@@ -162,8 +168,12 @@ void CTarnvik4Doc::PasteSelection()
     view.m_currentObject = nullptr;
     for (TextObject* copy : group)
         copy->frame.DrawTrackingFrame(dc, 0);
-    if (reference)
+    if (interrupted) {
+        group.clear();
+        placing.clear();
+    } else if (reference) {
         MoveGroupBy(group, *reference, Point{last.x - anchor.x, last.y - anchor.y});
+    }
     TextObject* firstPlaced = nullptr;
     for (auto& copy : placing) {
         TextObject* object = copy.get();

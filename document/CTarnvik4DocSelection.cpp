@@ -546,6 +546,12 @@ TextObject* CTarnvik4Doc::TrackMoveSelection(CTarnvik4View& view, Point point, u
             released = true;
             running = false;
             break;
+        case LoopEventKind::ModalOpened:
+            // As if the button had come up where it went down.
+            moved = false;
+            released = true;
+            running = false;
+            break;
         case LoopEventKind::LeftButtonDown:
         case LoopEventKind::RightButtonDown:
         case LoopEventKind::RightButtonUp:

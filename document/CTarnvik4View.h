@@ -163,6 +163,8 @@ public:
     void OnLButtonDown(unsigned flags, platform::Point point);
     void OnMouseMove(unsigned flags, platform::Point point);
     void OnLButtonUp(unsigned flags, platform::Point point);
+    // The pointer left the view: no crosshair stays behind.
+    void OnMouseLeave();
     // False when the wheel was left unhandled.
     bool OnMouseWheel(unsigned flags, int delta, platform::Point screenPoint);
     // False when the key goes on to the default handling.

@@ -372,6 +372,15 @@ void CTarnvik4View::OnLButtonUp(unsigned, Point)
         m_window->ReleaseCapture();
 }
 
+void CTarnvik4View::OnMouseLeave()
+{
+    if (!m_crossHair.shown)
+        return;
+    platform::DrawSurface& dc = acquireSurface();
+    m_crossHair.Erase(dc);
+    releaseSurface(dc);
+}
+
 bool CTarnvik4View::OnMouseWheel(unsigned flags, int delta, Point)
 {
     if (m_lastPointer.x < 0 || m_lastPointer.y < 0 || (flags & kMkLButton))

@@ -40,12 +40,12 @@ CDoublePoint meet(const CDoublePoint& p, double a, double qx, double qy, double 
     return CDoublePoint(r.x1, r.y1);
 }
 
-enum class LoopEnd { ButtonUp, Cancelled };
+enum class LoopEnd { ButtonUp, Cancelled, Interrupted };
 
 // The loop shared by Track and TrackRotate: mouse moves go to onMove and then
 // on to the view; the left button ends it; Esc, a lost capture or a quit
-// request end it as cancelled; the other button messages are swallowed and
-// everything else is handled as usual.
+// request end it as cancelled, a modal window as interrupted; the other
+// button messages are swallowed and everything else is handled as usual.
 template <class OnMove>
 LoopEnd runMouseLoop(platform::EventSource& events, OnMove onMove)
 {
@@ -62,6 +62,8 @@ LoopEnd runMouseLoop(platform::EventSource& events, OnMove onMove)
         case LoopEventKind::CaptureLost:
         case LoopEventKind::Quit:
             return LoopEnd::Cancelled;
+        case LoopEventKind::ModalOpened:
+            return LoopEnd::Interrupted;
         case LoopEventKind::LeftButtonDown:
         case LoopEventKind::RightButtonDown:
         case LoopEventKind::RightButtonUp:
@@ -408,6 +410,12 @@ int32_t CRotateBox::Track(model::TrackingView& view, Point& point)
     }
 
     Backup();
+    // Esc leaves a moved centre handle where it went; a modal window, which
+    // the user did not ask for, takes it back too.
+    const CDragBox savedHandle = centreHandle;
+    const Point savedCentre = centre;
+    const CDoublePoint savedCentreWorld = centreWorld;
+    const auto savedCustomCentre = customCentre;
     platform::EventSource& events = view.events();
     events.captureMouse();
     Point last = point;
@@ -496,6 +504,16 @@ int32_t CRotateBox::Track(model::TrackingView& view, Point& point)
 
     const LoopEnd end = runMouseLoop(events, onMove);
     EraseFeedback(dc, 0);
+    if (end == LoopEnd::Interrupted && centreDrag && changed) {
+        const platform::RasterOp oldRop = dc.setRasterOp(platform::RasterOp::Not);
+        drawCentreHandle(dc);
+        centreHandle = savedHandle;
+        drawCentreHandle(dc);
+        dc.setRasterOp(oldRop);
+        centre = savedCentre;
+        centreWorld = savedCentreWorld;
+        customCentre = savedCustomCentre;
+    }
     view.releaseSurface(dc);
     events.releaseCapture();
 
@@ -538,7 +556,7 @@ int32_t CRotateBox::TrackRotate(model::TrackingView& view, Point pivot)
     view.releaseSurface(dc);
     events.releaseCapture();
 
-    if (end == LoopEnd::Cancelled || !changed) {
+    if (end != LoopEnd::ButtonUp || !changed) {
         Restore();
         return 0;
     }

@@ -21,6 +21,8 @@ enum class LoopEventKind {
     Escape,          // the Esc key went down
     Wheel,           // x, y, wheelDelta (one notch is 120; positive away from the user)
     CaptureLost,     // the view lost the mouse grab (another window took it)
+    ModalOpened,     // a modal window opened: the press that held the mouse is
+                     // over, as if released where it was pressed
     Quit,            // the program is asked to end
     Other,           // anything else (other keys, paint requests, ...)
 };
@@ -40,9 +42,10 @@ public:
     // The loop starts: every mouse event goes to the view until releaseCapture.
     virtual void captureMouse() = 0;
     virtual void releaseCapture() = 0;
-    // Waits for the next event of the thread. Once the capture is lost or a quit
-    // was asked for, the source keeps answering CaptureLost / Quit (the quit
-    // request stays pending for the program's own loop).
+    // Waits for the next event of the thread. Once the capture is lost, a
+    // modal window opened or a quit was asked for, the source keeps answering
+    // CaptureLost / ModalOpened / Quit (the quit request stays pending for the
+    // program's own loop).
     virtual LoopEvent nextEvent() = 0;
     // Normal handling of an event the loop does not consume.
     virtual void dispatch(const LoopEvent& event) = 0;

@@ -41,6 +41,11 @@ CViewWindow::CViewWindow(CTarnvik4View& view, QWidget* parent)
         else if (e.kind == platform::LoopEventKind::Wheel)
             view_.OnMouseWheel(CTarnvik4View::kMkLButton, e.wheelDelta, platform::Point{e.x, e.y});
     });
+    // A press that a modal window came into ends as a release where it was pressed.
+    m_events->SetPressEnder([this] {
+        view_.OnLButtonUp(0, platform::Point{static_cast<int32_t>(m_pressPoint.x()), static_cast<int32_t>(m_pressPoint.y())});
+        updatePointer();
+    });
     view_.AttachWindow(this);
 }
 
@@ -263,6 +268,8 @@ void CViewWindow::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    m_pressPoint = event->position();
+    m_events->BeginPress();
     platform::commands().run(
         [&] { view_.OnLButtonDown(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position())); });
     updatePointer();
@@ -284,6 +291,11 @@ void CViewWindow::mouseDoubleClickEvent(QMouseEvent* event)
     // The view has no double-click handling: the second press of a double
     // click does nothing (its release still arrives).
     event->accept();
+}
+
+void CViewWindow::leaveEvent(QEvent*)
+{
+    platform::commands().run([&] { view_.OnMouseLeave(); });
 }
 
 void CViewWindow::wheelEvent(QWheelEvent* event)
@@ -557,6 +569,8 @@ void CViewWindow::ShowCursorKind(int) { applyCursorKind(); }
 
 void CViewWindow::SetCapture()
 {
+    if (m_events->Interrupted())
+        return; // the press is over: nothing to hold
     grabMouse();
     m_events->SetHolding(true);
 }

@@ -64,6 +64,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -80,6 +81,8 @@ private:
     void handleMove(QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
     CTarnvik4View& view_;
+    // Where the left button went down last.
+    QPointF m_pressPoint;
     QImage image_;
     // What waits to be drawn anew: a few rectangles, or the one around them all.
     std::vector<QRect> dirty_;

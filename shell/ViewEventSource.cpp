@@ -1,11 +1,14 @@
 #include "shell/ViewEventSource.h"
 
+#include "platform/CommandDispatcher.h"
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 using platform::LoopEvent;
 using platform::LoopEventKind;
@@ -18,17 +21,34 @@ ViewEventSource::ViewEventSource(QWidget& view)
 
 ViewEventSource::~ViewEventSource()
 {
-    if (m_captured || m_holding)
+    if (m_filtering)
         qApp->removeEventFilter(this);
+}
+
+void ViewEventSource::updateFilter()
+{
+    const bool wanted = m_captured || m_holding || m_pressing;
+    if (wanted == m_filtering)
+        return;
+    m_filtering = wanted;
+    if (wanted)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void ViewEventSource::BeginPress()
+{
+    m_pressing = true;
+    if (!m_endPending)
+        m_interrupted = false;
+    updateFilter();
 }
 
 void ViewEventSource::SetHolding(bool holding)
 {
-    m_holding = holding;
-    if (holding)
-        qApp->installEventFilter(this);
-    else if (!m_captured)
-        qApp->removeEventFilter(this);
+    m_holding = holding && !m_interrupted;
+    updateFilter();
 }
 
 void ViewEventSource::captureMouse()
@@ -38,10 +58,27 @@ void ViewEventSource::captureMouse()
     m_lost = false;
     m_quit = false;
     m_queue.clear();
-    qApp->installEventFilter(this);
     m_captured = true;
+    updateFilter();
+    // A loop of a press that a modal window has ended takes nothing.
+    if (m_interrupted)
+        return;
     m_view->grabMouse();
     m_view->grabKeyboard();
+    // A grab taken by another window sends the view nothing: looked at
+    // whenever the thread has handled what came and is about to wait.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        m_grabWatch = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { checkGrab(); });
+}
+
+void ViewEventSource::releaseGrabs()
+{
+    if (!m_view)
+        return;
+    if (QWidget::mouseGrabber() == m_view)
+        m_view->releaseMouse();
+    if (QWidget::keyboardGrabber() == m_view)
+        m_view->releaseKeyboard();
 }
 
 void ViewEventSource::releaseCapture()
@@ -49,15 +86,13 @@ void ViewEventSource::releaseCapture()
     if (!m_captured)
         return;
     m_captured = false;
-    if (!m_holding)
-        qApp->removeEventFilter(this);
-    if (m_view) {
-        if (QWidget::mouseGrabber() == m_view)
-            m_view->releaseMouse();
-        if (QWidget::keyboardGrabber() == m_view)
-            m_view->releaseKeyboard();
-    }
+    QObject::disconnect(m_grabWatch);
+    releaseGrabs();
     m_queue.clear();
+    // A loop of no press: what the modal window ended is over with it.
+    if (!m_endPending)
+        m_interrupted = false;
+    updateFilter();
 }
 
 LoopEvent ViewEventSource::nextEvent()
@@ -71,6 +106,8 @@ LoopEvent ViewEventSource::nextEvent()
         checkGrab();
         if (m_quit)
             return LoopEvent{LoopEventKind::Quit};
+        if (m_interrupted)
+            return LoopEvent{LoopEventKind::ModalOpened};
         if (m_lost || !m_captured)
             return LoopEvent{LoopEventKind::CaptureLost};
         // Bring the screen up to date with what the loop has drawn so far.
@@ -79,10 +116,6 @@ LoopEvent ViewEventSource::nextEvent()
         QEventLoop loop;
         m_loop = &loop;
         m_woken = false;
-        // A grab taken by another window sends the view nothing: look now and then.
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, this, [this] { checkGrab(); });
-        poll.start(50);
         loop.exec();
         m_loop = nullptr;
         // Not woken by us: the application was asked to end, which tells
@@ -114,13 +147,47 @@ void ViewEventSource::wake()
 
 void ViewEventSource::loseCapture()
 {
+    // The modal window that took the activation may have come first.
+    if (QGuiApplication::modalWindow()) {
+        interrupt();
+        return;
+    }
     m_lost = true;
     wake();
 }
 
+void ViewEventSource::interrupt()
+{
+    if (m_interrupted || !(m_captured || m_holding || m_pressing))
+        return;
+    m_interrupted = true;
+    releaseGrabs();
+    wake();
+    // The view's release follows once the input the window came in is handled.
+    m_endPending = m_pressing || m_holding;
+    if (m_endPending)
+        platform::commands().whenIdle([self = QPointer<ViewEventSource>(this)] {
+            if (self)
+                self->endInterruptedPress();
+        });
+}
+
+void ViewEventSource::endInterruptedPress()
+{
+    if (!m_endPending)
+        return;
+    m_endPending = false;
+    m_pressing = false;
+    if (m_pressEnder)
+        m_pressEnder();
+    m_holding = false;
+    m_interrupted = false;
+    updateFilter();
+}
+
 void ViewEventSource::checkGrab()
 {
-    if (!m_captured || m_lost)
+    if (!m_captured || m_lost || m_interrupted)
         return;
     if (!m_view || QWidget::mouseGrabber() != m_view.data() || !m_view->isVisible())
         loseCapture();
@@ -128,6 +195,8 @@ void ViewEventSource::checkGrab()
 
 bool ViewEventSource::keepsKeys() const
 {
+    if (m_interrupted)
+        return false;
     return m_captured || (m_holding && m_view && QWidget::mouseGrabber() == m_view.data());
 }
 
@@ -135,7 +204,7 @@ bool ViewEventSource::filterKey(QEvent* event)
 {
     if (!keepsKeys()) {
         // The press that held the mouse has lost it without its release.
-        if (m_holding)
+        if (m_holding && !m_interrupted)
             SetHolding(false);
         return false;
     }
@@ -167,6 +236,17 @@ bool ViewEventSource::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return filterKey(event);
+    case QEvent::WindowBlocked:
+        if (m_view && (watched == m_view->window() || watched == m_view->window()->windowHandle()))
+            interrupt();
+        return false;
+    case QEvent::MouseButtonRelease:
+        // Wherever it goes, the left button's release ends the press.
+        if (m_pressing && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_pressing = false;
+            updateFilter();
+        }
+        break;
     default:
         break;
     }

@@ -106,6 +106,22 @@ TEST_F(ClipboardTest, EscapeDuringPastePlacesTheCopiesLikeAClick)
     EXPECT_TRUE(doc->IsModified());
 }
 
+// A modal window while the copies wait for their click puts none of them down.
+TEST_F(ClipboardTest, AModalWindowDuringPastePlacesNothing)
+{
+    select({2});
+    doc->CopySelection();
+    host.pointer = Point{300, 200};
+    host.script.move(330, 240).add(platform::LoopEvent{platform::LoopEventKind::ModalOpened});
+    doc->PasteSelection();
+    EXPECT_EQ(textsInOrder(), "ABCDE");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_undoCount, 1);
+    EXPECT_EQ(doc->m_copyList.GetCount(), 1u);
+    EXPECT_FALSE(host.script.captured());
+    EXPECT_EQ(host.surfaces, 0);
+}
+
 TEST_F(ClipboardTest, PasteOfAnEmptyClipboardOnlyClearsTheSelection)
 {
     select({0, 4});

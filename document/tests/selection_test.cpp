@@ -122,6 +122,25 @@ TEST_F(SelectionTest, EscapeOrALostGrabPutsEveryFrameBack)
     }
 }
 
+// A modal window during the drag lets go where the press was: nothing moves,
+// and the press counts as a click on the text.
+TEST_F(SelectionTest, AModalWindowEndsTheDragAsAReleaseWhereItWasPressed)
+{
+    const auto corners = c->frame.corners;
+    const double bx = b->X, cx = c->X;
+    host.script.move(bodyOf(*b).x + 30, bodyOf(*b).y + 7).add(platform::LoopEvent{platform::LoopEventKind::ModalOpened});
+    EXPECT_EQ(doc->TrackMoveSelection(view, bodyOf(*b), 0), b);
+    EXPECT_EQ(c->frame.corners, corners);
+    EXPECT_EQ(b->X, bx);
+    EXPECT_EQ(c->X, cx);
+    EXPECT_EQ(a->selected + c->selected, 0);
+    EXPECT_EQ(b->selected, 1);
+    EXPECT_EQ(frame.selectionCount, 1);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_undoCount, 1);
+    EXPECT_FALSE(host.script.captured());
+}
+
 TEST_F(SelectionTest, CtrlPressAddsAnUnselectedTextThatThenMovesWithTheOthers)
 {
     c->selected = 0;

@@ -165,9 +165,10 @@ TEST_F(Tracking, ArcBoxTextFeedbackIsErasedWhereItWasDrawn)
     EXPECT_EQ(view.raster.pixels(), image);
 }
 
-TEST_F(Tracking, EscCaptureLossAndQuitRestoreTheFrame)
+TEST_F(Tracking, EscCaptureLossModalWindowAndQuitRestoreTheFrame)
 {
-    for (LoopEventKind cancel : {LoopEventKind::Escape, LoopEventKind::CaptureLost, LoopEventKind::Quit}) {
+    for (LoopEventKind cancel : {LoopEventKind::Escape, LoopEventKind::CaptureLost, LoopEventKind::ModalOpened,
+                                 LoopEventKind::Quit}) {
         CRotateBox f = frame();
         const CRotateBox before = f;
         FrameTestView view(400, 300);
@@ -202,6 +203,27 @@ TEST_F(Tracking, EscAfterMovingTheCentreKeepsTheCentre)
     EXPECT_EQ(f.customCentre, 1);
     EXPECT_EQ(view.cursors.front(), model::FrameCursor::SizeAll);
     expectCorners(f, {{{100, 200}, {150, 200}, {150, 180}, {100, 180}}}, "centre drag");
+}
+
+// A modal window is no choice of the user's: a moved centre handle goes back,
+// drawn where it was.
+TEST_F(Tracking, AModalWindowAfterMovingTheCentrePutsItBack)
+{
+    CRotateBox f = frame();
+    f.mode = 1;
+    const CRotateBox before = f;
+    FrameTestView view(400, 300);
+    const std::vector<platform::ColorRef> image = view.raster.pixels();
+    view.source.move(140, 170).move(150, 160).add(LoopEvent{LoopEventKind::ModalOpened});
+    Point start{125, 190};
+    EXPECT_EQ(f.Track(view, start), 0);
+    EXPECT_EQ(f.centre, before.centre);
+    EXPECT_EQ(f.customCentre, before.customCentre);
+    EXPECT_EQ(f.centreWorld.x, before.centreWorld.x);
+    EXPECT_EQ(f.centreWorld.y, before.centreWorld.y);
+    EXPECT_EQ(f.centreHandle.points, before.centreHandle.points);
+    EXPECT_TRUE(f.centreHandle.HitTest(start));
+    EXPECT_EQ(view.raster.pixels(), image);
 }
 
 TEST_F(Tracking, LoopMessagesAreSwallowedOrPassedOn)
@@ -332,12 +354,14 @@ TEST_F(Tracking, TrackRotateTurnsByTheDirectionFromThePivot)
         EXPECT_EQ(f.feedbackShown, 0);
         EXPECT_EQ(view.raster.pixels(), FrameTestView(400, 300).raster.pixels());
     }
-    CRotateBox f = frame();
-    FrameTestView view(400, 300);
-    view.source.move(125, 250).escape();
-    EXPECT_EQ(f.TrackRotate(view, Point{125, 190}), 0);
-    expectCorners(f, {{{100, 200}, {150, 200}, {150, 180}, {100, 180}}}, "rotation cancelled");
-    EXPECT_EQ(f.angle, 0);
+    for (LoopEventKind cancel : {LoopEventKind::Escape, LoopEventKind::ModalOpened}) {
+        CRotateBox f = frame();
+        FrameTestView view(400, 300);
+        view.source.move(125, 250).add(LoopEvent{cancel});
+        EXPECT_EQ(f.TrackRotate(view, Point{125, 190}), 0);
+        expectCorners(f, {{{100, 200}, {150, 200}, {150, 180}, {100, 180}}}, "rotation cancelled");
+        EXPECT_EQ(f.angle, 0);
+    }
 }
 
 TEST_F(Tracking, ArcBandInnerHandleByMode)
