@@ -157,8 +157,9 @@ TEST_F(LoopInterruption, AModalWindowEndsEveryMouseLoopAsAReleaseWhereItWasPress
             std::array<Placed, 2> afterBox{};
             boxesAnswered = 0;
 
-            // The origin click at the first press marks a change: its snapshot fails too.
-            const int boxes = atPress && std::string(loop.name) == "origin click" ? 2 : 1;
+            // One box, also for the origin click, whose change snapshots again: a
+            // folder that cannot be made is said once until it works again.
+            const int boxes = 1;
             std::vector<std::function<void()>> steps;
             if (atPress) {
                 for (int i = 0; i < boxes; ++i)
