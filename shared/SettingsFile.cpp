@@ -83,21 +83,39 @@ bool createFolder(const std::string& path, const std::wstring& shown)
 // hears of it once a run, not at every setting that falls back to its default.
 // The first reads come before the program's windows are up: what they report
 // goes to the terminal, and the user is told again once a window can say it.
-void reportIfUnreadable(const std::string& file)
+std::set<std::string>& toldFiles()
 {
     static std::set<std::string> told;
+    return told;
+}
+
+void tellUnreadable(const std::string& file)
+{
     static bool reporting = false; // the message's own lookup reads the language setting
-    if (reporting || told.contains(file) || !platform::isUnreadableProfileFile(file))
+    if (reporting)
         return;
-    if (platform::hasMessageHook())
-        told.insert(file);
     reporting = true;
     const std::wstring text = shared::FormatTextW(
         platform::cp1252ToWide(GetLangText("The settings file %s cannot be read. It is left as it is, "
                                            "and no setting is saved in it.")),
         {platform::utf8ToWide(file)});
     reporting = false;
-    platform::showMessageBox(text);
+    // Why it cannot be read, where the file itself is the reason (a pipe, a
+    // device, one too large); a text in no encoding the store reads says nothing more.
+    platform::FileReadError why;
+    if (platform::canReadFile(file, platform::kMaxTextFileBytes, &why) || why.missing())
+        platform::showMessageBox(text);
+    else
+        platform::showMessageBox(text + L"\n" + platform::fileReadFailureText(file, why));
+}
+
+void reportIfUnreadable(const std::string& file)
+{
+    if (toldFiles().contains(file) || !platform::isUnreadableProfileFile(file))
+        return;
+    if (platform::hasMessageHook())
+        toldFiles().insert(file);
+    tellUnreadable(file);
 }
 
 } // namespace
@@ -126,6 +144,23 @@ bool SettingsFilePath(int store, std::string& file)
         return false;
     file = folder + "settingsW.ini";
     return true;
+}
+
+void ReportUnreadableSettingsFiles()
+{
+    for (int store : {kStoreUser, kStoreAllUsers}) {
+        std::string file;
+        if (SettingsFilePath(store, file) && !toldFiles().contains(file) &&
+            platform::isUnreadableProfileFile(file)) {
+            toldFiles().insert(file);
+            tellUnreadable(file);
+        }
+    }
+}
+
+void BeginSettingsRun()
+{
+    toldFiles().clear();
 }
 
 } // namespace shared

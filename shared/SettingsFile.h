@@ -21,6 +21,11 @@ inline constexpr int kStoreAllUsers = 2;
 bool SettingsFolder(int store, std::string& folder);
 // The settings file of the store.
 bool SettingsFilePath(int store, std::string& file);
+// Tells, at the start of a run, of each settings file that is there but cannot
+// be read; its readers then say nothing more of it.
+void ReportUnreadableSettingsFiles();
+// A new run of the program: its files that cannot be read are told anew.
+void BeginSettingsRun();
 } // namespace shared
 
 // Creates the folder with all missing parents. True when it exists afterwards;

@@ -47,21 +47,15 @@ using platform::CommandTarget;
 
 namespace {
 
-// The files every run reads again and again (the two settings files, the
-// language texts, the registry store): one that is there but cannot be read
+// The files every run reads again and again (the settings files, the language
+// texts, the registry store): one that is there but cannot be read
 // (a pipe, a device, far too large) is told once, naming it and why, and the
 // run goes on without it; its readers then find nothing and write nothing.
 void ReportUnreadableStartFiles()
 {
-    std::vector<std::string> files;
-    for (int store : {1, 2}) {
-        std::string file;
-        if (shared::SettingsFilePath(store, file))
-            files.push_back(file);
-    }
-    files.push_back(shared::LanguageFilePath());
-    files.push_back(AppProfile::Store().file());
-    for (const std::string& file : files) {
+    // The settings store tells of its own files, with what it leaves alone.
+    shared::ReportUnreadableSettingsFiles();
+    for (const std::string& file : {shared::LanguageFilePath(), AppProfile::Store().file()}) {
         platform::FileReadError why;
         if (!platform::canReadFile(file, platform::kMaxTextFileBytes, &why) && !why.missing())
             platform::showMessageBox(platform::fileReadFailureText(file, why), {},
@@ -73,6 +67,7 @@ void ReportUnreadableStartFiles()
 
 CTarnvik4App::CTarnvik4App()
 {
+    shared::BeginSettingsRun();
     m_hiColorIcons = 1;
     m_showToolWidth = 0;
     ReadSettingInt(1, "ID_VIEW_CHK_OUTLINE", &m_showToolWidth);

@@ -400,8 +400,10 @@ TEST_F(ShellEnv, StartFilesThatCannotBeReadAreToldAndTheProgramGoesOn)
                 EXPECT_TRUE(app.MainFrame()->isVisible());
                 const std::wstring said = platform::utf8ToWide(c.file) + L" is not a regular file.";
                 const std::vector<std::wstring> boxes = hook.boxTexts();
-                EXPECT_EQ(std::count(boxes.begin(), boxes.end(), said), 1)
-                    << (boxes.empty() ? "" : platform::wideToUtf8(boxes.front()));
+                // One box, whichever reader finds the file first.
+                EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                        [&](const std::wstring& box) { return box.find(said) != box.npos; }),
+                          1) << platform::wideToUtf8(boxes.empty() ? L"" : boxes.back());
             }
             // Whatever the run wrote, the file it could not read is left as it was.
             EXPECT_EQ(std::filesystem::symlink_status(c.file).type(), type);
