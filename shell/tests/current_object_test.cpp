@@ -250,6 +250,28 @@ void play(CurrentObject& t, const Command& command)
     command.run(t);
 }
 
+// The new-text pane's wizard button clicked and the wizard finished as a
+// user does: "BA" in the stroke font Lines.fnt, Next, Finish.
+void finishWizardFrom(CurrentObject& t, int button)
+{
+    CWizardSheet::Script() = [](CWizardSheet& sheet) {
+        QTest::qWait(20);
+        if (auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage())) {
+            page->Panel().Type(1088, "BA");
+            page->m_ComboSpecial->SelectFont("Lines.fnt");
+            page->OnSelchangeComboSpecial();
+            QTest::qWait(20);
+            sheet.PressNext();
+            QTest::qWait(20);
+            sheet.PressFinish();
+        }
+        if (sheet.isVisible())
+            sheet.reject();
+    };
+    QTest::mouseClick(t.frame->NewTextPane()->control(button), Qt::LeftButton);
+    QTest::qWait(100);
+}
+
 // The commands that change the current object, the selection or the
 // objects; saved is the file that Open reads.
 std::vector<Command> everyCommand(const std::string& saved)
@@ -291,24 +313,7 @@ std::vector<Command> everyCommand(const std::string& saved)
          },
          [](CurrentObject& t) { return t.last(); }},
         {"finished wizard", [](CurrentObject& t) { t.selectTwo(); },
-         [](CurrentObject& t) {
-             CWizardSheet::Script() = [](CWizardSheet& sheet) {
-                 QTest::qWait(20);
-                 if (auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage())) {
-                     page->Panel().Type(1088, "BA");
-                     page->m_ComboSpecial->SelectFont("Lines.fnt");
-                     page->OnSelchangeComboSpecial();
-                     QTest::qWait(20);
-                     sheet.PressNext();
-                     QTest::qWait(20);
-                     sheet.PressFinish();
-                 }
-                 if (sheet.isVisible())
-                     sheet.reject();
-             };
-             QTest::mouseClick(t.frame->NewTextPane()->control(1007), Qt::LeftButton);
-             QTest::qWait(100);
-         },
+         [](CurrentObject& t) { finishWizardFrom(t, 1007); },
          [](CurrentObject& t) { return t.last(); }},
         {"New", [](CurrentObject& t) { t.selectTwo(); },
          [](CurrentObject& t) {
@@ -1231,26 +1236,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
         ASSERT_TRUE(t.prop->IsItemEnabled(1137));
     };
-    auto wizardOf = [](int button) {
-        return [button](CurrentObject& t) {
-            CWizardSheet::Script() = [](CWizardSheet& sheet) {
-                QTest::qWait(20);
-                if (auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage())) {
-                    page->Panel().Type(1088, "BA");
-                    page->m_ComboSpecial->SelectFont("Lines.fnt");
-                    page->OnSelchangeComboSpecial();
-                    QTest::qWait(20);
-                    sheet.PressNext();
-                    QTest::qWait(20);
-                    sheet.PressFinish();
-                }
-                if (sheet.isVisible())
-                    sheet.reject();
-            };
-            QTest::mouseClick(t.frame->NewTextPane()->control(button), Qt::LeftButton);
-            QTest::qWait(100);
-        };
-    };
+    auto wizardOf = [](int button) { return [button](CurrentObject& t) { finishWizardFrom(t, button); }; };
     const std::vector<Input> controlRows = {
         {"mirror Y", alone, clickBox(1020)},
         {"font spacing", alone, clickBox(1135)},
