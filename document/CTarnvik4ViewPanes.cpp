@@ -171,6 +171,11 @@ void CTarnvik4View::UpdateAfterInput()
 void CTarnvik4View::SetCurrentObject(TextObject* object)
 {
     m_currentObject = object;
+    // The fill writes the text field as no edit, so the scale controls do not
+    // learn of the text from its change: they follow the current object here.
+    m_scalingEnabled = isText(object);
+    if (m_scalingEnabled)
+        ApplyScaleLabel();
     if (!m_frame)
         return;
     // The selected texts; the workpiece is never one of several.

@@ -568,9 +568,9 @@ void RibbonBar::UpdateCommandUI()
                 e->action->setChecked(ui.check != 0);
         }
         if (e->widget) {
-            // Edits and combos stay usable: their commands run on Enter.
-            if (e->kind != RibbonElementKind::Edit && e->kind != RibbonElementKind::Combo)
-                e->widget->setEnabled(ui.enabled);
+            // An edit or a combo greys with its label and spin arrows.
+            const bool boxed = e->kind == RibbonElementKind::Edit || e->kind == RibbonElementKind::Combo;
+            (boxed ? e->widget->parentWidget() : e->widget)->setEnabled(ui.enabled);
             if (auto* c = qobject_cast<QCheckBox*>(e->widget))
                 c->setChecked(ui.check != 0);
         }

@@ -29,12 +29,16 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 
 using shelltest::RunningProgram;
@@ -47,6 +51,8 @@ namespace {
 constexpr int kTextFields[] = {1021, 1010, 1011, 1012, 1014, 1015, 1016, 1018, 1019, 1020, 1135, 1136, 1191};
 constexpr int kWorkpieceFields[] = {1093, 1011, 1012, 1014, 1015};
 constexpr int kCamFields[] = {1089, 1005, 1006, 1007, 1008, 1009, 1010, 1114};
+// The view's command that sets the letter spacing from the tool diameter.
+constexpr int kCopyDiameterToSpacing = 32813;
 
 struct Box {
     double x, y, w, h;
@@ -244,6 +250,28 @@ void play(CurrentObject& t, const Command& command)
     command.run(t);
 }
 
+// The new-text pane's wizard button clicked and the wizard finished as a
+// user does: "BA" in the stroke font Lines.fnt, Next, Finish.
+void finishWizardFrom(CurrentObject& t, int button)
+{
+    CWizardSheet::Script() = [](CWizardSheet& sheet) {
+        QTest::qWait(20);
+        if (auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage())) {
+            page->Panel().Type(1088, "BA");
+            page->m_ComboSpecial->SelectFont("Lines.fnt");
+            page->OnSelchangeComboSpecial();
+            QTest::qWait(20);
+            sheet.PressNext();
+            QTest::qWait(20);
+            sheet.PressFinish();
+        }
+        if (sheet.isVisible())
+            sheet.reject();
+    };
+    QTest::mouseClick(t.frame->NewTextPane()->control(button), Qt::LeftButton);
+    QTest::qWait(100);
+}
+
 // The commands that change the current object, the selection or the
 // objects; saved is the file that Open reads.
 std::vector<Command> everyCommand(const std::string& saved)
@@ -285,24 +313,7 @@ std::vector<Command> everyCommand(const std::string& saved)
          },
          [](CurrentObject& t) { return t.last(); }},
         {"finished wizard", [](CurrentObject& t) { t.selectTwo(); },
-         [](CurrentObject& t) {
-             CWizardSheet::Script() = [](CWizardSheet& sheet) {
-                 QTest::qWait(20);
-                 if (auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage())) {
-                     page->Panel().Type(1088, "BA");
-                     page->m_ComboSpecial->SelectFont("Lines.fnt");
-                     page->OnSelchangeComboSpecial();
-                     QTest::qWait(20);
-                     sheet.PressNext();
-                     QTest::qWait(20);
-                     sheet.PressFinish();
-                 }
-                 if (sheet.isVisible())
-                     sheet.reject();
-             };
-             QTest::mouseClick(t.frame->NewTextPane()->control(1007), Qt::LeftButton);
-             QTest::qWait(100);
-         },
+         [](CurrentObject& t) { finishWizardFrom(t, 1007); },
          [](CurrentObject& t) { return t.last(); }},
         {"New", [](CurrentObject& t) { t.selectTwo(); },
          [](CurrentObject& t) {
@@ -403,6 +414,59 @@ TEST_F(CurrentObject, AfterEveryCommandAClickSelectsTheClickedTextAlone)
         EXPECT_EQ(app->View()->m_currentObject, e);
         expectSelected({e});
         EXPECT_EQ(d->groupSelected, 0);
+    }
+}
+
+// The three scale controls are there exactly while a text is current, and
+// Value shows the width of that text once the width is the chosen measure:
+// after every way a text or the workpiece becomes current.
+TEST_F(CurrentObject, ScaleControlsFollowTheCurrentText)
+{
+    constexpr int kScaleControls[] = {ids::ID_EDIT_COMBO_SCALE_TXT, ids::ID_EDIT_EDIT_SCALEVALUE,
+                                      ids::ID_EDIT_BTN_SCALE};
+    std::vector<Command> rows = everyCommand(root + "/three.vrl5");
+    rows.push_back({"click", [](CurrentObject&) {}, [](CurrentObject& t) { t.click(*t.b); },
+                    [](CurrentObject& t) { return t.b; }});
+    rows.push_back({"Ctrl+click that adds a text", [](CurrentObject& t) { t.click(*t.a); },
+                    [](CurrentObject& t) { t.click(*t.b, Qt::ControlModifier); },
+                    [](CurrentObject& t) { return t.a; }});
+    rows.push_back({"click on the workpiece", [](CurrentObject&) {},
+                    [](CurrentObject& t) {
+                        const QPoint p = t.at(150, 150);
+                        later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
+                        QTest::mousePress(t.view, Qt::LeftButton, {}, p);
+                        QTest::qWait(100);
+                    },
+                    [](CurrentObject& t) { return t.doc->GetObjectAt(0); }});
+    for (const Command& row : rows) {
+        SCOPED_TRACE(row.name);
+        begin();
+        // Widths of their own, so that a Value left from another text shows.
+        for (const auto& [o, width] : {std::pair{a, 31.5}, std::pair{b, 42.25}, std::pair{c, 53.125}})
+            o->SetSize(width, o->H);
+        view->InvalidateAll();
+        click(*c);
+        platform::RibbonBar& bar = *frame->RibbonBar();
+        auto* measure = qobject_cast<QComboBox*>(bar.FindByCommand(ids::ID_EDIT_COMBO_SCALE_TXT).front()->widget);
+        ASSERT_NE(measure, nullptr);
+        bar.SetActiveCategory(bar.FindByCommand(ids::ID_EDIT_COMBO_SCALE_TXT).front()->category);
+        ASSERT_TRUE(measure->isEnabled());
+        measure->setFocus();
+        for (int i = 0; i < 3 && measure->currentIndex() < 1; ++i)
+            QTest::keyClick(measure, Qt::Key_Down); // "Scale to a new width"
+        ASSERT_EQ(app->View()->m_scaleMode, 1);
+        EXPECT_NEAR(platform::cParseDouble(bar.GetEditText(ids::ID_EDIT_EDIT_SCALEVALUE), nullptr), c->W, 5e-4);
+
+        row.arrange(*this);
+        row.run(*this);
+        QTest::qWait(50);
+        TextObject* o = row.current(*this);
+        ASSERT_EQ(app->View()->m_currentObject, o);
+        for (int id : kScaleControls)
+            EXPECT_EQ(bar.FindByCommand(id).front()->widget->isEnabled(), o->IsText()) << "control " << id;
+        if (o->IsText()) {
+            EXPECT_NEAR(platform::cParseDouble(bar.GetEditText(ids::ID_EDIT_EDIT_SCALEVALUE), nullptr), o->W, 5e-4);
+        }
     }
 }
 
@@ -871,11 +935,57 @@ QPoint handleOf(TextObject& t)
     return QPoint();
 }
 
+// A point for each hit code that the text's frame answers in its present
+// mode (its handles, its body, a rotation's centre).
+std::map<int, QPoint> hitPointsOf(TextObject& t)
+{
+    t.SettleLayout();
+    std::map<int, QPoint> points;
+    const platform::Rect r = t.boundingRect;
+    for (int y = r.top - 10; y < r.bottom + 10; ++y)
+        for (int x = r.left - 10; x < r.right + 10; ++x) {
+            const int hit = t.frame.HitTest(platform::Point{x, y});
+            if (hit != CRotateBox::HitNothing)
+                points.try_emplace(hit, x, y);
+        }
+    return points;
+}
+
+// Presses at p, moves by steps and lets go: a drag of the view's own loop.
+void dragFrom(CurrentObject& t, QPoint p, QPoint by)
+{
+    later({[&t, p, by] { QTest::mouseMove(t.view, p + by / 2); }, [&t, p, by] { QTest::mouseMove(t.view, p + by); },
+           [&t, p, by] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + by); }},
+          40);
+    QTest::mousePress(t.view, Qt::LeftButton, {}, p);
+    QTest::qWait(200);
+}
+
+// The modal window that the next step opens, closed with Esc as soon as it
+// is there (a few seconds at most).
+void escapeTheNextDialog()
+{
+    auto* timer = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        if (dialog || ++*ticks > 50) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(100);
+}
+
 // After every input the view shows exactly what a paint of the whole view
 // draws: nothing of the objects, the mapping or the looks before it stays
 // on the screen. The rows are every command and input of the tables above
 // and those that replace the objects, the mapping or how the view draws.
-// A command added to the ribbon or the panes gets its row here too.
+// Every command the route handles, every ribbon element, every control of
+// the panes, every key and every press on a text's frame is looked up in
+// the running program: one without a row or a stated reason fails.
 TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
 {
     struct Input {
@@ -1076,10 +1186,263 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
                               t.selectTwo();
                           },
                           ribbonRun(id)});
+    // The panes' own controls, each used as a user does.
+    auto clickBox = [](int id) {
+        return [id](CurrentObject& t) {
+            QWidget* box = t.prop->control(id);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        };
+    };
+    auto spinUp = [](int id) {
+        return [id](CurrentObject& t) {
+            QTest::mouseClick(t.prop->control(id)->findChildren<QToolButton*>().front(), Qt::LeftButton);
+        };
+    };
+    auto applied = [](platform::ControlPanel* CurrentObject::*pane, int id, const char* typed) {
+        return [pane, id, typed](CurrentObject& t) {
+            t.type(t.*pane, id, typed);
+            QTest::mouseClick((t.*pane)->control(ids::IDC_APPLY), Qt::LeftButton);
+        };
+    };
+    // A box text: letter spacing and the box width are its measures.
+    auto boxText = [](CurrentObject& t) {
+        t.a->layoutFlags = (t.a->layoutFlags & ~(TextObject::LayoutStretch | TextObject::LayoutAspectByWidth
+                                                 | TextObject::LayoutAspectByHeight))
+                           | TextObject::LayoutBox;
+        t.a->boxWidth = 60;
+        t.a->Relayout();
+        t.view->InvalidateAll();
+        t.click(*t.a);
+    };
+    // A TrueType text on an arc, current.
+    auto arcText = [](CurrentObject& t) {
+        CFrasParams params;
+        auto arc = std::make_unique<TrueTypeText>(t.doc->TrueTypeFonts().front().get(), L"Arc", t.doc->m_linesBezier,
+                                                  &params, TextObject::LayoutStretch, 3.0);
+        arc->onArc = 1;
+        arc->frame.isArc = 1;
+        arc->SetArcGeometry(60, 40, 40, 8, 2.5, 0.6, 30);
+        TextObject* o = arc.get();
+        t.doc->AddObject(std::move(arc));
+        t.doc->ZoomFit();
+        t.a->selected = 0;
+        o->selected = 1;
+        t.app->View()->SetCurrentObject(o);
+        QTest::qWait(50);
+    };
+    auto aspectLocked = [](CurrentObject& t) {
+        t.click(*t.a);
+        QWidget* box = t.prop->control(1136);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        ASSERT_TRUE(t.prop->IsItemEnabled(1137));
+    };
+    auto wizardOf = [](int button) { return [button](CurrentObject& t) { finishWizardFrom(t, button); }; };
+    const std::vector<Input> controlRows = {
+        {"mirror Y", alone, clickBox(1020)},
+        {"font spacing", alone, clickBox(1135)},
+        {"spacing with the tool diameter", alone, clickBox(1191)},
+        {"aspect locked", alone,
+         [](CurrentObject& t) {
+             QWidget* box = t.prop->control(1136);
+             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+         }},
+        {"size follows the width", aspectLocked, clickBox(1137)},
+        {"size follows the height",
+         [aspectLocked](CurrentObject& t) {
+             aspectLocked(t);
+             QWidget* box = t.prop->control(1137);
+             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+         },
+         clickBox(1138)},
+        {"letter spacing typed", alone,
+         [](CurrentObject& t) {
+             auto* spacing = qobject_cast<QLineEdit*>(t.prop->control(1018));
+             spacing->setFocus();
+             spacing->selectAll();
+             QTest::keyClicks(spacing, "4");
+             QTest::qWait(50);
+         }},
+        {"letter spacing spin", alone, spinUp(1065)},
+        {"box width spin", boxText, spinUp(1140)},
+        {"box width applied", boxText, applied(&CurrentObject::prop, 1006, "45")},
+        {"letter spacing of a box text spun", boxText, spinUp(1065)},
+        {"Y applied", alone, applied(&CurrentObject::prop, 1012, "33")},
+        {"width applied", alone, applied(&CurrentObject::prop, 1014, "70")},
+        {"height applied", alone, applied(&CurrentObject::prop, 1015, "12")},
+        {"angle applied", alone, applied(&CurrentObject::prop, 1016, "30")},
+        {"typed value reverted",
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             t.type(t.prop, 1015, "12");
+         },
+         [](CurrentObject& t) { QTest::mouseClick(t.prop->control(ids::IDC_CANCEL_CHANGES), Qt::LeftButton); }},
+        {"arc start angle applied", arcText, applied(&CurrentObject::prop, 1004, "20")},
+        {"arc end angle applied", arcText, applied(&CurrentObject::prop, 1016, "300")},
+        {"arc character height applied", arcText, applied(&CurrentObject::prop, 1005, "12")},
+        {"arc radius applied", arcText, applied(&CurrentObject::prop, 1017, "45")},
+        {"tool diameter applied with the outline shown",
+         [](CurrentObject& t) {
+             t.ribbon(ids::ID_VIEW_CHK_OUTLINE);
+             t.click(*t.a);
+         },
+         applied(&CurrentObject::cam, 1010, "3")},
+        {"machining value reverted",
+         [](CurrentObject& t) {
+             t.click(*t.a);
+             t.type(t.cam, 1007, "450");
+         },
+         [](CurrentObject& t) { QTest::mouseClick(t.cam->control(ids::IDC_CANCEL_CHANGES), Qt::LeftButton); }},
+        {"wizard of the second kind", alone, wizardOf(1008)},
+        {"wizard of the third kind", alone, wizardOf(1010)},
+        {"wizard of the fourth kind", alone, wizardOf(1011)},
+        {"grid Y step typed", none,
+         [](CurrentObject& t) {
+             t.frame->RibbonBar()->SetEditText(ids::ID_VIEW_SPIN_GRIDY, "25");
+             ASSERT_TRUE(platform::commands().dispatch(ids::ID_VIEW_SPIN_GRIDY));
+         }},
+        {"snap toggled", none, ribbonRun(ids::ID_VIEW_CHK_GRIDSNAP)},
+        {"Print dialog closed", alone,
+         [](CurrentObject& t) {
+             escapeTheNextDialog();
+             t.key(Qt::Key_P, Qt::ControlModifier);
+             QTest::qWait(400);
+         }},
+        {"Print Preview closed", alone,
+         [](CurrentObject&) {
+             escapeTheNextDialog();
+             platform::commands().dispatch(ids::ID_FILE_PRINT_PREVIEW);
+             QTest::qWait(400);
+         }},
+        {"Print Setup closed", alone,
+         [](CurrentObject&) {
+             escapeTheNextDialog();
+             platform::commands().dispatch(ids::ID_FILE_PRINT_SETUP);
+             QTest::qWait(400);
+         }},
+        {"Quick Print", alone, ribbonRun(ids::ID_FILE_PRINT_DIRECT)},
+        {"Save", alone,
+         [saved](CurrentObject& t) {
+             t.messages().answerFileDialogs({saved});
+             t.key(Qt::Key_S, Qt::ControlModifier);
+         }},
+        {"Save As", alone,
+         [saved](CurrentObject& t) {
+             t.messages().answerFileDialogs({saved});
+             ASSERT_TRUE(t.frame->RibbonBar()->Press(ids::ID_FILE_SAVE_AS));
+         }},
+        {"engraving file exported", alone,
+         [path = root + "/out.rit"](CurrentObject& t) {
+             t.messages().answerFileDialogs({path});
+             t.ribbon(ids::ID_EXPORT_BTN_SAVERIT);
+         }},
+        {"drawing exported", alone,
+         [path = root + "/out.dxf"](CurrentObject& t) {
+             t.messages().answerFileDialogs({path});
+             t.ribbon(ids::ID_EXPORT_BTN_SAVEDXF);
+         }},
+        {"Add to favorites closed", alone,
+         [](CurrentObject& t) {
+             escapeTheNextDialog();
+             t.ribbon(ids::ID_ADD_BTN_CREATE_SPEEDTXT);
+             QTest::qWait(400);
+         }},
+        {"align help", alone, ribbonRun(ids::ID_EDIT_BTN_ALIGNINFO)},
+        {"letter spacing from the tool diameter", alone,
+         [](CurrentObject&) { ASSERT_TRUE(platform::commands().dispatch(kCopyDiameterToSpacing)); }},
+        {"default window places chosen", none, ribbonRun(ids::ID_VIEW_CHK_DEFWINPOS)},
+        {"scale measure chosen", alone,
+         [](CurrentObject& t) {
+             platform::RibbonBar& bar = *t.frame->RibbonBar();
+             bar.ComboSelectItem(ids::ID_EDIT_COMBO_SCALE_TXT, 1);
+             ASSERT_TRUE(platform::commands().dispatch(ids::ID_EDIT_COMBO_SCALE_TXT));
+         }},
+        {"next pane (F6)", alone, [](CurrentObject& t) { t.key(Qt::Key_F6); }},
+        {"previous pane (Shift+F6)", alone, [](CurrentObject& t) { t.key(Qt::Key_F6, Qt::ShiftModifier); }},
+        {"About closed", alone,
+         [](CurrentObject& t) {
+             escapeTheNextDialog();
+             t.frame->RibbonBar()->Press(ids::ID_APP_ABOUT);
+             QTest::qWait(400);
+         }},
+    };
+    inputs.insert(inputs.end(), controlRows.begin(), controlRows.end());
+    // The kinds of input the running program has: the presses on a text's
+    // frame in both of its modes and the keys of the view each get a row made
+    // here; the commands and the panes' controls need a row above or a reason.
+    begin();
+    std::vector<std::pair<int, int>> presses; // the frame's mode, the hit code
+    for (int mode : {0, 1}) {
+        a->frame.mode = mode;
+        for (const auto& [hit, point] : hitPointsOf(*a))
+            presses.push_back({mode, hit});
+    }
+    a->frame.mode = 0;
+    for (const auto& [mode, hit] : presses)
+        inputs.push_back({"a press on the frame's part " + std::to_string(hit) + " in mode " + std::to_string(mode)
+                              + ", dragged",
+                          [mode](CurrentObject& t) {
+                              t.click(*t.a);
+                              if (mode == 1)
+                                  t.ribbon(ids::ID_EDIT_BTN_ROTATE);
+                          },
+                          [hit](CurrentObject& t) {
+                              const std::map<int, QPoint> points = hitPointsOf(*t.a);
+                              ASSERT_TRUE(points.count(hit));
+                              dragFrom(t, points.at(hit), QPoint(17, 11));
+                          }});
+    const std::map<unsigned, Qt::Key> qtKeyOf = {{CTarnvik4View::kVkEscape, Qt::Key_Escape},
+                                                 {CTarnvik4View::kVkSpace, Qt::Key_Space},
+                                                 {CTarnvik4View::kVkDelete, Qt::Key_Delete}};
+    CTarnvik4View& handler = *app->View();
+    for (unsigned code = 1; code < 256; ++code) {
+        const bool down = handler.OnKeyDown(code, 1, 0);
+        const bool repeated = handler.OnKeyDown(code, 1, CTarnvik4View::kKeyRepeated);
+        const bool up = handler.OnKeyUp(code, 1, 0);
+        if (!down && !repeated && !up)
+            continue;
+        if (!qtKeyOf.count(code)) {
+            ADD_FAILURE() << "the view's key " << code << " has no row";
+            continue;
+        }
+        const Qt::Key key = qtKeyOf.at(code);
+        auto send = [key](QEvent::Type type, bool autoRepeat) {
+            return [key, type, autoRepeat](CurrentObject& t) {
+                QKeyEvent e(type, key, Qt::NoModifier, QString(), autoRepeat);
+                QApplication::sendEvent(t.view, &e);
+                QTest::qWait(50);
+            };
+        };
+        const std::string name = "key " + std::to_string(code);
+        if (down)
+            inputs.push_back({name + " pressed", alone, send(QEvent::KeyPress, false)});
+        if (repeated)
+            inputs.push_back({name + " repeated", alone, send(QEvent::KeyPress, true)});
+        if (up)
+            inputs.push_back({name + " let go",
+                              [send](CurrentObject& t) {
+                                  t.click(*t.a);
+                                  send(QEvent::KeyPress, false)(t);
+                              },
+                              send(QEvent::KeyRelease, false)});
+    }
+    // The looks of the application.
+    std::set<int> commandIds;
+    for (int id = 1; id <= 0xFFFF; ++id) // every command id the route has a handler for
+        if (platform::commands().handles(id))
+            commandIds.insert(id);
+    for (const platform::RibbonElement* element : frame->RibbonBar()->Elements())
+        commandIds.insert(element->id);
+    for (int id : commandIds)
+        if (id >= ids::ID_VIEW_APPLOOK_FIRST && id <= ids::ID_VIEW_APPLOOK_WINDOWS_7)
+            inputs.push_back({"look " + std::to_string(id), alone,
+                              [id](CurrentObject&) { ASSERT_TRUE(platform::commands().dispatch(id)); }});
+
     // Last: what changes the view's size stays for the starts after it.
     inputs.push_back({"the main window made smaller", alone,
                       [](CurrentObject& t) { t.frame->resize(t.frame->width() - 130, t.frame->height() - 90); }});
     inputs.push_back({"the properties pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_PROPPANE)});
+    inputs.push_back({"the CAM pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_CAMPARAM)});
+    inputs.push_back({"the new-text pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_ADDNEWTXT)});
     // The tables above first: the rows here leave settings behind (the
     // workpiece's shape, the grid) that the next start reads.
     std::vector<Input> rows;
@@ -1088,6 +1451,120 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
     for (const Change& change : everyChange())
         rows.push_back({std::string("change: ") + change.name, change.arrange, change.run});
     inputs.insert(inputs.begin(), rows.begin(), rows.end());
+
+    // The command each row runs, besides the changes' own.
+    std::map<int, std::string> rowOf = {
+        {ids::ID_FILE_NEW, "New of the application menu"},
+        {ids::ID_FILE_OPEN, "Open of another document"},
+        {ids::ID_VIEW_BTN_ZOOMFIT, "Zoom Fit"},
+        {ids::ID_VIEW_BTN_ZOOMIN, "Zoom In"},
+        {ids::ID_VIEW_BTN_ZOOMOUT, "Zoom Out"},
+        {ids::ID_VIEW_CHK_GRIDSHOW, "grid hidden"},
+        {ids::ID_VIEW_SPIN_GRIDX, "grid step typed"},
+        {ids::ID_VIEW_SPIN_GRIDY, "grid Y step typed"},
+        {ids::ID_VIEW_CHK_GRIDSNAP, "snap toggled"},
+        {ids::ID_VIEW_CHK_OUTLINE, "tool outline shown"},
+        {ids::ID_VIEW_BTN_RITBKGRND, "background loaded"},
+        {ids::ID_VIEW_BTN_RITBKGRNDORIGIN, "background origin"},
+        {ids::ID_VIEW_CHK_SHOW_BKGRND, "background hidden"},
+        {ids::ID_EDIT_COPY, "Copy"},
+        {ids::ID_SETTINGS_BTN, "Settings confirmed"},
+        {ids::ID_VIEW_CHK_SHOW_PROPPANE, "the properties pane hidden"},
+        {ids::ID_VIEW_CHK_SHOW_CAMPARAM, "the CAM pane hidden"},
+        {ids::ID_VIEW_CHK_SHOW_ADDNEWTXT, "the new-text pane hidden"},
+        {ids::ID_FILE_PRINT, "Print dialog closed"},
+        {ids::ID_FILE_PRINT_PREVIEW, "Print Preview closed"},
+        {ids::ID_FILE_PRINT_SETUP, "Print Setup closed"},
+        {ids::ID_FILE_PRINT_DIRECT, "Quick Print"},
+        {ids::ID_APP_ABOUT, "About closed"},
+        {ids::ID_FILE_SAVE, "Save"},
+        {ids::ID_FILE_SAVE_AS, "Save As"},
+        {ids::ID_EDIT_UNDO, "change: Ctrl+Z"},
+        {ids::ID_NEXT_PANE, "next pane (F6)"},
+        {ids::ID_PREV_PANE, "previous pane (Shift+F6)"},
+        {ids::ID_EXPORT_BTN_SAVERIT, "engraving file exported"},
+        {ids::ID_EXPORT_BTN_SAVEDXF, "drawing exported"},
+        {ids::ID_ADD_BTN_CREATE_SPEEDTXT, "Add to favorites closed"},
+        {ids::ID_EDIT_BTN_ALIGNINFO, "align help"},
+        {kCopyDiameterToSpacing, "letter spacing from the tool diameter"},
+        {ids::ID_VIEW_CHK_DEFWINPOS, "default window places chosen"},
+        {ids::ID_EDIT_COMBO_SCALE_TXT, "scale measure chosen"},
+        {ids::ID_ADD_BTN_SPEEDTXT, "command: favourite insert"},
+    };
+    for (int id = ids::ID_VIEW_APPLOOK_FIRST; id <= ids::ID_VIEW_APPLOOK_WINDOWS_7; ++id)
+        rowOf[id] = "look " + std::to_string(id);
+    for (const Change& change : everyChange())
+        if (change.id != 0)
+            rowOf.try_emplace(change.id, std::string("change: ") + change.name);
+    const std::map<int, const char*> commandsWithoutRow = {
+        {ids::ID_APP_EXIT, "ends the program"},
+        {ids::ID_NC_CREATENC, "a modal dialog over the view that changes no object, as the dialog rows show"},
+        {ids::ID_EDIT_EDIT_SCALEVALUE, "no command of its own: the Scale button reads it"},
+    };
+    // The control each row uses.
+    const std::map<std::pair<std::string, int>, std::string> controlRowOf = {
+        {{"properties", 1021}, "change: text typed"},
+        {{"properties", 1010}, "change: font of the text"},
+        {{"properties", 1093}, "workpiece made round"},
+        {{"properties", 1011}, "Apply of a text's X"},
+        {{"properties", 1012}, "Y applied"},
+        {{"properties", 1014}, "width applied"},
+        {{"properties", 1015}, "height applied"},
+        {{"properties", 1016}, "angle applied"},
+        {{"properties", 1004}, "arc start angle applied"},
+        {{"properties", 1005}, "arc character height applied"},
+        {{"properties", 1017}, "arc radius applied"},
+        {{"properties", 1090}, "Apply of a text's X"},
+        {{"properties", 1091}, "typed value reverted"},
+        {{"properties", 1018}, "letter spacing typed"},
+        {{"properties", 1065}, "letter spacing spin"},
+        {{"properties", 1191}, "spacing with the tool diameter"},
+        {{"properties", 1135}, "font spacing"},
+        {{"properties", 1136}, "aspect locked"},
+        {{"properties", 1137}, "size follows the width"},
+        {{"properties", 1138}, "size follows the height"},
+        {{"properties", 1006}, "box width applied"},
+        {{"properties", 1140}, "box width spin"},
+        {{"properties", 1019}, "change: mirror box"},
+        {{"properties", 1020}, "mirror Y"},
+        {{"CAM", 1010}, "tool diameter applied with the outline shown"},
+        {{"CAM", 1090}, "tool diameter applied with the outline shown"},
+        {{"CAM", 1091}, "machining value reverted"},
+        {{"new text", 1007}, "command: finished wizard"},
+        {{"new text", 1008}, "wizard of the second kind"},
+        {{"new text", 1010}, "wizard of the third kind"},
+        {{"new text", 1011}, "wizard of the fourth kind"},
+    };
+    const char* const notDrawn = "a machining value that the view does not draw";
+    const std::map<std::pair<std::string, int>, const char*> controlsWithoutRow = {
+        {{"CAM", 1089}, notDrawn}, {{"CAM", 1005}, notDrawn}, {{"CAM", 1006}, notDrawn}, {{"CAM", 1007}, notDrawn},
+        {{"CAM", 1008}, notDrawn}, {{"CAM", 1009}, notDrawn}, {{"CAM", 1114}, notDrawn},
+    };
+    std::set<std::string> rowNames;
+    for (const Input& input : inputs)
+        rowNames.insert(input.name);
+    for (int id : commandIds) {
+        const auto row = rowOf.find(id);
+        if (row != rowOf.end())
+            EXPECT_TRUE(rowNames.count(row->second)) << "command " << id << ": no row named " << row->second;
+        else
+            EXPECT_TRUE(commandsWithoutRow.count(id)) << "command " << id << " has neither a row nor a reason";
+    }
+    for (const auto& [paneName, pane] : {std::pair<std::string, platform::ControlPanel*>{"properties", prop},
+                                         {"CAM", cam},
+                                         {"new text", frame->NewTextPane()}})
+        for (const auto& [widget, spec] : pane->Places()) {
+            using K = platform::ControlKind;
+            if (spec.id <= 0 || spec.kind == K::Static || spec.kind == K::Group || spec.kind == K::Picture)
+                continue;
+            const auto row = controlRowOf.find({paneName, spec.id});
+            if (row != controlRowOf.end())
+                EXPECT_TRUE(rowNames.count(row->second)) << paneName << " control " << spec.id << ": no row named "
+                                                         << row->second;
+            else
+                EXPECT_TRUE(controlsWithoutRow.count({paneName, spec.id}))
+                    << paneName << " control " << spec.id << " has neither a row nor a reason";
+        }
 
     background::ForgetLibraryForTests();
     std::filesystem::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libKorsbeld.so", programDir + "/libKorsbeld.so");
