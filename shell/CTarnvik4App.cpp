@@ -234,18 +234,33 @@ void CTarnvik4App::RegisterCommands()
         platform::showMessageBoxA(GetLangText("Printing could not be started."), {},
                                   platform::MB_OK | platform::MB_ICONEXCLAMATION);
     };
-    d.on(CommandTarget::View, ID_FILE_PRINT, [this, printCallbacks, printFailed] {
-        if (m_frame && m_frame->ViewWindow()
-            && platform::PrintWithDialog(m_frame.get(), printCallbacks()) == platform::PrintResult::Failed)
+    // A page shows nothing of a text whose font cannot be used: said once a font, as the exports do.
+    auto printed = [this] {
+        if (m_doc)
+            m_doc->ReportTextsWithoutFont();
+    };
+    d.on(CommandTarget::View, ID_FILE_PRINT, [this, printCallbacks, printFailed, printed] {
+        if (!m_frame || !m_frame->ViewWindow())
+            return;
+        const platform::PrintResult result = platform::PrintWithDialog(m_frame.get(), printCallbacks());
+        if (result == platform::PrintResult::Failed)
+            printFailed();
+        else if (result == platform::PrintResult::Printed)
+            printed();
+    });
+    d.on(CommandTarget::View, ID_FILE_PRINT_DIRECT, [this, printCallbacks, printFailed, printed] {
+        if (!m_frame || !m_frame->ViewWindow())
+            return;
+        if (platform::PrintDirect(m_frame.get(), printCallbacks()))
+            printed();
+        else
             printFailed();
     });
-    d.on(CommandTarget::View, ID_FILE_PRINT_DIRECT, [this, printCallbacks, printFailed] {
-        if (m_frame && m_frame->ViewWindow() && !platform::PrintDirect(m_frame.get(), printCallbacks()))
-            printFailed();
-    });
-    d.on(CommandTarget::View, ID_FILE_PRINT_PREVIEW, [this, printCallbacks] {
-        if (m_frame && m_frame->ViewWindow())
-            platform::PrintPreview(m_frame.get(), printCallbacks());
+    d.on(CommandTarget::View, ID_FILE_PRINT_PREVIEW, [this, printCallbacks, printed] {
+        if (!m_frame || !m_frame->ViewWindow())
+            return;
+        platform::PrintPreview(m_frame.get(), printCallbacks());
+        printed();
     });
 }
 

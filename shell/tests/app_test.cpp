@@ -779,6 +779,71 @@ TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
     EXPECT_FALSE(platform::PrintToPdf(root + "/no-such-folder/page.pdf", frame.ViewWindow()->PrintCallbacks()));
 }
 
+// A page prints nothing of a text whose single-line font cannot be used: a
+// print or a preview says so once a font, with its texts counted, as the
+// exports do; a print the user cancels says nothing.
+TEST_F(ShellEnv, PrintingTellsOfTextsWhoseFontCannotBeUsed)
+{
+    millimetres();
+    const std::string font = programDir + "/FONTS/gone.fnt";
+    std::ofstream(font, std::ios::binary) << shelltest::lineFont();
+    const std::string path = root + "/gone.vrl5";
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        CTarnvik4Doc& doc = *app.Document();
+        for (int i = 0; i < 3; ++i) {
+            auto text = std::make_unique<StdText>(*doc.FindFontByFile("gone.fnt"), "AB", &doc.m_defaultParams);
+            text->MoveTo(10.0 + 20 * i, 10.0);
+            doc.AddObject(std::move(text));
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    std::filesystem::remove(font);
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments({path})));
+    CMainFrame& frame = *app.MainFrame();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const std::vector<std::wstring> told = {
+        L"The single-line font gone.fnt cannot be used: its texts are left out.\nTexts in this font: 3"};
+
+    const struct {
+        const char* name;
+        bool accept;
+        int command;
+        std::vector<std::wstring> boxes;
+    } cases[] = {
+        {"print to a PDF file", true, ids::ID_FILE_PRINT, told},
+        {"print cancelled", false, ids::ID_FILE_PRINT, {}},
+        {"preview", false, ids::ID_FILE_PRINT_PREVIEW, told},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hook.clear();
+        const std::string pdf = root + "/gone.pdf";
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* print = qobject_cast<QPrintDialog*>(dialog);
+            if (!c.accept || !print) {
+                dialog->close();
+                return;
+            }
+            auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+            ASSERT_NE(printers, nullptr);
+            printers->setCurrentIndex(printers->count() - 1); // the last entry prints to a PDF file
+            auto* file = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_NE(file, nullptr);
+            file->setText(QString::fromStdString(pdf));
+            print->accept();
+        });
+        ASSERT_TRUE(platform::commands().dispatch(c.command));
+        EXPECT_EQ(hook.boxTexts(), c.boxes);
+    }
+}
+
 // A printed page shows a selected text's frame around the text, at the page's scale, and the
 // screen keeps its frame where it was.
 TEST_F(ShellEnv, PrintedSelectionFrameLiesAroundItsText)
