@@ -56,6 +56,19 @@ std::vector<std::string> arguments(std::initializer_list<std::string> extra = {}
     return a;
 }
 
+// Chooses the print dialog's "Print to File (PDF)" entry, the last one, with
+// the file, and prints.
+void printToPdfFile(QPrintDialog& dialog, const std::string& pdf)
+{
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_NE(printers, nullptr);
+    printers->setCurrentIndex(printers->count() - 1);
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_NE(file, nullptr);
+    file->setText(QString::fromStdString(pdf));
+    dialog.accept();
+}
+
 bool workspaceStored()
 {
     return AppProfile::Store().keyExists(AppProfile::SectionKey(L"Workspace"));
@@ -762,13 +775,7 @@ TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialogSeen = true;
-        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-        ASSERT_NE(printers, nullptr);
-        printers->setCurrentIndex(printers->count() - 1); // the last entry prints to a PDF file
-        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-        ASSERT_NE(file, nullptr);
-        file->setText(QString::fromStdString(pdf));
-        dialog->accept();
+        printToPdfFile(*dialog, pdf);
     });
     QTest::keyClick(frame.ViewWindow(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(dialogSeen);
@@ -831,13 +838,7 @@ TEST_F(ShellEnv, PrintingTellsOfTextsWhoseFontCannotBeUsed)
                 dialog->close();
                 return;
             }
-            auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
-            ASSERT_NE(printers, nullptr);
-            printers->setCurrentIndex(printers->count() - 1); // the last entry prints to a PDF file
-            auto* file = print->findChild<QLineEdit*>(QStringLiteral("filename"));
-            ASSERT_NE(file, nullptr);
-            file->setText(QString::fromStdString(pdf));
-            print->accept();
+            printToPdfFile(*print, pdf);
         });
         ASSERT_TRUE(platform::commands().dispatch(c.command));
         EXPECT_EQ(hook.boxTexts(), c.boxes);
