@@ -22,7 +22,10 @@ namespace {
 const wchar_t* const kSection = L"LAST_USED_VALUES";
 
 // A settings file that is there but cannot be read (a pipe, a device, one far
-// too large) is never replaced by one that holds only what is written now.
+// too large) is never replaced by one that holds only what is written now. The
+// profile functions refuse such a file themselves, but they replace a link
+// rather than follow it (a link planted at the shared store): a link to
+// something unreadable is caught here.
 bool mayWrite(const std::string& file)
 {
     platform::FileReadError why;
