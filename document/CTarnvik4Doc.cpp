@@ -153,8 +153,11 @@ void CTarnvik4Doc::LoadStrokeFonts()
             continue;
         }
         auto font = std::make_unique<CTextFont>();
-        if (font->LoadFont(file))
+        platform::FileReadError why;
+        if (font->LoadFont(file, &why))
             m_strokeFonts.push_back(std::move(font));
+        else if (why.kind != platform::FileReadError::Kind::None && !why.missing())
+            m_unreadableFonts.emplace_back(model::FileNameOf(file), platform::fileReadFailureText(file, why));
     }
     if (!refused.empty())
         platform::showMessageBox(shared::FormatTextW(
@@ -630,6 +633,14 @@ const CTextFont* CTarnvik4Doc::FindFontByFile(const std::string& fileName) const
     return nullptr;
 }
 
+std::wstring CTarnvik4Doc::FontFileFailure(const std::string& fileName) const
+{
+    for (const auto& [name, reason] : m_unreadableFonts)
+        if (equalsNoCase(name, fileName))
+            return reason;
+    return {};
+}
+
 CFontList* CTarnvik4Doc::FindFontByName(const std::string& faceName) const
 {
     for (const auto& font : m_trueTypeFonts) {
@@ -655,14 +666,15 @@ void CTarnvik4Doc::EnumerateFonts(std::vector<std::unique_ptr<CFontList>> famili
 
 // ---- settings command and first start -------------------------------------------------
 
-void CTarnvik4Doc::ApplyLanguage(const std::string& newCode, const std::string& oldCode)
+bool CTarnvik4Doc::ApplyLanguage(const std::string& newCode, const std::string& oldCode, platform::FileReadError* why)
 {
-    WriteLanguage(newCode);
+    if (!WriteLanguage(newCode, why))
+        return false;
     if (newCode == oldCode)
-        return;
+        return true;
     if (m_frame)
         m_frame->UpdateLanguageTexts();
-    WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", 1);
+    return WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", 1, why);
 }
 
 void CTarnvik4Doc::AskUnitsOnFirstStart()

@@ -63,6 +63,7 @@ public:
         std::string language;           // in: the current language code
         std::string chosenLanguage;     // out: the chosen language code
         bool reset = false;             // out: the user asked for the default settings
+        platform::FileReadError saveFailure; // out: why a setting the dialog wrote itself was not kept
     };
     using SettingsDialogRunner = std::function<int(SettingsDialogData& data)>;
     static void SetSettingsDialogRunner(SettingsDialogRunner runner);
@@ -255,6 +256,7 @@ public:
     int GetFileVersion() const override { return m_fileVersion; }
     void SetFileVersion(int version) override { m_fileVersion = version; }
     const CTextFont* FindFontByFile(const std::string& fileName) const override;
+    std::wstring FontFileFailure(const std::string& fileName) const override;
     CFontList* FindFontByName(const std::string& faceName) const override;
     const std::vector<std::unique_ptr<CTextFont>>& StrokeFonts() const { return m_strokeFonts; }
     const std::vector<std::unique_ptr<CFontList>>& TrueTypeFonts() const { return m_trueTypeFonts; }
@@ -324,7 +326,8 @@ public:
 
     // Settings command: the language switch (the dialog is the settings
     // dialog's business; this is what its OK does with the language).
-    void ApplyLanguage(const std::string& newCode, const std::string& oldCode);
+    // False, with the reason, when the chosen language could not be kept.
+    bool ApplyLanguage(const std::string& newCode, const std::string& oldCode, platform::FileReadError* why);
     // The settings command: runs the settings dialog and applies its lines,
     // language and reset request.
     void OnSettingsBtn();
@@ -558,6 +561,8 @@ private:
 
     std::vector<std::unique_ptr<CFontList>> m_trueTypeFonts;
     std::vector<std::unique_ptr<CTextFont>> m_strokeFonts;
+    // The font files that are there but could not be read: file name, reason line.
+    std::vector<std::pair<std::string, std::wstring>> m_unreadableFonts;
     std::vector<std::unique_ptr<TextObject>> m_objects;
     // Size of the document file last stored or read.
     size_t m_archiveSize = 0;

@@ -97,10 +97,13 @@ bool CTarnvik4Doc::ReportTextsWithoutFont() const
     model::MissingFontReport report;
     for (const auto& object : m_objects) {
         const auto* text = dynamic_cast<const StdText*>(object.get());
-        if (text && !text->Font())
-            model::ReportMissingFont(shared::FormatTextW(
-                GetLangTextW(L"The single-line font %s cannot be used: its texts are left out."),
-                {text->FontFileNameW()}));
+        if (!text || text->Font())
+            continue;
+        std::wstring message = shared::FormatTextW(
+            GetLangTextW(L"The single-line font %s cannot be used: its texts are left out."), {text->FontFileNameW()});
+        if (const std::wstring reason = FontFileFailure(text->FontFileName()); !reason.empty())
+            message += L"\n" + reason;
+        model::ReportMissingFont(message);
     }
     const bool any = !report.empty();
     report.Show();

@@ -2,7 +2,9 @@
 // spline segment, language and reset request.
 #include "document/CTarnvik4Doc.h"
 
+#include "platform/FileRead.h"
 #include "platform/MessageHook.h"
+#include "platform/TextCodec.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
 #include "shared/SettingsFile.h"
@@ -14,6 +16,14 @@ CTarnvik4Doc::SettingsDialogRunner& settingsRunner()
 {
     static CTarnvik4Doc::SettingsDialogRunner runner;
     return runner;
+}
+
+// The settings the user chose are not kept: said with the file and the reason.
+void tellNotSaved(const char* messageKey, const platform::FileReadError& why)
+{
+    platform::showMessageBox(platform::cp1252ToWide(GetLangText(messageKey)) + L"\n" +
+                                 shared::SettingsWriteFailureText(shared::kStoreUser, why),
+                             {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -41,11 +51,18 @@ void CTarnvik4Doc::OnSettingsBtn()
         const std::string done = GetLangText("Settings have bean reseted to default Pleas restart Tarnvik");
         // The next start takes every per-user key from its default and asks
         // the unit question again.
-        DeleteSettingsFile(1);
-        shared::ShowMessage(done);
+        platform::FileReadError why;
+        if (DeleteSettingsFile(1, &why) || why.kind == platform::FileReadError::Kind::None)
+            shared::ShowMessage(done);
+        else
+            tellNotSaved("The settings could not be reset to their defaults.", why);
         return;
     }
     m_linesBezier = data.lines;
-    WriteSettingInt(1, "Settings.LinesBezier", m_linesBezier);
-    ApplyLanguage(data.chosenLanguage, language);
+    platform::FileReadError why = data.saveFailure;
+    const bool kept = why.kind == platform::FileReadError::Kind::None &&
+                      WriteSettingInt(1, "Settings.LinesBezier", m_linesBezier, &why) &&
+                      ApplyLanguage(data.chosenLanguage, language, &why);
+    if (!kept)
+        tellNotSaved("The settings could not be saved.", why);
 }

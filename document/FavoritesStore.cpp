@@ -4,6 +4,8 @@
 #include "model/StdText.h"
 #include "model/TextObject.h"
 #include "model/TrueTypeText.h"
+#include "platform/FileRead.h"
+#include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
@@ -229,7 +231,7 @@ FavoriteKeys FavoriteKeysOf(const TextObject& object)
     return KeysOf(object, object.kind == TextObject::KindTrueType);
 }
 
-void AddFavorite(TextObject* object)
+bool AddFavorite(TextObject* object, platform::FileReadError* why)
 {
     const bool trueType = object && object->kind == TextObject::KindTrueType &&
                           dynamic_cast<TrueTypeText*>(object) != nullptr;
@@ -237,17 +239,17 @@ void AddFavorite(TextObject* object)
                             dynamic_cast<StdText*>(object) != nullptr;
     if (!trueType && !singleLine) {
         shared::ShowMessage(GetLangText("There is no support to save this item to your favorites."));
-        return;
+        return false;
     }
     // Right after the last entry there is, whatever the stored count claims.
     const int n = GetFavoriteCount() + 1;
     IniValues values;
     values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(n));
     AppendEntry(values, n, KeysOf(*object, trueType));
-    RewriteIniValuesW(kAllUsers, nullptr, values);
+    return RewriteIniValuesW(kAllUsers, nullptr, values, why);
 }
 
-void ReplaceFavorites(const std::vector<FavoriteKeys>& list)
+bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileReadError* why)
 {
     const int count = GetFavoriteCount();
     IniValues values;
@@ -255,10 +257,17 @@ void ReplaceFavorites(const std::vector<FavoriteKeys>& list)
     int n = 0;
     for (const FavoriteKeys& keys : list)
         AppendEntry(values, ++n, keys);
-    RewriteIniValuesW(kAllUsers, [count](std::wstring_view key) {
+    return RewriteIniValuesW(kAllUsers, [count](std::wstring_view key) {
         const int entry = DeletableEntryOf(key);
         return entry > 0 && entry <= count;
-    }, values);
+    }, values, why);
+}
+
+void ShowFavoritesNotSaved(const char* messageKey, const platform::FileReadError& why)
+{
+    platform::showMessageBox(platform::cp1252ToWide(GetLangText(messageKey)) + L"\n" +
+                                 shared::SettingsWriteFailureText(kAllUsers, why),
+                             {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object)
@@ -421,6 +430,9 @@ void AddCurrentToFavorites(TextObject* object)
         shared::ShowMessage(GetLangText("You have to select a text first."));
         return;
     }
-    AddFavorite(object);
-    shared::ShowMessage(GetLangText("Have saved the selected text as a favorite."));
+    platform::FileReadError why;
+    if (AddFavorite(object, &why))
+        shared::ShowMessage(GetLangText("Have saved the selected text as a favorite."));
+    else if (why.kind != platform::FileReadError::Kind::None)
+        ShowFavoritesNotSaved("The favorite could not be saved.", why);
 }

@@ -23,6 +23,9 @@ class TextObject;
 namespace model {
 class DocumentServices;
 }
+namespace platform {
+struct FileReadError;
+}
 
 // The count of entries, bounded as above; 0 when it is missing. The first
 // form reads the all-users store, the second a snapshot of it.
@@ -35,7 +38,9 @@ std::vector<int> GetFavoriteEntries(const SettingsSnapshot& store);
 // Appends a TrueType or single-line text as the new last favourite, right
 // after the last entry there is. Any other object gets the message "There is
 // no support to save this item to your favorites." and nothing is written.
-void AddFavorite(TextObject* object);
+// False when nothing was saved; why then holds the reason the store could
+// not be written (kind None for an object of another kind).
+bool AddFavorite(TextObject* object, platform::FileReadError* why = nullptr);
 
 // Applies entry n's geometry, layout flags, box width, milling parameters and
 // mirroring to an object the caller made from the entry's text, font and
@@ -67,8 +72,13 @@ FavoriteKeys FavoriteKeysOf(const TextObject& object);
 // The whole list written back at once, as deleting every entry and adding
 // each of the list in order does it: the keys a deletion removes go from
 // every entry up to the count, the list's entries are written renumbered
-// from 1, and the count becomes the list's length. One write of the file.
-void ReplaceFavorites(const std::vector<FavoriteKeys>& list);
+// from 1, and the count becomes the list's length. One write of the file;
+// false, with the reason, when it failed and the store is as it was.
+bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileReadError* why = nullptr);
+
+// The box of a favourites store that could not be written: the message of
+// the key, then the reason naming the store's file.
+void ShowFavoritesNotSaved(const char* messageKey, const platform::FileReadError& why);
 
 // Entry n's text as stored, every character kept (a TrueType favourite may
 // hold characters that Windows-1252 has not); empty when missing.
@@ -77,5 +87,6 @@ std::wstring ReadFavoriteTextW(const SettingsSnapshot& store, int n);
 
 // "Add to favorites" of the view: "You have to select a text first." without
 // a text (none, or the workpiece); otherwise the text is added and "Have
-// saved the selected text as a favorite." is shown.
+// saved the selected text as a favorite." is shown, or, when the store cannot
+// be written, "The favorite could not be saved." with the file and the reason.
 void AddCurrentToFavorites(TextObject* object);

@@ -69,15 +69,17 @@ void showGlyphError(int32_t code, const std::string& fontPath)
 
 } // namespace
 
-int32_t CTextFont::LoadFont(const std::string& fontPath)
+int32_t CTextFont::LoadFont(const std::string& fontPath, platform::FileReadError* why)
 {
     platform::WaitCursor wait;
     std::string bytes;
-    platform::FileReadError why;
-    if (!platform::readFileBytes(fontPath, bytes, kMaxFileSize, &why)) {
+    platform::FileReadError failure;
+    if (!platform::readFileBytes(fontPath, bytes, kMaxFileSize, &failure)) {
         // Too large is a damaged font, as LoadFontText tells it; a pipe or a device is no font file.
-        if (why.kind == platform::FileReadError::Kind::TooLarge)
+        if (failure.kind == platform::FileReadError::Kind::TooLarge)
             showGlyphError('?', fontPath);
+        if (why)
+            *why = failure;
         return 0;
     }
     return LoadFontText(std::move(bytes), fontPath);

@@ -17,6 +17,7 @@
 #include "model/OutputTargets.h"
 #include "platform/Archive.h"
 #include "platform/DrawSurface.h"
+#include "platform/FileRead.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,9 +37,10 @@ public:
 
     // Loads the file (path UTF-8) into this font in its default state.
     // 1 when the whole file was read and the font has strokes for 'A';
-    // 0 otherwise. An unreadable file gives 0 silently; a broken one shows
-    // "Error read font character (%c) in file %s" first.
-    int32_t LoadFont(const std::string& fontPath);
+    // 0 otherwise. An unreadable file gives 0 silently, with the reason in why
+    // (kind None when it was read); a broken one shows "Error read font
+    // character (%c) in file %s" first.
+    int32_t LoadFont(const std::string& fontPath, platform::FileReadError* why = nullptr);
     // The same from the file's bytes already read (fontPath names it in the message).
     int32_t LoadFontText(std::string bytes, const std::string& fontPath);
 

@@ -30,6 +30,13 @@ public:
     virtual const CTextFont* FindFontByFile(const std::string& fileName) const = 0;
     // The first TrueType font entry of that face name (letter case ignored), or null.
     virtual CFontList* FindFontByName(const std::string& faceName) const = 0;
+    // Why the stroke font file of that name (letter case ignored) is there but
+    // could not be read, as a line naming it; empty when it was read or is absent.
+    virtual std::wstring FontFileFailure(const std::string& fileName) const
+    {
+        (void)fileName;
+        return {};
+    }
     // The document was changed by the user (takes the undo snapshot).
     virtual void SetModifiedFlag(bool modified) = 0;
 };

@@ -162,7 +162,10 @@ void StdText::Serialize(platform::Archive& ar)
             font->Release(this);
         font.reset();
         ownGlyphs.clear();
-        model::ReportMissingFont(L"StdText::Serialize(CArchive &ar) Cant't find font  " + FontFileNameW());
+        std::wstring message = L"StdText::Serialize(CArchive &ar) Cant't find font  " + FontFileNameW();
+        if (const std::wstring reason = doc ? doc->FontFileFailure(fontFile) : std::wstring(); !reason.empty())
+            message += L"\n" + reason;
+        model::ReportMissingFont(message);
     }
     if (ar.version >= 2000) {
         ar >> startOffset;

@@ -32,6 +32,8 @@ constexpr SystemText kTexts[] = {
     {"Framework", "%1 is larger than %2 bytes.", "%1 är större än %2 byte."},
     {"Framework", "%1 cannot be created: %2", "%1 kan inte skapas: %2"},
     {"Framework", "%1 cannot be written: %2", "%1 kan inte skrivas: %2"},
+    {"Framework", "%1 holds no texts: the program shows the names of its texts in their place.",
+     "%1 innehåller inga texter: programmet visar namnen på sina texter i deras ställe."},
 
     // The standard buttons of message boxes and dialogs.
     {"QPlatformTheme", "OK", "OK"},

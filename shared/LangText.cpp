@@ -78,9 +78,9 @@ std::wstring GetLangTextW(const std::wstring& key)
     return key + L" TEXT NOT FOUND";
 }
 
-void WriteLanguage(const std::string& code)
+bool WriteLanguage(const std::string& code, platform::FileReadError* why)
 {
-    WriteSettingString(shared::kStoreUser, "Language", code);
+    return WriteSettingString(shared::kStoreUser, "Language", code, why);
 }
 
 void ReadSupportedLanguages(std::vector<std::string>* codes, std::vector<std::string>* names)

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+struct FileReadError;
+}
+
 // The translation of the key. False, out unchanged, when there is no
 // non-empty translation.
 bool TranslateText(std::string key, std::string* out);
@@ -27,8 +31,9 @@ std::string GetLangTextOrKey(const std::string& key);
 bool TranslateTextW(std::wstring key, std::wstring* out);
 std::wstring GetLangTextW(const std::wstring& key);
 
-// Stores the language code for the next lookup.
-void WriteLanguage(const std::string& code);
+// Stores the language code for the next lookup; false, with the reason, when
+// it could not be kept.
+bool WriteLanguage(const std::string& code, platform::FileReadError* why = nullptr);
 
 // Appends, for each line of section "SUPPORTED_LANGUAGES" in file order, the
 // code (text before the first '=') and the display name (text after it) with

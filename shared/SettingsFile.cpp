@@ -1,13 +1,17 @@
 #include "shared/SettingsFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/IniProfile.h"
 #include "platform/KnownFolders.h"
 #include "platform/MessageHook.h"
+#include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 #include "shared/CIniAccess.h"
 #include "shared/FuncMix.h"
@@ -22,37 +26,22 @@ namespace {
 const wchar_t* const kSection = L"LAST_USED_VALUES";
 
 // A settings file that is there but cannot be read (a pipe, a device, one far
-// too large) is never replaced by one that holds only what is written now. The
-// profile functions refuse such a file themselves, but they replace a link
-// rather than follow it (a link planted at the shared store): a link to
-// something unreadable is caught here.
-bool mayWrite(const std::string& file)
+// too large, a link whose target cannot be reached, bytes in no text form) is
+// never replaced by one that holds only what is written now.
+bool mayWrite(const std::string& file, platform::FileReadError* why)
 {
-    platform::FileReadError why;
-    return platform::canReadFile(file, platform::kMaxTextFileBytes, &why) || why.missing();
+    platform::FileReadError failure;
+    if (platform::profileFileReadable(file, &failure))
+        return true;
+    if (why)
+        *why = failure;
+    return false;
 }
 
-// The message key of a folder that could not be made, or nullptr for none.
-const char* folderErrorKey(int error)
-{
-    switch (error) {
-    case EINVAL:
-    case EILSEQ:
-        return "ERROR_BAD_PATHNAME";
-    case ENAMETOOLONG:
-        return "ERROR_FILENAME_EXCED_RANGE";
-    case ENOENT:
-    case ENOTDIR:
-        return "ERROR_PATH_NOT_FOUND";
-    case ECANCELED:
-        return "ERROR_CANCELLED";
-    default:
-        return nullptr;
-    }
-}
-
-// path is UTF-8; shown is the path as the message names it.
-bool createFolder(const std::string& path, const std::wstring& shown)
+// Makes the folder with its missing parents, without a word: a folder that
+// cannot be made or used is told once at the start of a run, and the writes
+// that depend on it say so themselves. path is UTF-8.
+bool createFolder(const std::string& path, platform::FileReadError* why)
 {
     int error = 0;
     if (path.empty() || fs::path(path).is_relative()) {
@@ -61,24 +50,35 @@ bool createFolder(const std::string& path, const std::wstring& shown)
         std::error_code ec;
         fs::create_directories(fs::path(path), ec);
         std::error_code ignored;
-        if (!ec || fs::is_directory(fs::path(path), ignored))
-            return true;
-        if (ec.value() == EEXIST)
-            return true;
-        error = ec.value();
+        // A plain file of the folder's name is no folder, whatever the creation
+        // said of it; a folder without the rights to add a file is of no use.
+        if (fs::is_directory(fs::path(path), ignored)) {
+            if (::access(path.c_str(), W_OK | X_OK) == 0)
+                return true;
+            error = errno;
+        } else {
+            error = ec && ec.value() != EEXIST ? ec.value() : ENOTDIR;
+        }
     }
-    // The message's own lookup reads the language setting, which tries the
-    // same folder again: that nested failure stays quiet (the language falls
-    // back to "ENG") instead of recursing without end.
-    static bool reporting = false;
-    const char* key = folderErrorKey(error);
-    if (key && !reporting) {
-        reporting = true;
-        const std::wstring text = shared::FormatTextW(platform::cp1252ToWide(GetLangText(key)), {shown});
-        reporting = false;
-        platform::showMessageBox(text);
-    }
+    if (why)
+        *why = {platform::FileReadError::Kind::Write, error};
     return false;
+}
+
+// The settings file of a store whose folder is there (made when missing); false
+// with the reason when the store or its folder cannot be had.
+bool storeFile(int store, std::string& file, platform::FileReadError* why)
+{
+    std::string folder;
+    if (!shared::SettingsFolder(store, folder)) {
+        if (why)
+            *why = {platform::FileReadError::Kind::Write, ENOENT};
+        return false;
+    }
+    if (!createFolder(folder, why))
+        return false;
+    file = folder + "settingsW.ini";
+    return true;
 }
 
 // A settings file that another program left in a form the profile functions
@@ -92,7 +92,8 @@ std::set<std::string>& toldFiles()
     return told;
 }
 
-void tellUnreadable(const std::string& file)
+// One box for the file, its text from the reason the one look at the file gave.
+void tellUnreadable(const std::string& file, const platform::FileReadError& why)
 {
     static bool reporting = false; // the message's own lookup reads the language setting
     if (reporting)
@@ -103,22 +104,27 @@ void tellUnreadable(const std::string& file)
                                            "and no setting is saved in it.")),
         {platform::utf8ToWide(file)});
     reporting = false;
-    // Why it cannot be read, where the file itself is the reason (a pipe, a
-    // device, one too large); a text in no encoding the store reads says nothing more.
-    platform::FileReadError why;
-    if (platform::canReadFile(file, platform::kMaxTextFileBytes, &why) || why.missing())
-        platform::showMessageBox(text);
-    else
-        platform::showMessageBox(text + L"\n" + platform::fileReadFailureText(file, why));
+    platform::showMessageBox(text + L"\n" + platform::fileReadFailureText(file, why));
+}
+
+// Once a run: whether the file is told is decided before its box, so that the
+// box's own look-ups cannot tell it again.
+bool tellOnce(const std::string& path)
+{
+    if (toldFiles().contains(path))
+        return false;
+    if (platform::hasMessageHook())
+        toldFiles().insert(path);
+    return true;
 }
 
 void reportIfUnreadable(const std::string& file)
 {
-    if (toldFiles().contains(file) || !platform::isUnreadableProfileFile(file))
+    if (toldFiles().contains(file))
         return;
-    if (platform::hasMessageHook())
-        toldFiles().insert(file);
-    tellUnreadable(file);
+    platform::FileReadError why;
+    if (!platform::profileFileReadable(file, &why) && tellOnce(file))
+        tellUnreadable(file, why);
 }
 
 } // namespace
@@ -149,16 +155,51 @@ bool SettingsFilePath(int store, std::string& file)
     return true;
 }
 
+bool TellUnusableFolder(const std::string& folder)
+{
+    platform::FileReadError why;
+    if (toldFiles().contains(folder) || createFolder(folder, &why))
+        return false;
+    toldFiles().insert(folder);
+    static bool reporting = false; // the message's own lookup reads the language setting
+    if (reporting)
+        return true;
+    reporting = true;
+    const std::wstring shown = platform::utf8ToWide(folder);
+    const std::wstring text = shared::FormatTextW(
+        platform::cp1252ToWide(GetLangText("Tarnvik cannot keep what it saves in the folder %s. Nothing is kept "
+                                           "there until the folder can be used.")),
+        {shown});
+    reporting = false;
+    const std::wstring reason = platform::utf8ToWide(std::strerror(why.error));
+    std::error_code ec;
+    const char* line = fs::is_directory(fs::path(folder), ec) ? "%1 cannot be written: %2" : "%1 cannot be created: %2";
+    platform::showMessageBox(text + L"\n" + platform::formatSystemText(line, {shown, reason}), {},
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return true;
+}
+
 void ReportUnreadableSettingsFiles()
 {
     for (int store : {kStoreUser, kStoreAllUsers}) {
-        std::string file;
-        if (SettingsFilePath(store, file) && !toldFiles().contains(file) &&
-            platform::isUnreadableProfileFile(file)) {
+        std::string folder;
+        if (!SettingsFolder(store, folder) || TellUnusableFolder(folder))
+            continue;
+        const std::string file = folder + "settingsW.ini";
+        platform::FileReadError why;
+        if (!toldFiles().contains(file) && !platform::profileFileReadable(file, &why)) {
             toldFiles().insert(file);
-            tellUnreadable(file);
+            tellUnreadable(file, why);
         }
     }
+}
+
+std::wstring SettingsWriteFailureText(int store, const platform::FileReadError& why)
+{
+    std::string file;
+    if (!SettingsFilePath(store, file))
+        file = "settingsW.ini";
+    return platform::fileReadFailureText(file, why);
 }
 
 void BeginSettingsRun()
@@ -168,29 +209,28 @@ void BeginSettingsRun()
 
 } // namespace shared
 
-bool CreateSettingsFolderW(const std::wstring& folder)
+bool CreateSettingsFolderW(const std::wstring& folder, platform::FileReadError* why)
 {
-    return createFolder(platform::wideToUtf8(folder), folder);
+    return createFolder(platform::wideToUtf8(folder), why);
 }
 
-bool CreateSettingsFolder(const std::string& folder)
+bool CreateSettingsFolder(const std::string& folder, platform::FileReadError* why)
 {
-    return createFolder(folder, platform::utf8ToWide(folder));
+    return createFolder(folder, why);
 }
 
-void WriteIniValueW(int store, const std::wstring& key, const std::wstring& value)
+bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value, platform::FileReadError* why)
 {
-    std::string folder;
-    if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
-        return;
-    const std::string file = folder + "settingsW.ini";
-    if (!mayWrite(file))
-        return;
+    std::string file;
+    if (!storeFile(store, file, why) || !mayWrite(file, why))
+        return false;
     CIniAccess ini;
     ini.CreateUnicodeFile(platform::utf8ToWide(file));
-    if (!platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key),
-                                      std::wstring_view(value), file))
-        reportIfUnreadable(file);
+    if (platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key), std::wstring_view(value),
+                                     file, why))
+        return true;
+    reportIfUnreadable(file);
+    return false;
 }
 
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value)
@@ -239,26 +279,25 @@ bool SettingsSnapshot::ReadString(const std::string& key, std::string& value) co
     return true;
 }
 
-void RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
-                       const std::vector<std::pair<std::wstring, std::wstring>>& values)
+bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
+                       const std::vector<std::pair<std::wstring, std::wstring>>& values, platform::FileReadError* why)
 {
-    std::string folder;
-    if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
-        return;
-    const std::string file = folder + "settingsW.ini";
-    if (!mayWrite(file))
-        return;
+    std::string file;
+    if (!storeFile(store, file, why) || !mayWrite(file, why))
+        return false;
     if (!values.empty()) {
         CIniAccess ini;
         ini.CreateUnicodeFile(platform::utf8ToWide(file));
     }
-    if (!platform::rewriteProfileSection(kSection, drop, values, file))
-        reportIfUnreadable(file);
+    if (platform::rewriteProfileSection(kSection, drop, values, file, why))
+        return true;
+    reportIfUnreadable(file);
+    return false;
 }
 
-void WriteSettingString(int store, const std::string& key, const std::string& value)
+bool WriteSettingString(int store, const std::string& key, const std::string& value, platform::FileReadError* why)
 {
-    WriteIniValueW(store, platform::cp1252ToWide(key), platform::cp1252ToWide(value));
+    return WriteIniValueW(store, platform::cp1252ToWide(key), platform::cp1252ToWide(value), why);
 }
 
 bool ReadSettingString(int store, const std::string& key, std::string& value)

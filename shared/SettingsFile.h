@@ -6,6 +6,7 @@
 // reads or writes one key and returns; a SettingsSnapshot reads many keys from
 // one read of the file, and RewriteIniValuesW writes many in one write.
 
+#include "platform/FileRead.h"
 #include "platform/IniProfile.h"
 
 #include <string>
@@ -21,21 +22,33 @@ inline constexpr int kStoreAllUsers = 2;
 bool SettingsFolder(int store, std::string& folder);
 // The settings file of the store.
 bool SettingsFilePath(int store, std::string& file);
-// Tells, at the start of a run, of each settings file that is there but cannot
-// be read; its readers then say nothing more of it.
+// Tells, at the start of a run, of each settings folder that cannot be made or
+// used and of each settings file that is there but cannot be read, with the
+// path and the reason; their readers and the writes of last-used values then
+// say nothing more of them.
 void ReportUnreadableSettingsFiles();
+// Makes the folder of a store when missing; one that cannot be made or used is
+// told once a run, with the path and the reason, and true is returned for it.
+bool TellUnusableFolder(const std::string& folder);
+// Why a write to the store failed, as a line naming its settings file.
+std::wstring SettingsWriteFailureText(int store, const platform::FileReadError& why);
 // A new run of the program: its files that cannot be read are told anew.
 void BeginSettingsRun();
 } // namespace shared
 
-// Creates the folder with all missing parents. True when it exists afterwards;
-// false, with a message for a bad, too long or unreachable path, otherwise.
-bool CreateSettingsFolderW(const std::wstring& folder);
-bool CreateSettingsFolder(const std::string& folder);
+// Creates the folder with all missing parents. True when it is a folder
+// afterwards; false, with the reason (kind Write), otherwise. Says nothing:
+// the start of a run tells of a store folder that cannot be used.
+bool CreateSettingsFolderW(const std::wstring& folder, platform::FileReadError* why = nullptr);
+bool CreateSettingsFolder(const std::string& folder, platform::FileReadError* why = nullptr);
 
 // Writes key=value into the store's file, creating folder and file (with the
-// byte-order mark) when missing; nothing is written when the folder cannot be made.
-void WriteIniValueW(int store, const std::wstring& key, const std::wstring& value);
+// byte-order mark) when missing. False, with the reason, when nothing was
+// written: the folder cannot be made, the file is there but cannot be read
+// (it is left as it is), or the write failed. Only a caller whose user waits
+// for the write says the failure; a last-used value fails quietly.
+bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value,
+                    platform::FileReadError* why = nullptr);
 // Reads the key (at most 254 characters). False, value unchanged, when it is
 // missing or empty. Never creates the file.
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value);
@@ -58,13 +71,16 @@ private:
 };
 
 // Many changes to the store's file in one write: the keys for which drop is
-// true are removed, then each key=value is written as WriteIniValueW writes it.
-void RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
-                       const std::vector<std::pair<std::wstring, std::wstring>>& values);
+// true are removed, then each key=value is written as WriteIniValueW writes
+// it. The outcome as WriteIniValueW's.
+bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
+                       const std::vector<std::pair<std::wstring, std::wstring>>& values,
+                       platform::FileReadError* why = nullptr);
 
 // Narrow accessors: keys and values are Windows-1252 text and come back as
 // written (the same code page both ways).
-void WriteSettingString(int store, const std::string& key, const std::string& value);
+bool WriteSettingString(int store, const std::string& key, const std::string& value,
+                        platform::FileReadError* why = nullptr);
 bool ReadSettingString(int store, const std::string& key, std::string& value);
 
 // Wide text to UTF-8; an empty text leaves the out string unchanged.

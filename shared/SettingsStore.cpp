@@ -91,19 +91,19 @@ std::wstring SettingDoubleText(double value)
     return platform::utf8ToWide(platform::cFormatFixed(value));
 }
 
-void WriteSettingInt(int store, const std::string& key, int value)
+bool WriteSettingInt(int store, const std::string& key, int value, platform::FileReadError* why)
 {
-    WriteIniValueW(store, platform::cp1252ToWide(key), SettingIntText(value));
+    return WriteIniValueW(store, platform::cp1252ToWide(key), SettingIntText(value), why);
 }
 
-void WriteSettingDouble(int store, const std::string& key, double value)
+bool WriteSettingDouble(int store, const std::string& key, double value, platform::FileReadError* why)
 {
-    WriteIniValueW(store, platform::cp1252ToWide(key), SettingDoubleText(value));
+    return WriteIniValueW(store, platform::cp1252ToWide(key), SettingDoubleText(value), why);
 }
 
-void WriteSettingIntW(const std::wstring& key, int value)
+bool WriteSettingIntW(const std::wstring& key, int value, platform::FileReadError* why)
 {
-    WriteIniValueW(shared::kStoreUser, key, SettingIntText(value));
+    return WriteIniValueW(shared::kStoreUser, key, SettingIntText(value), why);
 }
 
 bool ReadSettingInt(int store, const std::string& key, int* value)
@@ -181,10 +181,30 @@ void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* 
             *v.out = v.fallback;
 }
 
-bool DeleteSettingsFile(int store)
+bool DeleteSettingsFile(int store, platform::FileReadError* why)
 {
     std::string file;
-    return shared::SettingsFilePath(store, file) && removeFile(file);
+    if (!shared::SettingsFilePath(store, file))
+        return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(fs::path(file), ec);
+    if (status.type() == fs::file_type::not_found)
+        return false;
+    // A store kept as a link (a dotfile manager's) stays a link: its target
+    // becomes an empty store, which reads as no file does.
+    if (status.type() == fs::file_type::symlink)
+        return platform::replaceStoreFile(file, std::string_view("\xFF\xFE", 2), why);
+    if (status.type() != fs::file_type::regular) {
+        if (why)
+            *why = {platform::FileReadError::Kind::NotRegular, 0};
+        return false;
+    }
+    if (fs::remove(fs::path(file), ec))
+        return true;
+    if (why)
+        *why = {platform::FileReadError::Kind::Write, ec.value()};
+    return false;
 }
 
 bool DeleteOldSettingsFile()

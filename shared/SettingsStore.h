@@ -6,14 +6,18 @@
 #include <string>
 
 class SettingsSnapshot;
+namespace platform {
+struct FileReadError;
+}
 
 // The texts the typed writers store.
 std::wstring SettingIntText(int value);
 std::wstring SettingDoubleText(double value);
 
-void WriteSettingInt(int store, const std::string& key, int value);
-void WriteSettingDouble(int store, const std::string& key, double value);
-void WriteSettingIntW(const std::wstring& key, int value);
+// The outcome of the write as WriteIniValueW gives it (SettingsFile.h).
+bool WriteSettingInt(int store, const std::string& key, int value, platform::FileReadError* why = nullptr);
+bool WriteSettingDouble(int store, const std::string& key, double value, platform::FileReadError* why = nullptr);
+bool WriteSettingIntW(const std::wstring& key, int value, platform::FileReadError* why = nullptr);
 
 // False without a message when the key is missing or empty; a stored text that
 // is no number shows the number check's message and then "Settingvalue %s.
@@ -42,8 +46,11 @@ void WriteDefaultCamParams(int toolNr, double toolDia, double fastHeightZ, doubl
 void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* fastHeightZ,
                           double* feedXY, double* feedZ, double* speed);
 
-// Deletes the store's settings file; true when a file was deleted.
-bool DeleteSettingsFile(int store);
+// Deletes the store's settings file; true when a file was deleted. A store
+// kept as a link is emptied through it instead, and the link stays. False
+// when there was no file, and with the reason (why's kind other than None)
+// when the file is there but could not be deleted or emptied.
+bool DeleteSettingsFile(int store, platform::FileReadError* why = nullptr);
 // Deletes the older version's per-user "Tarnvik4/settings.ini"; true when a file was deleted.
 bool DeleteOldSettingsFile();
 // Removes the key from the older version's all-users "Tarnvik4/settings.ini".

@@ -137,7 +137,7 @@ void CSettingsDlg::OnOK()
     if (FuncMix::GetDlgIntInRange(panel, IDC_EDIT_LINES, IDC_STATIC_BEZIER, CTarnvik4Doc::kMinLinesBezier,
                                   CTarnvik4Doc::kMaxLinesBezier, &lines))
         m_lines = lines;
-    WriteSettingInt(1, "Settings.dynamicTextWidth", panel.IsChecked(IDC_CHECK_DYNTEXT) ? 1 : 0);
+    WriteSettingInt(1, "Settings.dynamicTextWidth", panel.IsChecked(IDC_CHECK_DYNTEXT) ? 1 : 0, &m_saveFailure);
     if (m_chosenLanguage.empty())
         m_chosenLanguage = m_currentLanguage;
     DoDataExchange();

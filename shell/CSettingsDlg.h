@@ -4,6 +4,7 @@
 // go back to the default settings. The caller applies lines, language and the
 // reset after OK; the dialog stores "Settings.dynamicTextWidth" itself.
 
+#include "platform/FileRead.h"
 #include "platform/qt/ControlPanel.h"
 
 #include <string>
@@ -40,6 +41,8 @@ public:
     std::vector<std::string> m_languageCodes;
     bool m_firstFill = true;
     bool m_reset = false;
+    // Why the setting OK writes itself was not kept (kind None when it was).
+    platform::FileReadError m_saveFailure;
 
     // Control ids.
     enum : int {

@@ -196,7 +196,8 @@ void CSpeedTxtDlg::SaveFavorites()
             list.push_back(ReadFavoriteKeys(*m_store, m_entries[i]));
     }
     keptBefore(m_Favorites.size(), true);
-    ReplaceFavorites(list);
+    if (platform::FileReadError why; !ReplaceFavorites(list, &why))
+        ShowFavoritesNotSaved("The favorites could not be saved.", why);
 }
 
 void CSpeedTxtDlg::AddChosenToDocument()

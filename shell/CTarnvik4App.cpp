@@ -7,7 +7,9 @@
 #include "model/DocumentServices.h"
 #include "platform/Beep.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/IniProfile.h"
 #include "platform/MessageHook.h"
+#include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
 #include "platform/qt/ControlPanel.h"
@@ -49,17 +51,30 @@ namespace {
 
 // The files every run reads again and again (the settings files, the language
 // texts, the registry store): one that is there but cannot be read
-// (a pipe, a device, far too large) is told once, naming it and why, and the
-// run goes on without it; its readers then find nothing and write nothing.
+// (a pipe, a device, far too large, bytes in no text form) is told once,
+// naming it and why, and the run goes on without it; its readers then find
+// nothing and write nothing. So is a store folder that cannot be made or used.
 void ReportUnreadableStartFiles()
 {
-    // The settings store tells of its own files, with what it leaves alone.
+    // The settings store tells of its own folders and files, with what it leaves alone.
     shared::ReportUnreadableSettingsFiles();
-    for (const std::string& file : {shared::LanguageFilePath(), AppProfile::Store().file()}) {
-        platform::FileReadError why;
-        if (!platform::canReadFile(file, platform::kMaxTextFileBytes, &why) && !why.missing())
-            platform::showMessageBox(platform::fileReadFailureText(file, why), {},
-                                     platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    const auto tell = [](const std::wstring& text) {
+        platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    };
+    const platform::RegistryStore& registry = AppProfile::Store();
+    platform::FileReadError why;
+    if (!shared::TellUnusableFolder(std::filesystem::path(registry.file()).parent_path().string()) &&
+        !registry.readable(&why))
+        tell(platform::fileReadFailureText(registry.file(), why));
+    // The language texts cannot translate their own failure: the system's words say it.
+    const std::string language = shared::LanguageFilePath();
+    why = {};
+    if (!platform::profileFileReadable(language, &why)) {
+        if (!why.missing())
+            tell(platform::fileReadFailureText(language, why));
+    } else if (platform::getProfileSectionNames(language).empty()) {
+        tell(platform::formatSystemText("%1 holds no texts: the program shows the names of its texts in their place.",
+                                        {platform::utf8ToWide(language)}));
     }
 }
 

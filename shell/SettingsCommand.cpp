@@ -20,6 +20,7 @@ void RegisterSettingsCommand(std::function<CTarnvik4Doc*()> document, std::funct
             data.lines = dialog.m_lines;
             data.chosenLanguage = dialog.m_chosenLanguage.empty() ? data.language : dialog.m_chosenLanguage;
             data.reset = dialog.m_reset;
+            data.saveFailure = dialog.m_saveFailure;
         }
         return result;
     });

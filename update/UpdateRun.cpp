@@ -144,6 +144,16 @@ RunResult UpdateRun::RunUpdate()
 
     // The settings come before any contact, so NoUpdate keeps the updater off the network.
     settings_ = ReadUpdateSettings(env_.SettingsFile());
+    // Settings that cannot be read may hold NoUpdate: the server is not asked.
+    if (!settings_.unreadable.empty()) {
+        const std::string reason = platform::wideToCp1252(settings_.unreadable);
+        log_.WriteLog(L("Kan inte läsa inställningsfilen, ingen kontakt med uppdateringsservern: ") + reason);
+        if (!commandLine_.silent)
+            Box(L("Uppdateraren kan inte läsa sina inställningar och kontaktar inte uppdateringsservern.") + "\r\n" +
+                    reason,
+                L("Uppdateringar"), platform::MB_OK | platform::MB_ICONERROR);
+        return RunResult::Failed;
+    }
     if (!settings_.noUpdateText.empty())
         log_.WriteLog("NoUpdate=" + settings_.noUpdateText);
     if (settings_.noUpdate) {

@@ -2,6 +2,7 @@
 
 #include "update/PathFields.h"
 
+#include "platform/FileRead.h"
 #include "platform/IniProfile.h"
 
 namespace update {
@@ -34,6 +35,10 @@ bool MeansNoUpdate(std::string_view value)
 UpdateSettings ReadUpdateSettings(const std::string& iniPath)
 {
     UpdateSettings settings;
+    if (platform::FileReadError why; !platform::profileFileReadable(iniPath, &why)) {
+        settings.unreadable = platform::fileReadFailureText(iniPath, why);
+        return settings;
+    }
     const auto read = [&](const char* key, const std::string& fallback) {
         return platform::getProfileString("Settings", key, fallback, iniPath, 1024);
     };

@@ -22,12 +22,17 @@ struct UpdateSettings {
     int timeoutSeconds = 0;
     // Seconds one request, and a whole check run, may take; 0 keeps the defaults.
     int deadlineSeconds = 0;
+    // Why a file that is there could not be read (a pipe, a folder, one far too
+    // large, bytes in no text form), naming it; empty when it was read or is
+    // absent. The values are then the defaults, and no one may act on them.
+    std::wstring unreadable;
 };
 
 // A check run ends within this, whatever the server does; the main program waits a little longer.
 inline constexpr int kCheckRunSeconds = 60;
 
-// Reads the file (Windows-1252 values). A missing file or key gives the default.
+// Reads the file (Windows-1252 values). A missing file or key gives the
+// default; a file that cannot be read gives the defaults and its reason.
 UpdateSettings ReadUpdateSettings(const std::string& iniPath);
 
 // Whether a NoUpdate value keeps the updater off: any value but a zero ("0",
