@@ -69,10 +69,10 @@ void ReportUnreadableStartFiles()
     // The language texts cannot translate their own failure: the system's words say it.
     const std::string language = shared::LanguageFilePath();
     why = {};
+    std::error_code absent;
     if (!platform::profileFileReadable(language, &why)) {
-        if (!why.missing())
-            tell(platform::fileReadFailureText(language, why));
-    } else if (platform::getProfileSectionNames(language).empty()) {
+        tell(platform::fileReadFailureText(language, why));
+    } else if (std::filesystem::exists(language, absent) && platform::getProfileSectionNames(language).empty()) {
         tell(platform::formatSystemText("%1 holds no texts: the program shows the names of its texts in their place.",
                                         {platform::utf8ToWide(language)}));
     }

@@ -18,6 +18,7 @@
 #include <clocale>
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sstream>
 
@@ -718,6 +719,47 @@ TEST_F(OutputsTest, CreateNcWithoutItsStoredChoicePostsWithNoOtherDefinition)
     EXPECT_TRUE(hook.dialogs().empty());
     ASSERT_FALSE(hook.boxTexts().empty());
     EXPECT_EQ(hook.boxTexts().back(), L"Kan inte \u00F6ppna postprocessor-filen.");
+}
+
+// A single-line font file that is there but is no file a font can be read
+// from (a pipe, a device, a folder): the boxes that say its texts cannot use
+// it, at Open and at an output, give the reason under the font's name.
+TEST_F(OutputsTest, AFontFileThatCannotBeReadIsToldWithItsReason)
+{
+    useStub();
+    const std::string font = programDir + "/FONTS/second.fnt";
+    const std::string path = root + "/sign.vrl5";
+    fs::copy_file(std::string(TARNVIK_TEST_DATA) + "/FONTS/small.fnt", font);
+    {
+        auto p = start();
+        p->doc->AddObject(std::make_unique<StdText>(*p->doc->FindFontByFile("second.fnt"), "B", &p->doc->m_defaultParams));
+        ASSERT_TRUE(p->doc->OnSaveDocument(path));
+    }
+    const std::wstring reason = platform::utf8ToWide(font) + L" is not a regular file.";
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+    } kinds[] = {
+        {"named pipe", [&] { ::mkfifo(font.c_str(), 0600); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", font); }},
+        {"folder", [&] { fs::create_directory(font); }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        fs::remove_all(font);
+        k.make();
+        auto p = start();
+        hook.clear();
+        ASSERT_TRUE(p->doc->OnOpenDocument(path));
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"StdText::Serialize(CArchive &ar) Cant't find font  "
+                                                             L"second.fnt\n" + reason + L"\nTexts in this font: 1"});
+        hook.clear();
+        hook.answerFileDialogs({root + "/sign.dxf"});
+        p->doc->ExportDxf();
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"The single-line font second.fnt cannot be used: its "
+                                                             L"texts are left out.\n" + reason +
+                                                             L"\nTexts in this font: 1"});
+    }
 }
 
 // A document whose single-line fonts are damaged or gone: each load (Open,

@@ -306,22 +306,44 @@ TEST_F(SettingsTest, OlderVersionFilesAreDeletedButNeverRead)
     EXPECT_EQ(readBytes(old), "[LAST_USED_VALUES]\r\nSPEEDTXT.1.Font=Arial\r\n");
 }
 
-TEST_F(SettingsTest, UnreachableSettingsFolderReportsOnceAndWritesNothing)
+// The per-user base folder is a file, or the "Tarnvik5" folder is: the start
+// of a run says so once, naming the folder as written (also in letters
+// Windows-1252 lacks) and why; each write gives false with the reason and
+// says nothing itself, and nothing is written.
+TEST_F(SettingsTest, UnreachableSettingsFolderIsToldOnceAtTheStartAndEveryWriteFails)
 {
-    // The per-user base folder is a file: its "Tarnvik5" folder cannot be made.
-    // The message names the folder as written, also in letters Windows-1252 lacks.
-    for (const std::string& base : {userAppData, root + "/\u041f\u0451\u0442\u0440 \u0141\u00f3d\u017a"}) {
-        SCOPED_TRACE(base);
+    const std::string named = root + "/\u041f\u0451\u0442\u0440 \u0141\u00f3d\u017a";
+    const struct {
+        std::string base;
+        std::string plainFile;
+    } cases[] = {{userAppData, userAppData}, {named, named}, {userAppData, userAppData + "/Tarnvik5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plainFile);
+        std::filesystem::remove_all(c.base);
+        std::filesystem::create_directories(std::filesystem::path(c.plainFile).parent_path());
+        ::setenv("TARNVIK_USER_APPDATA", c.base.c_str(), 1);
+        writeBytes(c.plainFile, "not a folder");
         hook.clear();
-        ::setenv("TARNVIK_USER_APPDATA", base.c_str(), 1);
-        writeBytes(base, "not a folder");
-        WriteSettingInt(1, "Settings.UseInch", 1);
+        shared::BeginSettingsRun();
+        shared::ReportUnreadableSettingsFiles();
+        const std::wstring folder = platform::utf8ToWide(c.base) + L"/Tarnvik5/";
+        EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{
+                                  L"Tarnvik cannot keep what it saves in the folder " + folder +
+                                  L". Nothing is kept there until the folder can be used.\n" + folder +
+                                  L" cannot be created: Not a directory"}));
+        hook.clear();
+        platform::FileReadError why;
+        EXPECT_FALSE(WriteSettingInt(1, "Settings.UseInch", 1, &why));
+        EXPECT_EQ(why.kind, platform::FileReadError::Kind::Write);
+        EXPECT_EQ(why.error, ENOTDIR);
+        EXPECT_FALSE(RewriteIniValuesW(1, nullptr, {{L"A", L"1"}}));
         int value = 3;
         EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &value));
         EXPECT_EQ(value, 3);
-        const std::wstring expected =
-            L"The folder " + platform::utf8ToWide(base) + L"/Tarnvik5/ can not be created: the path was not found.";
-        EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{expected, expected}));
+        shared::ReportUnreadableSettingsFiles();
+        EXPECT_TRUE(boxTexts().empty());
+        EXPECT_EQ(readBytes(c.plainFile), "not a folder");
+        ::setenv("TARNVIK_USER_APPDATA", userAppData.c_str(), 1);
     }
 }
 

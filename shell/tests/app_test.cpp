@@ -74,6 +74,17 @@ bool workspaceStored()
     return AppProfile::Store().keyExists(AppProfile::SectionKey(L"Workspace"));
 }
 
+void writeFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 int settingInt(const char* key, int missing = -99)
 {
     int v = missing;
@@ -424,6 +435,59 @@ TEST_F(ShellEnv, StartFilesThatCannotBeReadAreToldAndTheProgramGoesOn)
             if (!ec)
                 std::filesystem::rename(saved, c.file);
         }
+    }
+}
+
+// A store whose folder cannot be made, a registry store of random bytes and
+// language texts that hold none: the start says each once, with the path and
+// the reason, leaves the file as it was, and the program comes up.
+TEST_F(ShellEnv, StoresThatCannotBeUsedAreToldOnceAtTheStart)
+{
+    millimetres();
+    const std::string user = root + "/user";
+    const std::string language = programDir + "/language.ini";
+    std::string junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += static_cast<char>((i * 7919 + 13) % 251 == 91 ? 0 : (i * 7919 + 13) % 251); // no '['
+    const struct {
+        const char* name;
+        std::string file;  // made a plain file of these bytes
+        std::string bytes;
+        std::wstring said; // the line the start shows for it
+    } cases[] = {
+        {"settings folder a plain file", user + "/Tarnvik5", "not a folder",
+         platform::utf8ToWide(user) + L"/Tarnvik5/ cannot be created: Not a directory"},
+        {"settings folder below a plain file", user, "not a folder",
+         platform::utf8ToWide(user) + L"/Tarnvik5/ cannot be created: Not a directory"},
+        {"registry store of random bytes", root + "/registry.ini", junk, platform::utf8ToWide(root) + L"/registry.ini"},
+        {"language texts empty", language, "",
+         platform::utf8ToWide(language) +
+             L" holds no texts: the program shows the names of its texts in their place."},
+        {"language texts of random bytes", language, junk, platform::utf8ToWide(language)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string saved = root + "/saved";
+        std::error_code ec;
+        std::filesystem::remove_all(user, ec);
+        std::filesystem::create_directories(std::filesystem::path(c.file).parent_path());
+        std::filesystem::rename(c.file, saved, ec);
+        writeFileBytes(c.file, c.bytes);
+        hook.clear();
+        {
+            CTarnvik4App app;
+            ASSERT_TRUE(app.InitInstance(arguments()));
+            EXPECT_TRUE(app.MainFrame()->isVisible());
+            WriteSettingInt(1, "Settings.LinesBezier", 4);
+            const std::vector<std::wstring> boxes = hook.boxTexts();
+            EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                    [&](const std::wstring& box) { return box.find(c.said) != box.npos; }),
+                      1) << platform::wideToUtf8(boxes.empty() ? L"" : boxes.front());
+        }
+        EXPECT_EQ(fileBytes(c.file), c.bytes);
+        std::filesystem::remove(c.file);
+        if (!ec)
+            std::filesystem::rename(saved, c.file);
     }
 }
 

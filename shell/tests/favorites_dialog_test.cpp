@@ -23,6 +23,8 @@
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -406,3 +408,77 @@ TEST_F(FavoritesDialogTest, NcFromAFavouriteWhoseMachiningFileCannotBeWrittenIsT
 }
 
 } // namespace
+
+// Favourites over a store that cannot be written, as root finds it too: "Add
+// to favorites" and the dialog's Cancel after a deletion say that nothing was
+// saved, naming the file and why, never the success text, and the store is
+// left as it was.
+TEST_F(FavoritesDialogTest, AStoreThatCannotBeWrittenIsSaidNeverToldAsSaved)
+{
+    const std::string file = allUsersFile();
+    const std::string folder = fs::path(file).parent_path().string();
+    const struct {
+        const char* name;
+        std::string path; // what is made; the store's file or its folder
+        std::function<void(const std::string&)> make;
+    } kinds[] = {
+        {"a folder", file, [](const std::string& p) { fs::create_directory(p); }},
+        {"a named pipe", file, [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }},
+        {"a link to /dev/zero", file, [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a dangling link", file, [this](const std::string& p) { fs::create_symlink(root + "/gone.ini", p); }},
+        {"its folder a plain file", folder, [](const std::string& p) { std::ofstream(p) << "not a folder"; }},
+        {"UTF-16BE", file,
+         [](const std::string& p) {
+             std::ofstream(p, std::ios::binary) << std::string("\xFE\xFF\0[\0L\0A\0S\0T\0]\0\r\0\n", 18);
+         }},
+        {"over 64 MiB", file, [](const std::string& p) { std::ofstream(p) << "x"; fs::resize_file(p, (64u << 20) + 1); }},
+    };
+    CTarnvik4View view;
+    view.AttachDocument(doc.get());
+    doc->AttachView(&view);
+    RegisterFavoriteCommands(view, nullptr);
+    doc->AddObject(std::make_unique<StdText>(*doc->StrokeFonts().front(), "AB", &doc->m_defaultParams));
+    view.m_currentObject = doc->GetObjectAt(1);
+    const auto said = [this](const char* first) {
+        const std::vector<std::wstring> boxes = hook.boxTexts();
+        return boxes.size() == 1 && boxes[0].starts_with(first) &&
+               boxes[0].find(platform::utf8ToWide(allUsersFile())) != std::wstring::npos;
+    };
+    const auto unchanged = [](const std::string& path, fs::file_type type, std::uintmax_t size) {
+        std::error_code ec;
+        return fs::symlink_status(path).type() == type &&
+               (type != fs::file_type::regular || fs::file_size(path, ec) == size);
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        fs::create_directories(folder);
+        store({"A", "B"});
+        CSpeedTxtDlg dlg(*doc);
+        dlg.DoDataExchange();
+        ASSERT_EQ(dlg.Panel().GetCount(1095), 2);
+
+        // The store goes bad while the dialog is open.
+        fs::remove_all(kind.path, ec);
+        kind.make(kind.path);
+        const fs::file_type type = fs::symlink_status(kind.path).type();
+        const std::uintmax_t size = type == fs::file_type::regular ? fs::file_size(kind.path) : 0;
+        hook.clear();
+        hook.answerBoxes({platform::IDYES, platform::IDOK});
+        dlg.Panel().Click(1097);
+        dlg.Panel().Click(2);
+        const std::vector<std::wstring> boxes = hook.boxTexts();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(boxes[1].starts_with(L"The favorites could not be saved.\n")) << platform::wideToUtf8(boxes[1]);
+        EXPECT_NE(boxes[1].find(platform::utf8ToWide(file)), std::wstring::npos) << platform::wideToUtf8(boxes[1]);
+        EXPECT_TRUE(unchanged(kind.path, type, size));
+
+        hook.clear();
+        platform::commands().dispatch(32822);
+        EXPECT_TRUE(said("The favorite could not be saved.\n")) << platform::wideToUtf8(hook.boxTexts().at(0));
+        EXPECT_TRUE(unchanged(kind.path, type, size));
+        fs::remove_all(kind.path, ec);
+    }
+    platform::commands().removeTarget(platform::CommandTarget::View);
+}

@@ -68,6 +68,13 @@ public:
         return false;
     }
     void KillProcessByPath(const std::string& path) override { killed.push_back(path); }
+    // Every contact goes through a client made here: none made, none contacted.
+    std::unique_ptr<update::HttpClient> CreateHttpClient(const update::HttpTimeouts& timeouts) override
+    {
+        ++httpClientsCreated;
+        return PlatformUpdateSystem::CreateHttpClient(timeouts);
+    }
+    int httpClientsCreated = 0;
     bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override
     {
         started.push_back({program, arguments});

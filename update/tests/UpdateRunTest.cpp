@@ -117,6 +117,47 @@ TEST_F(UpdateRunTest, NoUpdateStopsAllContact)
     }
 }
 
+// A settings file that is there but cannot be read (it may hold NoUpdate=1):
+// no contact at all, and the log and the box say so with the file and why.
+TEST_F(UpdateRunTest, SettingsThatCannotBeReadStopAllContactAndAreSaid)
+{
+    List("NIL|0|\r\n");
+    const std::string ini = folder.File("update.ini");
+    const std::string shown = ini;
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+        std::string reason;
+    } kinds[] = {
+        {"named pipe", [&] { ::mkfifo(ini.c_str(), 0600); }, shown + " is not a regular file."},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", ini); }, shown + " is not a regular file."},
+        {"folder", [&] { std::filesystem::create_directory(ini); }, shown + " is not a regular file."},
+        {"over 64 MiB", [&] {
+             WriteFile(ini, "[Settings]\r\nNoUpdate=1\r\n");
+             std::filesystem::resize_file(ini, (64u << 20) + 1);
+         }, shown + " is larger than"},
+        {"junk", [&] { WriteFile(ini, std::string("\xFE\xFF\0[\0S\0e\0t\0]\0\r\0\n\xD8\x00", 20)); }, shown},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        std::filesystem::remove_all(ini);
+        std::filesystem::remove(folder.File("update.log"));
+        k.make();
+        hook.clear();
+        const auto requests = server.Requests().size();
+        const int clients = system.httpClientsCreated;
+        EXPECT_EQ(Run({"/update"}), update::kExitFailed);
+        EXPECT_EQ(server.Requests().size(), requests);
+        EXPECT_EQ(system.httpClientsCreated, clients);
+        EXPECT_TRUE(Logged("Cannot read the settings file, no contact with the update server: " + k.reason)) << Log();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].rfind(L"The updater cannot read its settings and does not contact the update server.\r\n" +
+                                       platform::utf8ToWide(k.reason), 0),
+                  0u) << platform::wideToUtf8(Boxes()[0]);
+    }
+    std::filesystem::remove_all(ini);
+}
+
 TEST_F(UpdateRunTest, CheckWithOneChangedFileFindsUpdatesAndWritesNothing)
 {
     WriteFile(folder.File("FONTS/a.fnt"), "old font");
