@@ -32,6 +32,10 @@ constexpr SystemText kTexts[] = {
     {"Framework", "%1 is larger than %2 bytes.", "%1 är större än %2 byte."},
     {"Framework", "%1 cannot be created: %2", "%1 kan inte skapas: %2"},
     {"Framework", "%1 cannot be written: %2", "%1 kan inte skrivas: %2"},
+    {"Framework", "%1 is not text in any form that can be read.", "%1 är inte text i någon form som kan läsas."},
+    {"Framework", "%1 is a link to %2, which cannot be used: %3", "%1 är en länk till %2, som inte kan användas: %3"},
+    {"Framework", "%1 is not followed: the link %2 belongs to another user.",
+     "%1 följs inte: länken %2 tillhör en annan användare."},
 
     // The standard buttons of message boxes and dialogs.
     {"QPlatformTheme", "OK", "OK"},
