@@ -230,7 +230,7 @@ Archive Archive::fromFile(const std::string& path, size_t maxBytes)
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (tooLarge)
-        throw ArchiveError(path, FileReadError{FileReadError::Kind::TooLarge, 0, maxBytes});
+        throw ArchiveError(path, FileReadError{FileReadError::Kind::TooLarge, 0, maxBytes, {}});
     if (failed)
         throw ArchiveError(ArchiveError::Kind::Read, path, 0);
     return forLoading(std::move(bytes));

@@ -82,6 +82,7 @@ struct Document {
     // Bytes that are no text in any form the reader knows: nothing is read
     // from them and no write touches them, so the file stays as it was found.
     bool unreadable = false;
+    FileReadError why; // why an unreadable file is
     std::vector<Line> lines;
 };
 
@@ -133,11 +134,15 @@ Document parseBytes(std::string_view bytes)
     } else if (bytes.find('\0') != std::string_view::npos) {
         doc.utf16 = true;
         readable = looksLikeUtf16le(bytes) && decodeUtf16le(bytes, text);
+    } else if (isUtf8BeyondAscii(bytes)) {
+        doc.utf16 = true;
+        text = utf8ToWide(bytes);
     } else {
         text = cp1252ToWide(bytes);
     }
     if (!readable) {
         doc.unreadable = true;
+        doc.why = {FileReadError::Kind::Text, 0, 0, {}};
         return doc;
     }
     std::size_t start = 0;
@@ -172,13 +177,15 @@ std::shared_ptr<const Document> loadDocument(const std::string& path)
 {
     static std::map<std::string, CachedFile> cache;
     static const auto missing = std::make_shared<const Document>();
-    static const auto unreadable = std::make_shared<const Document>(Document{true, false, true, {}});
     std::string bytes;
-    if (!readFileBytes(path, bytes)) {
+    std::string target;
+    FileReadError why;
+    if (!resolveStoreLinks(path, target, &why) || !readFileBytes(target, bytes, kMaxTextFileBytes, &why)) {
         // Something that is there but cannot be read is no missing file that
         // a write may replace.
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 ? unreadable : missing;
+        if (why.missing())
+            return missing;
+        return std::make_shared<const Document>(Document{true, false, true, why, {}});
     }
     {
         std::lock_guard<std::mutex> lock(cacheMutex());
@@ -362,7 +369,7 @@ std::vector<std::wstring> readKeys(std::wstring_view section, const std::string&
     return out;
 }
 
-bool saveDocument(const Document& doc, const std::string& path)
+bool saveDocument(const Document& doc, const std::string& path, FileReadError* why)
 {
     std::wstring text;
     for (const Line& line : doc.lines) {
@@ -375,8 +382,10 @@ bool saveDocument(const Document& doc, const std::string& path)
         bytes += wideToUtf16le(text);
     } else {
         bytes = wideToCp1252(text);
+        if (isUtf8BeyondAscii(bytes)) // it would read back as UTF-8
+            bytes = std::string(kUtf16leBom) + wideToUtf16le(text);
     }
-    return replaceFileAtomically(path, bytes);
+    return replaceStoreFile(path, bytes, why);
 }
 
 bool hasLineBreak(std::wstring_view s)
@@ -392,18 +401,18 @@ bool refusedKey(std::wstring_view key)
            || trimmed(key).front() == L'[' || trimmed(key).front() == L';';
 }
 
-// The file as a writer starts from. A symbolic link at the file's place is
-// not looked through (in a shared folder anybody may have planted it): its
-// target's contents never reach this file, and the write replaces the link itself.
-Document documentToWrite(const std::string& path)
+// The file as a writer starts from; one it cannot read is never written over.
+Document documentToWrite(const std::string& path, FileReadError* why)
 {
-    struct stat st {};
-    const bool link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    return link ? Document{} : *loadDocument(path);
+    Document doc = *loadDocument(path);
+    if (doc.unreadable && why)
+        *why = doc.why;
+    return doc;
 }
 
 bool writeString(std::wstring_view section, std::optional<std::wstring_view> key,
-                 std::optional<std::wstring_view> value, const std::string& path, bool wideCaller)
+                 std::optional<std::wstring_view> value, const std::string& path, bool wideCaller,
+                 FileReadError* why)
 {
     const std::wstring_view sectionName = trimmed(section);
     if (hasLineBreak(sectionName))
@@ -414,7 +423,7 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
         return false;
 
     std::lock_guard<std::mutex> lock(writeMutex());
-    Document doc = documentToWrite(path);
+    Document doc = documentToWrite(path, why);
     if (doc.unreadable)
         return false;
     const bool deleting = !key || !value;
@@ -433,7 +442,7 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
         const std::size_t end = sectionEnd(doc, header);
         doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(header),
                         doc.lines.begin() + static_cast<std::ptrdiff_t>(end));
-        return saveDocument(doc, path);
+        return saveDocument(doc, path, why);
     }
     const std::wstring keyName(trimmed(*key));
     if (!value) {
@@ -443,19 +452,19 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
         if (at == std::wstring::npos)
             return true;
         doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(at));
-        return saveDocument(doc, path);
+        return saveDocument(doc, path, why);
     }
 
     if (header == std::wstring::npos) {
         doc.lines.push_back(classify(L"[" + std::wstring(sectionName) + L"]"));
         doc.lines.push_back(classify(keyName + L"=" + std::wstring(*value)));
-        return saveDocument(doc, path);
+        return saveDocument(doc, path, why);
     }
     const std::size_t at = findKey(doc, header, keyName);
     if (at != std::wstring::npos) {
         // Replace in place; the key keeps the spelling it has in the file.
         doc.lines[at] = classify(doc.lines[at].name + L"=" + std::wstring(*value));
-        return saveDocument(doc, path);
+        return saveDocument(doc, path, why);
     }
     // Append after the last non-blank line of the section.
     std::size_t insertAt = sectionEnd(doc, header);
@@ -463,7 +472,7 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
         --insertAt;
     doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                      classify(keyName + L"=" + std::wstring(*value)));
-    return saveDocument(doc, path);
+    return saveDocument(doc, path, why);
 }
 
 std::string narrow(const std::wstring& s)
@@ -518,12 +527,12 @@ std::vector<std::string> getProfileKeys(std::string_view section, const std::str
 }
 
 bool writeProfileString(std::string_view section, std::optional<std::string_view> key,
-                        std::optional<std::string_view> value, const std::string& path)
+                        std::optional<std::string_view> value, const std::string& path, FileReadError* why)
 {
     const std::optional<std::wstring> k = widenOpt(key);
     const std::optional<std::wstring> v = widenOpt(value);
     return writeString(cp1252ToWide(section), k ? std::optional<std::wstring_view>(*k) : std::nullopt,
-                       v ? std::optional<std::wstring_view>(*v) : std::nullopt, path, false);
+                       v ? std::optional<std::wstring_view>(*v) : std::nullopt, path, false, why);
 }
 
 // ---- wide ----
@@ -555,9 +564,9 @@ std::vector<std::wstring> getProfileKeys(std::wstring_view section, const std::s
 }
 
 bool writeProfileString(std::wstring_view section, std::optional<std::wstring_view> key,
-                        std::optional<std::wstring_view> value, const std::string& path)
+                        std::optional<std::wstring_view> value, const std::string& path, FileReadError* why)
 {
-    return writeString(section, key, value, path, true);
+    return writeString(section, key, value, path, true, why);
 }
 
 // ---- one section at once ----
@@ -617,7 +626,7 @@ std::wstring ProfileSectionSnapshot::getString(std::wstring_view key, std::wstri
 
 bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
                            const std::vector<std::pair<std::wstring, std::wstring>>& values,
-                           const std::string& path)
+                           const std::string& path, FileReadError* why)
 {
     const std::wstring_view sectionName = trimmed(section);
     if (hasLineBreak(sectionName))
@@ -632,7 +641,7 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
     }
 
     std::lock_guard<std::mutex> lock(writeMutex());
-    Document doc = documentToWrite(path);
+    Document doc = documentToWrite(path, why);
     if (doc.unreadable)
         return false;
     bool changed = false;
@@ -680,14 +689,22 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
     }
     if (!changed)
         return ok;
-    return saveDocument(doc, path) && ok;
+    return saveDocument(doc, path, why) && ok;
 }
 
 // ---- files ----
 
+bool profileFileReadable(const std::string& path, FileReadError* why)
+{
+    const auto doc = loadDocument(path);
+    if (doc->unreadable && why)
+        *why = doc->why;
+    return !doc->unreadable;
+}
+
 bool isUnreadableProfileFile(const std::string& path)
 {
-    return loadDocument(path)->unreadable;
+    return !profileFileReadable(path);
 }
 
 bool createUtf16ProfileFile(const std::string& path)

@@ -38,6 +38,8 @@
 //    renamed over the old file, so a crash never leaves a half-written file.
 // Paths are UTF-8.
 
+#include "platform/FileRead.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -79,9 +81,13 @@ std::vector<std::string> getProfileKeys(std::string_view section, const std::str
 
 // WritePrivateProfileString. key == nullopt deletes the section, value ==
 // nullopt deletes the key. Deleting from a missing file succeeds and creates
-// nothing. False on an I/O error.
+// nothing. False on an I/O error, and for a file that is there but cannot be
+// read (never written over); why then tells the reason (Write for a failed
+// write). A key or value that would break the line structure is refused with
+// why left as it was.
 bool writeProfileString(std::string_view section, std::optional<std::string_view> key,
-                        std::optional<std::string_view> value, const std::string& path);
+                        std::optional<std::string_view> value, const std::string& path,
+                        FileReadError* why = nullptr);
 
 inline bool deleteProfileKey(std::string_view section, std::string_view key, const std::string& path)
 {
@@ -104,7 +110,8 @@ std::vector<std::wstring> getProfileSection(std::wstring_view section, const std
 std::vector<std::wstring> getProfileSectionNamesW(const std::string& path);
 std::vector<std::wstring> getProfileKeys(std::wstring_view section, const std::string& path);
 bool writeProfileString(std::wstring_view section, std::optional<std::wstring_view> key,
-                        std::optional<std::wstring_view> value, const std::string& path);
+                        std::optional<std::wstring_view> value, const std::string& path,
+                        FileReadError* why = nullptr);
 
 inline bool deleteProfileKey(std::wstring_view section, std::wstring_view key, const std::string& path)
 {
@@ -148,7 +155,7 @@ private:
 // the result false, as does an I/O error. Nothing to change writes nothing.
 bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
                            const std::vector<std::pair<std::wstring, std::wstring>>& values,
-                           const std::string& path);
+                           const std::string& path, FileReadError* why = nullptr);
 
 // ---- files ----
 
@@ -157,8 +164,13 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
 // True when a new file was created.
 bool createUtf16ProfileFile(const std::string& path);
 
-// True when something is at the path that the profile functions cannot read
-// (see above): they read nothing from it and leave it as it is.
+// False when something is at the path that the profile functions cannot read
+// (a pipe, a device, a folder, a file too large or unreadable, a dangling or
+// foreign link, bytes in no text form), with the reason: they read nothing
+// from it and leave it as it is. True for a readable file and a missing one.
+bool profileFileReadable(const std::string& path, FileReadError* why = nullptr);
+
+// !profileFileReadable(path).
 bool isUnreadableProfileFile(const std::string& path);
 
 // True when the file exists and begins with the UTF-16LE byte-order mark.

@@ -3,6 +3,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/TextCodec.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -26,9 +27,11 @@ struct Key {
 
 struct Hive {
     std::vector<Key> keys;
-    // The file is there but could not be read (a pipe, a device, too large):
-    // it is never overwritten with what little was read.
+    // The file is there but could not be read (a pipe, a device, too large, a
+    // link that cannot be followed, bytes that are no store): it is never
+    // overwritten with what little was read.
     bool unreadable = false;
+    FileReadError why;
 };
 
 // "a\\b\\\\c\\" -> "a\b\c": empty parts dropped, blanks around parts kept.
@@ -170,16 +173,34 @@ bool parseValue(std::string_view line, Value& value)
     return false;
 }
 
-// Lines the store cannot read are skipped, so one damaged line loses only itself.
+bool isBlankLine(std::string_view line)
+{
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+// Lines the store cannot read are skipped, so one damaged line loses only
+// itself; but a file none of whose lines the store can read is no store at
+// all (another program's file, random bytes) and is left alone.
 Hive load(const std::string& file)
 {
     Hive hive;
     std::string bytes;
-    FileReadError why;
-    if (!readFileBytes(file, bytes, kMaxTextFileBytes, &why)) {
-        hive.unreadable = !why.missing();
+    std::string target;
+    if (!resolveStoreLinks(file, target, &hive.why)
+        || !readFileBytes(target, bytes, kMaxTextFileBytes, &hive.why)) {
+        hive.unreadable = !hive.why.missing();
+        if (!hive.unreadable)
+            hive.why = {};
         return hive;
     }
+    // The store is UTF-8 text: NUL bytes (UTF-16) or broken sequences are another form.
+    if (bytes.find('\0') != std::string::npos || wideToUtf8(utf8ToWide(bytes)) != bytes) {
+        hive.unreadable = true;
+        hive.why = {FileReadError::Kind::Text, 0, 0, {}};
+        return hive;
+    }
+    bool anyText = false;
+    bool anyUnderstood = false;
     Key* current = nullptr;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -190,9 +211,15 @@ Hive load(const std::string& file)
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (line.empty() || line.front() == ';')
+        if (isBlankLine(line))
             continue;
+        anyText = true;
+        if (line.front() == ';') {
+            anyUnderstood = true;
+            continue;
+        }
         if (line.front() == '[' && line.back() == ']') {
+            anyUnderstood = true;
             const std::wstring path = normalise(utf8ToWide(line.substr(1, line.size() - 2)));
             current = nullptr;
             for (Key& k : hive.keys)
@@ -205,7 +232,11 @@ Hive load(const std::string& file)
             continue;
         }
         Value value;
-        if (current && parseValue(line, value)) {
+        if (parseValue(line, value))
+            anyUnderstood = true;
+        else
+            continue;
+        if (current) {
             bool replaced = false;
             for (Value& v : current->values)
                 if (equalsNoCase(v.name, value.name)) {
@@ -216,13 +247,21 @@ Hive load(const std::string& file)
                 current->values.push_back(std::move(value));
         }
     }
+    if (anyText && !anyUnderstood) {
+        hive = Hive{};
+        hive.unreadable = true;
+        hive.why = {FileReadError::Kind::Text, 0, 0, {}};
+    }
     return hive;
 }
 
-bool save(const std::string& file, const Hive& hive)
+bool save(const std::string& file, const Hive& hive, FileReadError* why)
 {
-    if (hive.unreadable)
+    if (hive.unreadable) {
+        if (why)
+            *why = hive.why;
         return false;
+    }
     std::string out = "; Tarnvik settings store\r\n";
     for (const Key& key : hive.keys) {
         out += "\r\n[" + wideToUtf8(key.path) + "]\r\n";
@@ -255,9 +294,12 @@ bool save(const std::string& file, const Hive& hive)
         }
     }
     const std::size_t slash = file.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !createFolders(file.substr(0, slash)))
+    if (slash != std::string::npos && slash > 0 && !createFolders(file.substr(0, slash))) {
+        if (why)
+            *why = {FileReadError::Kind::Write, errno != 0 ? errno : EIO, 0, {}};
         return false;
-    return replaceFileAtomically(file, out);
+    }
+    return replaceStoreFile(file, out, why);
 }
 
 // Changes read, modify and write the whole file; one at a time in this process.
@@ -307,7 +349,7 @@ const Value* findValue(const Hive& hive, std::wstring_view key, std::wstring_vie
     return nullptr;
 }
 
-bool setValue(const std::string& file, std::wstring_view key, Value value)
+bool setValue(const std::string& file, std::wstring_view key, Value value, FileReadError* why)
 {
     const std::wstring path = normalise(key);
     if (path.empty())
@@ -319,10 +361,10 @@ bool setValue(const std::string& file, std::wstring_view key, Value value)
         if (equalsNoCase(v.name, value.name)) {
             value.name = v.name; // the name keeps its first spelling
             v = std::move(value);
-            return save(file, hive);
+            return save(file, hive, why);
         }
     k.values.push_back(std::move(value));
-    return save(file, hive);
+    return save(file, hive, why);
 }
 
 } // namespace
@@ -336,7 +378,15 @@ std::string RegistryStore::defaultFile()
     return userAppDataFolder() + "/tarnvik/registry.ini";
 }
 
-bool RegistryStore::createKey(std::wstring_view key)
+bool RegistryStore::readable(FileReadError* why) const
+{
+    const Hive hive = load(file_);
+    if (hive.unreadable && why)
+        *why = hive.why;
+    return !hive.unreadable;
+}
+
+bool RegistryStore::createKey(std::wstring_view key, FileReadError* why)
 {
     const std::wstring path = normalise(key);
     if (path.empty())
@@ -346,7 +396,7 @@ bool RegistryStore::createKey(std::wstring_view key)
     if (findKey(hive, path))
         return true;
     makeKey(hive, path);
-    return save(file_, hive);
+    return save(file_, hive, why);
 }
 
 bool RegistryStore::keyExists(std::wstring_view key) const
@@ -359,18 +409,20 @@ bool RegistryStore::keyExists(std::wstring_view key) const
     return false;
 }
 
-bool RegistryStore::deleteTree(std::wstring_view key)
+bool RegistryStore::deleteTree(std::wstring_view key, FileReadError* why)
 {
     const std::wstring path = normalise(key);
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> lock(changeMutex());
     Hive hive = load(file_);
+    if (hive.unreadable)
+        return save(file_, hive, why);
     const std::size_t before = hive.keys.size();
     std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
     if (hive.keys.size() == before)
         return false;
-    return save(file_, hive);
+    return save(file_, hive, why);
 }
 
 std::vector<std::wstring> RegistryStore::subKeys(std::wstring_view key) const
@@ -411,13 +463,13 @@ std::optional<std::wstring> RegistryStore::getString(std::wstring_view key, std:
     return std::nullopt;
 }
 
-bool RegistryStore::setString(std::wstring_view key, std::wstring_view name, std::wstring_view value)
+bool RegistryStore::setString(std::wstring_view key, std::wstring_view name, std::wstring_view value, FileReadError* why)
 {
     Value v;
     v.name = name;
     v.kind = Value::String;
     v.text = value;
-    return setValue(file_, key, std::move(v));
+    return setValue(file_, key, std::move(v), why);
 }
 
 std::optional<std::int32_t> RegistryStore::getInt(std::wstring_view key, std::wstring_view name) const
@@ -428,13 +480,13 @@ std::optional<std::int32_t> RegistryStore::getInt(std::wstring_view key, std::ws
     return std::nullopt;
 }
 
-bool RegistryStore::setInt(std::wstring_view key, std::wstring_view name, std::int32_t value)
+bool RegistryStore::setInt(std::wstring_view key, std::wstring_view name, std::int32_t value, FileReadError* why)
 {
     Value v;
     v.name = name;
     v.kind = Value::Int;
     v.number = value;
-    return setValue(file_, key, std::move(v));
+    return setValue(file_, key, std::move(v), why);
 }
 
 std::optional<std::vector<std::uint8_t>> RegistryStore::getBinary(std::wstring_view key, std::wstring_view name) const
@@ -445,19 +497,21 @@ std::optional<std::vector<std::uint8_t>> RegistryStore::getBinary(std::wstring_v
     return std::nullopt;
 }
 
-bool RegistryStore::setBinary(std::wstring_view key, std::wstring_view name, const std::vector<std::uint8_t>& value)
+bool RegistryStore::setBinary(std::wstring_view key, std::wstring_view name, const std::vector<std::uint8_t>& value, FileReadError* why)
 {
     Value v;
     v.name = name;
     v.kind = Value::Binary;
     v.bytes = value;
-    return setValue(file_, key, std::move(v));
+    return setValue(file_, key, std::move(v), why);
 }
 
-bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name)
+bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name, FileReadError* why)
 {
     std::lock_guard<std::mutex> lock(changeMutex());
     Hive hive = load(file_);
+    if (hive.unreadable)
+        return save(file_, hive, why);
     Key* k = findKey(hive, normalise(key));
     if (!k)
         return false;
@@ -465,7 +519,7 @@ bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name)
     std::erase_if(k->values, [&](const Value& v) { return equalsNoCase(v.name, name); });
     if (k->values.size() == before)
         return false;
-    return save(file_, hive);
+    return save(file_, hive, why);
 }
 
 } // namespace platform

@@ -14,6 +14,8 @@
 // call reads the file and each change writes it back atomically (temporary
 // file + rename); nothing is cached.
 
+#include "platform/FileRead.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,11 +34,18 @@ public:
     static std::string defaultFile();
     const std::string& file() const { return file_; }
 
+    // False when something is at the file's place that the store cannot read
+    // (see above), with the reason: it reads as empty and is never saved over.
+    // True for a readable store and for a missing one.
+    bool readable(FileReadError* why = nullptr) const;
+
     // Keys. createKey creates missing parents too. deleteTree removes the key
     // and everything below it; false when the key does not exist.
-    bool createKey(std::wstring_view key);
+    // Every change is false when it fails, why (when given) then telling the
+    // reason for a store that cannot be read or written.
+    bool createKey(std::wstring_view key, FileReadError* why = nullptr);
     bool keyExists(std::wstring_view key) const;
-    bool deleteTree(std::wstring_view key);
+    bool deleteTree(std::wstring_view key, FileReadError* why = nullptr);
     // Names of the direct subkeys, in the order they were created.
     std::vector<std::wstring> subKeys(std::wstring_view key) const;
     // Names of the values of a key, in the order they were created.
@@ -45,13 +54,15 @@ public:
     // Values. The setters create the key when missing; the getters give
     // nullopt when the key or value is missing or of another kind.
     std::optional<std::wstring> getString(std::wstring_view key, std::wstring_view name) const;
-    bool setString(std::wstring_view key, std::wstring_view name, std::wstring_view value);
+    bool setString(std::wstring_view key, std::wstring_view name, std::wstring_view value,
+                   FileReadError* why = nullptr);
     std::optional<std::int32_t> getInt(std::wstring_view key, std::wstring_view name) const;
-    bool setInt(std::wstring_view key, std::wstring_view name, std::int32_t value);
+    bool setInt(std::wstring_view key, std::wstring_view name, std::int32_t value, FileReadError* why = nullptr);
     std::optional<std::vector<std::uint8_t>> getBinary(std::wstring_view key, std::wstring_view name) const;
-    bool setBinary(std::wstring_view key, std::wstring_view name, const std::vector<std::uint8_t>& value);
+    bool setBinary(std::wstring_view key, std::wstring_view name, const std::vector<std::uint8_t>& value,
+                   FileReadError* why = nullptr);
     // False when the value does not exist.
-    bool deleteValue(std::wstring_view key, std::wstring_view name);
+    bool deleteValue(std::wstring_view key, std::wstring_view name, FileReadError* why = nullptr);
 
 private:
     std::string file_;

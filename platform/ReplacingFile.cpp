@@ -9,8 +9,29 @@
 
 namespace platform {
 
-ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path))
+ReplacingFile::ReplacingFile(std::string path, LinkPolicy links) : path_(std::move(path))
 {
+    if (links == LinkPolicy::WriteThrough) {
+        std::string target;
+        FileReadError why;
+        if (!resolveStoreLinks(path_, target, &why)) {
+            refuse(why);
+            return;
+        }
+        struct stat st {};
+        if (target != path_) {
+            // The end of a chain: a target that is gone makes the link dangling.
+            if (::lstat(target.c_str(), &st) != 0) {
+                refuse({FileReadError::Kind::Link, errno, 0, target});
+                return;
+            }
+            path_ = std::move(target);
+        }
+        if (::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            refuse({FileReadError::Kind::NotRegular, 0, 0, {}});
+            return;
+        }
+    }
     const std::size_t slash = path_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path_.substr(0, slash == 0 ? 1 : slash);
     const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
@@ -21,7 +42,7 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path))
     struct stat target {};
     if (::lstat(path_.c_str(), &target) == 0 && S_ISREG(target.st_mode)
         && ((target.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0)) {
-        error_ = EACCES;
+        refuse({FileReadError::Kind::Write, EACCES, 0, {}});
         return;
     }
 
@@ -35,7 +56,7 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path))
             break;
     }
     if (fd_ < 0) {
-        error_ = errno != 0 ? errno : EEXIST;
+        refuse({FileReadError::Kind::Write, errno != 0 ? errno : EEXIST, 0, {}});
         temp_.clear();
         return;
     }
@@ -54,10 +75,18 @@ ReplacingFile::~ReplacingFile()
         ::unlink(temp_.c_str());
 }
 
+void ReplacingFile::refuse(const FileReadError& why)
+{
+    if (error_ != 0)
+        return;
+    failure_ = why;
+    // Each refusal has an errno, so ok() tells it; NotRegular has none of its own.
+    error_ = why.error != 0 ? why.error : EINVAL;
+}
+
 bool ReplacingFile::fail()
 {
-    if (error_ == 0)
-        error_ = errno != 0 ? errno : EIO;
+    refuse({FileReadError::Kind::Write, errno != 0 ? errno : EIO, 0, {}});
     return false;
 }
 

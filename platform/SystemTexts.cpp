@@ -34,6 +34,10 @@ constexpr SystemText kTexts[] = {
     {"Framework", "%1 cannot be written: %2", "%1 kan inte skrivas: %2"},
     {"Framework", "%1 holds no texts: the program shows the names of its texts in their place.",
      "%1 innehåller inga texter: programmet visar namnen på sina texter i deras ställe."},
+    {"Framework", "%1 is not text in any form that can be read.", "%1 är inte text i någon form som kan läsas."},
+    {"Framework", "%1 is a link to %2, which cannot be used: %3", "%1 är en länk till %2, som inte kan användas: %3"},
+    {"Framework", "%1 is not followed: the link %2 belongs to another user.",
+     "%1 följs inte: länken %2 tillhör en annan användare."},
 
     // The standard buttons of message boxes and dialogs.
     {"QPlatformTheme", "OK", "OK"},

@@ -254,6 +254,16 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes)
     return file.write(bytes) && file.commit();
 }
 
+bool replaceStoreFile(const std::string& path, std::string_view bytes, FileReadError* why)
+{
+    ReplacingFile file(path, ReplacingFile::LinkPolicy::WriteThrough);
+    if (file.write(bytes) && file.commit())
+        return true;
+    if (why)
+        *why = file.failure();
+    return false;
+}
+
 // Lower case for the letters of Windows-1252 and the common alphabets.
 wchar_t foldCase(wchar_t ch)
 {

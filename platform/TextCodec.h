@@ -66,6 +66,12 @@ bool writeUtf16File(const std::string& path, std::wstring_view text);
 // replaced, never written through (see ReplacingFile).
 bool replaceFileAtomically(const std::string& path, std::string_view bytes);
 
+// The same for a store the user may keep as a symbolic link: the link is
+// written through, its final target replaced and the link kept (see
+// ReplacingFile::LinkPolicy::WriteThrough). False with the reason (Link,
+// NotRegular or Write); nothing is replaced then.
+bool replaceStoreFile(const std::string& path, std::string_view bytes, FileReadError* why = nullptr);
+
 // Case folding used for names (INI sections and keys, registry keys): the
 // letters of Windows-1252, Latin-1, Latin Extended-A, Greek and Cyrillic.
 wchar_t foldCase(wchar_t ch);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <unistd.h>
@@ -124,18 +125,39 @@ TEST(FileRead, TheReasonNamesTheFileInTheSystemsLanguage)
         FileReadError why;
         const wchar_t* text;
     } cases[] = {
-        {"C", {Kind::NotRegular, 0, 0}, L"/a/language.ini is not a regular file."},
-        {"sv_SE", {Kind::NotRegular, 0, 0}, L"/a/language.ini är ingen vanlig fil."},
-        {"C", {Kind::TooLarge, 0, 67108864}, L"/a/language.ini is larger than 67108864 bytes."},
-        {"sv_SE", {Kind::TooLarge, 0, 67108864}, L"/a/language.ini är större än 67108864 byte."},
-        {"C", {Kind::Read, 0, 0}, L"/a/language.ini cannot be read."},
+        {"C", {Kind::NotRegular, 0, 0, {}}, L"/a/language.ini is not a regular file."},
+        {"sv_SE", {Kind::NotRegular, 0, 0, {}}, L"/a/language.ini är ingen vanlig fil."},
+        {"C", {Kind::TooLarge, 0, 67108864, {}}, L"/a/language.ini is larger than 67108864 bytes."},
+        {"sv_SE", {Kind::TooLarge, 0, 67108864, {}}, L"/a/language.ini är större än 67108864 byte."},
+        {"C", {Kind::Read, 0, 0, {}}, L"/a/language.ini cannot be read."},
+        {"C", {Kind::Text, 0, 0, {}}, L"/a/language.ini is not text in any form that can be read."},
+        {"sv_SE", {Kind::Text, 0, 0, {}}, L"/a/language.ini är inte text i någon form som kan läsas."},
+        {"C", {Kind::Link, EPERM, 0, "/a/link"}, L"/a/language.ini is not followed: the link /a/link belongs to another user."},
+        {"sv_SE", {Kind::Link, EPERM, 0, "/a/link"}, L"/a/language.ini följs inte: länken /a/link tillhör en annan användare."},
     };
     for (const auto& c : cases) {
         setSystemTextLanguage(c.locale);
         EXPECT_EQ(fileReadFailureText("/a/language.ini", c.why), c.text);
     }
+    // The errno's own words follow the named file and the link's target.
+    const std::wstring gone = utf8ToWide(std::strerror(ENOENT));
+    const std::wstring full = utf8ToWide(std::strerror(ENOSPC));
+    const struct {
+        const char* locale;
+        FileReadError why;
+        std::wstring text;
+    } withReason[] = {
+        {"C", {Kind::Link, ENOENT, 0, "/b/gone.ini"}, L"/a/language.ini is a link to /b/gone.ini, which cannot be used: " + gone},
+        {"sv_SE", {Kind::Link, ENOENT, 0, "/b/gone.ini"}, L"/a/language.ini är en länk till /b/gone.ini, som inte kan användas: " + gone},
+        {"C", {Kind::Write, ENOSPC, 0, {}}, L"/a/language.ini cannot be written: " + full},
+        {"sv_SE", {Kind::Write, ENOSPC, 0, {}}, L"/a/language.ini kan inte skrivas: " + full},
+    };
+    for (const auto& c : withReason) {
+        setSystemTextLanguage(c.locale);
+        EXPECT_EQ(fileReadFailureText("/a/language.ini", c.why), c.text);
+    }
     setSystemTextLanguage("C");
-    const std::wstring open = fileReadFailureText("/a/language.ini", {Kind::Open, EACCES, 0});
+    const std::wstring open = fileReadFailureText("/a/language.ini", {Kind::Open, EACCES, 0, {}});
     EXPECT_EQ(open.rfind(L"/a/language.ini cannot be opened: ", 0), 0u) << open.size();
 }
 
