@@ -60,8 +60,10 @@ bool createFolder(const std::string& path, platform::FileReadError* why)
             error = ec && ec.value() != EEXIST ? ec.value() : ENOTDIR;
         }
     }
-    if (why)
-        *why = {platform::FileReadError::Kind::Write, error};
+    if (why) {
+        why->kind = platform::FileReadError::Kind::Write;
+        why->error = error;
+    }
     return false;
 }
 
@@ -71,8 +73,10 @@ bool storeFile(int store, std::string& file, platform::FileReadError* why)
 {
     std::string folder;
     if (!shared::SettingsFolder(store, folder)) {
-        if (why)
-            *why = {platform::FileReadError::Kind::Write, ENOENT};
+        if (why) {
+            why->kind = platform::FileReadError::Kind::Write;
+            why->error = ENOENT;
+        }
         return false;
     }
     if (!createFolder(folder, why))

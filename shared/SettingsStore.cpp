@@ -196,14 +196,18 @@ bool DeleteSettingsFile(int store, platform::FileReadError* why)
     if (status.type() == fs::file_type::symlink)
         return platform::replaceStoreFile(file, std::string_view("\xFF\xFE", 2), why);
     if (status.type() != fs::file_type::regular) {
-        if (why)
-            *why = {platform::FileReadError::Kind::NotRegular, 0};
+        if (why) {
+            why->kind = platform::FileReadError::Kind::NotRegular;
+            why->error = 0;
+        }
         return false;
     }
     if (fs::remove(fs::path(file), ec))
         return true;
-    if (why)
-        *why = {platform::FileReadError::Kind::Write, ec.value()};
+    if (why) {
+        why->kind = platform::FileReadError::Kind::Write;
+        why->error = ec.value();
+    }
     return false;
 }
 

@@ -315,11 +315,11 @@ TEST_F(DocEnv, LanguageChangeRefreshesAndAsksForLayoutReset)
 {
     WriteSettingInt(1, "Settings.UseInch", 0);
     auto p = start();
-    p->doc->ApplyLanguage("ENG", "ENG");
+    p->doc->ApplyLanguage("ENG", "ENG", nullptr);
     EXPECT_EQ(p->frame.languageRefreshes, 0);
     int flag = 0;
     EXPECT_FALSE(ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", &flag));
-    p->doc->ApplyLanguage("SVE", "ENG");
+    p->doc->ApplyLanguage("SVE", "ENG", nullptr);
     EXPECT_EQ(p->frame.languageRefreshes, 1);
     ASSERT_TRUE(ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", &flag));
     EXPECT_EQ(flag, 1);

@@ -716,7 +716,7 @@ TEST_F(ShellEnv, LanguageSwitchRelabelsRibbonAndPanes)
     platform::RibbonBar& ribbon = *frame.RibbonBar();
     ribbon.ComboSelectItem(ids::ID_EDIT_COMBO_SCALE_TXT, 2);
     EXPECT_EQ(ribbon.GetLabel(ids::ID_NC_CREATENC), "Create NC");
-    app.Document()->ApplyLanguage("SVE", "ENG");
+    app.Document()->ApplyLanguage("SVE", "ENG", nullptr);
     // Create NC stands on Home and on NC: both relabelled.
     const auto createNc = ribbon.FindByCommand(ids::ID_NC_CREATENC);
     ASSERT_EQ(createNc.size(), 2u);

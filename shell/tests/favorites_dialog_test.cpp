@@ -439,10 +439,13 @@ TEST_F(FavoritesDialogTest, AStoreThatCannotBeWrittenIsSaidNeverToldAsSaved)
     RegisterFavoriteCommands(view, nullptr);
     doc->AddObject(std::make_unique<StdText>(*doc->StrokeFonts().front(), "AB", &doc->m_defaultParams));
     view.m_currentObject = doc->GetObjectAt(1);
-    const auto said = [this](const char* first) {
+    const auto said = [this](const wchar_t* first) {
         const std::vector<std::wstring> boxes = hook.boxTexts();
-        return boxes.size() == 1 && boxes[0].starts_with(first) &&
-               boxes[0].find(platform::utf8ToWide(allUsersFile())) != std::wstring::npos;
+        return !boxes.empty() && boxes.back().starts_with(first) &&
+               boxes.back().find(platform::utf8ToWide(allUsersFile())) != std::wstring::npos &&
+               std::ranges::none_of(boxes, [](const std::wstring& box) {
+                   return box.find(L"Have saved") != std::wstring::npos;
+               });
     };
     const auto unchanged = [](const std::string& path, fs::file_type type, std::uintmax_t size) {
         std::error_code ec;
@@ -468,15 +471,13 @@ TEST_F(FavoritesDialogTest, AStoreThatCannotBeWrittenIsSaidNeverToldAsSaved)
         hook.answerBoxes({platform::IDYES, platform::IDOK});
         dlg.Panel().Click(1097);
         dlg.Panel().Click(2);
-        const std::vector<std::wstring> boxes = hook.boxTexts();
-        ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_TRUE(boxes[1].starts_with(L"The favorites could not be saved.\n")) << platform::wideToUtf8(boxes[1]);
-        EXPECT_NE(boxes[1].find(platform::utf8ToWide(file)), std::wstring::npos) << platform::wideToUtf8(boxes[1]);
+        // The reader may first say once that the file cannot be read; the save says it failed.
+        EXPECT_TRUE(said(L"The favorites could not be saved.\n")) << platform::wideToUtf8(hook.boxTexts().back());
         EXPECT_TRUE(unchanged(kind.path, type, size));
 
         hook.clear();
         platform::commands().dispatch(32822);
-        EXPECT_TRUE(said("The favorite could not be saved.\n")) << platform::wideToUtf8(hook.boxTexts().at(0));
+        EXPECT_TRUE(said(L"The favorite could not be saved.\n")) << platform::wideToUtf8(hook.boxTexts().back());
         EXPECT_TRUE(unchanged(kind.path, type, size));
         fs::remove_all(kind.path, ec);
     }

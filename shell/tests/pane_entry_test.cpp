@@ -357,7 +357,7 @@ TEST_F(PaneEntry, ShapeListShowsTheWorkpiecesShape)
     ASSERT_EQ(app->View()->m_currentObject, material);
     EXPECT_EQ(prop->GetCurSel(1093), 0);
     EXPECT_EQ(prop->GetItemText(1093), "Rectangle");
-    doc->ApplyLanguage("SVE", "ENG");
+    doc->ApplyLanguage("SVE", "ENG", nullptr);
     EXPECT_EQ(prop->GetCurSel(1093), 0);
     EXPECT_EQ(prop->GetItemText(1093), "Rektangel");
 

@@ -2,6 +2,7 @@
 // Shared helpers of the updater tests: a program folder of its own, a machine whose processes,
 // starts and versions are scripted, a progress window that records, and an Ed25519 signer.
 
+#include "update/HttpClient.h"
 #include "update/ProgressWindow.h"
 #include "update/UpdateSystem.h"
 
