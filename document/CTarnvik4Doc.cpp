@@ -638,7 +638,14 @@ std::wstring CTarnvik4Doc::FontFileFailure(const std::string& fileName) const
     for (const auto& [name, reason] : m_unreadableFonts)
         if (equalsNoCase(name, fileName))
             return reason;
-    return {};
+    // A pipe or a device is not listed among the font files at all.
+    if (!m_inOut.BasePathsSet() || fileName.empty() || fileName.find('/') != std::string::npos)
+        return {};
+    const std::string path = platform::joinPath(platform::joinPath(m_inOut.BasePath(2), "FONTS"), fileName);
+    platform::FileReadError why;
+    if (platform::canReadFile(path, platform::kMaxTextFileBytes, &why) || why.missing())
+        return {};
+    return platform::fileReadFailureText(path, why);
 }
 
 CFontList* CTarnvik4Doc::FindFontByName(const std::string& faceName) const

@@ -124,7 +124,8 @@ bool tellOnce(const std::string& path)
 
 void reportIfUnreadable(const std::string& file)
 {
-    if (toldFiles().contains(file))
+    // A file in a folder told as unusable is covered by that.
+    if (toldFiles().contains(file) || toldFiles().contains(file.substr(0, file.rfind('/') + 1)))
         return;
     platform::FileReadError why;
     if (!platform::profileFileReadable(file, &why) && tellOnce(file))
@@ -187,7 +188,7 @@ void ReportUnreadableSettingsFiles()
 {
     for (int store : {kStoreUser, kStoreAllUsers}) {
         std::string folder;
-        if (!SettingsFolder(store, folder) || TellUnusableFolder(folder))
+        if (!SettingsFolder(store, folder) || toldFiles().contains(folder) || TellUnusableFolder(folder))
             continue;
         const std::string file = folder + "settingsW.ini";
         platform::FileReadError why;

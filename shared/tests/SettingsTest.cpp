@@ -341,7 +341,7 @@ TEST_F(SettingsTest, UnreachableSettingsFolderIsToldOnceAtTheStartAndEveryWriteF
         EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &value));
         EXPECT_EQ(value, 3);
         shared::ReportUnreadableSettingsFiles();
-        EXPECT_TRUE(boxTexts().empty());
+        EXPECT_TRUE(boxTexts().empty()) << platform::wideToUtf8(boxTexts().front());
         EXPECT_EQ(readBytes(c.plainFile), "not a folder");
         ::setenv("TARNVIK_USER_APPDATA", userAppData.c_str(), 1);
     }
@@ -398,7 +398,9 @@ TEST_F(SettingsTest, UnreadableFileIsLeftAsFoundAndReportedOnce)
     EXPECT_FALSE(SettingsSnapshot(1).ReadString("Language", language));
     EXPECT_EQ(readBytes(userSettingsFile()), utf16be);
     const std::wstring expected = L"The settings file " + platform::utf8ToWide(userSettingsFile())
-                                  + L" cannot be read. It is left as it is, and no setting is saved in it.";
+                                  + L" cannot be read. It is left as it is, and no setting is saved in it.\n"
+                                  + platform::utf8ToWide(userSettingsFile())
+                                  + L" is not text in any form that can be read.";
     EXPECT_EQ(boxTexts(), std::vector<std::wstring>{expected});
 }
 
