@@ -136,7 +136,10 @@ TEST_F(UpdateRunTest, SettingsThatCannotBeReadStopAllContactAndAreSaid)
              WriteFile(ini, "[Settings]\r\nNoUpdate=1\r\n");
              std::filesystem::resize_file(ini, (64u << 20) + 1);
          }, shown + " is larger than"},
-        {"junk", [&] { WriteFile(ini, std::string("\xFE\xFF\0[\0S\0e\0t\0]\0\r\0\n\xD8\x00", 20)); }, shown},
+        {"junk", [&] {
+             static const char kUtf16be[] = "\xFE\xFF\0[\0S\0e\0t\0]\0\r\0\n";
+             WriteFile(ini, std::string(kUtf16be, sizeof kUtf16be - 1));
+         }, shown},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
