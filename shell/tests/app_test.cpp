@@ -1072,3 +1072,60 @@ TEST_F(ShellEnv, DoubleDashEndsTheOptions)
     }
     std::filesystem::current_path(before);
 }
+
+// A box at start (the temporary folder a plain file, a damaged grid step, a document that cannot
+// be read) comes before the main window shows, or finds its properties pane showing the
+// document's workpiece, not the pane's first values.
+TEST_F(ShellEnv, StartUpBoxesFindThePanesFilled)
+{
+    // Notes the workpiece fields of the pane at each box shown over the main window.
+    struct PaneAtBox : platform::ScriptedMessageHook {
+        CTarnvik4App* app = nullptr;
+        std::vector<std::string> shown;
+        int messageBox(const platform::MessageBoxRequest& request) override
+        {
+            CMainFrame* frame = app ? app->MainFrame() : nullptr;
+            platform::ControlPanel* pane = frame && frame->isVisible() ? frame->PropertiesPane() : nullptr;
+            shown.push_back(pane ? pane->GetItemText(1014) + " x " + pane->GetItemText(1015) : "no window");
+            return ScriptedMessageHook::messageBox(request);
+        }
+    };
+    millimetres();
+    WriteSettingString(1, "Material.Width", "200");
+    WriteSettingString(1, "Material.Height", "100");
+    const std::string plain = root + "/plain-file";
+    std::ofstream(plain) << "x";
+    const std::string damaged = root + "/damaged.vrl5";
+    std::ofstream(damaged) << "not a document";
+    const struct {
+        const char* name;
+        std::function<void()> set, reset;
+        std::string document;
+    } cases[] = {
+        {"temporary folder a plain file", [&] { ::setenv("TARNVIK_TMPDIR", plain.c_str(), 1); },
+         [&] { ::setenv("TARNVIK_TMPDIR", root.c_str(), 1); }},
+        {"damaged grid step", [] { WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "junk"); },
+         [] { WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "5"); }},
+        {"a document that cannot be read", [] {}, [] {}, damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        PaneAtBox boxes;
+        {
+            CTarnvik4App app;
+            boxes.app = &app;
+            ASSERT_TRUE(app.InitInstance(c.document.empty() ? arguments() : arguments({c.document})));
+            QTest::qWait(50);
+            EXPECT_EQ(app.MainFrame()->PropertiesPane()->GetItemText(1014), "200");
+            app.MainFrame()->close();
+        }
+        c.reset();
+        for (size_t i = 0; i < boxes.shown.size(); ++i) {
+            if (boxes.shown[i] != "no window")
+                EXPECT_EQ(boxes.shown[i], "200 x 100") << platform::wideToUtf8(boxes.boxes()[i].text);
+        }
+        if (!c.document.empty())
+            EXPECT_NE(std::find(boxes.shown.begin(), boxes.shown.end(), "200 x 100"), boxes.shown.end());
+    }
+}
