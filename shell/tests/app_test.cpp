@@ -747,8 +747,8 @@ TEST_F(ShellEnv, AboutBoxStatusBarAndPrinting)
 }
 
 // The quick-access Print button on a machine without a printer: the user is told; Ctrl+P with
-// "Print to File (PDF)" then writes its page; a page that cannot be written is not reported as
-// printed.
+// "Print to File (PDF)" then writes its page, which the next quick print leaves alone; a page
+// that cannot be written is not reported as printed.
 TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
@@ -782,6 +782,17 @@ TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
     EXPECT_EQ(hook.boxes().size(), 1u) << "the PDF print failed too";
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+
+    // Print again from the quick-access button: no printer still, and the file of the print
+    // before is left as it was.
+    const auto written = std::filesystem::last_write_time(pdf);
+    const auto size = std::filesystem::file_size(pdf);
+    QTest::qWait(20);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(hook.boxes().size(), 2u) << "the quick print was told as done";
+    EXPECT_NE(hook.boxTexts().back().find(L"Printing could not be started"), std::wstring::npos);
+    EXPECT_EQ(std::filesystem::last_write_time(pdf), written);
+    EXPECT_EQ(std::filesystem::file_size(pdf), size);
 
     EXPECT_FALSE(platform::PrintToPdf(root + "/no-such-folder/page.pdf", frame.ViewWindow()->PrintCallbacks()));
 }
