@@ -1,5 +1,7 @@
 # Build helpers shared by every subsystem.
 
+set(TARNVIK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # Puts a program or shared library of the installation into the stage folder.
 # Shared libraries keep the plain file name the programs load (libzekpp.so, no version suffix).
 function(tarnvik_stage target)
@@ -23,14 +25,18 @@ function(tarnvik_tests)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${T_NAME} ${srcs} ${T_EXTRA})
+  # Every test runs under the watchdog of cmake/testing: a test that hangs fails in seconds.
+  add_executable(${T_NAME} ${srcs} ${T_EXTRA} ${TARNVIK_CMAKE_DIR}/testing/TestWatchdog.cpp)
+  target_include_directories(${T_NAME} PRIVATE ${TARNVIK_CMAKE_DIR}/testing)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
     TARNVIK_STAGE_DIR="${TARNVIK_STAGE}"
     TARNVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TARNVIK_TEST_DATA="${T_DIR}/tests/data")
+  # CTest's limit backs the watchdog up, for a hang the watchdog cannot end (one at start or
+  # exit); a test's own limit (SetTestTimeLimit) stays below it.
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 # libFuzzer targets: every fuzz/*.cpp of a folder becomes one fuzzer, run briefly by CTest.

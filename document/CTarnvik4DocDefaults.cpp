@@ -2,6 +2,7 @@
 #include "document/CTarnvik4Doc.h"
 
 #include "model/CMMDisplay.h"
+#include "shared/EntryLimits.h"
 #include "shared/SettingsStore.h"
 
 #include <algorithm>
@@ -13,18 +14,16 @@ namespace {
 // The limits of the pane fields (and of the numeric entry): sizes from 0.01,
 // letter spacing 0 to 100, any other number within what a field can hold.
 constexpr double kSmallestSize = 0.01;
-constexpr double kLargestEntry = 99999.9999;
 constexpr double kMaxCharSpace = 100.0;
 
-struct Limits {
-    double min, max;
-};
+using shared::kAnyNumber;
+using shared::kLargestEntry;
+using shared::Limits;
 // The limits of the wizard's fields: sizes from 0.001, angles (and the arc's
 // box length, which shares the end angle's field) -180 to 360, other numbers
 // open; the grid edits take -100 to 100, and the grid command keeps no step
 // below 0.0001. The mode ints are no fields: any value reads.
-constexpr Limits kAnyNumber{-99999.9999, 99999.9999};
-constexpr Limits kLayoutSize{0.001, 99999.9999};
+constexpr Limits kLayoutSize{0.001, kLargestEntry};
 constexpr Limits kAngle{-180.0, 360.0};
 constexpr Limits kGridStep{0.0001, 100.0};
 constexpr Limits kWhole{-DBL_MAX, DBL_MAX};
@@ -113,33 +112,28 @@ void CTarnvik4Doc::LoadDefaults()
     // Each value is held to the limits of the pane field that shows it (and
     // that Apply stores it from): a value the field would refuse, such as a
     // workpiece of width 0, is as damaged as a text that is no number.
-    const struct {
+    struct Value {
         const char* key;
         double* member;
         double mm, in, min, max;
-        int* whole = nullptr; // the tool number: a whole number of any value, 1 by default
-    } values[] = {
-        {"Param.CharSpace", &m_defaultParams.CharSpace, 0.5, 0.04, 0.0, kMaxCharSpace},
-        {"Param.ToolNr", nullptr, 1, 1, 0, 0, &m_defaultParams.ToolNr},
-        {"Param.ToolDia", &m_defaultParams.ToolDia, 0.5, 0.05, -kLargestEntry, kLargestEntry},
-        {"Param.DepthZ", &m_defaultParams.DepthZ, -1.0, -0.1, -kLargestEntry, kLargestEntry},
-        {"Param.FastHeightZ", &m_defaultParams.FastHeightZ, 2.0, 0.4, -kLargestEntry, kLargestEntry},
-        {"Param.FeedXY", &m_defaultParams.FeedXY, 200.0, 200.0, -kLargestEntry, kLargestEntry},
-        {"Param.FeedZ", &m_defaultParams.FeedZ, 100.0, 100.0, -kLargestEntry, kLargestEntry},
-        {"Param.Speed", &m_defaultParams.Speed, 2000.0, 2000.0, -kLargestEntry, kLargestEntry},
+    };
+    auto read = [inch](const Value& v) {
+        if (!ReadSettingDoubleInRange(1, v.key, v.min, v.max, v.member))
+            *v.member = inch ? v.in : v.mm;
+    };
+    read({"Param.CharSpace", &m_defaultParams.CharSpace, 0.5, 0.04, 0.0, kMaxCharSpace});
+    // The milling parameters as every reader of them takes them.
+    ReadDefaultCamParams(&m_defaultParams.ToolNr, &m_defaultParams.ToolDia, &m_defaultParams.DepthZ,
+                         &m_defaultParams.FastHeightZ, &m_defaultParams.FeedXY, &m_defaultParams.FeedZ,
+                         &m_defaultParams.Speed);
+    const Value workpiece[] = {
         {"Material.Width", &m_materialWidth, 300.0, 10.0, kSmallestSize, kLargestEntry},
         {"Material.Height", &m_materialHeight, 200.0, 10.0, kSmallestSize, kLargestEntry},
         {"Material.Xpos", &m_materialX, 0.0, 0.0, -kLargestEntry, kLargestEntry},
         {"Material.Ypos", &m_materialY, 0.0, 0.0, -kLargestEntry, kLargestEntry},
     };
-    for (const auto& v : values) {
-        if (v.whole) {
-            if (!ReadSettingInt(1, v.key, v.whole))
-                *v.whole = 1;
-        } else if (!ReadSettingDoubleInRange(1, v.key, v.min, v.max, v.member)) {
-            *v.member = inch ? v.in : v.mm;
-        }
-    }
+    for (const Value& v : workpiece)
+        read(v);
     if (!ReadSettingIntInRange(1, "Settings.LinesBezier", kMinLinesBezier, kMaxLinesBezier, &m_linesBezier))
         m_linesBezier = inch ? 15 : 3;
 

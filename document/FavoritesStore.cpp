@@ -7,6 +7,7 @@
 #include "platform/FileRead.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
+#include "shared/EntryLimits.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
@@ -45,11 +46,9 @@ std::wstring WideKey(int n, const char* name) { return platform::cp1252ToWide(En
 // number any int, other numbers within what a field holds (the radius and the
 // angles too: their 0 stands for "none" in entries of straight texts). A value outside them is refused as a
 // damaged text is, and the entry's value for a missing key is used.
-struct Limits {
-    double min, max;
-};
-constexpr Limits kAnyNumber{-99999.9999, 99999.9999};
-constexpr Limits kSize{0.01, 99999.9999};
+using shared::kAnyNumber;
+using shared::Limits;
+constexpr Limits kSize{0.01, shared::kLargestEntry};
 constexpr Limits kSpacing{0.0, 100.0};
 constexpr Limits kToolNumber{-2147483648.0, 2147483647.0};
 

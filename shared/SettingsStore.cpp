@@ -1,5 +1,7 @@
 #include "shared/SettingsStore.h"
 
+#include "shared/EntryLimits.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -73,8 +75,6 @@ struct CamDefaults {
     int toolNr;
     double toolDia, depthZ, fastHeightZ, feedXY, feedZ, speed;
 };
-// The widest number the numeric entry of the fields takes.
-constexpr double kLargestEntry = 99999.9999;
 
 constexpr CamDefaults kMillimetres{1, 0.5, -1.0, 2.0, 200.0, 100.0, 2000.0};
 constexpr CamDefaults kInches{1, 0.05, -0.1, 0.4, 200.0, 100.0, 2000.0};
@@ -177,7 +177,7 @@ void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* 
         {"Param.FeedZ", feedZ, d.feedZ}, {"Param.Speed", speed, d.speed},
     };
     for (const auto& v : doubles)
-        if (!ReadSettingDoubleInRange(shared::kStoreUser, v.key, -kLargestEntry, kLargestEntry, v.out))
+        if (!ReadSettingDoubleInRange(shared::kStoreUser, v.key, shared::kAnyNumber.min, shared::kAnyNumber.max, v.out))
             *v.out = v.fallback;
 }
 

@@ -48,6 +48,9 @@ public:
     void SetRibbonElementTexts(int id, std::string text, std::string tooltip);
     void UpdateLanguageTexts() override;
     void TranslatePropertiesPane();
+    // Labels the properties pane's fields as the kind of object last shown has them (an arc's
+    // centre and end angle, a round workpiece's diameter), in the language of the texts.
+    void LabelPropertiesByKind();
     void TranslateCamParamPane();
     void UpdateNewTextTooltips();
 

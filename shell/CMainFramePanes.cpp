@@ -199,6 +199,8 @@ void CMainFrame::TranslatePropertiesPane()
         if (m_propPane->hasControl(id))
             label(*m_propControls, id, key);
     }
+    // The labels the object on show gets by its kind, not the plain ones above.
+    LabelPropertiesByKind();
     m_propControls->FillMaterialTypes(GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE1"),
                                       GetLangText("IDC_PROPPANE_COMBO_MATERIAL_TYPE2"));
     // A workpiece on show keeps its own shape in the refilled list.
@@ -240,9 +242,6 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
     if (object->kind != m_lastKind || object->onArc != m_lastArc || flags != m_lastLayoutFlags) {
         for (int id : kHiddenOnChange)
             p.ShowItem(id, false);
-        label(p, 1030, "IDC_PROPPANE_STAT_CHARSPACE");
-        label(p, 1141, "IDC_PROPPANE_STAT_BOXWIDTH");
-        label(p, 1026, "IDC_PROPPANE_STAT_WIDTH");
     }
     // Every field starts enabled; the object's steps below take away what it
     // does not allow, whatever an earlier object or selection left.
@@ -262,18 +261,13 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
         setDouble(p, 1014, object->W);
         if (circle) {
             showItems(p, {1014, 1026});
-            label(p, 1026, "IDC_PROPPANE_STAT_DIAMETER");
             m_lastArc = 3;
         } else {
             showItems(p, {1011, 1012, 1015, 1014, 1024, 1025, 1027, 1026});
-            // The workpiece's position is never an arc's start point.
-            label(p, 1024, "IDC_PROPPANE_STAT_XSTART");
-            label(p, 1025, "IDC_PROPPANE_STAT_YSTART");
             setDouble(p, 1011, object->X);
             setDouble(p, 1012, object->Y);
             setDouble(p, 1015, object->H);
             m_lastArc = 2;
-            label(p, 1026, "IDC_PROPPANE_STAT_WIDTH");
         }
     } else if (object->kind == TextObject::KindTrueType || object->kind == TextObject::KindStdText) {
         showItems(p, {1010, 1021, 1011, 1012, 1016, 1018, 1065, 1019, 1020, 1022, 1024, 1025, 1028, 1030});
@@ -303,9 +297,6 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
         if (object->onArc == 0) {
             showItems(p, {1015, 1027, 1014, 1026});
             p.EnableItem(1014, !arcsFont);
-            label(p, 1024, "IDC_PROPPANE_STAT_XSTART");
-            label(p, 1025, "IDC_PROPPANE_STAT_YSTART");
-            label(p, 1028, "IDC_PROPPANE_STAT_A2");
             const int32_t byWidth = TextObject::LayoutAspectByWidth;
             const int32_t byHeight = TextObject::LayoutAspectByHeight;
             if (flags & (TextObject::LayoutStretch | byWidth | byHeight)) {
@@ -350,9 +341,6 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
             showItems(p, {1017, 1029});
             setDouble(p, 1017, object->radius);
             showItems(p, {1004, 1064, 1016, 1028, 1005, 1108, 1191});
-            label(p, 1024, "IDC_PROPPANE_STAT_XSTART_ARCMODE");
-            label(p, 1025, "IDC_PROPPANE_STAT_YSTART_ARCMODE");
-            label(p, 1028, "IDC_PROPPANE_STAT_A2_ARCMODE");
             setDouble(p, 1004, FuncMix::CwRadToDeg(object->angle));
             double end = object->endAngle;
             if (end > kTwoPi)
@@ -363,8 +351,6 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
                 p.EnableItem(1016, false);
                 showItems(p, {1006, 1140, 1141});
                 setDouble(p, 1006, object->boxWidth);
-                label(p, 1030, "IDC_PROPPANE_STAT_CHARSPACE_ANGLE");
-                label(p, 1141, "IDC_PROPPANE_STAT_BOXWIDTH_ANGLE");
             } else {
                 p.EnableItem(1016, true);
                 showItems(p, {1006, 1140, 1141}, false);
@@ -380,6 +366,36 @@ void CMainFrame::UpdatePropertiesPane(TextObject* object)
     }
     m_lastKind = object->kind;
     m_lastLayoutFlags = flags;
+    LabelPropertiesByKind();
     m_propertiesObject = object;
     m_filling = false;
+}
+
+void CMainFrame::LabelPropertiesByKind()
+{
+    // Base labels: a straight text, a rectangular workpiece, and the labels of a
+    // kind that has none of its own.
+    const char* x = "IDC_PROPPANE_STAT_XSTART";
+    const char* y = "IDC_PROPPANE_STAT_YSTART";
+    const char* endAngle = "IDC_PROPPANE_STAT_A2";
+    const char* width = "IDC_PROPPANE_STAT_WIDTH";
+    const char* spacing = "IDC_PROPPANE_STAT_CHARSPACE";
+    const char* boxWidth = "IDC_PROPPANE_STAT_BOXWIDTH";
+    const bool text = m_lastKind == TextObject::KindTrueType || m_lastKind == TextObject::KindStdText;
+    if (m_lastKind == TextObject::KindMaterial && m_lastArc == 3) {
+        width = "IDC_PROPPANE_STAT_DIAMETER";
+    } else if (text && m_lastArc != 0) {
+        // The workpiece's position is never an arc's centre: only texts get here.
+        x = "IDC_PROPPANE_STAT_XSTART_ARCMODE";
+        y = "IDC_PROPPANE_STAT_YSTART_ARCMODE";
+        endAngle = "IDC_PROPPANE_STAT_A2_ARCMODE";
+        if (m_lastLayoutFlags & TextObject::LayoutBox) {
+            spacing = "IDC_PROPPANE_STAT_CHARSPACE_ANGLE";
+            boxWidth = "IDC_PROPPANE_STAT_BOXWIDTH_ANGLE";
+        }
+    }
+    const std::pair<int, const char*> labels[] = {{1024, x},     {1025, y},       {1028, endAngle},
+                                                  {1026, width}, {1030, spacing}, {1141, boxWidth}};
+    for (const auto& [id, key] : labels)
+        label(*m_propControls, id, key);
 }

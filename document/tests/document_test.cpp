@@ -325,26 +325,6 @@ TEST_F(DocEnv, LanguageChangeRefreshesAndAsksForLayoutReset)
     EXPECT_EQ(flag, 1);
 }
 
-TEST(ViewPrint, PageSizeFromTheDevice)
-{
-    CTarnvik4View view;
-    // The printable area, where the drawing starts, not the whole sheet.
-    struct Case {
-        int horzRes, vertRes;
-        double width, height;
-    } cases[] = {
-        {6814, 4725, 6814, 4725}, // 600 dpi, A4 landscape within margins of 5 mm
-        {3507, 2480, 3507, 2480},
-        {0, 0, 6831, 4830}, // a device that reports nothing: the whole sheet at 23 pixels a millimetre
-        {6814, 0, 6831, 4830},
-    };
-    for (const Case& c : cases) {
-        view.OnBeginPrinting(c.horzRes, c.vertRes);
-        EXPECT_DOUBLE_EQ(view.m_printPageWidth, c.width) << c.horzRes;
-        EXPECT_DOUBLE_EQ(view.m_printPageHeight, c.height);
-    }
-}
-
 TEST(ViewGrid, GridStepTexts)
 {
     struct Case {

@@ -1,6 +1,7 @@
 // Hit tests, clearing the selection and the drag of several selected texts.
 
 #include "InteractionFixture.h"
+#include "TestWatchdog.h"
 
 #include <algorithm>
 #include <functional>
@@ -241,6 +242,8 @@ TEST_F(SelectionTest, TheKeptSelectionIsWhatTheFlagsSay)
 // and hold every text whose picture meets the area.
 TEST_F(SelectionTest, TextsReachingAnAreaAreEveryTextThatCanDrawThere)
 {
+    // Every text against every area: some 30 s in the sanitizer build.
+    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(120));
     for (int i = 0; i < 300; ++i) {
         TextObject* t = addText("AB", 20.0 * (i % 20), 12.0 * (i / 20), i % 7 == 0);
         if (i % 5 == 0)

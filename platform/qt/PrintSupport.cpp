@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <memory>
 
@@ -33,27 +34,14 @@ QPrinter& thePrinter()
     return *printer;
 }
 
-PrintDeviceCaps capsOf(QPrinter& printer)
-{
-    PrintDeviceCaps caps;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    caps.horzRes = page.width();
-    caps.vertRes = page.height();
-    return caps;
-}
-
 // False when the printer could not be opened (no printer, a file that cannot be written).
 bool render(QPrinter& printer, const PrintCallbacks& callbacks)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
-    if (callbacks.begin)
-        callbacks.begin(capsOf(printer));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    PainterSurface surface(painter);
-    if (callbacks.page)
-        callbacks.page(surface);
+    PrintPage(painter, printer.pageLayout(), printer.resolution(), callbacks);
     return painter.end();
 }
 
@@ -73,6 +61,19 @@ bool renderShared(const PrintCallbacks& callbacks)
 
 } // namespace
 
+void PrintPage(QPainter& painter, const QPageLayout& layout, int resolution, const PrintCallbacks& callbacks)
+{
+    // The picture is laid out on the printable area and kept to it: what lies beyond the
+    // area (a grid line just above the page's top, say) would print on the sheet's margin.
+    const QRect printable = layout.paintRectPixels(resolution);
+    if (callbacks.begin)
+        callbacks.begin(PrintDeviceCaps{printable.width(), printable.height()});
+    painter.setClipRect(QRect(QPoint(0, 0), printable.size()));
+    PainterSurface surface(painter);
+    if (callbacks.page)
+        callbacks.page(surface);
+}
+
 PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks)
 {
     QPrintDialog dialog(&thePrinter(), parent);
@@ -81,7 +82,25 @@ PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks)
     return renderShared(callbacks) ? PrintResult::Printed : PrintResult::Failed;
 }
 
-bool PrintDirect(QWidget*, const PrintCallbacks& callbacks) { return renderShared(callbacks); }
+bool PrintDirect(QWidget*, const PrintCallbacks& callbacks)
+{
+    // A printer, never the file an earlier print went to: the printer chosen last when it is
+    // one, else the system's default.
+    QPrinter& chosen = thePrinter();
+    QString name = chosen.outputFormat() == QPrinter::NativeFormat && chosen.outputFileName().isEmpty()
+                       ? chosen.printerName()
+                       : QString();
+    if (name.isEmpty())
+        name = QPrinterInfo::defaultPrinterName();
+    if (name.isEmpty())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty())
+        return false;
+    printer.setPageSize(chosen.pageLayout().pageSize());
+    return render(printer, callbacks);
+}
 
 void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks)
 {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+class QPageLayout;
+class QPainter;
 class QWidget;
 
 namespace platform {
@@ -29,13 +31,18 @@ enum class PrintResult { Printed, Cancelled, Failed };
 
 // The print dialog, then the page on the chosen printer.
 PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks);
-// The page on the default printer without a dialog; false when no printer could be opened.
+// The page on a printer without a dialog: the one chosen last, else the default; never into a
+// file. False when there is no printer or it could not be opened.
 bool PrintDirect(QWidget* parent, const PrintCallbacks& callbacks);
 // The print preview window (modal).
 void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks);
 // The page into a PDF file (path UTF-8), A4 landscape at 600 dots per inch; false when the file
 // cannot be written.
 bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks);
+// One page on a painter opened on a page of the layout at the resolution (dots per inch), its
+// origin at the printable area's corner as on a printer: the picture is laid out on the
+// printable area, and nothing is drawn outside it.
+void PrintPage(QPainter& painter, const QPageLayout& layout, int resolution, const PrintCallbacks& callbacks);
 // The printer setup dialog.
 void PrintSetup(QWidget* parent);
 

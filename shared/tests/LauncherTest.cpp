@@ -133,7 +133,7 @@ TEST_F(LauncherTest, MissingUpdaterIsReportedTwiceByTheCheck)
 
 TEST_F(LauncherTest, CheckThatHangsIsEndedAndReported)
 {
-    writeScript(programDir + "/update", "sleep 30\n");
+    writeScript(programDir + "/update", "exec sleep 30\n");
     shared::SetUpdateCheckLimit(300);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(CheckForUpdates());

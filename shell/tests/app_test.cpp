@@ -811,8 +811,8 @@ TEST_F(ShellEnv, AboutBoxStatusBarAndPrinting)
 }
 
 // The quick-access Print button on a machine without a printer: the user is told; Ctrl+P with
-// "Print to File (PDF)" then writes its page; a page that cannot be written is not reported as
-// printed.
+// "Print to File (PDF)" then writes its page, which the next quick print leaves alone; a page
+// that cannot be written is not reported as printed.
 TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
@@ -846,6 +846,17 @@ TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
     EXPECT_EQ(hook.boxes().size(), 1u) << "the PDF print failed too";
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+
+    // Print again from the quick-access button: no printer still, and the file of the print
+    // before is left as it was.
+    const auto written = std::filesystem::last_write_time(pdf);
+    const auto size = std::filesystem::file_size(pdf);
+    QTest::qWait(20);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(hook.boxes().size(), 2u) << "the quick print was told as done";
+    EXPECT_NE(hook.boxTexts().back().find(L"Printing could not be started"), std::wstring::npos);
+    EXPECT_EQ(std::filesystem::last_write_time(pdf), written);
+    EXPECT_EQ(std::filesystem::file_size(pdf), size);
 
     EXPECT_FALSE(platform::PrintToPdf(root + "/no-such-folder/page.pdf", frame.ViewWindow()->PrintCallbacks()));
 }
@@ -1135,4 +1146,61 @@ TEST_F(ShellEnv, DoubleDashEndsTheOptions)
         EXPECT_EQ(std::count(app.m_startLog.begin(), app.m_startLog.end(), "opened"), c.opened ? 1 : 0);
     }
     std::filesystem::current_path(before);
+}
+
+// A box at start (the temporary folder a plain file, a damaged grid step, a document that cannot
+// be read) comes before the main window shows, or finds its properties pane showing the
+// document's workpiece, not the pane's first values.
+TEST_F(ShellEnv, StartUpBoxesFindThePanesFilled)
+{
+    // Notes the workpiece fields of the pane at each box shown over the main window.
+    struct PaneAtBox : platform::ScriptedMessageHook {
+        CTarnvik4App* app = nullptr;
+        std::vector<std::string> shown;
+        int messageBox(const platform::MessageBoxRequest& request) override
+        {
+            CMainFrame* frame = app ? app->MainFrame() : nullptr;
+            platform::ControlPanel* pane = frame && frame->isVisible() ? frame->PropertiesPane() : nullptr;
+            shown.push_back(pane ? pane->GetItemText(1014) + " x " + pane->GetItemText(1015) : "no window");
+            return ScriptedMessageHook::messageBox(request);
+        }
+    };
+    millimetres();
+    WriteSettingString(1, "Material.Width", "200");
+    WriteSettingString(1, "Material.Height", "100");
+    const std::string plain = root + "/plain-file";
+    std::ofstream(plain) << "x";
+    const std::string damaged = root + "/damaged.vrl5";
+    std::ofstream(damaged) << "not a document";
+    const struct {
+        const char* name;
+        std::function<void()> set, reset;
+        std::string document;
+    } cases[] = {
+        {"temporary folder a plain file", [&] { ::setenv("TARNVIK_TMPDIR", plain.c_str(), 1); },
+         [&] { ::setenv("TARNVIK_TMPDIR", root.c_str(), 1); }},
+        {"damaged grid step", [] { WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "junk"); },
+         [] { WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "5"); }},
+        {"a document that cannot be read", [] {}, [] {}, damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        PaneAtBox boxes;
+        {
+            CTarnvik4App app;
+            boxes.app = &app;
+            ASSERT_TRUE(app.InitInstance(c.document.empty() ? arguments() : arguments({c.document})));
+            QTest::qWait(50);
+            EXPECT_EQ(app.MainFrame()->PropertiesPane()->GetItemText(1014), "200");
+            app.MainFrame()->close();
+        }
+        c.reset();
+        for (size_t i = 0; i < boxes.shown.size(); ++i) {
+            if (boxes.shown[i] != "no window")
+                EXPECT_EQ(boxes.shown[i], "200 x 100") << platform::wideToUtf8(boxes.boxes()[i].text);
+        }
+        if (!c.document.empty())
+            EXPECT_NE(std::find(boxes.shown.begin(), boxes.shown.end(), "200 x 100"), boxes.shown.end());
+    }
 }

@@ -4,6 +4,7 @@
 // object and no other. Driven by real mouse and key events on the running
 // program's main window.
 #include "RunningProgram.h"
+#include "TestWatchdog.h"
 
 #include "document/BackgroundDrawing.h"
 
@@ -988,6 +989,8 @@ void escapeTheNextDialog()
 // the running program: one without a row or a stated reason fails.
 TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
 {
+    // About a hundred inputs, each with its waits for the paints: some 100 s in all.
+    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(200));
     struct Input {
         std::string name;
         std::function<void(CurrentObject&)> arrange;

@@ -1,5 +1,6 @@
 // The CAM-parameter and properties panes: filling them from the workpiece
 // and from texts of every layout, their labels, and the change marks.
+#include "RunningProgram.h"
 #include "ShellTestEnv.h"
 
 #include "model/StdText.h"
@@ -25,8 +26,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -847,6 +850,97 @@ TEST_F(Panes, FontListClosedWithoutAChoiceChangesNothing)
         EXPECT_EQ(doc.IsModified(), c.changes);
         if (!c.changes) {
             EXPECT_EQ(fonts.FieldText(), "Lines.fnt");
+        }
+    }
+}
+
+// The language switched in Settings while an object is on show: its labels
+// are its kind's, in the new language, both ways, as a fresh fill gives them.
+TEST_F(Panes, LanguageSwitchKeepsTheLabelsOfTheKindOnShow)
+{
+    using Keys = std::array<const char*, 6>; // 1024, 1025, 1028, 1026, 1030, 1141
+    const Keys plain = {"IDC_PROPPANE_STAT_XSTART", "IDC_PROPPANE_STAT_YSTART", "IDC_PROPPANE_STAT_A2",
+                        "IDC_PROPPANE_STAT_WIDTH",  "IDC_PROPPANE_STAT_CHARSPACE", "IDC_PROPPANE_STAT_BOXWIDTH"};
+    const Keys arc = {"IDC_PROPPANE_STAT_XSTART_ARCMODE", "IDC_PROPPANE_STAT_YSTART_ARCMODE",
+                      "IDC_PROPPANE_STAT_A2_ARCMODE", plain[3], plain[4], plain[5]};
+    const Keys arcBox = {arc[0], arc[1], arc[2], plain[3], "IDC_PROPPANE_STAT_CHARSPACE_ANGLE",
+                         "IDC_PROPPANE_STAT_BOXWIDTH_ANGLE"};
+    const Keys circle = {plain[0], plain[1], plain[2], "IDC_PROPPANE_STAT_DIAMETER", plain[4], plain[5]};
+    const int ids[] = {1024, 1025, 1028, 1026, 1030, 1141};
+    const struct Case {
+        const char* name;
+        std::function<TextObject*()> show;
+        Keys keys;
+    } cases[] = {
+        {"horizontal", [this]() -> TextObject* { return addText(TextObject::LayoutStretch); }, plain},
+        {"vertical",
+         [this]() -> TextObject* {
+             StdText* s = addText(TextObject::LayoutStretch);
+             s->SetAngle(M_PI / 2);
+             return s;
+         },
+         plain},
+        {"angle",
+         [this]() -> TextObject* {
+             StdText* s = addText(TextObject::LayoutStretch);
+             s->SetAngle(0.5);
+             return s;
+         },
+         plain},
+        {"box", [this]() -> TextObject* { return addText(TextObject::LayoutBox); }, plain},
+        {"arc",
+         [this]() -> TextObject* {
+             StdText* s = addText(TextObject::LayoutStretch);
+             s->onArc = 1;
+             return s;
+         },
+         arc},
+        {"box on an arc",
+         [this]() -> TextObject* {
+             StdText* s = addText(TextObject::LayoutBox);
+             s->onArc = 1;
+             return s;
+         },
+         arcBox},
+        {"workpiece", [this]() -> TextObject* { return app->Document()->Objects().front().get(); }, plain},
+        {"round workpiece",
+         [this]() -> TextObject* {
+             auto* m = dynamic_cast<TextMaterial*>(app->Document()->Objects().front().get());
+             m->SetShape(TextMaterial::ShapeCircle);
+             return m;
+         },
+         circle},
+        {"none after an arc",
+         [this]() -> TextObject* {
+             StdText* s = addText(TextObject::LayoutStretch);
+             s->onArc = 1;
+             makeCurrent(s);
+             frame->ClearPanes();
+             return nullptr;
+         },
+         arc},
+    };
+    // Settings opened from the ribbon, the other language chosen, OK.
+    auto switchTo = [this](const char* language) {
+        shelltest::later({[language] {
+            auto* dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->panel().Choose(1098, std::string(language) == "SVE" ? 1 : 0);
+            dialog->panel().Click(1);
+        }});
+        ASSERT_TRUE(platform::commands().dispatch(ids::ID_SETTINGS_BTN));
+        ASSERT_EQ(GetLangText("IDC_PROPPANE_STAT_A2"), std::string(language) == "SVE" ? "Vinkel" : "Angle");
+    };
+    frame->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* language : {"SVE", "ENG"}) {
+            SCOPED_TRACE(language);
+            if (TextObject* o = c.show())
+                makeCurrent(o);
+            switchTo(language);
+            for (size_t i = 0; i < std::size(ids); ++i)
+                EXPECT_EQ(prop->GetItemText(ids[i]), GetLangText(c.keys[i])) << ids[i];
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/CommandDispatcher.h"
 #include "platform/qt/ControlPanel.h"
 #include "platform/qt/PainterSurface.h"
+#include "platform/qt/PrintSupport.h"
 #include "platform/qt/QtMessageHook.h"
 #include "platform/qt/RibbonBar.h"
 
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
 #include <QTest>
 #include <QTextLayout>
 
@@ -91,6 +94,72 @@ TEST(PainterSurface, DottedPenSetsEverySecondPixel)
     }
     for (int x = 0; x < 10; ++x)
         EXPECT_EQ(image.pixel(x, 1), x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x;
+}
+
+// A printed page on the layouts a user's printer may have: the picture gets the printable area's
+// size, and a picture that runs past it on every side leaves ink on the whole printable area
+// and nowhere else on the sheet.
+TEST(PrintPage, NothingIsDrawnOutsideThePrintableArea)
+{
+    const struct {
+        const char* name;
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+        double marginMm; // < 0: the printer's own
+    } cases[] = {
+        {"Letter landscape", QPageSize::Letter, QPageLayout::Landscape, -1},
+        {"A4 landscape", QPageSize::A4, QPageLayout::Landscape, -1},
+        {"A3 landscape", QPageSize::A3, QPageLayout::Landscape, -1},
+        {"Letter portrait", QPageSize::Letter, QPageLayout::Portrait, -1},
+        {"A4 with margins of 40 mm", QPageSize::A4, QPageLayout::Landscape, 40},
+        {"Letter with margins of 3.3 mm", QPageSize::Letter, QPageLayout::Landscape, 3.3},
+    };
+    qtApp();
+    const int dpi = 72;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(c.size));
+        printer.setPageOrientation(c.orientation);
+        if (c.marginMm >= 0)
+            printer.setPageMargins(QMarginsF(c.marginMm, c.marginMm, c.marginMm, c.marginMm),
+                                   QPageLayout::Millimeter);
+        const QPageLayout layout = printer.pageLayout();
+        const QRect sheet = layout.fullRectPixels(dpi);
+        const QRect printable = layout.paintRectPixels(dpi);
+        ASSERT_TRUE(sheet.contains(printable));
+        QImage page(sheet.size(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        platform::PrintDeviceCaps caps;
+        platform::PrintCallbacks callbacks;
+        callbacks.begin = [&](const platform::PrintDeviceCaps& given) { caps = given; };
+        callbacks.page = [&](platform::DrawSurface& surface) {
+            surface.fillRect({-50, -50, caps.horzRes + 50, caps.vertRes + 50}, platform::Rgb(0, 0, 0));
+            surface.moveTo(-3, -2);
+            surface.lineTo(caps.horzRes + 3, -2);
+        };
+        {
+            QPainter painter(&page);
+            // A printer's painter starts at the printable area's corner.
+            painter.translate(printable.topLeft());
+            platform::PrintPage(painter, layout, dpi, callbacks);
+        }
+        EXPECT_EQ(caps.horzRes, printable.width());
+        EXPECT_EQ(caps.vertRes, printable.height());
+        int outside = 0, blankInside = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const bool ink = page.pixel(x, y) != qRgb(255, 255, 255);
+                if (printable.contains(x, y))
+                    blankInside += !ink;
+                else
+                    outside += ink;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(blankInside, 0);
+    }
 }
 
 TEST(ControlPanel, ControlsByIdAndTheirNotifications)

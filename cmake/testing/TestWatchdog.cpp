@@ -1,0 +1,108 @@
+// The per-test watchdog, linked into every test program (see TestWatchdog.h).
+#include "TestWatchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace tarnvik::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One thread for the whole run, asleep until the running test's deadline or a change of it.
+// Never destroyed: the thread may still wait on it while the program exits.
+struct Watchdog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Clock::time_point> deadline;
+    std::chrono::seconds limit{0};
+    std::string test;
+    bool started = false;
+
+    void arm(std::string name, std::chrono::seconds seconds)
+    {
+        std::lock_guard lock(mutex);
+        test = std::move(name);
+        limit = seconds;
+        deadline = Clock::now() + seconds;
+        if (!started) {
+            started = true;
+            std::thread([this] { watch(); }).detach();
+        }
+        changed.notify_one();
+    }
+
+    void disarm()
+    {
+        std::lock_guard lock(mutex);
+        deadline.reset();
+        changed.notify_one();
+    }
+
+    [[noreturn]] void watch()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (!deadline) {
+                changed.wait(lock);
+                continue;
+            }
+            const Clock::time_point until = *deadline;
+            if (changed.wait_until(lock, until) == std::cv_status::timeout && deadline == until) {
+                std::fprintf(stderr, "\n[  TIMEOUT ] %s did not end within %lld s\n", test.c_str(),
+                             static_cast<long long>(limit.count()));
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }
+    }
+};
+
+Watchdog& watchdog()
+{
+    static Watchdog* const instance = new Watchdog;
+    return *instance;
+}
+
+// The default limit; TARNVIK_TEST_TIME_LIMIT (whole seconds) replaces it for a run on a slow
+// machine or under a debugger.
+std::chrono::seconds defaultLimit()
+{
+    const char* set = std::getenv("TARNVIK_TEST_TIME_LIMIT");
+    char* end = nullptr;
+    const long seconds = set ? std::strtol(set, &end, 10) : 0;
+    return seconds > 0 && end && *end == '\0' ? std::chrono::seconds(seconds) : kDefaultLimit;
+}
+
+class WatchdogListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        watchdog().arm(std::string(info.test_suite_name()) + "." + info.name(), defaultLimit());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { watchdog().disarm(); }
+};
+
+// Registered before main runs the tests; GoogleTest owns the listener.
+const bool registered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WatchdogListener);
+    return true;
+}();
+
+} // namespace
+
+void SetTestTimeLimit(std::chrono::seconds limit)
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (info)
+        watchdog().arm(std::string(info->test_suite_name()) + "." + info->name(), limit);
+}
+
+} // namespace tarnvik::testing
