@@ -138,11 +138,11 @@ public:
     const std::vector<std::wstring_view>& keys() const { return keys_; }
 
 private:
-    const std::optional<std::wstring>* find(std::wstring_view key) const;
+    const std::optional<std::wstring_view>* find(std::wstring_view key) const;
 
-    std::shared_ptr<const void> file_; // the parsed file the views below point into
+    std::shared_ptr<const void> file_; // the texts the views below point into
     std::vector<std::wstring_view> keys_;
-    std::vector<const std::optional<std::wstring>*> values_; // nullopt: a line without '='
+    std::vector<std::optional<std::wstring_view>> values_; // nullopt: a line without '='
     std::vector<std::uint32_t> slots_; // hash table of the first line of each key: index + 1, 0 free
 };
 
