@@ -273,14 +273,20 @@ bool utf16leToUtf8(std::string_view bytes, std::string& out)
 {
     if (bytes.size() % 2 != 0)
         return false;
-    out.reserve(bytes.size() / 2);
     const std::size_t units = bytes.size() / 2;
+    // Sized for ASCII, which settings files mostly are; grown for the rest.
+    out.resize(units);
+    std::size_t put = 0;
     auto unitAt = [&](std::size_t k) {
         return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k]))
              | (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k + 1])) << 8);
     };
     for (std::size_t k = 0; k < units; ++k) {
         std::uint32_t u = unitAt(k);
+        if (u - 1 < 0x7F && put < out.size()) {
+            out[put++] = static_cast<char>(u);
+            continue;
+        }
         if (u == 0 || (u >= 0xDC00 && u <= 0xDFFF))
             return false;
         if (u >= 0xD800 && u <= 0xDBFF) {
@@ -292,8 +298,12 @@ bool utf16leToUtf8(std::string_view bytes, std::string& out)
             u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
             ++k;
         }
+        out.resize(put);
         appendUtf8(out, u);
+        put = out.size();
+        out.resize(std::max(out.size(), put + (units - k)));
     }
+    out.resize(put);
     return true;
 }
 
@@ -422,6 +432,7 @@ Document parseBytes(std::string_view bytes)
         return doc;
     }
     const std::string_view text = doc.text;
+    doc.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -434,7 +445,6 @@ Document parseBytes(std::string_view bytes)
                                  classify(text.substr(start, last - start))});
         start = end + 1;
     }
-    doc.lines.shrink_to_fit();
     buildTables(doc);
     return doc;
 }
