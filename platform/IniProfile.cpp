@@ -509,6 +509,13 @@ std::vector<CachedFile>& cache()
     return files;
 }
 
+// The order of use, for keeping the files used last.
+std::uint64_t nextUse()
+{
+    static std::uint64_t clock = 0;
+    return ++clock;
+}
+
 std::shared_ptr<const Document> unreadableDocument(const FileReadError& why)
 {
     auto doc = std::make_shared<Document>();
@@ -536,12 +543,11 @@ std::shared_ptr<const Document> loadDocument(const std::string& path)
     std::shared_ptr<const Document> knownDoc;
     if (known) {
         std::lock_guard<std::mutex> lock(cacheMutex());
-        static std::uint64_t clock = 0;
         for (CachedFile& file : cache())
             if (file.path == path && file.target == target)
                 hit = &file;
         if (hit && hit->atPath == identityOf(atPath) && hit->atTarget == identityOf(atTarget)) {
-            hit->used = ++clock;
+            hit->used = nextUse();
             if (hit->settled)
                 return hit->doc;
             knownHash = hit->hash;
@@ -565,7 +571,6 @@ std::shared_ptr<const Document> loadDocument(const std::string& path)
     const bool settled = same && before(atTarget.st_mtim, readAt) && before(atTarget.st_ctim, readAt);
 
     std::lock_guard<std::mutex> lock(cacheMutex());
-    static std::uint64_t stamp = 0;
     auto& files = cache();
     auto it = std::find_if(files.begin(), files.end(), [&](const CachedFile& f) { return f.path == path; });
     if (it == files.end()) {
@@ -575,7 +580,7 @@ std::shared_ptr<const Document> loadDocument(const std::string& path)
         files.emplace_back();
         it = files.end() - 1;
     }
-    *it = CachedFile{path, target, identityOf(atPath), identityOf(atTarget), settled, hash, ++stamp, doc};
+    *it = CachedFile{path, target, identityOf(atPath), identityOf(atTarget), settled, hash, nextUse(), doc};
     return doc;
 }
 
@@ -826,9 +831,10 @@ bool saveDocument(const Document& doc, const Edit& edit, const std::string& path
     return replaceStoreFile(path, bytes, why);
 }
 
+// A NUL character counts as one: no form of the file can hold it as text.
 bool hasLineBreak(std::wstring_view s)
 {
-    return s.find_first_of(L"\r\n") != std::wstring_view::npos;
+    return s.find_first_of(std::wstring_view(L"\r\n\0", 3)) != std::wstring_view::npos;
 }
 
 // A key or value that would break the line structure of the file is refused

@@ -507,6 +507,9 @@ TEST(IniProfile, RefusesTextThatWouldBreakTheLineStructure)
     EXPECT_FALSE(writeProfileString("S", "K=2", "1", path));
     EXPECT_FALSE(writeProfileString("S\nx", "K", "1", path));
     EXPECT_FALSE(writeProfileString(L"S", L"K\n", L"1", path));
+    // A NUL would leave a file no form reads as text.
+    EXPECT_FALSE(writeProfileString("S", "K", "1\0"s, path));
+    EXPECT_FALSE(rewriteProfileSection(L"S", nullptr, {{L"K", L"\0"s}}, path));
     std::string b;
     ASSERT_TRUE(readFileBytes(path, b));
     EXPECT_EQ(b, "[S]\r\nK=1\r\n");
