@@ -318,14 +318,19 @@ std::string cp1252ToUtf8(std::string_view bytes)
         }
         return t;
     }();
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
+    std::size_t size = 0;
+    for (const char b : bytes)
+        size += static_cast<unsigned char>(b) < 0x80 ? 1 : table[static_cast<unsigned char>(b) - 0x80].size();
+    std::string out(size, '\0');
+    char* put = out.data();
     for (const char b : bytes) {
         const auto c = static_cast<unsigned char>(b);
-        if (c < 0x80)
-            out += b;
-        else
-            out += table[c - 0x80];
+        if (c < 0x80) {
+            *put++ = b;
+        } else {
+            const std::string& seq = table[c - 0x80];
+            put = std::copy(seq.begin(), seq.end(), put);
+        }
     }
     return out;
 }
@@ -351,24 +356,24 @@ bool looksLikeUtf16le(std::string_view bytes)
 // (Windows-1252 letters beyond ASCII almost never form valid sequences).
 // Other narrow text is Windows-1252. False for bytes in no form taken
 // without loss.
-bool decodeFile(std::string_view bytes, std::string& text, bool& utf16)
+// The bytes are taken: text that is already UTF-8 (ASCII included) moves
+// into the document without a copy.
+bool decodeFile(std::string&& bytes, std::string& text, bool& utf16)
 {
     utf16 = true;
-    if (hasUtf16leBom(bytes))
-        return utf16leToUtf8(bytes.substr(2), text);
-    if (bytes.starts_with(kUtf8Bom)) {
-        text = bytes.substr(kUtf8Bom.size());
+    const std::string_view view = bytes;
+    if (hasUtf16leBom(view))
+        return utf16leToUtf8(view.substr(2), text);
+    if (view.starts_with(kUtf8Bom)) {
+        text = view.substr(kUtf8Bom.size());
         return isCleanUtf8(text);
     }
-    if (bytes.find('\0') != std::string_view::npos)
-        return looksLikeUtf16le(bytes) && utf16leToUtf8(bytes, text);
+    if (view.find('\0') != std::string_view::npos)
+        return looksLikeUtf16le(view) && utf16leToUtf8(view, text);
     bool beyondAscii = false;
-    if (isCleanUtf8(bytes, &beyondAscii) && beyondAscii) {
-        text = bytes;
-        return true;
-    }
-    utf16 = false;
-    text = cp1252ToUtf8(bytes);
+    const bool utf8 = isCleanUtf8(view, &beyondAscii);
+    utf16 = utf8 && beyondAscii;
+    text = utf8 ? std::move(bytes) : cp1252ToUtf8(view);
     return true;
 }
 
@@ -421,11 +426,11 @@ void buildTables(Document& doc)
     }
 }
 
-Document parseBytes(std::string_view bytes)
+Document parseBytes(std::string bytes)
 {
     Document doc;
     doc.exists = true;
-    if (!decodeFile(bytes, doc.text, doc.utf16) || doc.text.size() >= UINT32_MAX) {
+    if (!decodeFile(std::move(bytes), doc.text, doc.utf16) || doc.text.size() >= UINT32_MAX) {
         doc.unreadable = true;
         doc.why = {FileReadError::Kind::Text, 0, 0, {}};
         doc.text.clear();
@@ -563,7 +568,7 @@ std::shared_ptr<const Document> loadDocument(const std::string& path)
     }
     const std::size_t hash = std::hash<std::string_view>{}(bytes);
     std::shared_ptr<const Document> doc = knownDoc && knownHash == hash ? knownDoc
-                                                                          : std::make_shared<const Document>(parseBytes(bytes));
+                                                                          : std::make_shared<const Document>(parseBytes(std::move(bytes)));
     if (!known)
         return doc;
     struct stat after {};
@@ -1213,7 +1218,7 @@ bool isUtf16ProfileFile(const std::string& path)
 std::vector<IniSection> parseProfileText(std::string_view fileBytes)
 {
     std::vector<IniSection> out;
-    const Document doc = parseBytes(fileBytes);
+    const Document doc = parseBytes(std::string(fileBytes));
     for (const Line& line : doc.lines) {
         if (line.kind == Line::Section) {
             out.push_back(IniSection{utf8ToWide(sectionName(doc.view(line))), {}});
