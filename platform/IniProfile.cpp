@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -530,6 +531,8 @@ std::shared_ptr<const Document> unreadableDocument(const FileReadError& why)
     return doc;
 }
 
+std::atomic<std::size_t> parsedFiles{0};
+
 std::shared_ptr<const Document> loadDocument(const std::string& path)
 {
     static const auto missing = std::make_shared<const Document>();
@@ -567,8 +570,11 @@ std::shared_ptr<const Document> loadDocument(const std::string& path)
         return why.missing() ? missing : unreadableDocument(why);
     }
     const std::size_t hash = std::hash<std::string_view>{}(bytes);
-    std::shared_ptr<const Document> doc = knownDoc && knownHash == hash ? knownDoc
-                                                                          : std::make_shared<const Document>(parseBytes(std::move(bytes)));
+    std::shared_ptr<const Document> doc = knownDoc;
+    if (!doc || knownHash != hash) {
+        doc = std::make_shared<const Document>(parseBytes(std::move(bytes)));
+        ++parsedFiles;
+    }
     if (!known)
         return doc;
     struct stat after {};
@@ -1213,6 +1219,11 @@ bool isUtf16ProfileFile(const std::string& path)
     const bool bom = ::read(fd, head, 2) == 2 && hasUtf16leBom(std::string_view(head, 2));
     ::close(fd);
     return bom;
+}
+
+std::size_t profileFilesParsed()
+{
+    return parsedFiles;
 }
 
 std::vector<IniSection> parseProfileText(std::string_view fileBytes)

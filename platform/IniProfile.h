@@ -197,6 +197,10 @@ bool isUnreadableProfileFile(const std::string& path);
 // True when the file exists and begins with the UTF-16LE byte-order mark.
 bool isUtf16ProfileFile(const std::string& path);
 
+// How many times the profile functions have read and parsed a file since the
+// program started: tests tell by it that a file is parsed once per change.
+std::size_t profileFilesParsed();
+
 // Parser entry for tests and fuzzing: splits the file contents (either kind)
 // into the sections and keys a reader sees.
 struct IniEntry {

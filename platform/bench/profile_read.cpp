@@ -9,9 +9,12 @@
 //
 // Counters of BM_ThousandKeys: small_ms, large_ms, ratio = large / small
 // (target <= 2: a look-up does not depend on the file's size).
-// Last figures (8 cores, RelWithDebInfo): BM_ThousandKeys small_ms 1.6,
-// large_ms 1.6, ratio 1.0; BM_FirstReadAndThousandKeys/16 74 ms, /64 300 ms,
-// peak memory 240 MB for the 64 MiB file.
+// Last figures (8 cores shared with other builds, RelWithDebInfo):
+// BM_ThousandKeys small_ms 5.9, large_ms 5.9, ratio 1.00;
+// BM_FirstReadAndThousandKeys/16 44 ms, /64 710 ms (the 16 MiB side reuses
+// the memory of the run before; a fresh process takes 140 ms for 16 MiB).
+// A fresh process reading a 64 MiB file first and 1,000 keys after it:
+// UTF-16LE 0.64 s + 9 ms, peak 115 MB; Windows-1252 0.6 s + 6 ms, peak 96 MB.
 
 #include "platform/IniProfile.h"
 #include "platform/TextCodec.h"

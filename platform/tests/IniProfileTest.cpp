@@ -4,6 +4,7 @@
 #include "TestTempDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -537,6 +538,61 @@ TEST(IniProfile, SeesEveryChangeOfTheFile)
     EXPECT_EQ(getProfileString("S", "K", "", path), "2");
     ASSERT_EQ(::unlink(path.c_str()), 0);
     EXPECT_EQ(getProfileString("S", "K", "gone", path), "gone");
+}
+
+// A file is parsed once per change of it, whatever is asked of it meanwhile
+// and however soon after the change.
+TEST(IniProfile, AFileIsParsedOncePerChange)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("settingsW.ini");
+    std::wstring text = L"[LAST_USED_VALUES]\r\n";
+    for (int i = 0; i < 200; ++i)
+        text += L"Key." + std::to_wstring(i) + L"=" + std::to_wstring(i) + L"\r\n";
+    int zero = 0; // what Key.0 holds
+    const auto readAll = [&] {
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(getProfileInt(L"LAST_USED_VALUES", L"Key." + std::to_wstring(i), -1, path), i ? i : zero);
+        (void)getProfileSection(L"LAST_USED_VALUES", path);
+        (void)getProfileKeys("LAST_USED_VALUES", path);
+        (void)ProfileSectionSnapshot(L"LAST_USED_VALUES", path).getString(L"Key.1", L"");
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::size_t parses;
+    } steps[] = {
+        {"the file made", [&] { ASSERT_TRUE(writeUtf16File(path, text)); }, 1},
+        {"nothing", [] {}, 0},
+        {"a key written", [&] { ASSERT_TRUE(writeProfileString(L"LAST_USED_VALUES", L"New", L"1", path)); }, 1},
+        {"the file written in place without the new key", [&] { ASSERT_TRUE(writeUtf16File(path, text)); }, 1},
+        {"a value of the same size in place",
+         [&] {
+             std::wstring changed = text;
+             changed.replace(changed.find(L"Key.0=0"), 7, L"Key.0=7");
+             ASSERT_TRUE(writeUtf16File(path, changed));
+             zero = 7;
+         },
+         1},
+        {"the file removed", [&] { ASSERT_EQ(::unlink(path.c_str()), 0); }, 0},
+        {"the file made again",
+         [&] {
+             ASSERT_TRUE(writeUtf16File(path, text));
+             zero = 0;
+         },
+         1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        const std::size_t before = profileFilesParsed();
+        if (step.parses)
+            readAll();
+        else
+            for (int i = 0; i < 200; ++i)
+                (void)getProfileInt(L"LAST_USED_VALUES", L"Key.1", -1, path);
+        EXPECT_EQ(profileFilesParsed() - before, step.parses);
+    }
 }
 
 TEST(IniProfile, WritesFromManyThreadsKeepEveryKey)
