@@ -836,7 +836,8 @@ bool saveDocument(const Document& doc, const Edit& edit, const std::string& path
     std::string bytes = encode(doc.utf16);
     // Narrow bytes that read as UTF-8 (a narrow writer's "Ã¥") would come
     // back as other letters: such a file keeps its values as UTF-16LE.
-    if (!doc.utf16 && isUtf8BeyondAscii(bytes))
+    bool beyondAscii = false;
+    if (!doc.utf16 && isCleanUtf8(bytes, &beyondAscii) && beyondAscii)
         bytes = encode(true);
     text = {};
     return replaceStoreFile(path, bytes, why);

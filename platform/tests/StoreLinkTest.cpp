@@ -306,12 +306,20 @@ TEST(StoreLinks, WritingThroughKeepsTheTargetsPermissionsAndRefusesWhatItCannotF
     test::TempDir dir;
     const std::string path = kLinkCases[0].make(dir, "old");
     ASSERT_EQ(::chmod(dir.file("repo/target").c_str(), 0640), 0);
+    // Root writing through a user's link leaves the user's file the user's.
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(dir.file("repo/target").c_str(), 12345, 12346), 0);
     ASSERT_TRUE(replaceStoreFile(path, "new"));
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(bytesOf(dir.file("repo/target")), "new");
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("repo/target").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 12345u);
+        EXPECT_EQ(st.st_gid, 12346u);
+    }
     // No temporary file is left beside the link or the target.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("repo")), fs::directory_iterator()), 1);
