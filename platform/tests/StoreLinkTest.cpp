@@ -308,8 +308,9 @@ TEST(StoreLinks, WritingThroughKeepsTheTargetsPermissionsAndRefusesWhatItCannotF
     ASSERT_EQ(::chmod(dir.file("repo/target").c_str(), 0640), 0);
     // Root writing through a user's link leaves the user's file the user's.
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(dir.file("repo/target").c_str(), 12345, 12346), 0);
+    }
     ASSERT_TRUE(replaceStoreFile(path, "new"));
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(bytesOf(dir.file("repo/target")), "new");
