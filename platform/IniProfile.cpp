@@ -4,9 +4,12 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -18,6 +21,8 @@
 namespace platform {
 
 namespace {
+
+constexpr std::size_t npos = std::string::npos;
 
 bool isBlank(wchar_t c)
 {
@@ -33,76 +38,302 @@ std::wstring_view trimmed(std::wstring_view s)
     return s;
 }
 
-bool sameName(std::wstring_view a, std::wstring_view b)
+// The blanks are ASCII, so the UTF-8 text of a file is trimmed byte by byte.
+std::string_view trimmed(std::string_view s)
 {
-    return equalsNoCase(a, b);
+    while (!s.empty() && isBlank(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
 }
+
+// ---- the parsed file ----
+//
+// A file is held as one UTF-8 text with the place and kind of each line: a
+// 64 MiB file costs about its own size, and names and values are decoded only
+// when they are asked for. Tables of line numbers find a section and a key
+// in it at once.
 
 struct Line {
-    enum Kind { Blank, Comment, Section, Entry };
+    enum Kind : std::uint8_t { Blank, Comment, Section, Entry };
+    std::uint32_t begin = 0; // into Document::text, without the line end
+    std::uint32_t end = 0;
     Kind kind = Blank;
-    std::wstring raw;                 // the line as it stands in the file
-    std::wstring name;                // section name or key, trimmed
-    std::optional<std::wstring> value; // entry value, trimmed; nullopt without '='
 };
 
-Line classify(std::wstring raw)
-{
-    Line line;
-    const std::wstring_view t = trimmed(raw);
-    if (t.empty()) {
-        line.kind = Line::Blank;
-    } else if (t.front() == L'[') {
-        line.kind = Line::Section;
-        std::wstring_view inner = t.substr(1);
-        // The name ends at the last ']' of the line, so names may hold brackets.
-        const std::size_t close = inner.rfind(L']');
-        if (close != std::wstring_view::npos)
-            inner = inner.substr(0, close);
-        line.name = std::wstring(trimmed(inner));
-    } else if (t.front() == L';') {
-        line.kind = Line::Comment;
-    } else {
-        line.kind = Line::Entry;
-        const std::size_t eq = t.find(L'=');
-        if (eq == std::wstring_view::npos) {
-            line.name = std::wstring(t);
-        } else {
-            line.name = std::wstring(trimmed(t.substr(0, eq)));
-            line.value = std::wstring(trimmed(t.substr(eq + 1)));
-        }
+// Open addressing over line numbers (index + 1, 0 free), at most half full.
+struct LineTable {
+    std::vector<std::uint32_t> slots;
+
+    void reserve(std::size_t count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        slots.assign(size, 0);
     }
-    line.raw = std::move(raw);
-    return line;
-}
+    std::size_t mask() const { return slots.size() - 1; }
+};
 
 struct Document {
     bool exists = false;
-    bool utf16 = false;
-    // Bytes that are no text in any form the reader knows: nothing is read
-    // from them and no write touches them, so the file stays as it was found.
+    bool utf16 = false; // written back as UTF-16LE with the mark
+    // Bytes that are no text in any form the reader knows, or a file that is
+    // there but cannot be read: nothing is read from it and no write touches
+    // it, so the file stays as it was found.
     bool unreadable = false;
     FileReadError why; // why an unreadable file is
+    std::string text;  // UTF-8
     std::vector<Line> lines;
+    LineTable sections; // the header of the first section of each name
+    LineTable keys;     // the first line of each key in the first section of each name
+    std::vector<std::uint32_t> keyHeader; // per slot of keys: the header the key belongs to
+
+    std::string_view view(const Line& line) const { return std::string_view(text).substr(line.begin, line.end - line.begin); }
 };
+
+// Code points of valid UTF-8 (the text of a document always is).
+template <typename F>
+void forEachCodePoint(std::string_view s, F&& f)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::uint32_t cp = c;
+        std::size_t n = 1;
+        if (c >= 0xF0) {
+            cp = c & 0x07;
+            n = 4;
+        } else if (c >= 0xE0) {
+            cp = c & 0x0F;
+            n = 3;
+        } else if (c >= 0xC0) {
+            cp = c & 0x1F;
+            n = 2;
+        }
+        for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        f(static_cast<wchar_t>(cp));
+        i += n;
+    }
+}
+
+constexpr std::size_t kHashStart = 1469598103934665603ull;
+
+std::size_t hashStep(std::size_t h, wchar_t c)
+{
+    return (h ^ static_cast<std::size_t>(foldCase(c))) * 1099511628211ull;
+}
+
+// A hash of a name as the case-blind comparison sees it.
+std::size_t foldedHash(std::wstring_view name)
+{
+    std::size_t h = kHashStart;
+    for (const wchar_t c : name)
+        h = hashStep(h, c);
+    return h;
+}
+
+std::size_t foldedHash(std::string_view utf8)
+{
+    std::size_t h = kHashStart;
+    forEachCodePoint(utf8, [&](wchar_t c) { h = hashStep(h, c); });
+    return h;
+}
+
+bool sameName(std::string_view utf8, std::wstring_view want)
+{
+    std::size_t i = 0;
+    bool same = true;
+    forEachCodePoint(utf8, [&](wchar_t c) {
+        same = same && i < want.size() && foldCase(c) == foldCase(want[i]);
+        ++i;
+    });
+    return same && i == want.size();
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return sameName(a, std::wstring_view(utf8ToWide(b)));
+}
+
+std::size_t keyHash(std::uint32_t header, std::size_t nameHash)
+{
+    return nameHash ^ (static_cast<std::size_t>(header) * 0x9E3779B97F4A7C15ull);
+}
+
+Line::Kind classify(std::string_view raw)
+{
+    const std::string_view t = trimmed(raw);
+    if (t.empty())
+        return Line::Blank;
+    if (t.front() == '[')
+        return Line::Section;
+    if (t.front() == ';')
+        return Line::Comment;
+    return Line::Entry;
+}
+
+// A section's name, trimmed; it ends at the last ']' of the line, so names may hold brackets.
+std::string_view sectionName(std::string_view raw)
+{
+    std::string_view inner = trimmed(raw).substr(1);
+    const std::size_t close = inner.rfind(']');
+    if (close != std::string_view::npos)
+        inner = inner.substr(0, close);
+    return trimmed(inner);
+}
+
+// A key and its value, trimmed; no value for a line without '='.
+struct EntryParts {
+    std::string_view name;
+    std::optional<std::string_view> value;
+};
+
+EntryParts entryParts(std::string_view raw)
+{
+    const std::string_view t = trimmed(raw);
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return {t, std::nullopt};
+    return {trimmed(t.substr(0, eq)), trimmed(t.substr(eq + 1))};
+}
+
+// ---- the forms of a file ----
 
 constexpr std::string_view kUtf8Bom{"\xEF\xBB\xBF", 3};
 
-// A file as another program leaves it: UTF-16LE without the byte-order mark
-// (Notepad's "Unicode" saved elsewhere) or UTF-8 with one. Text is taken only
-// when the bytes decode without loss and hold no NUL character (which no text
-// of ours holds, but UTF-16BE or UTF-32 read as UTF-16LE would); a write then
-// gives the file the UTF-16LE form with the mark that Windows' wide writer makes.
-bool decodeUtf16le(std::string_view bytes, std::wstring& text)
+// Strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF, and
+// no NUL (which no text of ours holds). beyondAscii tells whether a
+// multi-byte sequence was seen.
+bool isCleanUtf8(std::string_view s, bool* beyondAscii = nullptr)
 {
-    text = utf16leToWide(bytes);
-    return wideToUtf16le(text) == bytes && text.find(L'\0') == std::wstring::npos;
+    bool wide = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c == 0)
+                return false;
+            ++i;
+            continue;
+        }
+        std::size_t n = 0;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 1; k <= n; ++k) {
+            if (i + k >= s.size())
+                return false;
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
+                return false;
+        }
+        wide = true;
+        i += n + 1;
+    }
+    if (beyondAscii)
+        *beyondAscii = wide;
+    return true;
 }
 
-bool decodeUtf8(std::string_view bytes, std::wstring& text)
+void appendUtf8(std::string& out, std::uint32_t cp)
 {
-    text = utf8ToWide(bytes);
-    return wideToUtf8(text) == bytes && text.find(L'\0') == std::wstring::npos;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16LE to UTF-8; false unless every unit pairs up (no lone surrogate, no
+// odd trailing byte) and no character is NUL (which UTF-16BE or UTF-32 read
+// as UTF-16LE would give).
+bool utf16leToUtf8(std::string_view bytes, std::string& out)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    const std::size_t units = bytes.size() / 2;
+    // Sized for ASCII, which settings files mostly are; grown for the rest.
+    out.resize(units);
+    std::size_t put = 0;
+    auto unitAt = [&](std::size_t k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k]))
+             | (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k + 1])) << 8);
+    };
+    for (std::size_t k = 0; k < units; ++k) {
+        std::uint32_t u = unitAt(k);
+        if (u - 1 < 0x7F && put < out.size()) {
+            out[put++] = static_cast<char>(u);
+            continue;
+        }
+        if (u == 0 || (u >= 0xDC00 && u <= 0xDFFF))
+            return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (k + 1 >= units)
+                return false;
+            const std::uint32_t low = unitAt(k + 1);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+            ++k;
+        }
+        out.resize(put);
+        appendUtf8(out, u);
+        put = out.size();
+        out.resize(std::max(out.size(), put + (units - k)));
+    }
+    out.resize(put);
+    return true;
+}
+
+// Windows-1252 bytes to UTF-8, byte by byte (see cp1252ToWide).
+std::string cp1252ToUtf8(std::string_view bytes)
+{
+    static const auto table = [] {
+        std::array<std::string, 128> t;
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char byte = static_cast<char>(b);
+            t[static_cast<std::size_t>(b - 0x80)] = wideToUtf8(cp1252ToWide(std::string_view(&byte, 1)));
+        }
+        return t;
+    }();
+    std::size_t size = 0;
+    for (const char b : bytes)
+        size += static_cast<unsigned char>(b) < 0x80 ? 1 : table[static_cast<unsigned char>(b) - 0x80].size();
+    std::string out(size, '\0');
+    char* put = out.data();
+    for (const char b : bytes) {
+        const auto c = static_cast<unsigned char>(b);
+        if (c < 0x80) {
+            *put++ = b;
+        } else {
+            const std::string& seq = table[c - 0x80];
+            put = std::copy(seq.begin(), seq.end(), put);
+        }
+    }
+    return out;
 }
 
 // Windows-1252 text holds no NUL byte, UTF-16LE text of ASCII letters one in
@@ -119,53 +350,158 @@ bool looksLikeUtf16le(std::string_view bytes)
     return odd > even && odd * 4 >= bytes.size();
 }
 
-Document parseBytes(std::string_view bytes)
+// The file's text as UTF-8, and whether it is written back as UTF-16LE. The
+// mark FF FE opens UTF-16LE; files that other programs leave are read too:
+// UTF-16LE without the mark (told by its NUL bytes), UTF-8 with the mark EF
+// BB BF, and narrow text that is clean UTF-8 with a character beyond ASCII
+// (Windows-1252 letters beyond ASCII almost never form valid sequences).
+// Other narrow text is Windows-1252. False for bytes in no form taken
+// without loss.
+// The bytes are taken: text that is already UTF-8 (ASCII included) moves
+// into the document without a copy.
+bool decodeFile(std::string&& bytes, std::string& text, bool& utf16)
+{
+    utf16 = true;
+    const std::string_view view = bytes;
+    if (hasUtf16leBom(view))
+        return utf16leToUtf8(view.substr(2), text);
+    if (view.starts_with(kUtf8Bom)) {
+        text = view.substr(kUtf8Bom.size());
+        return isCleanUtf8(text);
+    }
+    if (view.find('\0') != std::string_view::npos)
+        return looksLikeUtf16le(view) && utf16leToUtf8(view, text);
+    bool beyondAscii = false;
+    const bool utf8 = isCleanUtf8(view, &beyondAscii);
+    utf16 = utf8 && beyondAscii;
+    text = utf8 ? std::move(bytes) : cp1252ToUtf8(view);
+    return true;
+}
+
+void buildTables(Document& doc)
+{
+    std::size_t headers = 0;
+    std::size_t entries = 0;
+    for (const Line& line : doc.lines) {
+        headers += line.kind == Line::Section;
+        entries += line.kind == Line::Entry;
+    }
+    doc.sections.reserve(headers);
+    doc.keys.reserve(entries);
+    doc.keyHeader.assign(doc.keys.slots.size(), 0);
+    std::uint32_t header = 0; // + 1 of the section the lines belong to; 0 before the first
+    bool first = false;       // that section is the first of its name
+    for (std::uint32_t i = 0; i < doc.lines.size(); ++i) {
+        const Line& line = doc.lines[i];
+        if (line.kind == Line::Section) {
+            header = i + 1;
+            const std::string_view name = sectionName(doc.view(line));
+            first = true;
+            const std::size_t mask = doc.sections.mask();
+            for (std::size_t at = foldedHash(name) & mask;; at = (at + 1) & mask) {
+                const std::uint32_t slot = doc.sections.slots[at];
+                if (slot == 0) {
+                    doc.sections.slots[at] = i + 1;
+                    break;
+                }
+                if (sameName(sectionName(doc.view(doc.lines[slot - 1])), name)) {
+                    first = false;
+                    break;
+                }
+            }
+        } else if (line.kind == Line::Entry && header != 0 && first) {
+            const std::string_view name = entryParts(doc.view(line)).name;
+            const std::size_t mask = doc.keys.mask();
+            for (std::size_t at = keyHash(header - 1, foldedHash(name)) & mask;; at = (at + 1) & mask) {
+                const std::uint32_t slot = doc.keys.slots[at];
+                if (slot == 0) {
+                    doc.keys.slots[at] = i + 1;
+                    doc.keyHeader[at] = header - 1;
+                    break;
+                }
+                if (doc.keyHeader[at] == header - 1
+                    && sameName(entryParts(doc.view(doc.lines[slot - 1])).name, name))
+                    break;
+            }
+        }
+    }
+}
+
+Document parseBytes(std::string bytes)
 {
     Document doc;
     doc.exists = true;
-    std::wstring text;
-    bool readable = true;
-    if (hasUtf16leBom(bytes)) {
-        doc.utf16 = true;
-        readable = decodeUtf16le(bytes.substr(2), text);
-    } else if (bytes.starts_with(kUtf8Bom)) {
-        doc.utf16 = true;
-        readable = decodeUtf8(bytes.substr(kUtf8Bom.size()), text);
-    } else if (bytes.find('\0') != std::string_view::npos) {
-        doc.utf16 = true;
-        readable = looksLikeUtf16le(bytes) && decodeUtf16le(bytes, text);
-    } else if (isUtf8BeyondAscii(bytes)) {
-        doc.utf16 = true;
-        text = utf8ToWide(bytes);
-    } else {
-        text = cp1252ToWide(bytes);
-    }
-    if (!readable) {
+    if (!decodeFile(std::move(bytes), doc.text, doc.utf16) || doc.text.size() >= UINT32_MAX) {
         doc.unreadable = true;
         doc.why = {FileReadError::Kind::Text, 0, 0, {}};
+        doc.text.clear();
         return doc;
     }
+    const std::string_view text = doc.text;
+    doc.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos)
+        std::size_t end = text.find('\n', start);
+        if (end == npos)
             end = text.size();
-        std::wstring raw = text.substr(start, end - start);
-        if (!raw.empty() && raw.back() == L'\r')
-            raw.pop_back();
-        doc.lines.push_back(classify(std::move(raw)));
+        std::size_t last = end;
+        if (last > start && text[last - 1] == '\r')
+            --last;
+        doc.lines.push_back(Line{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(last),
+                                 classify(text.substr(start, last - start))});
         start = end + 1;
     }
+    buildTables(doc);
     return doc;
 }
 
-// Parsed files by path, reused while the file holds the same bytes: a
-// program that looks up many texts in one file reads it each time (so every
-// change is seen at once) but parses it only when it changed.
+// ---- parsed once per change of the file ----
+//
+// Each look-up asks the file system who the file is (the path, the links on
+// the way and the target: device, inode, size, times to the nanosecond) and
+// reads and parses it only when that changed. A change made in the same
+// clock tick as the read may leave the times as they were: a file whose
+// times are not older than the read is read again at the next look-up, and
+// parsed again only when its bytes differ.
+
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const Identity& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+               && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+Identity identityOf(const struct stat& st)
+{
+    return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
 struct CachedFile {
-    std::string bytes;
+    std::string path;
+    std::string target;
+    Identity atPath;
+    Identity atTarget;
+    bool settled = false; // the times are older than the read: any change alters them
+    std::size_t hash = 0;
+    std::uint64_t used = 0;
     std::shared_ptr<const Document> doc;
 };
+
+// A few files: the two settings stores, the language texts, an updater file.
+constexpr std::size_t kCachedFiles = 6;
 
 std::mutex& cacheMutex()
 {
@@ -173,31 +509,89 @@ std::mutex& cacheMutex()
     return m;
 }
 
+std::vector<CachedFile>& cache()
+{
+    static std::vector<CachedFile> files;
+    return files;
+}
+
+// The order of use, for keeping the files used last.
+std::uint64_t nextUse()
+{
+    static std::uint64_t clock = 0;
+    return ++clock;
+}
+
+std::shared_ptr<const Document> unreadableDocument(const FileReadError& why)
+{
+    auto doc = std::make_shared<Document>();
+    doc->exists = true;
+    doc->unreadable = true;
+    doc->why = why;
+    return doc;
+}
+
+std::atomic<std::size_t> parsedFiles{0};
+
 std::shared_ptr<const Document> loadDocument(const std::string& path)
 {
-    static std::map<std::string, CachedFile> cache;
     static const auto missing = std::make_shared<const Document>();
-    std::string bytes;
     std::string target;
     FileReadError why;
-    if (!resolveStoreLinks(path, target, &why) || !readFileBytes(target, bytes, kMaxTextFileBytes, &why)) {
+    if (!resolveStoreLinks(path, target, &why))
+        return unreadableDocument(why);
+    timespec readAt{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
+    struct stat atPath {};
+    struct stat atTarget {};
+    const bool known = ::lstat(path.c_str(), &atPath) == 0 && ::stat(target.c_str(), &atTarget) == 0
+                       && S_ISREG(atTarget.st_mode);
+    CachedFile* hit = nullptr;
+    std::size_t knownHash = 0;
+    std::shared_ptr<const Document> knownDoc;
+    if (known) {
+        std::lock_guard<std::mutex> lock(cacheMutex());
+        for (CachedFile& file : cache())
+            if (file.path == path && file.target == target)
+                hit = &file;
+        if (hit && hit->atPath == identityOf(atPath) && hit->atTarget == identityOf(atTarget)) {
+            hit->used = nextUse();
+            if (hit->settled)
+                return hit->doc;
+            knownHash = hit->hash;
+            knownDoc = hit->doc;
+        }
+    }
+
+    std::string bytes;
+    if (!readFileBytes(target, bytes, kMaxTextFileBytes, &why)) {
         // Something that is there but cannot be read is no missing file that
         // a write may replace.
-        if (why.missing())
-            return missing;
-        return std::make_shared<const Document>(Document{true, false, true, why, {}});
+        return why.missing() ? missing : unreadableDocument(why);
     }
-    {
-        std::lock_guard<std::mutex> lock(cacheMutex());
-        const auto it = cache.find(path);
-        if (it != cache.end() && it->second.bytes == bytes)
-            return it->second.doc;
+    const std::size_t hash = std::hash<std::string_view>{}(bytes);
+    std::shared_ptr<const Document> doc = knownDoc;
+    if (!doc || knownHash != hash) {
+        doc = std::make_shared<const Document>(parseBytes(std::move(bytes)));
+        ++parsedFiles;
     }
-    auto doc = std::make_shared<const Document>(parseBytes(bytes));
+    if (!known)
+        return doc;
+    struct stat after {};
+    const bool same = ::stat(target.c_str(), &after) == 0 && identityOf(after) == identityOf(atTarget);
+    const bool settled = same && before(atTarget.st_mtim, readAt) && before(atTarget.st_ctim, readAt);
+
     std::lock_guard<std::mutex> lock(cacheMutex());
-    if (cache.size() >= 8)
-        cache.clear();
-    cache[path] = CachedFile{std::move(bytes), doc};
+    auto& files = cache();
+    auto it = std::find_if(files.begin(), files.end(), [&](const CachedFile& f) { return f.path == path; });
+    if (it == files.end()) {
+        if (files.size() >= kCachedFiles)
+            files.erase(std::min_element(files.begin(), files.end(),
+                                         [](const CachedFile& a, const CachedFile& b) { return a.used < b.used; }));
+        files.emplace_back();
+        it = files.end() - 1;
+    }
+    *it = CachedFile{path, target, identityOf(atPath), identityOf(atTarget), settled, hash, nextUse(), doc};
     return doc;
 }
 
@@ -208,14 +602,21 @@ std::mutex& writeMutex()
     return m;
 }
 
+// ---- look-ups ----
+
 // Index of the header of the first section with the name, or npos.
 std::size_t findSection(const Document& doc, std::wstring_view section)
 {
+    if (doc.sections.slots.empty())
+        return npos;
     const std::wstring_view want = trimmed(section);
-    for (std::size_t i = 0; i < doc.lines.size(); ++i)
-        if (doc.lines[i].kind == Line::Section && sameName(doc.lines[i].name, want))
-            return i;
-    return std::wstring::npos;
+    const std::size_t mask = doc.sections.mask();
+    for (std::size_t at = foldedHash(want) & mask; doc.sections.slots[at] != 0; at = (at + 1) & mask) {
+        const std::uint32_t line = doc.sections.slots[at] - 1;
+        if (sameName(sectionName(doc.view(doc.lines[line])), want))
+            return line;
+    }
+    return npos;
 }
 
 // One past the last line of the section whose header is at index header.
@@ -227,14 +628,20 @@ std::size_t sectionEnd(const Document& doc, std::size_t header)
     return i;
 }
 
+// The first line of the key in the section found by findSection, or npos.
 std::size_t findKey(const Document& doc, std::size_t header, std::wstring_view key)
 {
+    if (doc.keys.slots.empty())
+        return npos;
     const std::wstring_view want = trimmed(key);
-    const std::size_t end = sectionEnd(doc, header);
-    for (std::size_t i = header + 1; i < end; ++i)
-        if (doc.lines[i].kind == Line::Entry && sameName(doc.lines[i].name, want))
-            return i;
-    return std::wstring::npos;
+    const std::size_t mask = doc.keys.mask();
+    for (std::size_t at = keyHash(static_cast<std::uint32_t>(header), foldedHash(want)) & mask;
+         doc.keys.slots[at] != 0; at = (at + 1) & mask) {
+        const std::uint32_t line = doc.keys.slots[at] - 1;
+        if (doc.keyHeader[at] == header && sameName(entryParts(doc.view(doc.lines[line])).name, want))
+            return line;
+    }
+    return npos;
 }
 
 std::wstring cutToBuffer(std::wstring s, std::size_t bufferSize)
@@ -246,23 +653,22 @@ std::wstring cutToBuffer(std::wstring s, std::size_t bufferSize)
     return s;
 }
 
-// What a read gives for the value of the key it found (null: no such key).
-// A key written as "key=" holds the empty text; a line without '=' holds
-// nothing, so it gives the default, as a missing key does.
-std::wstring answer(const std::optional<std::wstring>* found, std::wstring_view defaultValue,
-                    std::size_t bufferSize)
+// What a read gives for the value of the key it found (nullopt: no such key,
+// or a line without '=', which holds nothing and so gives the default as a
+// missing key does). A key written as "key=" holds the empty text.
+std::wstring answer(std::optional<std::wstring_view> found, std::wstring_view defaultValue, std::size_t bufferSize)
 {
-    if (!found || !*found) {
+    if (!found) {
         // Windows drops trailing blanks of the default.
         std::wstring_view def = defaultValue;
         while (!def.empty() && isBlank(def.back()))
             def.remove_suffix(1);
         return cutToBuffer(std::wstring(def), bufferSize);
     }
-    std::wstring value = **found;
+    std::wstring_view value = *found;
     if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
-    return cutToBuffer(std::move(value), bufferSize);
+    return cutToBuffer(std::wstring(value), bufferSize);
 }
 
 std::wstring readString(std::wstring_view section, std::wstring_view key,
@@ -274,26 +680,14 @@ std::wstring readString(std::wstring_view section, std::wstring_view key,
     const auto loaded = loadDocument(path);
     const Document& doc = *loaded;
     const std::size_t header = findSection(doc, section);
-    const std::size_t at = header == std::wstring::npos ? header : findKey(doc, header, key);
-    return answer(at == std::wstring::npos ? nullptr : &doc.lines[at].value, defaultValue, bufferSize);
-}
-
-// A name as the case-blind comparison sees it.
-std::wstring folded(std::wstring_view name)
-{
-    std::wstring out(name);
-    for (wchar_t& c : out)
-        c = foldCase(c);
-    return out;
-}
-
-// A hash of a name as the case-blind comparison sees it.
-std::size_t foldedHash(std::wstring_view name)
-{
-    std::size_t h = 1469598103934665603ull;
-    for (const wchar_t c : name)
-        h = (h ^ static_cast<std::size_t>(foldCase(c))) * 1099511628211ull;
-    return h;
+    const std::size_t at = header == npos ? header : findKey(doc, header, key);
+    if (at == npos)
+        return answer(std::nullopt, defaultValue, bufferSize);
+    const std::optional<std::string_view> value = entryParts(doc.view(doc.lines[at])).value;
+    if (!value)
+        return answer(std::nullopt, defaultValue, bufferSize);
+    const std::wstring wide = utf8ToWide(*value);
+    return answer(std::wstring_view(wide), defaultValue, bufferSize);
 }
 
 int readInt(std::wstring_view section, std::wstring_view key, int defaultValue, const std::string& path)
@@ -314,7 +708,7 @@ std::vector<std::wstring> readSection(std::wstring_view section, const std::stri
     const auto loaded = loadDocument(path);
     const Document& doc = *loaded;
     const std::size_t header = findSection(doc, section);
-    if (header == std::wstring::npos)
+    if (header == npos)
         return out;
     const std::size_t end = sectionEnd(doc, header);
     // Room left for lines and their terminators; one more ends the list.
@@ -323,9 +717,10 @@ std::vector<std::wstring> readSection(std::wstring_view section, const std::stri
         const Line& line = doc.lines[i];
         if (line.kind != Line::Entry)
             continue;
-        std::wstring text = line.name;
-        if (line.value)
-            text += L'=' + *line.value;
+        const EntryParts parts = entryParts(doc.view(line));
+        std::wstring text = utf8ToWide(parts.name);
+        if (parts.value)
+            text += L'=' + utf8ToWide(*parts.value);
         if (bufferSize == 0) {
             out.push_back(std::move(text));
             continue;
@@ -350,7 +745,7 @@ std::vector<std::wstring> readSectionNames(const std::string& path)
     const auto loaded = loadDocument(path);
     for (const Line& line : loaded->lines)
         if (line.kind == Line::Section)
-            out.push_back(line.name);
+            out.push_back(utf8ToWide(sectionName(loaded->view(line))));
     return out;
 }
 
@@ -360,37 +755,98 @@ std::vector<std::wstring> readKeys(std::wstring_view section, const std::string&
     const auto loaded = loadDocument(path);
     const Document& doc = *loaded;
     const std::size_t header = findSection(doc, section);
-    if (header == std::wstring::npos)
+    if (header == npos)
         return out;
     const std::size_t end = sectionEnd(doc, header);
     for (std::size_t i = header + 1; i < end; ++i)
         if (doc.lines[i].kind == Line::Entry)
-            out.push_back(doc.lines[i].name);
+            out.push_back(utf8ToWide(entryParts(doc.view(doc.lines[i])).name));
     return out;
 }
 
-bool saveDocument(const Document& doc, const std::string& path, FileReadError* why)
+// ---- writing ----
+
+// The new file as changes to the lines of the old one: a range of lines
+// left out (a deleted section), single lines left out or replaced, and new
+// lines put in before one place (the end of the file for lines.size()).
+struct Edit {
+    std::size_t eraseBegin = npos;
+    std::size_t eraseEnd = npos;
+    std::vector<std::size_t> dropped;                        // ascending
+    std::vector<std::pair<std::size_t, std::string>> replaced; // ascending, UTF-8
+    std::size_t insertAt = npos;
+    std::vector<std::string> inserted; // UTF-8
+};
+
+// UTF-8 text to the bytes of the file's form, a line at a time so a large
+// file is never held as wide text whole.
+void appendEncoded(std::string& out, std::string_view utf8, bool utf16)
 {
-    std::wstring text;
-    for (const Line& line : doc.lines) {
-        text += line.raw;
-        text += L"\r\n";
+    const std::wstring wide = utf8ToWide(utf8);
+    out += utf16 ? wideToUtf16le(wide) : wideToCp1252(wide);
+}
+
+bool saveDocument(const Document& doc, const Edit& edit, const std::string& path, FileReadError* why)
+{
+    std::string text;
+    text.reserve(doc.text.size() + doc.lines.size() + 256);
+    auto dropped = edit.dropped.begin();
+    auto replaced = edit.replaced.begin();
+    auto insertHere = [&](std::size_t i) {
+        if (i == edit.insertAt)
+            for (const std::string& line : edit.inserted)
+                (text += line) += "\r\n";
+    };
+    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+        insertHere(i);
+        if (dropped != edit.dropped.end() && *dropped == i) {
+            ++dropped;
+            continue;
+        }
+        if (i >= edit.eraseBegin && i < edit.eraseEnd)
+            continue;
+        if (replaced != edit.replaced.end() && replaced->first == i) {
+            (text += replaced->second) += "\r\n";
+            ++replaced;
+            continue;
+        }
+        (text += doc.view(doc.lines[i])) += "\r\n";
     }
-    std::string bytes;
-    if (doc.utf16) {
-        bytes = std::string(kUtf16leBom);
-        bytes += wideToUtf16le(text);
-    } else {
-        bytes = wideToCp1252(text);
-        if (isUtf8BeyondAscii(bytes)) // it would read back as UTF-8
-            bytes = std::string(kUtf16leBom) + wideToUtf16le(text);
-    }
+    insertHere(doc.lines.size());
+
+    auto encode = [&](bool utf16) {
+        std::string bytes;
+        if (utf16)
+            bytes = kUtf16leBom;
+        constexpr std::size_t kChunk = 1u << 20;
+        for (std::size_t at = 0; at < text.size();) {
+            // Chunks end after a line end, never inside a character.
+            std::size_t end = std::min(text.size(), at + kChunk);
+            if (end < text.size()) {
+                const std::size_t nl = text.rfind('\n', end);
+                end = nl != npos && nl >= at ? nl + 1 : end;
+                while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                    ++end;
+            }
+            appendEncoded(bytes, std::string_view(text).substr(at, end - at), utf16);
+            at = end;
+        }
+        return bytes;
+    };
+    std::string bytes = encode(doc.utf16);
+    // Narrow bytes that read as UTF-8 (a narrow writer's "Ã¥") would come
+    // back as other letters: such a file keeps its values as UTF-16LE.
+    bool beyondAscii = false;
+    if (!doc.utf16 && isCleanUtf8(bytes, &beyondAscii) && beyondAscii)
+        bytes = encode(true);
+    text = {};
     return replaceStoreFile(path, bytes, why);
 }
 
+// A NUL character counts as one: no form of the file can hold it as text.
 bool hasLineBreak(std::wstring_view s)
 {
-    return s.find_first_of(L"\r\n") != std::wstring_view::npos;
+    return s.find_first_of(std::wstring_view(L"\r\n\0", 3)) != std::wstring_view::npos;
 }
 
 // A key or value that would break the line structure of the file is refused
@@ -402,20 +858,31 @@ bool refusedKey(std::wstring_view key)
 }
 
 // The file as a writer starts from; one it cannot read is never written over.
-Document documentToWrite(const std::string& path, FileReadError* why)
+std::shared_ptr<const Document> documentToWrite(const std::string& path, FileReadError* why)
 {
-    Document doc = *loadDocument(path);
-    if (doc.unreadable && why)
-        *why = doc.why;
+    auto doc = loadDocument(path);
+    if (doc->unreadable && why)
+        *why = doc->why;
     return doc;
+}
+
+// Where new keys of the section go: after its last line that is neither
+// blank nor left out.
+std::size_t appendPlace(const Document& doc, std::size_t header, const std::vector<std::size_t>& dropped)
+{
+    std::size_t at = sectionEnd(doc, header);
+    while (at > header + 1
+           && (doc.lines[at - 1].kind == Line::Blank || std::binary_search(dropped.begin(), dropped.end(), at - 1)))
+        --at;
+    return at;
 }
 
 bool writeString(std::wstring_view section, std::optional<std::wstring_view> key,
                  std::optional<std::wstring_view> value, const std::string& path, bool wideCaller,
                  FileReadError* why)
 {
-    const std::wstring_view sectionName = trimmed(section);
-    if (hasLineBreak(sectionName))
+    const std::wstring_view name = trimmed(section);
+    if (hasLineBreak(name))
         return false;
     if (key && refusedKey(*key))
         return false;
@@ -423,56 +890,55 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
         return false;
 
     std::lock_guard<std::mutex> lock(writeMutex());
-    Document doc = documentToWrite(path, why);
+    const auto loaded = documentToWrite(path, why);
+    const Document& doc = *loaded;
     if (doc.unreadable)
         return false;
     const bool deleting = !key || !value;
+    Document fresh;
+    const Document* base = &doc;
     if (!doc.exists || doc.lines.empty()) {
         if (deleting)
             return true; // nothing to delete; a delete creates no file
         // A new (or empty) file: the wide writer makes it UTF-16LE.
-        if (!doc.utf16)
-            doc.utf16 = wideCaller;
+        fresh.utf16 = doc.utf16 || wideCaller;
+        base = &fresh;
     }
 
-    const std::size_t header = findSection(doc, sectionName);
+    Edit edit;
+    const std::size_t header = findSection(*base, name);
     if (!key) {
-        if (header == std::wstring::npos)
+        if (header == npos)
             return true;
-        const std::size_t end = sectionEnd(doc, header);
-        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(header),
-                        doc.lines.begin() + static_cast<std::ptrdiff_t>(end));
-        return saveDocument(doc, path, why);
+        edit.eraseBegin = header;
+        edit.eraseEnd = sectionEnd(*base, header);
+        return saveDocument(*base, edit, path, why);
     }
     const std::wstring keyName(trimmed(*key));
     if (!value) {
-        if (header == std::wstring::npos)
+        const std::size_t at = header == npos ? npos : findKey(*base, header, keyName);
+        if (at == npos)
             return true;
-        const std::size_t at = findKey(doc, header, keyName);
-        if (at == std::wstring::npos)
-            return true;
-        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(at));
-        return saveDocument(doc, path, why);
+        edit.dropped.push_back(at);
+        return saveDocument(*base, edit, path, why);
     }
 
-    if (header == std::wstring::npos) {
-        doc.lines.push_back(classify(L"[" + std::wstring(sectionName) + L"]"));
-        doc.lines.push_back(classify(keyName + L"=" + std::wstring(*value)));
-        return saveDocument(doc, path, why);
+    const std::string line = wideToUtf8(keyName + L"=" + std::wstring(*value));
+    if (header == npos) {
+        edit.insertAt = base->lines.size();
+        edit.inserted = {wideToUtf8(L"[" + std::wstring(name) + L"]"), line};
+        return saveDocument(*base, edit, path, why);
     }
-    const std::size_t at = findKey(doc, header, keyName);
-    if (at != std::wstring::npos) {
+    const std::size_t at = findKey(*base, header, keyName);
+    if (at != npos) {
         // Replace in place; the key keeps the spelling it has in the file.
-        doc.lines[at] = classify(doc.lines[at].name + L"=" + std::wstring(*value));
-        return saveDocument(doc, path, why);
+        const std::string_view spelled = entryParts(base->view(base->lines[at])).name;
+        edit.replaced.emplace_back(at, std::string(spelled) + "=" + wideToUtf8(*value));
+        return saveDocument(*base, edit, path, why);
     }
-    // Append after the last non-blank line of the section.
-    std::size_t insertAt = sectionEnd(doc, header);
-    while (insertAt > header + 1 && doc.lines[insertAt - 1].kind == Line::Blank)
-        --insertAt;
-    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                     classify(keyName + L"=" + std::wstring(*value)));
-    return saveDocument(doc, path, why);
+    edit.insertAt = appendPlace(*base, header, {});
+    edit.inserted = {line};
+    return saveDocument(*base, edit, path, why);
 }
 
 std::string narrow(const std::wstring& s)
@@ -494,6 +960,15 @@ std::optional<std::wstring> widenOpt(std::optional<std::string_view> s)
     if (!s)
         return std::nullopt;
     return cp1252ToWide(*s);
+}
+
+// A name as the case-blind comparison sees it.
+std::wstring folded(std::wstring_view name)
+{
+    std::wstring out(name);
+    for (wchar_t& c : out)
+        c = foldCase(c);
+    return out;
 }
 
 } // namespace
@@ -574,19 +1049,34 @@ bool writeProfileString(std::wstring_view section, std::optional<std::wstring_vi
 ProfileSectionSnapshot::ProfileSectionSnapshot(std::wstring_view section, const std::string& path)
 {
     const auto loaded = loadDocument(path);
-    file_ = loaded;
     const Document& doc = *loaded;
     const std::size_t header = findSection(doc, section);
-    if (header == std::wstring::npos)
+    if (header == npos)
         return;
     const std::size_t end = sectionEnd(doc, header);
+    // The section's names and values decoded into one text the views point into.
+    auto texts = std::make_shared<std::wstring>();
+    std::vector<std::pair<std::size_t, std::size_t>> names;
+    std::vector<std::optional<std::pair<std::size_t, std::size_t>>> values;
+    auto add = [&](std::string_view utf8) {
+        const std::size_t at = texts->size();
+        *texts += utf8ToWide(utf8);
+        return std::pair{at, texts->size() - at};
+    };
     for (std::size_t i = header + 1; i < end; ++i) {
         const Line& line = doc.lines[i];
         if (line.kind != Line::Entry)
             continue;
-        keys_.push_back(line.name);
-        values_.push_back(&line.value);
+        const EntryParts parts = entryParts(doc.view(line));
+        names.push_back(add(parts.name));
+        values.push_back(parts.value ? std::optional(add(*parts.value)) : std::nullopt);
     }
+    const std::wstring_view all = *texts;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        keys_.push_back(all.substr(names[i].first, names[i].second));
+        values_.push_back(values[i] ? std::optional(all.substr(values[i]->first, values[i]->second)) : std::nullopt);
+    }
+    file_ = std::move(texts);
     // Open addressing, at most half full; the first line of a key wins.
     std::size_t size = 16;
     while (size < 2 * keys_.size())
@@ -604,7 +1094,7 @@ ProfileSectionSnapshot::ProfileSectionSnapshot(std::wstring_view section, const 
     }
 }
 
-const std::optional<std::wstring>* ProfileSectionSnapshot::find(std::wstring_view key) const
+const std::optional<std::wstring_view>* ProfileSectionSnapshot::find(std::wstring_view key) const
 {
     if (slots_.empty())
         return nullptr;
@@ -612,7 +1102,7 @@ const std::optional<std::wstring>* ProfileSectionSnapshot::find(std::wstring_vie
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = foldedHash(want) & mask; slots_[at] != 0; at = (at + 1) & mask)
         if (equalsNoCase(keys_[slots_[at] - 1], want))
-            return values_[slots_[at] - 1];
+            return &values_[slots_[at] - 1];
     return nullptr;
 }
 
@@ -621,15 +1111,16 @@ std::wstring ProfileSectionSnapshot::getString(std::wstring_view key, std::wstri
 {
     if (trimmed(key).empty())
         return {};
-    return answer(find(key), defaultValue, bufferSize);
+    const std::optional<std::wstring_view>* found = find(key);
+    return answer(found ? *found : std::nullopt, defaultValue, bufferSize);
 }
 
 bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
                            const std::vector<std::pair<std::wstring, std::wstring>>& values,
                            const std::string& path, FileReadError* why)
 {
-    const std::wstring_view sectionName = trimmed(section);
-    if (hasLineBreak(sectionName))
+    const std::wstring_view name = trimmed(section);
+    if (hasLineBreak(name))
         return false;
     bool ok = true;
     std::vector<const std::pair<std::wstring, std::wstring>*> writes;
@@ -641,55 +1132,58 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
     }
 
     std::lock_guard<std::mutex> lock(writeMutex());
-    Document doc = documentToWrite(path, why);
-    if (doc.unreadable)
+    const auto loaded = documentToWrite(path, why);
+    if (loaded->unreadable)
         return false;
-    bool changed = false;
-    std::size_t header = findSection(doc, sectionName);
-    if (header != std::wstring::npos && drop) {
-        const auto first = doc.lines.begin() + static_cast<std::ptrdiff_t>(header + 1);
-        const auto last = doc.lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd(doc, header));
-        const auto kept = std::remove_if(first, last,
-                                         [&](const Line& line) { return line.kind == Line::Entry && drop(line.name); });
-        changed = kept != last;
-        doc.lines.erase(kept, last);
+    Document fresh;
+    const Document* base = loaded.get();
+    if (!writes.empty() && (!base->exists || base->lines.empty())) {
+        fresh.utf16 = true; // a new (or empty) file, as the wide writer makes it
+        base = &fresh;
     }
-    if (!writes.empty()) {
-        if (!doc.exists || doc.lines.empty())
-            doc.utf16 = true; // a new (or empty) file, as the wide writer makes it
-        if (header == std::wstring::npos) {
-            doc.lines.push_back(classify(L"[" + std::wstring(sectionName) + L"]"));
-            header = doc.lines.size() - 1;
-        }
-        const std::size_t end = sectionEnd(doc, header);
-        std::size_t insertAt = end;
-        while (insertAt > header + 1 && doc.lines[insertAt - 1].kind == Line::Blank)
-            --insertAt;
-        // The first line of each key; new keys count on from the file's lines.
-        const std::size_t count = doc.lines.size();
-        std::unordered_map<std::wstring, std::size_t> at;
+    const Document& doc = *base;
+    Edit edit;
+    const std::size_t header = findSection(doc, name);
+    const std::size_t end = header == npos ? npos : sectionEnd(doc, header);
+    if (header != npos && drop)
         for (std::size_t i = header + 1; i < end; ++i)
-            if (doc.lines[i].kind == Line::Entry)
-                at.emplace(folded(doc.lines[i].name), i);
-        std::vector<Line> added;
+            if (doc.lines[i].kind == Line::Entry && drop(utf8ToWide(entryParts(doc.view(doc.lines[i])).name)))
+                edit.dropped.push_back(i);
+    if (!writes.empty()) {
+        // The first kept line of each key, or the place of a new key among the added lines.
+        struct Place {
+            bool isNew;
+            std::size_t index;
+        };
+        std::unordered_map<std::wstring, Place> at;
+        if (header != npos) {
+            for (std::size_t i = header + 1; i < end; ++i)
+                if (doc.lines[i].kind == Line::Entry && !std::binary_search(edit.dropped.begin(), edit.dropped.end(), i))
+                    at.emplace(folded(utf8ToWide(entryParts(doc.view(doc.lines[i])).name)), Place{false, i});
+            edit.insertAt = appendPlace(doc, header, edit.dropped);
+        } else {
+            edit.insertAt = doc.lines.size();
+            edit.inserted.push_back(wideToUtf8(L"[" + std::wstring(name) + L"]"));
+        }
+        std::map<std::size_t, std::string> replaced;
         for (const auto* change : writes) {
             const std::wstring keyName(trimmed(change->first));
-            const auto [it, isNew] = at.emplace(folded(keyName), count + added.size());
+            const auto [it, isNew] = at.emplace(folded(keyName), Place{true, edit.inserted.size()});
             if (isNew) {
-                added.push_back(classify(keyName + L"=" + change->second));
+                edit.inserted.push_back(wideToUtf8(keyName + L"=" + change->second));
                 continue;
             }
             // Replaced in place; the key keeps the spelling it has in the file.
-            Line& line = it->second < count ? doc.lines[it->second] : added[it->second - count];
-            line = classify(line.name + L"=" + change->second);
+            std::string& line = it->second.isNew ? edit.inserted[it->second.index] : replaced[it->second.index];
+            const std::string_view spelled = it->second.isNew ? entryParts(edit.inserted[it->second.index]).name
+                                                              : entryParts(doc.view(doc.lines[it->second.index])).name;
+            line = std::string(spelled) + "=" + wideToUtf8(change->second);
         }
-        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                         std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-        changed = true;
+        edit.replaced.assign(replaced.begin(), replaced.end());
     }
-    if (!changed)
+    if (edit.dropped.empty() && edit.inserted.empty() && edit.replaced.empty())
         return ok;
-    return saveDocument(doc, path, why) && ok;
+    return saveDocument(doc, edit, path, why) && ok;
 }
 
 // ---- files ----
@@ -728,15 +1222,23 @@ bool isUtf16ProfileFile(const std::string& path)
     return bom;
 }
 
+std::size_t profileFilesParsed()
+{
+    return parsedFiles;
+}
+
 std::vector<IniSection> parseProfileText(std::string_view fileBytes)
 {
     std::vector<IniSection> out;
-    const Document doc = parseBytes(fileBytes);
+    const Document doc = parseBytes(std::string(fileBytes));
     for (const Line& line : doc.lines) {
-        if (line.kind == Line::Section)
-            out.push_back(IniSection{line.name, {}});
-        else if (line.kind == Line::Entry && !out.empty())
-            out.back().entries.push_back(IniEntry{line.name, line.value});
+        if (line.kind == Line::Section) {
+            out.push_back(IniSection{utf8ToWide(sectionName(doc.view(line))), {}});
+        } else if (line.kind == Line::Entry && !out.empty()) {
+            const EntryParts parts = entryParts(doc.view(line));
+            out.back().entries.push_back(
+                IniEntry{utf8ToWide(parts.name), parts.value ? std::optional(utf8ToWide(*parts.value)) : std::nullopt});
+        }
     }
     return out;
 }

@@ -8,12 +8,31 @@
 // or empty file is created narrow by the narrow writer and UTF-16LE with a
 // byte-order mark by the wide writer.
 // Files that other programs leave are read too: UTF-16LE without the mark
-// (told by its NUL bytes) and UTF-8 with the mark EF BB BF; a write gives
-// them the UTF-16LE form with the mark. A file that is there but cannot be
-// read as text without loss (UTF-16BE, UTF-32, broken sequences, NUL bytes in
-// narrow text, or no read at all) is unreadable: reads find nothing in it and
-// writes fail without touching it.
+// (told by its NUL bytes), UTF-8 with the mark EF BB BF, and narrow text that
+// is valid UTF-8 holding at least one multi-byte sequence (other narrow text
+// is Windows-1252, whose letters beyond ASCII almost never form such
+// sequences); a write gives them the UTF-16LE form with the mark. A narrow
+// file whose written bytes would read back as UTF-8 (a narrow writer's "Ã¥")
+// is written as UTF-16LE with the mark too, so a reread gives the values
+// written. A file that is there but cannot be read as text without loss
+// (UTF-16BE, UTF-32, broken sequences, NUL bytes in narrow text, or no read
+// at all: a pipe, a device, a folder, a file beyond 64 MiB, a link that
+// cannot be followed) is unreadable: reads find nothing in it and writes fail
+// with the reason without touching it. Only nothing at all at the path is a
+// missing file (FileReadError::missing()).
 //
+// Every file the programs write through these functions is a store the user
+// may keep as a symbolic link: reads and writes go through the link (a chain
+// of them, relative targets taken from each link's folder) to its final
+// target, which a write replaces by a file written beside it, so the link
+// stays a link (replaceStoreFile). Links of another user than this process's
+// user and root are not followed; a dangling link or a loop is unreadable,
+// never replaced.
+//
+// A file is read and parsed once per change of it, not once per look-up: a
+// look-up asks the file system who the file is (the path, the links on the
+// way and the target: device, inode, size, times to the nanosecond) and finds
+// the section and the key in tables of the parsed file. A few files are kept.
 // Reading:
 //  - section and key names are matched without regard to case (Windows-1252
 //    letters included); the first matching section and the first matching
@@ -34,8 +53,10 @@
 //  - a null value (std::nullopt) deletes the key, a null key deletes the
 //    whole section;
 //  - lines end in CRLF (CRLF and LF are read);
-//  - the new contents go to a temporary file in the same folder that is then
-//    renamed over the old file, so a crash never leaves a half-written file.
+//  - the new contents go to a temporary file in the same folder as the file
+//    (a link's target) that is then renamed over it, so a crash never leaves
+//    a half-written file;
+//  - a key, value or section name holding a line break or a NUL is refused.
 // Paths are UTF-8.
 
 #include "platform/FileRead.h"
@@ -138,11 +159,11 @@ public:
     const std::vector<std::wstring_view>& keys() const { return keys_; }
 
 private:
-    const std::optional<std::wstring>* find(std::wstring_view key) const;
+    const std::optional<std::wstring_view>* find(std::wstring_view key) const;
 
-    std::shared_ptr<const void> file_; // the parsed file the views below point into
+    std::shared_ptr<const void> file_; // the texts the views below point into
     std::vector<std::wstring_view> keys_;
-    std::vector<const std::optional<std::wstring>*> values_; // nullopt: a line without '='
+    std::vector<std::optional<std::wstring_view>> values_; // nullopt: a line without '='
     std::vector<std::uint32_t> slots_; // hash table of the first line of each key: index + 1, 0 free
 };
 
@@ -175,6 +196,10 @@ bool isUnreadableProfileFile(const std::string& path);
 
 // True when the file exists and begins with the UTF-16LE byte-order mark.
 bool isUtf16ProfileFile(const std::string& path);
+
+// How many times the profile functions have read and parsed a file since the
+// program started: tests tell by it that a file is parsed once per change.
+std::size_t profileFilesParsed();
 
 // Parser entry for tests and fuzzing: splits the file contents (either kind)
 // into the sections and keys a reader sees.

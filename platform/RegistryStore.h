@@ -12,7 +12,13 @@
 //
 // The default file is <per-user application data>/tarnvik/registry.ini. Each
 // call reads the file and each change writes it back atomically (temporary
-// file + rename); nothing is cached.
+// file + rename); nothing is cached. A store kept as a symbolic link is read
+// and written through it: its final target is replaced and the link stays
+// (replaceStoreFile; links of other users than this process's and root's are
+// not followed). A store that is there but cannot be read (a pipe, a device,
+// a folder, a file too large, a dangling link or a loop, or bytes that are no
+// store: not UTF-8 text, NUL bytes, or text none of whose lines the store
+// reads) reads as empty and is never saved over; every change then fails.
 
 #include "platform/FileRead.h"
 

@@ -18,15 +18,8 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links) : path_(std::mo
             refuse(why);
             return;
         }
+        path_ = std::move(target);
         struct stat st {};
-        if (target != path_) {
-            // The end of a chain: a target that is gone makes the link dangling.
-            if (::lstat(target.c_str(), &st) != 0) {
-                refuse({FileReadError::Kind::Link, errno, 0, target});
-                return;
-            }
-            path_ = std::move(target);
-        }
         if (::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             refuse({FileReadError::Kind::NotRegular, 0, 0, {}});
             return;
@@ -60,11 +53,16 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links) : path_(std::mo
         temp_.clear();
         return;
     }
-    // A regular file being replaced passes on its permissions; a link is not looked through.
+    // A regular file being replaced passes on its permissions (and, where the
+    // process may give them, its owner and group: root writing a user's file
+    // through the user's link leaves it the user's); a link is not looked through.
     struct stat old {};
-    if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd_, old.st_mode & 07777) != 0
-        && errno != EPERM)
-        fail();
+    if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+            fail();
+        if (::fchmod(fd_, old.st_mode & 07777) != 0 && errno != EPERM)
+            fail();
+    }
 }
 
 ReplacingFile::~ReplacingFile()

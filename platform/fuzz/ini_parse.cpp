@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the INI reader: the parser, the reads of both APIs
 // and of a section read once, a write and a rewrite of a section into a copy
-// of the file.
+// of the file, and a narrow write that must read back as written without
+// changing what another section reads.
 
 #include "platform/IniProfile.h"
 #include "platform/KnownFolders.h"
@@ -36,8 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             section, [](std::wstring_view key) { return key.size() % 2 == 0; }, {{L"FuzzKey", L"w"}, {L"", L"x"}}, path);
         (void)platform::writeProfileString(section, std::wstring_view(L"FuzzKey"), std::wstring_view(L"v"), path);
     }
-    (void)platform::getProfileSectionNames(path);
-    (void)platform::writeProfileString("New", std::string_view("k"), std::string_view("\xC5"), path);
+    // A narrow write rereads as written and leaves every other section as it read before.
+    const auto names = platform::getProfileSectionNamesW(path);
+    const std::wstring first = names.empty() ? L"" : names.front();
+    const auto before = platform::getProfileSection(first, path);
+    if (platform::writeProfileString("New", std::string_view("k"), std::string_view("\xC3\xA5"), path)) {
+        if (platform::getProfileString("New", "k", "", path) != "\xC3\xA5")
+            __builtin_trap();
+        if (!platform::equalsNoCase(first, L"New") && platform::getProfileSection(first, path) != before)
+            __builtin_trap();
+    }
     ::unlink(path.c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 // The registry store's file of any content: every key and value is walked and
 // read, then one value is written. The write must keep every value that could
-// be read before it as it was.
+// be read before it as it was; a file the store cannot read must read as
+// empty and keep its bytes.
 
 #include "platform/KnownFolders.h"
 #include "platform/RegistryStore.h"
@@ -46,6 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::RegistryStore store(path);
     std::vector<Read> before;
     Walk(store, L"", before, 0);
+    if (!store.readable()) {
+        // A file that is no store reads as empty and is never saved over.
+        if (!before.empty() || store.setString(L"Software\\FuzzWrite", L"Value", L"x"))
+            __builtin_trap();
+        std::string bytes;
+        if (!platform::readFileBytes(path, bytes) || bytes != std::string_view(reinterpret_cast<const char*>(data), size))
+            __builtin_trap();
+        ::unlink(path.c_str());
+        return 0;
+    }
     if (!store.setString(L"Software\\FuzzWrite", L"Value", L"a \"b\" \\ c\n"))
         return 0;
     // The value written is the one that may change (matched without regard to case).

@@ -4,6 +4,7 @@
 #include "TestTempDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -83,8 +84,8 @@ std::string asUtf8(const std::string& narrowText)
 }
 
 // The forms a file of the reading table is stored in: the two that Windows
-// writes, and the two that other editors leave.
-enum class Form { Narrow, Utf16, Utf16WithoutMark, Utf8WithMark };
+// writes, and the three that other editors leave.
+enum class Form { Narrow, Utf16, Utf16WithoutMark, Utf8WithMark, Utf8WithoutMark };
 
 std::string inForm(const std::string& narrowText, Form form)
 {
@@ -97,6 +98,8 @@ std::string inForm(const std::string& narrowText, Form form)
         return asUtf16(narrowText, false);
     case Form::Utf8WithMark:
         return asUtf8(narrowText);
+    case Form::Utf8WithoutMark:
+        return asUtf8(narrowText).substr(3);
     }
     return {};
 }
@@ -211,12 +214,13 @@ TEST_P(IniProfileRead, SectionLinesAndNames)
 
 std::string formName(const ::testing::TestParamInfo<Form>& info)
 {
-    const char* const names[] = {"Narrow", "Utf16", "Utf16WithoutMark", "Utf8WithMark"};
+    const char* const names[] = {"Narrow", "Utf16", "Utf16WithoutMark", "Utf8WithMark", "Utf8WithoutMark"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, IniProfileRead,
-                         ::testing::Values(Form::Narrow, Form::Utf16, Form::Utf16WithoutMark, Form::Utf8WithMark),
+                         ::testing::Values(Form::Narrow, Form::Utf16, Form::Utf16WithoutMark, Form::Utf8WithMark,
+                                           Form::Utf8WithoutMark),
                          formName);
 
 // A file in a form that Windows does not write is written back in the wide
@@ -226,7 +230,7 @@ TEST(IniProfile, FilesOfOtherEditorsAreWrittenBackAsUtf16WithTheMark)
     test::TempDir dir;
     const std::string text = "[LAST_USED_VALUES]\r\nLanguage=SVE\r\nComment=\xC5\x80\r\n";
     const std::string expected = asUtf16(text + "Param.ToolNr=2\r\n");
-    for (const Form form : {Form::Utf16WithoutMark, Form::Utf8WithMark}) {
+    for (const Form form : {Form::Utf16WithoutMark, Form::Utf8WithMark, Form::Utf8WithoutMark}) {
         for (const bool wide : {true, false}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(form)) + (wide ? " wide" : " narrow"));
             const std::string path = dir.file("settingsW.ini");
@@ -295,6 +299,50 @@ TEST(IniProfile, UnreadableFileIsLeftAsFound)
     std::filesystem::create_directory(dir.file("folder.ini"));
     EXPECT_TRUE(isUnreadableProfileFile(dir.file("folder.ini")));
     EXPECT_FALSE(isUnreadableProfileFile(dir.file("missing.ini")));
+}
+
+// Each form a settings file comes in reads its letters as written, and a
+// write of another key leaves them reading the same: UTF-8 without the mark
+// is told from Windows-1252 by its sequences, and a narrow file whose written
+// bytes would read as UTF-8 is written as UTF-16LE instead.
+TEST(IniProfile, EveryFormRereadsItsValuesAfterAWrite)
+{
+    test::TempDir dir;
+    const std::string text = "[LAST_USED_VALUES]\r\nLanguage=Spr\xE5k \xE5\xE4\xF6\r\n";
+    const std::wstring letters = L"Spr\u00E5k \u00E5\u00E4\u00F6";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring value;
+        const char* note; // written by the narrow writer
+        std::wstring noteRead;
+        bool utf16After; // the form after the write
+    } cases[] = {
+        {"UTF-8 without a mark", asUtf8(text).substr(3), letters, "\xE4", L"\u00E4", true},
+        {"ASCII only", "[LAST_USED_VALUES]\r\nLanguage=SVE\r\n", L"SVE", "\xE4", L"\u00E4", false},
+        {"Windows-1252", text, letters, "\xE4", L"\u00E4", false},
+        // A narrow writer's "Ã¥" (the UTF-8 bytes of "å" taken as Windows-1252
+        // letters): beside other letters the file stays no UTF-8 and narrow,
+        {"Windows-1252 with a value that looks like UTF-8", text, letters, "\xC3\xA5", L"\u00C3\u00A5", false},
+        // alone it would read back as "å", so the file becomes UTF-16LE.
+        {"ASCII that reads as UTF-8 once written", "[LAST_USED_VALUES]\r\nLanguage=SVE\r\n", L"SVE", "\xC3\xA5",
+         L"\u00C3\u00A5", true},
+        {"UTF-8 with the mark", asUtf8(text), letters, "\xE4", L"\u00E4", true},
+        {"UTF-16LE with the mark", asUtf16(text), letters, "\xE4", L"\u00E4", true},
+        {"UTF-16LE without a mark", asUtf16(text, false), letters, "\xE4", L"\u00E4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("settingsW.ini");
+        ASSERT_TRUE(writeFileBytes(path, c.bytes));
+        EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Language", L"", path), c.value);
+        ASSERT_TRUE(writeProfileString("LAST_USED_VALUES", "Note", c.note, path));
+        EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Language", L"", path), c.value);
+        EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Note", L"", path), c.noteRead);
+        EXPECT_EQ(getProfileString("LAST_USED_VALUES", "Note", "", path), c.note);
+        EXPECT_EQ(isUtf16ProfileFile(path), c.utf16After);
+        EXPECT_TRUE(profileFileReadable(path));
+    }
 }
 
 TEST(IniProfile, ReadsNeverCreateAFile)
@@ -460,6 +508,9 @@ TEST(IniProfile, RefusesTextThatWouldBreakTheLineStructure)
     EXPECT_FALSE(writeProfileString("S", "K=2", "1", path));
     EXPECT_FALSE(writeProfileString("S\nx", "K", "1", path));
     EXPECT_FALSE(writeProfileString(L"S", L"K\n", L"1", path));
+    // A NUL would leave a file no form reads as text.
+    EXPECT_FALSE(writeProfileString("S", "K", "1\0"s, path));
+    EXPECT_FALSE(rewriteProfileSection(L"S", nullptr, {{L"K", L"\0"s}}, path));
     std::string b;
     ASSERT_TRUE(readFileBytes(path, b));
     EXPECT_EQ(b, "[S]\r\nK=1\r\n");
@@ -487,6 +538,61 @@ TEST(IniProfile, SeesEveryChangeOfTheFile)
     EXPECT_EQ(getProfileString("S", "K", "", path), "2");
     ASSERT_EQ(::unlink(path.c_str()), 0);
     EXPECT_EQ(getProfileString("S", "K", "gone", path), "gone");
+}
+
+// A file is parsed once per change of it, whatever is asked of it meanwhile
+// and however soon after the change.
+TEST(IniProfile, AFileIsParsedOncePerChange)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("settingsW.ini");
+    std::wstring text = L"[LAST_USED_VALUES]\r\n";
+    for (int i = 0; i < 200; ++i)
+        text += L"Key." + std::to_wstring(i) + L"=" + std::to_wstring(i) + L"\r\n";
+    int zero = 0; // what Key.0 holds
+    const auto readAll = [&] {
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(getProfileInt(L"LAST_USED_VALUES", L"Key." + std::to_wstring(i), -1, path), i ? i : zero);
+        (void)getProfileSection(L"LAST_USED_VALUES", path);
+        (void)getProfileKeys("LAST_USED_VALUES", path);
+        (void)ProfileSectionSnapshot(L"LAST_USED_VALUES", path).getString(L"Key.1", L"");
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::size_t parses;
+    } steps[] = {
+        {"the file made", [&] { ASSERT_TRUE(writeUtf16File(path, text)); }, 1},
+        {"nothing", [] {}, 0},
+        {"a key written", [&] { ASSERT_TRUE(writeProfileString(L"LAST_USED_VALUES", L"New", L"1", path)); }, 1},
+        {"the file written in place without the new key", [&] { ASSERT_TRUE(writeUtf16File(path, text)); }, 1},
+        {"a value of the same size in place",
+         [&] {
+             std::wstring changed = text;
+             changed.replace(changed.find(L"Key.0=0"), 7, L"Key.0=7");
+             ASSERT_TRUE(writeUtf16File(path, changed));
+             zero = 7;
+         },
+         1},
+        {"the file removed", [&] { ASSERT_EQ(::unlink(path.c_str()), 0); }, 0},
+        {"the file made again",
+         [&] {
+             ASSERT_TRUE(writeUtf16File(path, text));
+             zero = 0;
+         },
+         1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        const std::size_t before = profileFilesParsed();
+        if (step.parses)
+            readAll();
+        else
+            for (int i = 0; i < 200; ++i)
+                (void)getProfileInt(L"LAST_USED_VALUES", L"Key.1", -1, path);
+        EXPECT_EQ(profileFilesParsed() - before, step.parses);
+    }
 }
 
 TEST(IniProfile, WritesFromManyThreadsKeepEveryKey)

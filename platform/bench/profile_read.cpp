@@ -1,0 +1,120 @@
+// Reading settings keys through the profile functions: 1,000 keys of a
+// settings file (UTF-16LE with the mark, as the wide writer makes it) from a
+// small file and from the same file padded to 16 MiB before its section, in
+// one run; and the first read of a padded file (16 and 64 MiB: the reader's
+// bound) with the 1,000 keys after it, as at the program's start.
+//
+//   build/platform/bench_profile_read
+//   /usr/bin/time -v build/platform/bench_profile_read --benchmark_filter='First.*/64' # peak memory
+//
+// Counters of BM_ThousandKeys: small_ms, large_ms, ratio = large / small
+// (target <= 2: a look-up does not depend on the file's size).
+// Last figures (8 cores shared with other builds, RelWithDebInfo):
+// BM_ThousandKeys small_ms 5.9, large_ms 5.9, ratio 1.00;
+// BM_FirstReadAndThousandKeys/16 44 ms, /64 710 ms (the 16 MiB side reuses
+// the memory of the run before; a fresh process takes 140 ms for 16 MiB).
+// A fresh process reading a 64 MiB file first and 1,000 keys after it:
+// UTF-16LE 0.64 s + 9 ms, peak 115 MB; Windows-1252 0.6 s + 6 ms, peak 96 MB.
+
+#include "platform/IniProfile.h"
+#include "platform/TextCodec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKeys = 1000;
+
+std::wstring keyName(int i)
+{
+    return L"Key." + std::to_wstring(i);
+}
+
+// The settings section, after padding lines of another section up to padTo bytes.
+std::string settingsFile(const std::string& name, std::size_t padTo)
+{
+    // A fresh folder, removed with the files at the end of the run.
+    static const struct Folder {
+        std::string path;
+        Folder()
+        {
+            const char* tmp = std::getenv("TMPDIR");
+            path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnvik-bench-XXXXXX";
+            if (!::mkdtemp(path.data()))
+                path.clear();
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ec);
+        }
+    } folder;
+    // The section takes about 30 KB, so the largest file stays within the reader's bound.
+    const std::size_t padding = padTo > (64u << 10) ? padTo - (64u << 10) : 0;
+    std::string bytes(platform::kUtf16leBom);
+    auto add = [&](const std::wstring& line) { bytes += platform::wideToUtf16le(line + L"\r\n"); };
+    add(L"[PADDING]");
+    for (int i = 0; bytes.size() < padding; ++i)
+        add(L"Pad." + std::to_wstring(i) + L"=" + std::wstring(60, L'x'));
+    add(L"[LAST_USED_VALUES]");
+    for (int i = 0; i < kKeys; ++i)
+        add(keyName(i) + L"=" + std::to_wstring(i) + L".000000");
+    const std::string path = folder.path + "/" + name;
+    platform::writeFileBytes(path, bytes);
+    return path;
+}
+
+double readKeysMs(const std::string& path)
+{
+    const auto start = Clock::now();
+    for (int i = 0; i < kKeys; ++i)
+        benchmark::DoNotOptimize(platform::getProfileString(L"LAST_USED_VALUES", keyName(i), L"", path));
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_ThousandKeys(benchmark::State& state)
+{
+    static const std::string small = settingsFile("small.ini", 0);
+    static const std::string large = settingsFile("large.ini", 16u << 20);
+    readKeysMs(small);
+    readKeysMs(large); // the parse is not what is measured here
+    double smallMs = 0;
+    double largeMs = 0;
+    for (auto _ : state) {
+        smallMs += readKeysMs(small);
+        largeMs += readKeysMs(large);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["small_ms"] = smallMs / n;
+    state.counters["large_ms"] = largeMs / n;
+    state.counters["ratio"] = largeMs / smallMs;
+}
+BENCHMARK(BM_ThousandKeys)->Unit(benchmark::kMillisecond);
+
+void BM_FirstReadAndThousandKeys(benchmark::State& state)
+{
+    const std::string path = settingsFile("first" + std::to_string(state.range(0)) + ".ini",
+                                          static_cast<std::size_t>(state.range(0)) << 20);
+    long tick = 0;
+    for (auto _ : state) {
+        // A new time makes the file another one to the reader: read and parsed again.
+        const timespec times[2] = {{++tick, 0}, {tick, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        const auto start = Clock::now();
+        readKeysMs(path);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_FirstReadAndThousandKeys)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
