@@ -480,15 +480,17 @@ bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
     }
     m_pathName = FullPathOf(path);
     m_modified = false;
-    ResetUndoHistory();
-    SaveUndoSnapshot();
     std::string name = path;
     FuncMix::FileNameOf(name);
     SetTitle(name);
     if (m_recentSink)
         m_recentSink(m_pathName);
+    // The window shows the document read before the first undo snapshot,
+    // whose folder may fail with a box over it.
     if (m_view)
         m_view->RefreshPanes();
+    ResetUndoHistory();
+    SaveUndoSnapshot();
     return true;
 }
 

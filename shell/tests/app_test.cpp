@@ -1172,15 +1172,28 @@ TEST_F(ShellEnv, StartUpBoxesFindThePanesFilled)
     std::ofstream(plain) << "x";
     const std::string damaged = root + "/damaged.vrl5";
     std::ofstream(damaged) << "not a document";
+    // A document whose workpiece is not the one a new document gets.
+    const std::string other = root + "/other.vrl5";
+    {
+        CTarnvik4App app;
+        ASSERT_TRUE(app.InitInstance(arguments()));
+        app.Document()->GetObjectAt(0)->SetSize(150.0, 70.0);
+        ASSERT_TRUE(app.Document()->OnSaveDocument(other));
+        app.MainFrame()->close();
+    }
+    const auto plainTemp = [&] { ::setenv("TARNVIK_TMPDIR", plain.c_str(), 1); };
+    const auto realTemp = [&] { ::setenv("TARNVIK_TMPDIR", root.c_str(), 1); };
     const struct {
         const char* name;
         std::function<void()> set, reset;
         std::string document;
+        const char* width = "200";
+        const char* size = "200 x 100";
     } cases[] = {
-        {"temporary folder a plain file", [&] { ::setenv("TARNVIK_TMPDIR", plain.c_str(), 1); },
-         [&] { ::setenv("TARNVIK_TMPDIR", root.c_str(), 1); }},
+        {"temporary folder a plain file", plainTemp, realTemp, {}},
+        {"temporary folder a plain file, a document opened", plainTemp, realTemp, other, "150", "150 x 70"},
         {"damaged grid step", [] { WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "junk"); },
-         [] { WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "5"); }},
+         [] { WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "5"); }, {}},
         {"a document that cannot be read", [] {}, [] {}, damaged},
     };
     for (const auto& c : cases) {
@@ -1192,15 +1205,17 @@ TEST_F(ShellEnv, StartUpBoxesFindThePanesFilled)
             boxes.app = &app;
             ASSERT_TRUE(app.InitInstance(c.document.empty() ? arguments() : arguments({c.document})));
             QTest::qWait(50);
-            EXPECT_EQ(app.MainFrame()->PropertiesPane()->GetItemText(1014), "200");
+            EXPECT_EQ(app.MainFrame()->PropertiesPane()->GetItemText(1014), c.width);
             app.MainFrame()->close();
         }
         c.reset();
         for (size_t i = 0; i < boxes.shown.size(); ++i) {
-            if (boxes.shown[i] != "no window")
-                EXPECT_EQ(boxes.shown[i], "200 x 100") << platform::wideToUtf8(boxes.boxes()[i].text);
+            if (boxes.shown[i] != "no window") {
+                EXPECT_EQ(boxes.shown[i], c.size) << platform::wideToUtf8(boxes.boxes()[i].text);
+            }
         }
-        if (!c.document.empty())
-            EXPECT_NE(std::find(boxes.shown.begin(), boxes.shown.end(), "200 x 100"), boxes.shown.end());
+        if (!c.document.empty()) {
+            EXPECT_NE(std::find(boxes.shown.begin(), boxes.shown.end(), c.size), boxes.shown.end());
+        }
     }
 }
