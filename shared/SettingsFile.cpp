@@ -170,7 +170,10 @@ bool TellUnusableFolder(const std::string& folder)
     if (reporting)
         return true;
     reporting = true;
-    const std::wstring shown = platform::utf8ToWide(folder);
+    // Named as every other folder is named: without the separator at its end.
+    std::wstring shown = platform::utf8ToWide(folder);
+    while (shown.size() > 1 && shown.back() == L'/')
+        shown.pop_back();
     const std::wstring text = shared::FormatTextW(
         platform::cp1252ToWide(GetLangText("Tarnvik cannot keep what it saves in the folder %s. Nothing is kept "
                                            "there until the folder can be used.")),

@@ -326,7 +326,7 @@ TEST_F(SettingsTest, UnreachableSettingsFolderIsToldOnceAtTheStartAndEveryWriteF
         hook.clear();
         shared::BeginSettingsRun();
         shared::ReportUnreadableSettingsFiles();
-        const std::wstring folder = platform::utf8ToWide(c.base) + L"/Tarnvik5/";
+        const std::wstring folder = platform::utf8ToWide(c.base) + L"/Tarnvik5";
         EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{
                                   L"Tarnvik cannot keep what it saves in the folder " + folder +
                                   L". Nothing is kept there until the folder can be used.\n" + folder +

@@ -456,9 +456,9 @@ TEST_F(ShellEnv, StoresThatCannotBeUsedAreToldOnceAtTheStart)
         std::wstring said; // the line the start shows for it
     } cases[] = {
         {"settings folder a plain file", user + "/Tarnvik5", "not a folder",
-         platform::utf8ToWide(user) + L"/Tarnvik5/ cannot be created: Not a directory"},
+         platform::utf8ToWide(user) + L"/Tarnvik5 cannot be created: Not a directory"},
         {"settings folder below a plain file", user, "not a folder",
-         platform::utf8ToWide(user) + L"/Tarnvik5/ cannot be created: Not a directory"},
+         platform::utf8ToWide(user) + L"/Tarnvik5 cannot be created: Not a directory"},
         {"registry store of random bytes", root + "/registry.ini", junk, platform::utf8ToWide(root) + L"/registry.ini"},
         {"language texts empty", language, "",
          platform::utf8ToWide(language) +
