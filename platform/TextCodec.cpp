@@ -39,6 +39,15 @@ bool isScalar(std::uint32_t c)
     return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
+
+void appendUtf16(std::string& out, std::uint32_t unit)
+{
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>((unit >> 8) & 0xFF);
+}
+
+} // namespace
+
 void appendUtf8(std::string& out, std::uint32_t c)
 {
     if (!isScalar(c))
@@ -59,14 +68,6 @@ void appendUtf8(std::string& out, std::uint32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-void appendUtf16(std::string& out, std::uint32_t unit)
-{
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>((unit >> 8) & 0xFF);
-}
-
-} // namespace
 
 std::wstring cp1252ToWide(std::string_view bytes)
 {
