@@ -264,9 +264,11 @@ bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileReadE
 
 void ShowFavoritesNotSaved(const char* messageKey, const platform::FileReadError& why)
 {
-    platform::showMessageBox(platform::cp1252ToWide(GetLangText(messageKey)) + L"\n" +
-                                 shared::SettingsWriteFailureText(kAllUsers, why),
-                             {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    std::wstring text = platform::cp1252ToWide(GetLangText(messageKey));
+    // A change the store's writer refused has no file to blame.
+    if (why.kind != platform::FileReadError::Kind::None)
+        text += L"\n" + shared::SettingsWriteFailureText(kAllUsers, why);
+    platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object)
@@ -432,6 +434,6 @@ void AddCurrentToFavorites(TextObject* object)
     platform::FileReadError why;
     if (AddFavorite(object, &why))
         shared::ShowMessage(GetLangText("Have saved the selected text as a favorite."));
-    else if (why.kind != platform::FileReadError::Kind::None)
-        ShowFavoritesNotSaved("The favorite could not be saved.", why);
+    else if (object->kind == TextObject::KindTrueType || object->kind == TextObject::KindStdText)
+        ShowFavoritesNotSaved("The favorite could not be saved.", why); // the others were refused with their own box
 }
