@@ -365,7 +365,10 @@ TEST_F(SettingsDialogOverABadStore, OkAndResetTellTheFailureAndLeaveTheStoreAsIt
             clickThenOk(action.control);
 
             const std::vector<std::wstring> boxes = hook.boxTexts();
-            ASSERT_FALSE(boxes.empty());
+            if (boxes.empty()) {
+                ADD_FAILURE() << "no box";
+                continue;
+            }
             EXPECT_TRUE(boxes.back().starts_with(action.failure + platform::utf8ToWide(file) + kind.reason))
                 << platform::wideToUtf8(boxes.back());
             EXPECT_TRUE(std::ranges::none_of(boxes, [](const std::wstring& box) {
