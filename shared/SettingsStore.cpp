@@ -2,6 +2,9 @@
 
 #include "shared/EntryLimits.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -187,10 +190,24 @@ bool DeleteSettingsFile(int store, platform::FileReadError* why)
     if (!shared::SettingsFilePath(store, file))
         return false;
     namespace fs = std::filesystem;
+    // No file is nothing to reset; a folder that is no folder is no store.
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+        if (errno != ENOENT && why) {
+            why->kind = platform::FileReadError::Kind::Write;
+            why->error = errno;
+        }
+        return false;
+    }
+    // A file the program cannot read may hold what the user still wants: it
+    // stays as it was found, the reason said.
+    if (platform::FileReadError unreadable; !platform::profileFileReadable(file, &unreadable)) {
+        if (why)
+            *why = unreadable;
+        return false;
+    }
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(fs::path(file), ec);
-    if (status.type() == fs::file_type::not_found)
-        return false;
     // A store kept as a link (a dotfile manager's) stays a link: its target
     // becomes an empty store, which reads as no file does.
     if (status.type() == fs::file_type::symlink)

@@ -49,7 +49,8 @@ void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* 
 // Deletes the store's settings file; true when a file was deleted. A store
 // kept as a link is emptied through it instead, and the link stays. False
 // when there was no file, and with the reason (why's kind other than None)
-// when the file is there but could not be deleted or emptied.
+// when the file is there but could not be read, deleted or emptied, or its
+// folder is no folder; such a file is left as it was.
 bool DeleteSettingsFile(int store, platform::FileReadError* why = nullptr);
 // Deletes the older version's per-user "Tarnvik4/settings.ini"; true when a file was deleted.
 bool DeleteOldSettingsFile();

@@ -1,20 +1,33 @@
 // The settings dialog driven by control id: filling, language choice, OK and
-// Cancel, the lines field, the reset request, the update check, missing texts.
+// Cancel, the lines field, the reset request, the update check, missing texts;
+// and opened from the running program over a store that cannot be written.
 
+#include "RunningProgram.h"
 #include "ShellTestEnv.h"
 
+#include "platform/CommandDispatcher.h"
+#include "platform/TextCodec.h"
+#include "platform/qt/ControlPanel.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shell/CSettingsDlg.h"
+#include "shell/CommandIds.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -235,6 +248,135 @@ TEST_F(SettingsDialogTest, MissingTextKeysShowTheKeyAndNotFound)
     EXPECT_EQ(p.GetItemText(1092), "IDC_SETDLG_STATIC_BEZIER TEXT NOT FOUND");
     EXPECT_EQ(dlg.Dialog().windowTitle().toStdString(), "IDD_SETTINGS TEXT NOT FOUND");
     EXPECT_EQ(p.GetLBText(1098, 1), "Deutsch");
+}
+
+// What a store is on disk: its kind, a link's target, a file's bytes, a
+// folder's entries.
+struct StoreState {
+    std::filesystem::file_type type = std::filesystem::file_type::none;
+    std::string target;
+    std::string bytes;
+    std::vector<std::string> entries;
+    bool operator==(const StoreState&) const = default;
+};
+
+StoreState storeState(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    StoreState state;
+    std::error_code ec;
+    state.type = fs::symlink_status(path, ec).type();
+    if (state.type == fs::file_type::symlink) {
+        state.target = fs::read_symlink(path, ec).string();
+    } else if (state.type == fs::file_type::regular) {
+        std::ifstream in(path, std::ios::binary);
+        state.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    } else if (state.type == fs::file_type::directory) {
+        for (const auto& entry : fs::directory_iterator(path, ec))
+            state.entries.push_back(entry.path().filename().string());
+        std::ranges::sort(state.entries);
+    }
+    return state;
+}
+
+class SettingsDialogOverABadStore : public shelltest::RunningProgram {
+protected:
+    // Opens the dialog from the ribbon, clicks the control, then OK, with the
+    // mouse. A dialog that OK did not close is closed, and the case fails.
+    void clickThenOk(int control)
+    {
+        auto dialog = std::make_shared<QPointer<platform::ControlDialog>>();
+        const auto click = [dialog](int id) {
+            ASSERT_FALSE(dialog->isNull());
+            QWidget* button = (*dialog)->panel().control(id);
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        shelltest::later({[dialog] {
+                              *dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
+                              ASSERT_FALSE(dialog->isNull());
+                          },
+                          [click, control] { click(control); }, [click] { click(1); },
+                          [dialog] {
+                              if (!dialog->isNull() && (*dialog)->isVisible()) {
+                                  ADD_FAILURE() << "OK left the dialog open";
+                                  (*dialog)->reject();
+                              }
+                          }});
+        ASSERT_TRUE(platform::commands().dispatch(ids::ID_SETTINGS_BTN));
+    }
+};
+
+// The store goes bad after the start (so the start-up box does not cover it),
+// in ways that hold for root. OK with a changed setting and OK after the reset
+// each say that they failed, with the file and the reason, never that they
+// succeeded, and the store is left as it was, a link still the same link.
+TEST_F(SettingsDialogOverABadStore, OkAndResetTellTheFailureAndLeaveTheStoreAsItWas)
+{
+    namespace fs = std::filesystem;
+    start();
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    const std::string folder = fs::path(file).parent_path().string();
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    std::string utf16be("\xFE\xFF", 2);
+    for (char c : std::string("[LAST_USED_VALUES]\r\nLanguage=SVE\r\n"))
+        utf16be += std::string{'\0', c};
+    const struct {
+        const char* name;
+        std::string path; // what goes bad
+        std::function<void(const std::string&)> make;
+        std::wstring reason;
+    } kinds[] = {
+        {"the file a folder", file, [](const std::string& p) { fs::create_directory(p); },
+         L" is not a regular file."},
+        {"a link to /dev/zero", file, [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         L" is not a regular file."},
+        {"a dangling link", file,
+         [this](const std::string& p) { fs::create_symlink(root + "/gone/settingsW.ini", p); },
+         L" is a link to " + platform::utf8ToWide(root) + L"/gone/settingsW.ini, which cannot be used: "},
+        {"UTF-16BE", file, [&](const std::string& p) { write(p, utf16be); },
+         L" is not text in any form that can be read."},
+        {"the folder a plain file", folder, [&](const std::string& p) { write(p, "not a folder"); },
+         L" cannot be written: Not a directory"},
+    };
+    const struct {
+        const char* name;
+        int control;
+        std::wstring failure;
+    } actions[] = {
+        {"OK with the dynamic width changed", CSettingsDlg::IDC_CHECK_DYNTEXT, L"The settings could not be saved.\n"},
+        {"reset, then OK", CSettingsDlg::IDC_BTN_RESET, L"The settings could not be reset to their defaults.\n"},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& action : actions) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + action.name);
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+            fs::create_directories(folder);
+            WriteSettingInt(1, "Settings.UseInch", 0);
+            fs::remove_all(kind.path, ec);
+            kind.make(kind.path);
+            const StoreState before = storeState(kind.path);
+            hook.clear();
+
+            clickThenOk(action.control);
+
+            const std::vector<std::wstring> boxes = hook.boxTexts();
+            if (boxes.empty()) {
+                ADD_FAILURE() << "no box";
+                continue;
+            }
+            EXPECT_TRUE(boxes.back().starts_with(action.failure + platform::utf8ToWide(file) + kind.reason))
+                << platform::wideToUtf8(boxes.back());
+            EXPECT_TRUE(std::ranges::none_of(boxes, [](const std::wstring& box) {
+                return box.find(L"reseted") != std::wstring::npos;
+            }));
+            EXPECT_TRUE(storeState(kind.path) == before);
+        }
+    }
 }
 
 } // namespace
