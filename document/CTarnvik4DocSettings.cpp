@@ -4,7 +4,6 @@
 
 #include "platform/FileRead.h"
 #include "platform/MessageHook.h"
-#include "platform/TextCodec.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
 #include "shared/SettingsFile.h"
@@ -16,14 +15,6 @@ CTarnvik4Doc::SettingsDialogRunner& settingsRunner()
 {
     static CTarnvik4Doc::SettingsDialogRunner runner;
     return runner;
-}
-
-// The settings the user chose are not kept: said with the file and the reason.
-void tellNotSaved(const char* messageKey, const platform::FileReadError& why)
-{
-    platform::showMessageBox(platform::cp1252ToWide(GetLangText(messageKey)) + L"\n" +
-                                 shared::SettingsWriteFailureText(shared::kStoreUser, why),
-                             {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -55,7 +46,7 @@ void CTarnvik4Doc::OnSettingsBtn()
         if (DeleteSettingsFile(1, &why) || why.kind == platform::FileReadError::Kind::None)
             shared::ShowMessage(done);
         else
-            tellNotSaved("The settings could not be reset to their defaults.", why);
+            shared::ShowSettingsNotSaved(shared::kStoreUser, "The settings could not be reset to their defaults.", why);
         return;
     }
     m_linesBezier = data.lines;
@@ -64,5 +55,5 @@ void CTarnvik4Doc::OnSettingsBtn()
                       WriteSettingInt(1, "Settings.LinesBezier", m_linesBezier, &why) &&
                       ApplyLanguage(data.chosenLanguage, language, &why);
     if (!kept)
-        tellNotSaved("The settings could not be saved.", why);
+        shared::ShowSettingsNotSaved(shared::kStoreUser, "The settings could not be saved.", why);
 }

@@ -5,7 +5,6 @@
 #include "model/TextObject.h"
 #include "model/TrueTypeText.h"
 #include "platform/FileRead.h"
-#include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
 #include "shared/EntryLimits.h"
 #include "shared/FuncMix.h"
@@ -262,15 +261,6 @@ bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileReadE
     }, values, why);
 }
 
-void ShowFavoritesNotSaved(const char* messageKey, const platform::FileReadError& why)
-{
-    std::wstring text = platform::cp1252ToWide(GetLangText(messageKey));
-    // A change the store's writer refused has no file to blame.
-    if (why.kind != platform::FileReadError::Kind::None)
-        text += L"\n" + shared::SettingsWriteFailureText(kAllUsers, why);
-    platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-}
-
 int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object)
 {
     if (!object)
@@ -435,5 +425,5 @@ void AddCurrentToFavorites(TextObject* object)
     if (AddFavorite(object, &why))
         shared::ShowMessage(GetLangText("Have saved the selected text as a favorite."));
     else if (object->kind == TextObject::KindTrueType || object->kind == TextObject::KindStdText)
-        ShowFavoritesNotSaved("The favorite could not be saved.", why); // the others were refused with their own box
+        shared::ShowSettingsNotSaved(kAllUsers, "The favorite could not be saved.", why); // the others were refused with their own box
 }

@@ -76,10 +76,6 @@ FavoriteKeys FavoriteKeysOf(const TextObject& object);
 // false, with the reason, when it failed and the store is as it was.
 bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileReadError* why = nullptr);
 
-// The box of a favourites store that could not be written: the message of
-// the key, then the reason naming the store's file.
-void ShowFavoritesNotSaved(const char* messageKey, const platform::FileReadError& why);
-
 // Entry n's text as stored, every character kept (a TrueType favourite may
 // hold characters that Windows-1252 has not); empty when missing.
 std::wstring ReadFavoriteTextW(int n);

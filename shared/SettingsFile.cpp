@@ -25,19 +25,6 @@ namespace {
 
 const wchar_t* const kSection = L"LAST_USED_VALUES";
 
-// A settings file that is there but cannot be read (a pipe, a device, one far
-// too large, a link whose target cannot be reached, bytes in no text form) is
-// never replaced by one that holds only what is written now.
-bool mayWrite(const std::string& file, platform::FileReadError* why)
-{
-    platform::FileReadError failure;
-    if (platform::profileFileReadable(file, &failure))
-        return true;
-    if (why)
-        *why = failure;
-    return false;
-}
-
 // Makes the folder with its missing parents, without a word: a folder that
 // cannot be made or used is told once at the start of a run, and the writes
 // that depend on it say so themselves. path is UTF-8.
@@ -202,12 +189,14 @@ void ReportUnreadableSettingsFiles()
     }
 }
 
-std::wstring SettingsWriteFailureText(int store, const platform::FileReadError& why)
+void ShowSettingsNotSaved(int store, const char* messageKey, const platform::FileReadError& why)
 {
+    std::wstring text = platform::cp1252ToWide(GetLangText(messageKey));
+    // A change the profile writer refused has no file to blame.
     std::string file;
-    if (!SettingsFilePath(store, file))
-        file = "settingsW.ini";
-    return platform::fileReadFailureText(file, why);
+    if (why.kind != platform::FileReadError::Kind::None && SettingsFilePath(store, file))
+        text += L"\n" + platform::fileReadFailureText(file, why);
+    platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void BeginSettingsRun()
@@ -230,7 +219,7 @@ bool CreateSettingsFolder(const std::string& folder, platform::FileReadError* wh
 bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value, platform::FileReadError* why)
 {
     std::string file;
-    if (!storeFile(store, file, why) || !mayWrite(file, why))
+    if (!storeFile(store, file, why))
         return false;
     CIniAccess ini;
     ini.CreateUnicodeFile(platform::utf8ToWide(file));
@@ -291,7 +280,7 @@ bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key
                        const std::vector<std::pair<std::wstring, std::wstring>>& values, platform::FileReadError* why)
 {
     std::string file;
-    if (!storeFile(store, file, why) || !mayWrite(file, why))
+    if (!storeFile(store, file, why))
         return false;
     if (!values.empty()) {
         CIniAccess ini;

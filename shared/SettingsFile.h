@@ -30,8 +30,9 @@ void ReportUnreadableSettingsFiles();
 // Makes the folder of a store when missing; one that cannot be made or used is
 // told once a run, with the path and the reason, and true is returned for it.
 bool TellUnusableFolder(const std::string& folder);
-// Why a write to the store failed, as a line naming its settings file.
-std::wstring SettingsWriteFailureText(int store, const platform::FileReadError& why);
+// The box of a write the user waited for that the store did not keep: the
+// text of the message key, then the reason naming the store's settings file.
+void ShowSettingsNotSaved(int store, const char* messageKey, const platform::FileReadError& why);
 // A new run of the program: its files that cannot be read are told anew.
 void BeginSettingsRun();
 } // namespace shared

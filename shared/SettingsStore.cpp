@@ -206,19 +206,12 @@ bool DeleteSettingsFile(int store, platform::FileReadError* why)
             *why = unreadable;
         return false;
     }
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(fs::path(file), ec);
-    // A store kept as a link (a dotfile manager's) stays a link: its target
-    // becomes an empty store, which reads as no file does.
-    if (status.type() == fs::file_type::symlink)
+    // What is left is a regular file, or a link to one. A store kept as a link
+    // (a dotfile manager's) stays a link: its target becomes an empty store,
+    // which reads as no file does.
+    if (S_ISLNK(info.st_mode))
         return platform::replaceStoreFile(file, std::string_view("\xFF\xFE", 2), why);
-    if (status.type() != fs::file_type::regular) {
-        if (why) {
-            why->kind = platform::FileReadError::Kind::NotRegular;
-            why->error = 0;
-        }
-        return false;
-    }
+    std::error_code ec;
     if (fs::remove(fs::path(file), ec))
         return true;
     if (why) {

@@ -197,7 +197,7 @@ void CSpeedTxtDlg::SaveFavorites()
     }
     keptBefore(m_Favorites.size(), true);
     if (platform::FileReadError why; !ReplaceFavorites(list, &why))
-        ShowFavoritesNotSaved("The favorites could not be saved.", why);
+        shared::ShowSettingsNotSaved(shared::kStoreAllUsers, "The favorites could not be saved.", why);
 }
 
 void CSpeedTxtDlg::AddChosenToDocument()
