@@ -76,8 +76,8 @@ std::wstring FileFailureReason(const std::exception& error)
     const auto* file = dynamic_cast<const platform::ArchiveError*>(&error);
     if (!file || file->kind() == Kind::Format)
         return platform::systemText("Unexpected file format.");
-    if (file->readError().kind != platform::FileReadError::Kind::None)
-        return platform::fileReadFailureText(file->path(), file->readError());
+    if (file->readError().kind != platform::FileError::Kind::None)
+        return platform::fileErrorText(file->path(), file->readError());
     const std::wstring path = platform::utf8ToWide(file->path());
     // The system's own words for the errno, in its locale's UTF-8.
     const std::wstring why = platform::utf8ToWide(file->error() ? std::strerror(file->error()) : "");
@@ -153,11 +153,11 @@ void CTarnvik4Doc::LoadStrokeFonts()
             continue;
         }
         auto font = std::make_unique<CTextFont>();
-        platform::FileReadError why;
+        platform::FileError why;
         if (font->LoadFont(file, &why))
             m_strokeFonts.push_back(std::move(font));
-        else if (why.kind != platform::FileReadError::Kind::None && !why.missing())
-            m_unreadableFonts.emplace_back(model::FileNameOf(file), platform::fileReadFailureText(file, why));
+        else if (why.kind != platform::FileError::Kind::None && !why.missing())
+            m_unreadableFonts.emplace_back(model::FileNameOf(file), platform::fileErrorText(file, why));
     }
     if (!refused.empty())
         platform::showMessageBox(shared::FormatTextW(
@@ -644,10 +644,10 @@ std::wstring CTarnvik4Doc::FontFileFailure(const std::string& fileName) const
     if (!m_inOut.BasePathsSet() || fileName.empty() || fileName.find('/') != std::string::npos)
         return {};
     const std::string path = platform::joinPath(platform::joinPath(m_inOut.BasePath(2), "FONTS"), fileName);
-    platform::FileReadError why;
+    platform::FileError why;
     if (platform::canReadFile(path, platform::kMaxTextFileBytes, &why) || why.missing())
         return {};
-    return platform::fileReadFailureText(path, why);
+    return platform::fileErrorText(path, why);
 }
 
 CFontList* CTarnvik4Doc::FindFontByName(const std::string& faceName) const
@@ -675,7 +675,7 @@ void CTarnvik4Doc::EnumerateFonts(std::vector<std::unique_ptr<CFontList>> famili
 
 // ---- settings command and first start -------------------------------------------------
 
-bool CTarnvik4Doc::ApplyLanguage(const std::string& newCode, const std::string& oldCode, platform::FileReadError* why)
+bool CTarnvik4Doc::ApplyLanguage(const std::string& newCode, const std::string& oldCode, platform::FileError* why)
 {
     if (!WriteLanguage(newCode, why))
         return false;

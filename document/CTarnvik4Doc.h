@@ -63,7 +63,7 @@ public:
         std::string language;           // in: the current language code
         std::string chosenLanguage;     // out: the chosen language code
         bool reset = false;             // out: the user asked for the default settings
-        platform::FileReadError saveFailure; // out: why a setting the dialog wrote itself was not kept
+        platform::FileError saveFailure; // out: why a setting the dialog wrote itself was not kept
     };
     using SettingsDialogRunner = std::function<int(SettingsDialogData& data)>;
     static void SetSettingsDialogRunner(SettingsDialogRunner runner);
@@ -327,7 +327,7 @@ public:
     // Settings command: the language switch (the dialog is the settings
     // dialog's business; this is what its OK does with the language).
     // False, with the reason, when the chosen language could not be kept.
-    bool ApplyLanguage(const std::string& newCode, const std::string& oldCode, platform::FileReadError* why);
+    bool ApplyLanguage(const std::string& newCode, const std::string& oldCode, platform::FileError* why);
     // The settings command: runs the settings dialog and applies its lines,
     // language and reset request.
     void OnSettingsBtn();

@@ -42,16 +42,16 @@ void CTarnvik4Doc::OnSettingsBtn()
         const std::string done = GetLangText("Settings have bean reseted to default Pleas restart Tarnvik");
         // The next start takes every per-user key from its default and asks
         // the unit question again.
-        platform::FileReadError why;
-        if (DeleteSettingsFile(1, &why) || why.kind == platform::FileReadError::Kind::None)
+        platform::FileError why;
+        if (DeleteSettingsFile(1, &why) || why.kind == platform::FileError::Kind::None)
             shared::ShowMessage(done);
         else
             shared::ShowSettingsNotSaved(shared::kStoreUser, "The settings could not be reset to their defaults.", why);
         return;
     }
     m_linesBezier = data.lines;
-    platform::FileReadError why = data.saveFailure;
-    const bool kept = why.kind == platform::FileReadError::Kind::None &&
+    platform::FileError why = data.saveFailure;
+    const bool kept = why.kind == platform::FileError::Kind::None &&
                       WriteSettingInt(1, "Settings.LinesBezier", m_linesBezier, &why) &&
                       ApplyLanguage(data.chosenLanguage, language, &why);
     if (!kept)

@@ -229,7 +229,7 @@ FavoriteKeys FavoriteKeysOf(const TextObject& object)
     return KeysOf(object, object.kind == TextObject::KindTrueType);
 }
 
-bool AddFavorite(TextObject* object, platform::FileReadError* why)
+bool AddFavorite(TextObject* object, platform::FileError* why)
 {
     const bool trueType = object && object->kind == TextObject::KindTrueType &&
                           dynamic_cast<TrueTypeText*>(object) != nullptr;
@@ -247,7 +247,7 @@ bool AddFavorite(TextObject* object, platform::FileReadError* why)
     return RewriteIniValuesW(kAllUsers, nullptr, values, why);
 }
 
-bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileReadError* why)
+bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileError* why)
 {
     const int count = GetFavoriteCount();
     IniValues values;
@@ -421,7 +421,7 @@ void AddCurrentToFavorites(TextObject* object)
         shared::ShowMessage(GetLangText("You have to select a text first."));
         return;
     }
-    platform::FileReadError why;
+    platform::FileError why;
     if (AddFavorite(object, &why))
         shared::ShowMessage(GetLangText("Have saved the selected text as a favorite."));
     else if (object->kind == TextObject::KindTrueType || object->kind == TextObject::KindStdText)

@@ -24,7 +24,7 @@ namespace model {
 class DocumentServices;
 }
 namespace platform {
-struct FileReadError;
+struct FileError;
 }
 
 // The count of entries, bounded as above; 0 when it is missing. The first
@@ -40,7 +40,7 @@ std::vector<int> GetFavoriteEntries(const SettingsSnapshot& store);
 // no support to save this item to your favorites." and nothing is written.
 // False when nothing was saved; why then holds the reason the store could
 // not be written (kind None for an object of another kind).
-bool AddFavorite(TextObject* object, platform::FileReadError* why = nullptr);
+bool AddFavorite(TextObject* object, platform::FileError* why = nullptr);
 
 // Applies entry n's geometry, layout flags, box width, milling parameters and
 // mirroring to an object the caller made from the entry's text, font and
@@ -74,7 +74,7 @@ FavoriteKeys FavoriteKeysOf(const TextObject& object);
 // every entry up to the count, the list's entries are written renumbered
 // from 1, and the count becomes the list's length. One write of the file;
 // false, with the reason, when it failed and the store is as it was.
-bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileReadError* why = nullptr);
+bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileError* why = nullptr);
 
 // Entry n's text as stored, every character kept (a TrueType favourite may
 // hold characters that Windows-1252 has not); empty when missing.

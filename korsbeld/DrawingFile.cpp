@@ -34,10 +34,10 @@ bool ReadDrawingFile(const std::string& path, std::vector<DrawingObject>& object
         error = korsbeld::reason::kDwg;
         return false;
     }
-    platform::FileReadError why;
+    platform::FileError why;
     std::FILE* file = platform::openRegularFileStream(path, &why);
     if (!file) {
-        error = why.kind == platform::FileReadError::Kind::NotRegular ? korsbeld::reason::kNotRegular
+        error = why.kind == platform::FileError::Kind::NotRegular ? korsbeld::reason::kNotRegular
                                                                        : korsbeld::reason::kCannotOpen;
         return false;
     }

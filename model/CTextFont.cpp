@@ -69,14 +69,14 @@ void showGlyphError(int32_t code, const std::string& fontPath)
 
 } // namespace
 
-int32_t CTextFont::LoadFont(const std::string& fontPath, platform::FileReadError* why)
+int32_t CTextFont::LoadFont(const std::string& fontPath, platform::FileError* why)
 {
     platform::WaitCursor wait;
     std::string bytes;
-    platform::FileReadError failure;
+    platform::FileError failure;
     if (!platform::readFileBytes(fontPath, bytes, kMaxFileSize, &failure)) {
         // Too large is a damaged font, as LoadFontText tells it; a pipe or a device is no font file.
-        if (failure.kind == platform::FileReadError::Kind::TooLarge)
+        if (failure.kind == platform::FileError::Kind::TooLarge)
             showGlyphError('?', fontPath);
         if (why)
             *why = failure;

@@ -40,7 +40,7 @@ public:
     // 0 otherwise. An unreadable file gives 0 silently, with the reason in why
     // (kind None when it was read); a broken one shows "Error read font
     // character (%c) in file %s" first.
-    int32_t LoadFont(const std::string& fontPath, platform::FileReadError* why = nullptr);
+    int32_t LoadFont(const std::string& fontPath, platform::FileError* why = nullptr);
     // The same from the file's bytes already read (fontPath names it in the message).
     int32_t LoadFontText(std::string bytes, const std::string& fontPath);
 

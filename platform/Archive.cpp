@@ -122,8 +122,8 @@ ArchiveError::ArchiveError(Kind kind, const std::string& path, int error)
     readError_.error = error;
 }
 
-ArchiveError::ArchiveError(const std::string& path, const FileReadError& why)
-    : ArchiveError(why.kind == FileReadError::Kind::Open ? Kind::Open : Kind::Read, path, why.error)
+ArchiveError::ArchiveError(const std::string& path, const FileError& why)
+    : ArchiveError(why.kind == FileError::Kind::Open ? Kind::Open : Kind::Read, path, why.error)
 {
     readError_ = why;
 }
@@ -190,7 +190,7 @@ Archive Archive::forLoading(std::string_view bytes)
 
 Archive Archive::fromFile(const std::string& path, size_t maxBytes)
 {
-    FileReadError why;
+    FileError why;
     std::FILE* f = openRegularFileStream(path, &why);
     if (!f)
         throw ArchiveError(path, why);
@@ -230,7 +230,7 @@ Archive Archive::fromFile(const std::string& path, size_t maxBytes)
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (tooLarge)
-        throw ArchiveError(path, FileReadError{FileReadError::Kind::TooLarge, 0, maxBytes, {}});
+        throw ArchiveError(path, FileError{FileError::Kind::TooLarge, 0, maxBytes, {}});
     if (failed)
         throw ArchiveError(ArchiveError::Kind::Read, path, 0);
     return forLoading(std::move(bytes));

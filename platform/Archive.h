@@ -69,10 +69,10 @@ public:
     using std::runtime_error::runtime_error;
     ArchiveError(Kind kind, const std::string& path, int error);
     // A file the reader refused or could not read (Open or Read).
-    ArchiveError(const std::string& path, const FileReadError& why);
+    ArchiveError(const std::string& path, const FileError& why);
     Kind kind() const { return kind_; }
     // Why an Open or Read failed, as the file reader tells it.
-    const FileReadError& readError() const { return readError_; }
+    const FileError& readError() const { return readError_; }
     const std::string& path() const { return path_; }
     int error() const { return error_; }
 
@@ -80,7 +80,7 @@ private:
     Kind kind_ = Kind::Format;
     std::string path_;
     int error_ = 0;
-    FileReadError readError_;
+    FileError readError_;
 };
 
 // Base of every object stored with a class tag (the framework's CObject).

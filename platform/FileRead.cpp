@@ -11,7 +11,7 @@
 
 namespace platform {
 
-bool FileReadError::missing() const { return kind == Kind::Open && error == ENOENT; }
+bool FileError::missing() const { return kind == Kind::Open && error == ENOENT; }
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr int kMaxLinkHops = 40;
 // Follows the chain of symbolic links at the path, as open would, to the
 // entry at its end. With checkOwners a link of another user (neither this
 // process's effective user nor root) stops the walk with EPERM.
-bool walkLinks(const std::string& path, bool checkOwners, std::string& target, FileReadError* why)
+bool walkLinks(const std::string& path, bool checkOwners, std::string& target, FileError* why)
 {
     std::string at = path;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
@@ -34,7 +34,7 @@ bool walkLinks(const std::string& path, bool checkOwners, std::string& target, F
                 return true;
             }
             if (why)
-                *why = {FileReadError::Kind::Link, errno, 0, at};
+                *why = {FileError::Kind::Link, errno, 0, at};
             return false;
         }
         if (!S_ISLNK(st.st_mode)) {
@@ -43,7 +43,7 @@ bool walkLinks(const std::string& path, bool checkOwners, std::string& target, F
         }
         if (checkOwners && st.st_uid != ::geteuid() && st.st_uid != 0) {
             if (why)
-                *why = {FileReadError::Kind::Link, EPERM, 0, at};
+                *why = {FileError::Kind::Link, EPERM, 0, at};
             return false;
         }
         std::string next(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
@@ -53,7 +53,7 @@ bool walkLinks(const std::string& path, bool checkOwners, std::string& target, F
             next.resize(next.size() * 2);
         if (got < 0) {
             if (why)
-                *why = {FileReadError::Kind::Link, errno, 0, at};
+                *why = {FileError::Kind::Link, errno, 0, at};
             return false;
         }
         next.resize(static_cast<std::size_t>(got));
@@ -66,43 +66,43 @@ bool walkLinks(const std::string& path, bool checkOwners, std::string& target, F
         at = std::move(next);
     }
     if (why)
-        *why = {FileReadError::Kind::Link, ELOOP, 0, at};
+        *why = {FileError::Kind::Link, ELOOP, 0, at};
     return false;
 }
 
 // Why an open that found no file failed when a link stands at the path:
 // a dangling link or a loop is no missing file.
-FileReadError openFailure(const std::string& path, int error)
+FileError openFailure(const std::string& path, int error)
 {
-    FileReadError failure{FileReadError::Kind::Open, error, 0, {}};
+    FileError failure{FileError::Kind::Open, error, 0, {}};
     struct stat st {};
     if ((error == ENOENT || error == ELOOP) && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         std::string target;
         if (walkLinks(path, false, target, &failure)) // the chain ends in nothing
-            failure = {FileReadError::Kind::Link, error, 0, target};
+            failure = {FileError::Kind::Link, error, 0, target};
     }
     return failure;
 }
 
 } // namespace
 
-bool resolveStoreLinks(const std::string& path, std::string& target, FileReadError* why)
+bool resolveStoreLinks(const std::string& path, std::string& target, FileError* why)
 {
     return walkLinks(path, true, target, why);
 }
 
-int openRegularFile(const std::string& path, FileReadError* why)
+int openRegularFile(const std::string& path, FileError* why)
 {
-    FileReadError failure;
+    FileError failure;
     // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0) {
         failure = openFailure(path, errno);
     } else if (::fstat(fd, &st) != 0) {
-        failure = {FileReadError::Kind::Read, errno, 0, {}};
+        failure = {FileError::Kind::Read, errno, 0, {}};
     } else if (!S_ISREG(st.st_mode)) {
-        failure = {FileReadError::Kind::NotRegular, 0, 0, {}};
+        failure = {FileError::Kind::NotRegular, 0, 0, {}};
     } else {
         // Reads of a regular file never block; later readers may expect blocking reads.
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -115,7 +115,7 @@ int openRegularFile(const std::string& path, FileReadError* why)
     return -1;
 }
 
-std::FILE* openRegularFileStream(const std::string& path, FileReadError* why)
+std::FILE* openRegularFileStream(const std::string& path, FileError* why)
 {
     const int fd = openRegularFile(path, why);
     if (fd < 0)
@@ -123,50 +123,51 @@ std::FILE* openRegularFileStream(const std::string& path, FileReadError* why)
     std::FILE* file = ::fdopen(fd, "rb");
     if (!file) {
         if (why)
-            *why = {FileReadError::Kind::Open, errno, 0, {}};
+            *why = {FileError::Kind::Open, errno, 0, {}};
         ::close(fd);
     }
     return file;
 }
 
-bool readFileBytes(const std::string& path, std::string& bytes, std::size_t maxBytes, FileReadError* why)
+int openStoreFile(const std::string& path, FileError* why)
 {
-    FileReadError failure;
-    const int fd = openRegularFile(path, &failure);
-    if (fd < 0) {
-        if (why)
-            *why = failure;
-        return false;
-    }
+    std::string target;
+    if (!resolveStoreLinks(path, target, why))
+        return -1;
+    return openRegularFile(target, why);
+}
+
+bool readOpenFile(int fd, std::string& bytes, std::size_t maxBytes, FileError* why)
+{
+    FileError failure;
     struct stat st {};
     std::string data;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
         if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
-            failure = {FileReadError::Kind::TooLarge, 0, maxBytes, {}};
+            failure = {FileError::Kind::TooLarge, 0, maxBytes, {}};
         else
             data.reserve(static_cast<std::size_t>(st.st_size));
     }
     // The size is only a hint: the file may grow while it is read, and some
     // (those under /proc) tell none; the bound holds for what is read.
     char buf[65536];
-    while (failure.kind == FileReadError::Kind::None) {
+    while (failure.kind == FileError::Kind::None) {
         const ssize_t got = ::read(fd, buf, sizeof buf);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            failure = {FileReadError::Kind::Read, errno, 0, {}};
+            failure = {FileError::Kind::Read, errno, 0, {}};
             break;
         }
         if (got == 0)
             break;
         if (static_cast<std::size_t>(got) > maxBytes - data.size()) {
-            failure = {FileReadError::Kind::TooLarge, 0, maxBytes, {}};
+            failure = {FileError::Kind::TooLarge, 0, maxBytes, {}};
             break;
         }
         data.append(buf, static_cast<std::size_t>(got));
     }
-    ::close(fd);
-    if (failure.kind != FileReadError::Kind::None) {
+    if (failure.kind != FileError::Kind::None) {
         if (why)
             *why = failure;
         return false;
@@ -175,7 +176,17 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::size_t maxB
     return true;
 }
 
-bool canReadFile(const std::string& path, std::size_t maxBytes, FileReadError* why)
+bool readFileBytes(const std::string& path, std::string& bytes, std::size_t maxBytes, FileError* why)
+{
+    const int fd = openRegularFile(path, why);
+    if (fd < 0)
+        return false;
+    const bool read = readOpenFile(fd, bytes, maxBytes, why);
+    ::close(fd);
+    return read;
+}
+
+bool canReadFile(const std::string& path, std::size_t maxBytes, FileError* why)
 {
     const int fd = openRegularFile(path, why);
     if (fd < 0)
@@ -184,7 +195,7 @@ bool canReadFile(const std::string& path, std::size_t maxBytes, FileReadError* w
     const bool within = ::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) <= maxBytes;
     ::close(fd);
     if (!within && why)
-        *why = {FileReadError::Kind::TooLarge, 0, maxBytes, {}};
+        *why = {FileError::Kind::TooLarge, 0, maxBytes, {}};
     return within;
 }
 
@@ -197,9 +208,9 @@ bool isReadableRegularFile(const std::string& path)
     return true;
 }
 
-std::wstring fileReadFailureText(const std::string& path, const FileReadError& why)
+std::wstring fileErrorText(const std::string& path, const FileError& why)
 {
-    using Kind = FileReadError::Kind;
+    using Kind = FileError::Kind;
     const std::wstring file = utf8ToWide(path);
     // The system's own words for the errno, in its locale's UTF-8.
     const std::wstring reason = utf8ToWide(why.error ? std::strerror(why.error) : "");

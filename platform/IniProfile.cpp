@@ -83,7 +83,7 @@ struct Document {
     // there but cannot be read: nothing is read from it and no write touches
     // it, so the file stays as it was found.
     bool unreadable = false;
-    FileReadError why; // why an unreadable file is
+    FileError why; // why an unreadable file is
     std::string text;  // UTF-8
     std::vector<Line> lines;
     LineTable sections; // the header of the first section of each name
@@ -414,7 +414,7 @@ Document parseBytes(std::string bytes)
     doc.exists = true;
     if (!decodeFile(std::move(bytes), doc.text, doc.utf16) || doc.text.size() >= UINT32_MAX) {
         doc.unreadable = true;
-        doc.why = {FileReadError::Kind::Text, 0, 0, {}};
+        doc.why = {FileError::Kind::Text, 0, 0, {}};
         doc.text.clear();
         return doc;
     }
@@ -503,7 +503,7 @@ std::uint64_t nextUse()
     return ++clock;
 }
 
-std::shared_ptr<const Document> unreadableDocument(const FileReadError& why)
+std::shared_ptr<const Document> unreadableDocument(const FileError& why)
 {
     auto doc = std::make_shared<Document>();
     doc->exists = true;
@@ -518,7 +518,7 @@ std::shared_ptr<const Document> loadDocument(const std::string& path)
 {
     static const auto missing = std::make_shared<const Document>();
     std::string target;
-    FileReadError why;
+    FileError why;
     if (!resolveStoreLinks(path, target, &why))
         return unreadableDocument(why);
     timespec readAt{};
@@ -767,7 +767,7 @@ void appendEncoded(std::string& out, std::string_view utf8, bool utf16)
     out += utf16 ? wideToUtf16le(wide) : wideToCp1252(wide);
 }
 
-bool saveDocument(const Document& doc, const Edit& edit, const std::string& path, FileReadError* why)
+bool saveDocument(const Document& doc, const Edit& edit, const std::string& path, FileError* why)
 {
     std::string text;
     text.reserve(doc.text.size() + doc.lines.size() + 256);
@@ -839,7 +839,7 @@ bool refusedKey(std::wstring_view key)
 }
 
 // The file as a writer starts from; one it cannot read is never written over.
-std::shared_ptr<const Document> documentToWrite(const std::string& path, FileReadError* why)
+std::shared_ptr<const Document> documentToWrite(const std::string& path, FileError* why)
 {
     auto doc = loadDocument(path);
     if (doc->unreadable && why)
@@ -860,7 +860,7 @@ std::size_t appendPlace(const Document& doc, std::size_t header, const std::vect
 
 bool writeString(std::wstring_view section, std::optional<std::wstring_view> key,
                  std::optional<std::wstring_view> value, const std::string& path, bool wideCaller,
-                 FileReadError* why)
+                 FileError* why)
 {
     const std::wstring_view name = trimmed(section);
     if (hasLineBreak(name))
@@ -983,7 +983,7 @@ std::vector<std::string> getProfileKeys(std::string_view section, const std::str
 }
 
 bool writeProfileString(std::string_view section, std::optional<std::string_view> key,
-                        std::optional<std::string_view> value, const std::string& path, FileReadError* why)
+                        std::optional<std::string_view> value, const std::string& path, FileError* why)
 {
     const std::optional<std::wstring> k = widenOpt(key);
     const std::optional<std::wstring> v = widenOpt(value);
@@ -1020,7 +1020,7 @@ std::vector<std::wstring> getProfileKeys(std::wstring_view section, const std::s
 }
 
 bool writeProfileString(std::wstring_view section, std::optional<std::wstring_view> key,
-                        std::optional<std::wstring_view> value, const std::string& path, FileReadError* why)
+                        std::optional<std::wstring_view> value, const std::string& path, FileError* why)
 {
     return writeString(section, key, value, path, true, why);
 }
@@ -1098,7 +1098,7 @@ std::wstring ProfileSectionSnapshot::getString(std::wstring_view key, std::wstri
 
 bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
                            const std::vector<std::pair<std::wstring, std::wstring>>& values,
-                           const std::string& path, FileReadError* why)
+                           const std::string& path, FileError* why)
 {
     const std::wstring_view name = trimmed(section);
     if (hasLineBreak(name))
@@ -1169,7 +1169,7 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
 
 // ---- files ----
 
-bool profileFileReadable(const std::string& path, FileReadError* why)
+bool profileFileReadable(const std::string& path, FileError* why)
 {
     const auto doc = loadDocument(path);
     if (doc->unreadable && why)

@@ -19,7 +19,7 @@
 // at all: a pipe, a device, a folder, a file beyond 64 MiB, a link that
 // cannot be followed) is unreadable: reads find nothing in it and writes fail
 // with the reason without touching it. Only nothing at all at the path is a
-// missing file (FileReadError::missing()).
+// missing file (FileError::missing()).
 //
 // Every file the programs write through these functions is a store the user
 // may keep as a symbolic link: reads and writes go through the link (a chain
@@ -108,7 +108,7 @@ std::vector<std::string> getProfileKeys(std::string_view section, const std::str
 // why left as it was.
 bool writeProfileString(std::string_view section, std::optional<std::string_view> key,
                         std::optional<std::string_view> value, const std::string& path,
-                        FileReadError* why = nullptr);
+                        FileError* why = nullptr);
 
 inline bool deleteProfileKey(std::string_view section, std::string_view key, const std::string& path)
 {
@@ -132,7 +132,7 @@ std::vector<std::wstring> getProfileSectionNamesW(const std::string& path);
 std::vector<std::wstring> getProfileKeys(std::wstring_view section, const std::string& path);
 bool writeProfileString(std::wstring_view section, std::optional<std::wstring_view> key,
                         std::optional<std::wstring_view> value, const std::string& path,
-                        FileReadError* why = nullptr);
+                        FileError* why = nullptr);
 
 inline bool deleteProfileKey(std::wstring_view section, std::wstring_view key, const std::string& path)
 {
@@ -176,7 +176,7 @@ private:
 // the result false, as does an I/O error. Nothing to change writes nothing.
 bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
                            const std::vector<std::pair<std::wstring, std::wstring>>& values,
-                           const std::string& path, FileReadError* why = nullptr);
+                           const std::string& path, FileError* why = nullptr);
 
 // ---- files ----
 
@@ -189,7 +189,7 @@ bool createUtf16ProfileFile(const std::string& path);
 // (a pipe, a device, a folder, a file too large or unreadable, a dangling or
 // foreign link, bytes in no text form), with the reason: they read nothing
 // from it and leave it as it is. True for a readable file and a missing one.
-bool profileFileReadable(const std::string& path, FileReadError* why = nullptr);
+bool profileFileReadable(const std::string& path, FileError* why = nullptr);
 
 // !profileFileReadable(path).
 bool isUnreadableProfileFile(const std::string& path);

@@ -31,7 +31,7 @@ struct Hive {
     // link that cannot be followed, bytes that are no store): it is never
     // overwritten with what little was read.
     bool unreadable = false;
-    FileReadError why;
+    FileError why;
 };
 
 // "a\\b\\\\c\\" -> "a\b\c": empty parts dropped, blanks around parts kept.
@@ -196,7 +196,7 @@ Hive load(const std::string& file)
     // The store is UTF-8 text: NUL bytes (UTF-16) or broken sequences are another form.
     if (bytes.find('\0') != std::string::npos || wideToUtf8(utf8ToWide(bytes)) != bytes) {
         hive.unreadable = true;
-        hive.why = {FileReadError::Kind::Text, 0, 0, {}};
+        hive.why = {FileError::Kind::Text, 0, 0, {}};
         return hive;
     }
     bool anyText = false;
@@ -250,12 +250,12 @@ Hive load(const std::string& file)
     if (anyText && !anyUnderstood) {
         hive = Hive{};
         hive.unreadable = true;
-        hive.why = {FileReadError::Kind::Text, 0, 0, {}};
+        hive.why = {FileError::Kind::Text, 0, 0, {}};
     }
     return hive;
 }
 
-bool save(const std::string& file, const Hive& hive, FileReadError* why)
+bool save(const std::string& file, const Hive& hive, FileError* why)
 {
     if (hive.unreadable) {
         if (why)
@@ -296,7 +296,7 @@ bool save(const std::string& file, const Hive& hive, FileReadError* why)
     const std::size_t slash = file.rfind('/');
     if (slash != std::string::npos && slash > 0 && !createFolders(file.substr(0, slash))) {
         if (why)
-            *why = {FileReadError::Kind::Write, errno != 0 ? errno : EIO, 0, {}};
+            *why = {FileError::Kind::Write, errno != 0 ? errno : EIO, 0, {}};
         return false;
     }
     return replaceStoreFile(file, out, why);
@@ -349,7 +349,7 @@ const Value* findValue(const Hive& hive, std::wstring_view key, std::wstring_vie
     return nullptr;
 }
 
-bool setValue(const std::string& file, std::wstring_view key, Value value, FileReadError* why)
+bool setValue(const std::string& file, std::wstring_view key, Value value, FileError* why)
 {
     const std::wstring path = normalise(key);
     if (path.empty())
@@ -378,7 +378,7 @@ std::string RegistryStore::defaultFile()
     return userAppDataFolder() + "/tarnvik/registry.ini";
 }
 
-bool RegistryStore::readable(FileReadError* why) const
+bool RegistryStore::readable(FileError* why) const
 {
     const Hive hive = load(file_);
     if (hive.unreadable && why)
@@ -386,7 +386,7 @@ bool RegistryStore::readable(FileReadError* why) const
     return !hive.unreadable;
 }
 
-bool RegistryStore::createKey(std::wstring_view key, FileReadError* why)
+bool RegistryStore::createKey(std::wstring_view key, FileError* why)
 {
     const std::wstring path = normalise(key);
     if (path.empty())
@@ -409,7 +409,7 @@ bool RegistryStore::keyExists(std::wstring_view key) const
     return false;
 }
 
-bool RegistryStore::deleteTree(std::wstring_view key, FileReadError* why)
+bool RegistryStore::deleteTree(std::wstring_view key, FileError* why)
 {
     const std::wstring path = normalise(key);
     if (path.empty())
@@ -463,7 +463,7 @@ std::optional<std::wstring> RegistryStore::getString(std::wstring_view key, std:
     return std::nullopt;
 }
 
-bool RegistryStore::setString(std::wstring_view key, std::wstring_view name, std::wstring_view value, FileReadError* why)
+bool RegistryStore::setString(std::wstring_view key, std::wstring_view name, std::wstring_view value, FileError* why)
 {
     Value v;
     v.name = name;
@@ -480,7 +480,7 @@ std::optional<std::int32_t> RegistryStore::getInt(std::wstring_view key, std::ws
     return std::nullopt;
 }
 
-bool RegistryStore::setInt(std::wstring_view key, std::wstring_view name, std::int32_t value, FileReadError* why)
+bool RegistryStore::setInt(std::wstring_view key, std::wstring_view name, std::int32_t value, FileError* why)
 {
     Value v;
     v.name = name;
@@ -497,7 +497,7 @@ std::optional<std::vector<std::uint8_t>> RegistryStore::getBinary(std::wstring_v
     return std::nullopt;
 }
 
-bool RegistryStore::setBinary(std::wstring_view key, std::wstring_view name, const std::vector<std::uint8_t>& value, FileReadError* why)
+bool RegistryStore::setBinary(std::wstring_view key, std::wstring_view name, const std::vector<std::uint8_t>& value, FileError* why)
 {
     Value v;
     v.name = name;
@@ -506,7 +506,7 @@ bool RegistryStore::setBinary(std::wstring_view key, std::wstring_view name, con
     return setValue(file_, key, std::move(v), why);
 }
 
-bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name, FileReadError* why)
+bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name, FileError* why)
 {
     std::lock_guard<std::mutex> lock(changeMutex());
     Hive hive = load(file_);

@@ -43,15 +43,15 @@ public:
     // False when something is at the file's place that the store cannot read
     // (see above), with the reason: it reads as empty and is never saved over.
     // True for a readable store and for a missing one.
-    bool readable(FileReadError* why = nullptr) const;
+    bool readable(FileError* why = nullptr) const;
 
     // Keys. createKey creates missing parents too. deleteTree removes the key
     // and everything below it; false when the key does not exist.
     // Every change is false when it fails, why (when given) then telling the
     // reason for a store that cannot be read or written.
-    bool createKey(std::wstring_view key, FileReadError* why = nullptr);
+    bool createKey(std::wstring_view key, FileError* why = nullptr);
     bool keyExists(std::wstring_view key) const;
-    bool deleteTree(std::wstring_view key, FileReadError* why = nullptr);
+    bool deleteTree(std::wstring_view key, FileError* why = nullptr);
     // Names of the direct subkeys, in the order they were created.
     std::vector<std::wstring> subKeys(std::wstring_view key) const;
     // Names of the values of a key, in the order they were created.
@@ -61,14 +61,14 @@ public:
     // nullopt when the key or value is missing or of another kind.
     std::optional<std::wstring> getString(std::wstring_view key, std::wstring_view name) const;
     bool setString(std::wstring_view key, std::wstring_view name, std::wstring_view value,
-                   FileReadError* why = nullptr);
+                   FileError* why = nullptr);
     std::optional<std::int32_t> getInt(std::wstring_view key, std::wstring_view name) const;
-    bool setInt(std::wstring_view key, std::wstring_view name, std::int32_t value, FileReadError* why = nullptr);
+    bool setInt(std::wstring_view key, std::wstring_view name, std::int32_t value, FileError* why = nullptr);
     std::optional<std::vector<std::uint8_t>> getBinary(std::wstring_view key, std::wstring_view name) const;
     bool setBinary(std::wstring_view key, std::wstring_view name, const std::vector<std::uint8_t>& value,
-                   FileReadError* why = nullptr);
+                   FileError* why = nullptr);
     // False when the value does not exist.
-    bool deleteValue(std::wstring_view key, std::wstring_view name, FileReadError* why = nullptr);
+    bool deleteValue(std::wstring_view key, std::wstring_view name, FileError* why = nullptr);
 
 private:
     std::string file_;

@@ -9,11 +9,39 @@
 
 namespace platform {
 
+bool storeWritable(const std::string& path, FileError* why)
+{
+    std::string target;
+    if (!resolveStoreLinks(path, target, why))
+        return false;
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            if (why)
+                *why = {FileError::Kind::NotRegular, 0, 0, {}};
+            return false;
+        }
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+            if (why)
+                *why = {FileError::Kind::Write, EACCES, 0, {}};
+            return false;
+        }
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        if (why)
+            *why = {FileError::Kind::Write, errno, 0, folder};
+        return false;
+    }
+    return true;
+}
+
 ReplacingFile::ReplacingFile(std::string path, LinkPolicy links) : path_(std::move(path))
 {
     if (links == LinkPolicy::WriteThrough) {
         std::string target;
-        FileReadError why;
+        FileError why;
         if (!resolveStoreLinks(path_, target, &why)) {
             refuse(why);
             return;
@@ -21,7 +49,7 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links) : path_(std::mo
         path_ = std::move(target);
         struct stat st {};
         if (::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            refuse({FileReadError::Kind::NotRegular, 0, 0, {}});
+            refuse({FileError::Kind::NotRegular, 0, 0, {}});
             return;
         }
     }
@@ -35,7 +63,7 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links) : path_(std::mo
     struct stat target {};
     if (::lstat(path_.c_str(), &target) == 0 && S_ISREG(target.st_mode)
         && ((target.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0)) {
-        refuse({FileReadError::Kind::Write, EACCES, 0, {}});
+        refuse({FileError::Kind::Write, EACCES, 0, {}});
         return;
     }
 
@@ -49,7 +77,7 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links) : path_(std::mo
             break;
     }
     if (fd_ < 0) {
-        refuse({FileReadError::Kind::Write, errno != 0 ? errno : EEXIST, 0, {}});
+        refuse({FileError::Kind::Write, errno != 0 ? errno : EEXIST, 0, {}});
         temp_.clear();
         return;
     }
@@ -73,7 +101,7 @@ ReplacingFile::~ReplacingFile()
         ::unlink(temp_.c_str());
 }
 
-void ReplacingFile::refuse(const FileReadError& why)
+void ReplacingFile::refuse(const FileError& why)
 {
     if (error_ != 0)
         return;
@@ -84,7 +112,7 @@ void ReplacingFile::refuse(const FileReadError& why)
 
 bool ReplacingFile::fail()
 {
-    refuse({FileReadError::Kind::Write, errno != 0 ? errno : EIO, 0, {}});
+    refuse({FileError::Kind::Write, errno != 0 ? errno : EIO, 0, {}});
     return false;
 }
 

@@ -20,6 +20,13 @@
 
 namespace platform {
 
+// Whether a store write (replaceStoreFile) would be let through at the path,
+// told without writing: the links on the way are followed as the writer
+// follows them, the file reached (when there) is a regular file the process
+// may write, and its folder takes a new file. False with the reason; a folder
+// that refuses is named in the reason's target.
+bool storeWritable(const std::string& path, FileError* why = nullptr);
+
 class ReplacingFile {
 public:
     enum class LinkPolicy { Replace, WriteThrough };
@@ -37,7 +44,7 @@ public:
     int error() const { return error_; }
     // The first failure as the user is told it: Write with its errno, or
     // (WriteThrough) the link or target that was refused.
-    const FileReadError& failure() const { return failure_; }
+    const FileError& failure() const { return failure_; }
 
     bool write(std::string_view bytes);
     // Flushes to disk (unless told not to: a scratch file), closes and renames
@@ -48,11 +55,11 @@ public:
 private:
     bool fail();
 
-    void refuse(const FileReadError& why);
+    void refuse(const FileError& why);
 
     std::string path_; // the file renamed over: the link's final target when written through
     std::string temp_;
-    FileReadError failure_;
+    FileError failure_;
     int fd_ = -1;
     int error_ = 0;
 };

@@ -255,7 +255,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes)
     return file.write(bytes) && file.commit();
 }
 
-bool replaceStoreFile(const std::string& path, std::string_view bytes, FileReadError* why)
+bool replaceStoreFile(const std::string& path, std::string_view bytes, FileError* why)
 {
     ReplacingFile file(path, ReplacingFile::LinkPolicy::WriteThrough);
     if (file.write(bytes) && file.commit())

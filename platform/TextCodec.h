@@ -75,7 +75,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes);
 // written through, its final target replaced and the link kept (see
 // ReplacingFile::LinkPolicy::WriteThrough). False with the reason (Link,
 // NotRegular or Write); nothing is replaced then.
-bool replaceStoreFile(const std::string& path, std::string_view bytes, FileReadError* why = nullptr);
+bool replaceStoreFile(const std::string& path, std::string_view bytes, FileError* why = nullptr);
 
 // Case folding used for names (INI sections and keys, registry keys): the
 // letters of Windows-1252, Latin-1, Latin Extended-A, Greek and Cyrillic.

@@ -9,6 +9,7 @@
 #include "platform/CNumber.h"
 #include "platform/DialogItems.h"
 #include "shared/FuncMix.h"
+#include "shared/EntryLimits.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
 #include "shared/TextFormat.h"
@@ -233,9 +234,9 @@ bool CheckRibbonNumberStr(const platform::RibbonEdits& ribbon, int commandId, do
 bool InRange(double value, double min, double max)
 {
     if (min == DBL_MIN)
-        min = -99999.9999;
+        min = -shared::kLargestEntry;
     if (max == DBL_MAX)
-        max = 99999.9999;
+        max = shared::kLargestEntry;
     return min <= value && value <= max;
 }
 

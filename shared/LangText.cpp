@@ -78,7 +78,7 @@ std::wstring GetLangTextW(const std::wstring& key)
     return key + L" TEXT NOT FOUND";
 }
 
-bool WriteLanguage(const std::string& code, platform::FileReadError* why)
+bool WriteLanguage(const std::string& code, platform::FileError* why)
 {
     return WriteSettingString(shared::kStoreUser, "Language", code, why);
 }

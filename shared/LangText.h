@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace platform {
-struct FileReadError;
+struct FileError;
 }
 
 // The translation of the key. False, out unchanged, when there is no
@@ -33,7 +33,7 @@ std::wstring GetLangTextW(const std::wstring& key);
 
 // Stores the language code for the next lookup; false, with the reason, when
 // it could not be kept.
-bool WriteLanguage(const std::string& code, platform::FileReadError* why = nullptr);
+bool WriteLanguage(const std::string& code, platform::FileError* why = nullptr);
 
 // Appends, for each line of section "SUPPORTED_LANGUAGES" in file order, the
 // code (text before the first '=') and the display name (text after it) with

@@ -28,7 +28,7 @@ const wchar_t* const kSection = L"LAST_USED_VALUES";
 // Makes the folder with its missing parents, without a word: a folder that
 // cannot be made or used is told once at the start of a run, and the writes
 // that depend on it say so themselves. path is UTF-8.
-bool createFolder(const std::string& path, platform::FileReadError* why)
+bool createFolder(const std::string& path, platform::FileError* why)
 {
     int error = 0;
     if (path.empty() || fs::path(path).is_relative()) {
@@ -48,7 +48,7 @@ bool createFolder(const std::string& path, platform::FileReadError* why)
         }
     }
     if (why) {
-        why->kind = platform::FileReadError::Kind::Write;
+        why->kind = platform::FileError::Kind::Write;
         why->error = error;
     }
     return false;
@@ -56,12 +56,12 @@ bool createFolder(const std::string& path, platform::FileReadError* why)
 
 // The settings file of a store whose folder is there (made when missing); false
 // with the reason when the store or its folder cannot be had.
-bool storeFile(int store, std::string& file, platform::FileReadError* why)
+bool storeFile(int store, std::string& file, platform::FileError* why)
 {
     std::string folder;
     if (!shared::SettingsFolder(store, folder)) {
         if (why) {
-            why->kind = platform::FileReadError::Kind::Write;
+            why->kind = platform::FileError::Kind::Write;
             why->error = ENOENT;
         }
         return false;
@@ -84,7 +84,7 @@ std::set<std::string>& toldFiles()
 }
 
 // One box for the file, its text from the reason the one look at the file gave.
-void tellUnreadable(const std::string& file, const platform::FileReadError& why)
+void tellUnreadable(const std::string& file, const platform::FileError& why)
 {
     static bool reporting = false; // the message's own lookup reads the language setting
     if (reporting)
@@ -95,7 +95,7 @@ void tellUnreadable(const std::string& file, const platform::FileReadError& why)
                                            "and no setting is saved in it.")),
         {platform::utf8ToWide(file)});
     reporting = false;
-    platform::showMessageBox(text + L"\n" + platform::fileReadFailureText(file, why));
+    platform::showMessageBox(text + L"\n" + platform::fileErrorText(file, why));
 }
 
 // Once a run: whether the file is told is decided before its box, so that the
@@ -114,7 +114,7 @@ void reportIfUnreadable(const std::string& file)
     // A file in a folder told as unusable is covered by that.
     if (toldFiles().contains(file) || toldFiles().contains(file.substr(0, file.rfind('/') + 1)))
         return;
-    platform::FileReadError why;
+    platform::FileError why;
     if (!platform::profileFileReadable(file, &why) && tellOnce(file))
         tellUnreadable(file, why);
 }
@@ -149,7 +149,7 @@ bool SettingsFilePath(int store, std::string& file)
 
 bool TellUnusableFolder(const std::string& folder)
 {
-    platform::FileReadError why;
+    platform::FileError why;
     if (toldFiles().contains(folder) || createFolder(folder, &why))
         return false;
     toldFiles().insert(folder);
@@ -181,7 +181,7 @@ void ReportUnreadableSettingsFiles()
         if (!SettingsFolder(store, folder) || toldFiles().contains(folder) || TellUnusableFolder(folder))
             continue;
         const std::string file = folder + "settingsW.ini";
-        platform::FileReadError why;
+        platform::FileError why;
         if (!toldFiles().contains(file) && !platform::profileFileReadable(file, &why)) {
             toldFiles().insert(file);
             tellUnreadable(file, why);
@@ -189,13 +189,13 @@ void ReportUnreadableSettingsFiles()
     }
 }
 
-void ShowSettingsNotSaved(int store, const char* messageKey, const platform::FileReadError& why)
+void ShowSettingsNotSaved(int store, const char* messageKey, const platform::FileError& why)
 {
     std::wstring text = platform::cp1252ToWide(GetLangText(messageKey));
     // A change the profile writer refused has no file to blame.
     std::string file;
-    if (why.kind != platform::FileReadError::Kind::None && SettingsFilePath(store, file))
-        text += L"\n" + platform::fileReadFailureText(file, why);
+    if (why.kind != platform::FileError::Kind::None && SettingsFilePath(store, file))
+        text += L"\n" + platform::fileErrorText(file, why);
     platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
@@ -206,17 +206,17 @@ void BeginSettingsRun()
 
 } // namespace shared
 
-bool CreateSettingsFolderW(const std::wstring& folder, platform::FileReadError* why)
+bool CreateSettingsFolderW(const std::wstring& folder, platform::FileError* why)
 {
     return createFolder(platform::wideToUtf8(folder), why);
 }
 
-bool CreateSettingsFolder(const std::string& folder, platform::FileReadError* why)
+bool CreateSettingsFolder(const std::string& folder, platform::FileError* why)
 {
     return createFolder(folder, why);
 }
 
-bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value, platform::FileReadError* why)
+bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value, platform::FileError* why)
 {
     std::string file;
     if (!storeFile(store, file, why))
@@ -277,7 +277,7 @@ bool SettingsSnapshot::ReadString(const std::string& key, std::string& value) co
 }
 
 bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
-                       const std::vector<std::pair<std::wstring, std::wstring>>& values, platform::FileReadError* why)
+                       const std::vector<std::pair<std::wstring, std::wstring>>& values, platform::FileError* why)
 {
     std::string file;
     if (!storeFile(store, file, why))
@@ -292,7 +292,7 @@ bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key
     return false;
 }
 
-bool WriteSettingString(int store, const std::string& key, const std::string& value, platform::FileReadError* why)
+bool WriteSettingString(int store, const std::string& key, const std::string& value, platform::FileError* why)
 {
     return WriteIniValueW(store, platform::cp1252ToWide(key), platform::cp1252ToWide(value), why);
 }

@@ -32,7 +32,7 @@ void ReportUnreadableSettingsFiles();
 bool TellUnusableFolder(const std::string& folder);
 // The box of a write the user waited for that the store did not keep: the
 // text of the message key, then the reason naming the store's settings file.
-void ShowSettingsNotSaved(int store, const char* messageKey, const platform::FileReadError& why);
+void ShowSettingsNotSaved(int store, const char* messageKey, const platform::FileError& why);
 // A new run of the program: its files that cannot be read are told anew.
 void BeginSettingsRun();
 } // namespace shared
@@ -40,8 +40,8 @@ void BeginSettingsRun();
 // Creates the folder with all missing parents. True when it is a folder
 // afterwards; false, with the reason (kind Write), otherwise. Says nothing:
 // the start of a run tells of a store folder that cannot be used.
-bool CreateSettingsFolderW(const std::wstring& folder, platform::FileReadError* why = nullptr);
-bool CreateSettingsFolder(const std::string& folder, platform::FileReadError* why = nullptr);
+bool CreateSettingsFolderW(const std::wstring& folder, platform::FileError* why = nullptr);
+bool CreateSettingsFolder(const std::string& folder, platform::FileError* why = nullptr);
 
 // Writes key=value into the store's file, creating folder and file (with the
 // byte-order mark) when missing. False, with the reason, when nothing was
@@ -49,7 +49,7 @@ bool CreateSettingsFolder(const std::string& folder, platform::FileReadError* wh
 // (it is left as it is), or the write failed. Only a caller whose user waits
 // for the write says the failure; a last-used value fails quietly.
 bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value,
-                    platform::FileReadError* why = nullptr);
+                    platform::FileError* why = nullptr);
 // Reads the key (at most 254 characters). False, value unchanged, when it is
 // missing or empty. Never creates the file.
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value);
@@ -76,12 +76,12 @@ private:
 // it. The outcome as WriteIniValueW's.
 bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
                        const std::vector<std::pair<std::wstring, std::wstring>>& values,
-                       platform::FileReadError* why = nullptr);
+                       platform::FileError* why = nullptr);
 
 // Narrow accessors: keys and values are Windows-1252 text and come back as
 // written (the same code page both ways).
 bool WriteSettingString(int store, const std::string& key, const std::string& value,
-                        platform::FileReadError* why = nullptr);
+                        platform::FileError* why = nullptr);
 bool ReadSettingString(int store, const std::string& key, std::string& value);
 
 // Wide text to UTF-8; an empty text leaves the out string unchanged.

@@ -94,17 +94,17 @@ std::wstring SettingDoubleText(double value)
     return platform::utf8ToWide(platform::cFormatFixed(value));
 }
 
-bool WriteSettingInt(int store, const std::string& key, int value, platform::FileReadError* why)
+bool WriteSettingInt(int store, const std::string& key, int value, platform::FileError* why)
 {
     return WriteIniValueW(store, platform::cp1252ToWide(key), SettingIntText(value), why);
 }
 
-bool WriteSettingDouble(int store, const std::string& key, double value, platform::FileReadError* why)
+bool WriteSettingDouble(int store, const std::string& key, double value, platform::FileError* why)
 {
     return WriteIniValueW(store, platform::cp1252ToWide(key), SettingDoubleText(value), why);
 }
 
-bool WriteSettingIntW(const std::wstring& key, int value, platform::FileReadError* why)
+bool WriteSettingIntW(const std::wstring& key, int value, platform::FileError* why)
 {
     return WriteIniValueW(shared::kStoreUser, key, SettingIntText(value), why);
 }
@@ -184,7 +184,7 @@ void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* 
             *v.out = v.fallback;
 }
 
-bool DeleteSettingsFile(int store, platform::FileReadError* why)
+bool DeleteSettingsFile(int store, platform::FileError* why)
 {
     std::string file;
     if (!shared::SettingsFilePath(store, file))
@@ -194,14 +194,14 @@ bool DeleteSettingsFile(int store, platform::FileReadError* why)
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0) {
         if (errno != ENOENT && why) {
-            why->kind = platform::FileReadError::Kind::Write;
+            why->kind = platform::FileError::Kind::Write;
             why->error = errno;
         }
         return false;
     }
     // A file the program cannot read may hold what the user still wants: it
     // stays as it was found, the reason said.
-    if (platform::FileReadError unreadable; !platform::profileFileReadable(file, &unreadable)) {
+    if (platform::FileError unreadable; !platform::profileFileReadable(file, &unreadable)) {
         if (why)
             *why = unreadable;
         return false;
@@ -215,7 +215,7 @@ bool DeleteSettingsFile(int store, platform::FileReadError* why)
     if (fs::remove(fs::path(file), ec))
         return true;
     if (why) {
-        why->kind = platform::FileReadError::Kind::Write;
+        why->kind = platform::FileError::Kind::Write;
         why->error = ec.value();
     }
     return false;

@@ -7,7 +7,7 @@
 
 class SettingsSnapshot;
 namespace platform {
-struct FileReadError;
+struct FileError;
 }
 
 // The texts the typed writers store.
@@ -15,9 +15,9 @@ std::wstring SettingIntText(int value);
 std::wstring SettingDoubleText(double value);
 
 // The outcome of the write as WriteIniValueW gives it (SettingsFile.h).
-bool WriteSettingInt(int store, const std::string& key, int value, platform::FileReadError* why = nullptr);
-bool WriteSettingDouble(int store, const std::string& key, double value, platform::FileReadError* why = nullptr);
-bool WriteSettingIntW(const std::wstring& key, int value, platform::FileReadError* why = nullptr);
+bool WriteSettingInt(int store, const std::string& key, int value, platform::FileError* why = nullptr);
+bool WriteSettingDouble(int store, const std::string& key, double value, platform::FileError* why = nullptr);
+bool WriteSettingIntW(const std::wstring& key, int value, platform::FileError* why = nullptr);
 
 // False without a message when the key is missing or empty; a stored text that
 // is no number shows the number check's message and then "Settingvalue %s.
@@ -51,7 +51,7 @@ void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* 
 // when there was no file, and with the reason (why's kind other than None)
 // when the file is there but could not be read, deleted or emptied, or its
 // folder is no folder; such a file is left as it was.
-bool DeleteSettingsFile(int store, platform::FileReadError* why = nullptr);
+bool DeleteSettingsFile(int store, platform::FileError* why = nullptr);
 // Deletes the older version's per-user "Tarnvik4/settings.ini"; true when a file was deleted.
 bool DeleteOldSettingsFile();
 // Removes the key from the older version's all-users "Tarnvik4/settings.ini".

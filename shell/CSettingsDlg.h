@@ -42,7 +42,7 @@ public:
     bool m_firstFill = true;
     bool m_reset = false;
     // Why the setting OK writes itself was not kept (kind None when it was).
-    platform::FileReadError m_saveFailure;
+    platform::FileError m_saveFailure;
 
     // Control ids.
     enum : int {

@@ -196,7 +196,7 @@ void CSpeedTxtDlg::SaveFavorites()
             list.push_back(ReadFavoriteKeys(*m_store, m_entries[i]));
     }
     keptBefore(m_Favorites.size(), true);
-    if (platform::FileReadError why; !ReplaceFavorites(list, &why))
+    if (platform::FileError why; !ReplaceFavorites(list, &why))
         shared::ShowSettingsNotSaved(shared::kStoreAllUsers, "The favorites could not be saved.", why);
 }
 

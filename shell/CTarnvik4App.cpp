@@ -62,16 +62,16 @@ void ReportUnreadableStartFiles()
         platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     };
     const platform::RegistryStore& registry = AppProfile::Store();
-    platform::FileReadError why;
+    platform::FileError why;
     if (!shared::TellUnusableFolder(std::filesystem::path(registry.file()).parent_path().string()) &&
         !registry.readable(&why))
-        tell(platform::fileReadFailureText(registry.file(), why));
+        tell(platform::fileErrorText(registry.file(), why));
     // The language texts cannot translate their own failure: the system's words say it.
     const std::string language = shared::LanguageFilePath();
     why = {};
     std::error_code absent;
     if (!platform::profileFileReadable(language, &why)) {
-        tell(platform::fileReadFailureText(language, why));
+        tell(platform::fileErrorText(language, why));
     } else if (std::filesystem::exists(language, absent) && platform::getProfileSectionNames(language).empty()) {
         tell(platform::formatSystemText("%1 holds no texts: the program shows the names of its texts in their place.",
                                         {platform::utf8ToWide(language)}));

@@ -1,6 +1,7 @@
 #include "shell/CWizPageArcTxt.h"
 
 #include "platform/CommandDispatcher.h"
+#include "shared/EntryLimits.h"
 #include "shared/FuncMix.h"
 #include "shell/CCamParamDlg2.h"
 #include "shared/LangText.h"
@@ -10,8 +11,8 @@
 #include <QWidget>
 
 namespace {
-constexpr double kNoLower = -99999.9999;
-constexpr double kNoUpper = 99999.9999;
+constexpr double kNoLower = shared::kAnyNumber.min;
+constexpr double kNoUpper = shared::kAnyNumber.max;
 }
 
 CWizPageArcTxt::CWizPageArcTxt()

@@ -40,10 +40,10 @@ std::uint32_t BufferCrc32(const std::string& bytes)
 
 std::uint32_t FileCrc32(const std::string& path)
 {
-    platform::FileReadError why;
+    platform::FileError why;
     const int fd = platform::openRegularFile(path, &why);
     if (fd < 0)
-        throw FileError(platform::wideToUtf8(platform::fileReadFailureText(path, why)));
+        throw FileError(platform::wideToUtf8(platform::fileErrorText(path, why)));
     uLong crc = crc32(0L, Z_NULL, 0);
     unsigned char block[65536];
     for (;;) {

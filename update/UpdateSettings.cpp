@@ -35,8 +35,8 @@ bool MeansNoUpdate(std::string_view value)
 UpdateSettings ReadUpdateSettings(const std::string& iniPath)
 {
     UpdateSettings settings;
-    if (platform::FileReadError why; !platform::profileFileReadable(iniPath, &why)) {
-        settings.unreadable = platform::fileReadFailureText(iniPath, why);
+    if (platform::FileError why; !platform::profileFileReadable(iniPath, &why)) {
+        settings.unreadable = platform::fileErrorText(iniPath, why);
         return settings;
     }
     const auto read = [&](const char* key, const std::string& fallback) {

@@ -46,7 +46,7 @@ void writeBytes(const std::string& path, std::size_t size)
 
 TEST(FileRead, AnythingButARegularFileIsRefusedAtOnce)
 {
-    using Kind = FileReadError::Kind;
+    using Kind = FileError::Kind;
     for (const auto& kind : test::kUnusualFiles) {
         SCOPED_TRACE(kind.what);
         TempDir dir;
@@ -55,7 +55,7 @@ TEST(FileRead, AnythingButARegularFileIsRefusedAtOnce)
         const Kind expected = what == "below a file" || what == "missing" ? Kind::Open : Kind::NotRegular;
 
         std::string bytes = "kept";
-        FileReadError why;
+        FileError why;
         // A small bound: a device read without the check still fails, but on its size.
         EXPECT_FALSE(readWithin(path, [&] { return readFileBytes(path, bytes, 1u << 20, &why); }));
         EXPECT_EQ(why.kind, expected);
@@ -63,7 +63,7 @@ TEST(FileRead, AnythingButARegularFileIsRefusedAtOnce)
         EXPECT_EQ(bytes, "kept");
         EXPECT_EQ(readWithin(path, [&] { return openRegularFile(path); }), -1);
         EXPECT_FALSE(readWithin(path, [&] { return isReadableRegularFile(path); }));
-        FileReadError told;
+        FileError told;
         EXPECT_FALSE(readWithin(path, [&] { return canReadFile(path, 1u << 20, &told); }));
         EXPECT_EQ(told.kind, expected);
 
@@ -97,32 +97,32 @@ TEST(FileRead, TheBoundHoldsForWhatIsRead)
     EXPECT_EQ(Archive::fromFile(path, 1000).bytes().size(), 1000u);
 
     EXPECT_TRUE(canReadFile(path, 1000));
-    FileReadError why;
+    FileError why;
     EXPECT_FALSE(canReadFile(path, 999, &why));
-    EXPECT_EQ(why.kind, FileReadError::Kind::TooLarge);
+    EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
     EXPECT_FALSE(readFileBytes(path, bytes, 999, &why));
-    EXPECT_EQ(why.kind, FileReadError::Kind::TooLarge);
+    EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
     EXPECT_EQ(why.limit, 999u);
     EXPECT_EQ(bytes.size(), 1000u);
     try {
         Archive::fromFile(path, 999);
         ADD_FAILURE() << "read";
     } catch (const ArchiveError& error) {
-        EXPECT_EQ(error.readError().kind, FileReadError::Kind::TooLarge);
+        EXPECT_EQ(error.readError().kind, FileError::Kind::TooLarge);
     }
 
     EXPECT_TRUE(readFileBytes("/proc/self/status", bytes, 1u << 20));
     EXPECT_NE(bytes.find("Name:"), std::string::npos);
     EXPECT_FALSE(readFileBytes("/proc/self/status", bytes, 10, &why));
-    EXPECT_EQ(why.kind, FileReadError::Kind::TooLarge);
+    EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
 }
 
 TEST(FileRead, TheReasonNamesTheFileInTheSystemsLanguage)
 {
-    using Kind = FileReadError::Kind;
+    using Kind = FileError::Kind;
     const struct {
         const char* locale;
-        FileReadError why;
+        FileError why;
         const wchar_t* text;
     } cases[] = {
         {"C", {Kind::NotRegular, 0, 0, {}}, L"/a/language.ini is not a regular file."},
@@ -137,14 +137,14 @@ TEST(FileRead, TheReasonNamesTheFileInTheSystemsLanguage)
     };
     for (const auto& c : cases) {
         setSystemTextLanguage(c.locale);
-        EXPECT_EQ(fileReadFailureText("/a/language.ini", c.why), c.text);
+        EXPECT_EQ(fileErrorText("/a/language.ini", c.why), c.text);
     }
     // The errno's own words follow the named file and the link's target.
     const std::wstring gone = utf8ToWide(std::strerror(ENOENT));
     const std::wstring full = utf8ToWide(std::strerror(ENOSPC));
     const struct {
         const char* locale;
-        FileReadError why;
+        FileError why;
         std::wstring text;
     } withReason[] = {
         {"C", {Kind::Link, ENOENT, 0, "/b/gone.ini"}, L"/a/language.ini is a link to /b/gone.ini, which cannot be used: " + gone},
@@ -154,10 +154,10 @@ TEST(FileRead, TheReasonNamesTheFileInTheSystemsLanguage)
     };
     for (const auto& c : withReason) {
         setSystemTextLanguage(c.locale);
-        EXPECT_EQ(fileReadFailureText("/a/language.ini", c.why), c.text);
+        EXPECT_EQ(fileErrorText("/a/language.ini", c.why), c.text);
     }
     setSystemTextLanguage("C");
-    const std::wstring open = fileReadFailureText("/a/language.ini", {Kind::Open, EACCES, 0, {}});
+    const std::wstring open = fileErrorText("/a/language.ini", {Kind::Open, EACCES, 0, {}});
     EXPECT_EQ(open.rfind(L"/a/language.ini cannot be opened: ", 0), 0u) << open.size();
 }
 

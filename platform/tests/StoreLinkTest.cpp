@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Kind = FileReadError::Kind;
+using Kind = FileError::Kind;
 
 std::string utf16le(std::string_view ascii, bool bigEndian = false)
 {
@@ -136,7 +136,7 @@ TEST(StoreLinks, SettingsFileThroughItsLink)
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         const std::string path = c.make(dir, utf16le(kSettings));
-        FileReadError why;
+        FileError why;
         EXPECT_EQ(profileFileReadable(path, &why), c.readable);
         EXPECT_EQ(why.kind, c.kind);
         EXPECT_EQ(why.error, c.error);
@@ -144,13 +144,13 @@ TEST(StoreLinks, SettingsFileThroughItsLink)
         const Found before = found(dir, path);
         if (!c.readable) {
             EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Language", L"none", path), L"none");
-            FileReadError writeWhy;
+            FileError writeWhy;
             EXPECT_FALSE(writeProfileString(L"LAST_USED_VALUES", L"Language", L"ENG", path, &writeWhy));
             EXPECT_EQ(writeWhy.kind, c.kind);
-            FileReadError narrowWhy;
+            FileError narrowWhy;
             EXPECT_FALSE(writeProfileString("LAST_USED_VALUES", "Language", "ENG", path, &narrowWhy));
             EXPECT_EQ(narrowWhy.kind, c.kind);
-            FileReadError rewriteWhy;
+            FileError rewriteWhy;
             EXPECT_FALSE(rewriteProfileSection(L"LAST_USED_VALUES", nullptr, {{L"Language", L"ENG"}}, path, &rewriteWhy));
             EXPECT_EQ(rewriteWhy.kind, c.kind);
             EXPECT_FALSE(createUtf16ProfileFile(path));
@@ -175,12 +175,12 @@ TEST(StoreLinks, SettingsLinkToAStoreInAnotherFormIsNeverWritten)
 {
     test::TempDir dir;
     const std::string path = kLinkCases[0].make(dir, utf16le(kSettings, true)); // UTF-16BE
-    FileReadError why;
+    FileError why;
     EXPECT_FALSE(profileFileReadable(path, &why));
     EXPECT_EQ(why.kind, Kind::Text);
     EXPECT_TRUE(isUnreadableProfileFile(path));
     const Found before = found(dir, path);
-    FileReadError writeWhy;
+    FileError writeWhy;
     EXPECT_FALSE(writeProfileString(L"LAST_USED_VALUES", L"Language", L"ENG", path, &writeWhy));
     EXPECT_EQ(writeWhy.kind, Kind::Text);
     EXPECT_EQ(found(dir, path), before);
@@ -193,14 +193,14 @@ TEST(StoreLinks, RegistryStoreThroughItsLink)
         test::TempDir dir;
         const std::string path = c.make(dir, kRegistry);
         RegistryStore store(path);
-        FileReadError why;
+        FileError why;
         EXPECT_EQ(store.readable(&why), c.readable);
         EXPECT_EQ(why.kind, c.kind);
         EXPECT_EQ(why.error, c.error);
         const Found before = found(dir, path);
         if (!c.readable) {
             EXPECT_FALSE(store.getString(L"Software\\T", L"Name"));
-            FileReadError setWhy;
+            FileError setWhy;
             EXPECT_FALSE(store.setString(L"Software\\T", L"Name", L"new", &setWhy));
             EXPECT_EQ(setWhy.kind, c.kind);
             EXPECT_FALSE(store.setInt(L"Software\\T", L"N", 1));
@@ -249,10 +249,10 @@ TEST(StoreLinks, RegistryStoreOfBytesItCannotReadIsLeftAlone)
         const std::string path = dir.file("registry.ini");
         ASSERT_TRUE(writeFileBytes(path, c.bytes));
         RegistryStore store(path);
-        FileReadError why;
+        FileError why;
         EXPECT_EQ(store.readable(&why), c.readable);
         EXPECT_EQ(why.kind, c.readable ? Kind::None : Kind::Text);
-        FileReadError setWhy;
+        FileError setWhy;
         EXPECT_EQ(store.setInt(L"Software\\T", L"N", 3, &setWhy), c.readable);
         if (!c.readable) {
             EXPECT_EQ(setWhy.kind, Kind::Text);
@@ -274,18 +274,18 @@ TEST(StoreLinks, ALinkOfAnotherUserIsNotFollowed)
     ASSERT_EQ(::lchown(path.c_str(), 12345, 12345), 0);
     const Found before = found(dir, path);
 
-    FileReadError why;
+    FileError why;
     EXPECT_FALSE(profileFileReadable(path, &why));
     EXPECT_EQ(why.kind, Kind::Link);
     EXPECT_EQ(why.error, EPERM);
     EXPECT_EQ(why.target, path);
     EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Language", L"none", path), L"none");
-    FileReadError writeWhy;
+    FileError writeWhy;
     EXPECT_FALSE(writeProfileString(L"LAST_USED_VALUES", L"Language", L"ENG", path, &writeWhy));
     EXPECT_EQ(writeWhy.error, EPERM);
 
     RegistryStore store(path);
-    FileReadError storeWhy;
+    FileError storeWhy;
     EXPECT_FALSE(store.readable(&storeWhy));
     EXPECT_EQ(storeWhy.error, EPERM);
     EXPECT_FALSE(store.setInt(L"Software\\T", L"N", 1));
@@ -338,7 +338,7 @@ TEST(StoreLinks, WritingThroughKeepsTheTargetsPermissionsAndRefusesWhatItCannotF
     // A plain file or a missing one is written as replaceFileAtomically writes it.
     EXPECT_TRUE(replaceStoreFile(other.file("plain"), "a"));
     EXPECT_EQ(bytesOf(other.file("plain")), "a");
-    FileReadError why;
+    FileError why;
     EXPECT_FALSE(replaceStoreFile(other.file("no/folder/file"), "a", &why));
     EXPECT_EQ(why.kind, Kind::Write);
     EXPECT_EQ(why.error, ENOENT);
@@ -384,14 +384,14 @@ TEST(FileReadMissing, OnlyNothingAtThePathIsMissing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string path = dir.file(c.path);
-        FileReadError read;
+        FileError read;
         std::string bytes;
         EXPECT_FALSE(readFileBytes(path, bytes, kMaxTextFileBytes, &read));
-        FileReadError opened;
+        FileError opened;
         EXPECT_EQ(openRegularFile(path, &opened), -1);
-        FileReadError checked;
+        FileError checked;
         EXPECT_FALSE(canReadFile(path, kMaxTextFileBytes, &checked));
-        for (const FileReadError& why : {read, opened, checked}) {
+        for (const FileError& why : {read, opened, checked}) {
             EXPECT_EQ(why.kind, c.kind);
             EXPECT_EQ(why.error, c.error);
             EXPECT_EQ(why.missing(), c.missing);
@@ -400,10 +400,10 @@ TEST(FileReadMissing, OnlyNothingAtThePathIsMissing)
         EXPECT_EQ(profileFileReadable(path), c.missing);
         EXPECT_EQ(RegistryStore(path).readable(), c.missing);
     }
-    FileReadError why;
+    FileError why;
     ASSERT_EQ(openRegularFile(dir.file("dangling"), &why), -1);
     EXPECT_EQ(why.target, dir.file("gone"));
-    EXPECT_EQ(fileReadFailureText(dir.file("dangling"), why).rfind(
+    EXPECT_EQ(fileErrorText(dir.file("dangling"), why).rfind(
                   utf8ToWide(dir.file("dangling") + " is a link to " + dir.file("gone") + ", which cannot be used: "), 0),
               0u);
 }

@@ -332,9 +332,9 @@ TEST_F(SettingsTest, UnreachableSettingsFolderIsToldOnceAtTheStartAndEveryWriteF
                                   L". Nothing is kept there until the folder can be used.\n" + folder +
                                   L" cannot be created: Not a directory"}));
         hook.clear();
-        platform::FileReadError why;
+        platform::FileError why;
         EXPECT_FALSE(WriteSettingInt(1, "Settings.UseInch", 1, &why));
-        EXPECT_EQ(why.kind, platform::FileReadError::Kind::Write);
+        EXPECT_EQ(why.kind, platform::FileError::Kind::Write);
         EXPECT_EQ(why.error, ENOTDIR);
         EXPECT_FALSE(RewriteIniValuesW(1, nullptr, {{L"A", L"1"}}));
         int value = 3;

@@ -1,0 +1,33 @@
+#pragma once
+// What went wrong with a file a program reads or writes: the kind of failure,
+// the system's error number and what else the user is told of it.
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Why a file could not be read, written or reached through its links.
+struct FileError {
+    // Text: the bytes are in no text form the reader takes. Write: making the
+    // temporary file, writing, flushing or renaming failed. Link: a symbolic
+    // link that cannot be followed: dangling (ENOENT), a loop (ELOOP) or, for
+    // a store, owned by a user who is neither this process's user nor root
+    // (EPERM).
+    enum class Kind { None, Open, NotRegular, TooLarge, Read, Text, Write, Link };
+    Kind kind = Kind::None;
+    int error = 0;           // errno of Open, Read, Write and Link
+    std::size_t limit = 0;   // the bound a TooLarge file exceeded
+    std::string target;      // Link: the target as far as it was resolved (EPERM: the foreign link)
+
+    // Nothing at all is at the path (lstat finds no entry): a reader may
+    // treat the file as absent rather than as damaged, and a writer may make
+    // it. A dangling link is a Link failure, never missing.
+    bool missing() const;
+};
+
+// The reason as the user reads it, naming the file: "%1 is not a regular file."
+// Every kind has its words (None reads as "cannot be read").
+std::wstring fileErrorText(const std::string& path, const FileError& why);
+
+} // namespace platform
