@@ -95,7 +95,7 @@ void CTarnvik4Doc::SetUnitDialogRunner(UnitDialogRunner runner) { unitRunner() =
 
 bool CTarnvik4Doc::HasUnitDialogRunner() { return static_cast<bool>(unitRunner()); }
 
-CTarnvik4Doc::CTarnvik4Doc()
+CTarnvik4Doc::CTarnvik4Doc(shared::SettingsValues* owedByStart)
 {
     RegisterDocumentClasses();
     const std::string folder = programFolderSlash();
@@ -105,8 +105,13 @@ CTarnvik4Doc::CTarnvik4Doc()
 
     EnumerateFonts(CFontList::EnumerateInstalled());
     LoadStrokeFonts();
-    AskUnitsOnFirstStart();
-    LoadDefaults();
+    shared::SettingsValues ownOwed;
+    shared::SettingsValues& owed = owedByStart ? *owedByStart : ownOwed;
+    AskUnitsOnFirstStart(owed);
+    LoadDefaults(owed);
+    // What the start owes the store, in one write.
+    if (!owedByStart && !owed.empty())
+        RewriteIniValuesW(shared::kStoreUser, nullptr, owed);
 
     m_ready = 1;
     m_undoRecording = false;
@@ -114,8 +119,6 @@ CTarnvik4Doc::CTarnvik4Doc()
 
     m_objects.push_back(MakeWorkpiece());
 
-    m_useInch = 0;
-    ReadSettingInt(1, "Settings.UseInch", &m_useInch);
     ReadCreateNcValues();
 
     m_extMinX = m_extMinY = m_extMaxX = m_extMaxY = m_extMinZ = m_extMaxFastZ = -9999.9999;
@@ -196,9 +199,7 @@ std::unique_ptr<TextObject> CTarnvik4Doc::MakeWorkpiece() const
     workpiece->MoveTo(m_materialX, m_materialY);
     workpiece->SetSize(m_materialWidth, m_materialHeight);
     workpiece->movable = 0;
-    int shape = 0;
-    ReadSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", &shape);
-    SetWorkpieceShape(*workpiece, shape);
+    SetWorkpieceShape(*workpiece, m_workpieceShape);
     return workpiece;
 }
 
@@ -534,9 +535,7 @@ bool CTarnvik4Doc::OnSaveDocument(const std::string& path)
 
 void CTarnvik4Doc::OnCloseDocument()
 {
-    int run = 0;
-    ReadSettingInt(2, "RunUpdaterOnNextStart", &run);
-    if (run == 1)
+    if (shared::UpdateWanted())
         RunUpdater();
     DeleteContents();
 }
@@ -677,28 +676,28 @@ void CTarnvik4Doc::EnumerateFonts(std::vector<std::unique_ptr<CFontList>> famili
 
 bool CTarnvik4Doc::ApplyLanguage(const std::string& newCode, const std::string& oldCode, platform::FileError* why)
 {
-    if (!WriteLanguage(newCode, why))
-        return false;
+    // The lookups speak the new language also when the store refuses it.
+    const bool kept = WriteLanguage(newCode, why);
     if (newCode == oldCode)
-        return true;
+        return kept;
     if (m_frame)
         m_frame->UpdateLanguageTexts();
-    return WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", 1, why);
+    return kept && WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", 1, why);
 }
 
-void CTarnvik4Doc::AskUnitsOnFirstStart()
+void CTarnvik4Doc::AskUnitsOnFirstStart(shared::SettingsValues& owed)
 {
-    int useInch = 0;
-    if (ReadSettingInt(1, "Settings.UseInch", &useInch))
+    m_useInch = 0;
+    if (ReadSettingInt(1, "Settings.UseInch", &m_useInch))
         return;
+    m_useInch = 0;
     int choice = 0;
     const int result = unitRunner() ? unitRunner()(&choice) : platform::IDCANCEL;
     if (result != platform::IDOK)
         return;
-    if (choice == 2) {
+    // The answer holds for this run whatever the store keeps of it.
+    m_useInch = choice == 2 ? 1 : 0;
+    if (m_useInch)
         DeleteOldSettingsFile();
-        WriteSettingInt(1, "Settings.UseInch", 1);
-    } else {
-        WriteSettingInt(1, "Settings.UseInch", 0);
-    }
+    owed.emplace_back(L"Settings.UseInch", SettingIntText(m_useInch));
 }

@@ -14,6 +14,7 @@
 #include "model/TextObject.h"
 #include "platform/PixelGeometry.h"
 #include "shared/CTarnvInOut.h"
+#include "shared/SettingsFile.h"
 
 #include <array>
 #include <cstdint>
@@ -37,7 +38,11 @@ struct CommandUI;
 
 class CTarnvik4Doc : public model::DocumentServices {
 public:
-    CTarnvik4Doc();
+    // What the construction owes the per-user settings (the unit answer, the
+    // seeded last-used values) goes into owedByStart when given, for the
+    // start to write with its own in one write; otherwise the construction
+    // writes it in one write itself.
+    explicit CTarnvik4Doc(shared::SettingsValues* owedByStart = nullptr);
     ~CTarnvik4Doc() override;
     CTarnvik4Doc(const CTarnvik4Doc&) = delete;
     CTarnvik4Doc& operator=(const CTarnvik4Doc&) = delete;
@@ -60,6 +65,7 @@ public:
     // results filled, or IDCANCEL (2). Without one the command does nothing.
     struct SettingsDialogData {
         int lines = 0;                  // in: lines per spline segment; out: the user's value
+        int dynamicWidth = 0;           // in: "Settings.dynamicTextWidth"; out: the user's choice
         std::string language;           // in: the current language code
         std::string chosenLanguage;     // out: the chosen language code
         bool reset = false;             // out: the user asked for the default settings
@@ -316,17 +322,22 @@ public:
     void ApplyPaneToSelection(std::unique_ptr<TextObject> newText);
 
     // ---- defaults ----
-    void LoadDefaults();
+    // Reads the defaults in the unit of m_useInch; the last-used values it
+    // seeds go into owed.
+    void LoadDefaults(shared::SettingsValues& owed);
     void SaveDefaults();
     // A last-used value of the new-text wizard or a grid step from the
     // settings, held to the limits of the field that shows it: false, value
     // unchanged, when it is missing or refused (with the store's message).
     static bool ReadLastUsedValue(const std::string& key, double& value);
-    void AskUnitsOnFirstStart();
+    // Sets m_useInch from the store, or on the first start from the user's
+    // answer, which goes into owed.
+    void AskUnitsOnFirstStart(shared::SettingsValues& owed);
 
     // Settings command: the language switch (the dialog is the settings
-    // dialog's business; this is what its OK does with the language).
-    // False, with the reason, when the chosen language could not be kept.
+    // dialog's business; this is what its OK does with the language). The
+    // texts speak the new language whatever the store keeps; false, with the
+    // reason, when the store could not keep it.
     bool ApplyLanguage(const std::string& newCode, const std::string& oldCode, platform::FileError* why);
     // The settings command: runs the settings dialog and applies its lines,
     // language and reset request.
@@ -351,14 +362,10 @@ public:
     void OnNcCreatenc() { CreateNC(); }
     void CreateNC();
     bool RunCreateNcDialog();
-    // The post-processor definition of the last Create NC, rebuilt from the
-    // per-user settings as "<folder>/<file name>". A key that cannot be read
-    // leaves its part empty, so the definition query names the fault instead
-    // of a post run with a definition nobody chose.
-    std::wstring StoredPostDefinition() const;
-    // The same for the favourites, whose keys never stored keep the
-    // document's start values.
-    std::wstring FavouritesPostDefinition() const;
+    // The post-processor definition of the last Create NC as
+    // "<folder>/<file name>"; before the first one the start values (the
+    // stored choice of an earlier run, or the installation's default).
+    std::wstring PostDefinition() const;
     void ComputeTextExtents();
 
     // ---- members ----
@@ -388,6 +395,11 @@ public:
     int32_t m_fileVersion = 0;
     bool m_selectionDiffers = false;
     int32_t m_useInch = 0;
+    // "Settings.dynamicTextWidth" and the workpiece shape of a new document
+    // ("IDC_PROPPANE_COMBO_MATERIAL_TYPE"): from the store at construction,
+    // then as the user sets them, whatever the store keeps.
+    int32_t m_dynamicTextWidth = 0;
+    int32_t m_workpieceShape = 0;
 
 private:
     // Counts the changes of the array seen: compares it with the copy of

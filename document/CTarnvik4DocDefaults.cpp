@@ -3,6 +3,7 @@
 
 #include "model/CMMDisplay.h"
 #include "shared/EntryLimits.h"
+#include "platform/TextCodec.h"
 #include "shared/SettingsStore.h"
 
 #include <algorithm>
@@ -104,11 +105,9 @@ const Seed* findSeed(std::string_view key)
 
 } // namespace
 
-void CTarnvik4Doc::LoadDefaults()
+void CTarnvik4Doc::LoadDefaults(shared::SettingsValues& owed)
 {
-    int useInch = 0;
-    ReadSettingInt(1, "Settings.UseInch", &useInch);
-    const bool inch = useInch != 0;
+    const bool inch = m_useInch != 0;
     // Each value is held to the limits of the pane field that shows it (and
     // that Apply stores it from): a value the field would refuse, such as a
     // workpiece of width 0, is as damaged as a text that is no number.
@@ -125,7 +124,7 @@ void CTarnvik4Doc::LoadDefaults()
     // The milling parameters as every reader of them takes them.
     ReadDefaultCamParams(&m_defaultParams.ToolNr, &m_defaultParams.ToolDia, &m_defaultParams.DepthZ,
                          &m_defaultParams.FastHeightZ, &m_defaultParams.FeedXY, &m_defaultParams.FeedZ,
-                         &m_defaultParams.Speed);
+                         &m_defaultParams.Speed, inch);
     const Value workpiece[] = {
         {"Material.Width", &m_materialWidth, 300.0, 10.0, kSmallestSize, kLargestEntry},
         {"Material.Height", &m_materialHeight, 200.0, 10.0, kSmallestSize, kLargestEntry},
@@ -137,25 +136,25 @@ void CTarnvik4Doc::LoadDefaults()
     if (!ReadSettingIntInRange(1, "Settings.LinesBezier", kMinLinesBezier, kMaxLinesBezier, &m_linesBezier))
         m_linesBezier = inch ? 15 : 3;
 
+    // The seeds of missing keys, written with the rest of what the start owes.
     double scratch = 0.0;
+    const auto seed = [&owed](const char* key, std::wstring text) { owed.emplace_back(platform::cp1252ToWide(key), std::move(text)); };
     if (inch) {
         for (const char* key : kInchOrder) {
             if (!ReadLastUsedValue(key, scratch))
-                WriteSettingDouble(1, key, findSeed(key)->inch);
+                seed(key, SettingDoubleText(findSeed(key)->inch));
         }
     } else {
-        for (const Seed& seed : kMillimetreSeeds) {
-            if (ReadLastUsedValue(seed.key, scratch))
-                continue;
-            if (seed.isInt)
-                WriteSettingInt(1, seed.key, static_cast<int>(seed.mm));
-            else
-                WriteSettingDouble(1, seed.key, seed.mm);
+        for (const Seed& s : kMillimetreSeeds) {
+            if (!ReadLastUsedValue(s.key, scratch))
+                seed(s.key, s.isInt ? SettingIntText(static_cast<int>(s.mm)) : SettingDoubleText(s.mm));
         }
     }
     int showVertical = 0;
     if (!ReadSettingInt(1, "WizPageTxtAndFnt.ShowVerticalFonts", &showVertical))
-        WriteSettingInt(1, "WizPageTxtAndFnt.ShowVerticalFonts", 0);
+        seed("WizPageTxtAndFnt.ShowVerticalFonts", SettingIntText(0));
+    ReadSettingInt(1, "Settings.dynamicTextWidth", &m_dynamicTextWidth);
+    ReadSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", &m_workpieceShape);
 }
 
 bool CTarnvik4Doc::ReadLastUsedValue(const std::string& key, double& value)
@@ -167,21 +166,19 @@ bool CTarnvik4Doc::ReadLastUsedValue(const std::string& key, double& value)
 
 void CTarnvik4Doc::SaveDefaults()
 {
-    WriteSettingDouble(1, "Param.CharSpace", m_defaultParams.CharSpace);
-    WriteSettingInt(1, "Param.ToolNr", m_defaultParams.ToolNr);
-    WriteSettingDouble(1, "Param.ToolDia", m_defaultParams.ToolDia);
-    WriteSettingDouble(1, "Param.DepthZ", m_defaultParams.DepthZ);
-    WriteSettingDouble(1, "Param.FastHeightZ", m_defaultParams.FastHeightZ);
-    WriteSettingDouble(1, "Param.FeedXY", m_defaultParams.FeedXY);
-    WriteSettingDouble(1, "Param.FeedZ", m_defaultParams.FeedZ);
-    WriteSettingDouble(1, "Param.Speed", m_defaultParams.Speed);
     RememberWorkpiece();
-    WriteSettingDouble(1, "Material.Width", m_materialWidth);
-    WriteSettingDouble(1, "Material.Height", m_materialHeight);
-    WriteSettingDouble(1, "Material.Xpos", m_materialX);
-    WriteSettingDouble(1, "Material.Ypos", m_materialY);
-    WriteSettingInt(1, "Settings.LinesBezier", m_linesBezier);
+    const CFrasParams& p = m_defaultParams;
+    shared::SettingsValues values = {
+        {L"Param.CharSpace", SettingDoubleText(p.CharSpace)},  {L"Param.ToolNr", SettingIntText(p.ToolNr)},
+        {L"Param.ToolDia", SettingDoubleText(p.ToolDia)},      {L"Param.DepthZ", SettingDoubleText(p.DepthZ)},
+        {L"Param.FastHeightZ", SettingDoubleText(p.FastHeightZ)}, {L"Param.FeedXY", SettingDoubleText(p.FeedXY)},
+        {L"Param.FeedZ", SettingDoubleText(p.FeedZ)},          {L"Param.Speed", SettingDoubleText(p.Speed)},
+        {L"Material.Width", SettingDoubleText(m_materialWidth)}, {L"Material.Height", SettingDoubleText(m_materialHeight)},
+        {L"Material.Xpos", SettingDoubleText(m_materialX)},    {L"Material.Ypos", SettingDoubleText(m_materialY)},
+        {L"Settings.LinesBezier", SettingIntText(m_linesBezier)},
+    };
     int consider = 0;
     if (!ReadSettingInt(1, "Param.CharSpace.ConsiderToolDiam", &consider))
-        WriteSettingInt(1, "Param.CharSpace.ConsiderToolDiam", 1);
+        values.emplace_back(L"Param.CharSpace.ConsiderToolDiam", SettingIntText(1));
+    RewriteIniValuesW(shared::kStoreUser, nullptr, values);
 }

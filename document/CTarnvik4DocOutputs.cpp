@@ -75,14 +75,6 @@ std::string BeaPathOfDrawing(const std::string& path)
     return bea.string();
 }
 
-// The stored definition choice; a key that cannot be read keeps the given part.
-std::wstring StoredDefinition(std::wstring folder, std::wstring fileName)
-{
-    ReadIniValueW(1, L"CreateCncDlg.SelectedPostDir", folder);
-    ReadIniValueW(1, L"CreateCncDlg.SelectedPostFileName", fileName);
-    return folder + L"/" + fileName;
-}
-
 } // namespace
 
 void CTarnvik4Doc::SetCreateNcDialogRunner(CreateNcDialogRunner runner) { createNcRunner() = std::move(runner); }
@@ -263,6 +255,9 @@ bool CTarnvik4Doc::RunCreateNcDialog()
     m_partSizeZ = data.partZ;
     m_zeroX = data.zeroX;
     m_zeroY = data.zeroY;
+    // The chosen definition is the one the post run takes, whatever the store keeps.
+    m_postFolder = platform::wideToUtf8(data.chosenPostFolder);
+    m_postFileName = platform::wideToUtf8(data.chosenPostFileName);
     WriteIniValueW(1, L"CreateCncDlg.SelectedPostDir", data.chosenPostFolder);
     WriteIniValueW(1, L"CreateCncDlg.SelectedPostFileName", data.chosenPostFileName);
     WriteSettingString(1, "CreateCncDlg.ProgNr", m_progNr);
@@ -270,14 +265,9 @@ bool CTarnvik4Doc::RunCreateNcDialog()
     return true;
 }
 
-std::wstring CTarnvik4Doc::StoredPostDefinition() const
+std::wstring CTarnvik4Doc::PostDefinition() const
 {
-    return StoredDefinition({}, {});
-}
-
-std::wstring CTarnvik4Doc::FavouritesPostDefinition() const
-{
-    return StoredDefinition(platform::utf8ToWide(m_postFolder), platform::utf8ToWide(m_postFileName));
+    return platform::utf8ToWide(m_postFolder) + L"/" + platform::utf8ToWide(m_postFileName);
 }
 
 void CTarnvik4Doc::CreateNC()
@@ -289,8 +279,7 @@ void CTarnvik4Doc::CreateNC()
     if (!RunCreateNcDialog())
         return;
 
-    // The definition reaches the post run only through the stored choice.
-    const std::wstring definition = StoredPostDefinition();
+    const std::wstring definition = PostDefinition();
 
     std::wstring ncPath;
     if (ChooseNcFileW(definition, ncPath) != 1)

@@ -26,12 +26,11 @@ void CTarnvik4Doc::SetSettingsDialogRunner(SettingsDialogRunner runner)
 
 void CTarnvik4Doc::OnSettingsBtn()
 {
-    std::string language;
-    if (!ReadSettingString(1, "Language", language) || language.empty())
-        language = "ENG";
+    const std::string language = shared::LanguageCode();
 
     SettingsDialogData data;
     data.lines = m_linesBezier;
+    data.dynamicWidth = m_dynamicTextWidth;
     data.language = language;
     data.chosenLanguage = language;
     if (!settingsRunner() || settingsRunner()(data) != platform::IDOK)
@@ -49,11 +48,16 @@ void CTarnvik4Doc::OnSettingsBtn()
             shared::ShowSettingsNotSaved(shared::kStoreUser, "The settings could not be reset to their defaults.", why);
         return;
     }
+    // What the user chose holds for this run whatever the store keeps; a
+    // store that keeps none of it is said once.
     m_linesBezier = data.lines;
+    m_dynamicTextWidth = data.dynamicWidth;
     platform::FileError why = data.saveFailure;
-    const bool kept = why.kind == platform::FileError::Kind::None &&
-                      WriteSettingInt(1, "Settings.LinesBezier", m_linesBezier, &why) &&
-                      ApplyLanguage(data.chosenLanguage, language, &why);
+    bool kept = why.kind == platform::FileError::Kind::None &&
+                WriteSettingInt(1, "Settings.LinesBezier", m_linesBezier, &why);
+    // The first failure is the one said.
+    platform::FileError later;
+    kept = ApplyLanguage(data.chosenLanguage, language, kept ? &why : &later) && kept;
     if (!kept)
         shared::ShowSettingsNotSaved(shared::kStoreUser, "The settings could not be saved.", why);
 }

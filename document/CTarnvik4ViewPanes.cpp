@@ -735,8 +735,7 @@ void CTarnvik4View::ApplyText()
     } else {
         return;
     }
-    int dynamic = 0;
-    if (ReadSettingInt(1, "Settings.dynamicTextWidth", &dynamic) && dynamic == 1)
+    if (m_document && m_document->m_dynamicTextWidth == 1)
         o->dynamicWidth = 1;
     auto setText = [&] {
         if (tt)
@@ -979,6 +978,8 @@ void CTarnvik4View::OnSelchangeMaterialType()
     }
     material->Relayout();
     m_document->RememberRoundWorkpiece();
+    // The shape of every new workpiece of this run, whatever the store keeps.
+    m_document->m_workpieceShape = index;
     WriteSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", index);
     MarkIfChanged(before, material->shape);
     m_document->ZoomFit();

@@ -70,7 +70,8 @@ std::string commonAppDataFolder()
     if (shared.empty() || shared.front() != '/')
         shared = "/var/lib/tarnvik";
     shared = withoutTrailingSlash(shared);
-    if (createFolders(shared) && ::access(shared.c_str(), W_OK | X_OK) == 0)
+    // A folder the user may only read is still where everyone's settings are.
+    if (createFolders(shared) && ::access(shared.c_str(), R_OK | X_OK) == 0)
         return shared;
     return userDataFolder() + "/tarnvik-common";
 }

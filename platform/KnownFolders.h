@@ -20,8 +20,9 @@ std::string userAppDataFolder();
 std::string userDataFolder();
 
 // All-users application data: $TARNVIK_COMMON_APPDATA, else /var/lib/tarnvik.
-// When that folder cannot be created or written by this user, the per-user
-// data folder + "/tarnvik-common" is used instead, so nothing is silently lost.
+// When that folder cannot be created or read by this user, the per-user data
+// folder + "/tarnvik-common" is used instead. One that is read but not
+// written stays the folder: what it holds is read, and its writes fail.
 std::string commonAppDataFolder();
 
 // The private temporary folder of this user: <base>/tarnvik-<uid>, where base

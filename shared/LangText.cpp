@@ -7,9 +7,30 @@
 
 namespace {
 const char* const kNotFound = " TEXT NOT FOUND";
+
+// The language the user chose in this run when the store did not keep it:
+// the texts speak it all the same until the run ends.
+std::string& unkeptLanguage()
+{
+    static std::string code;
+    return code;
 }
+} // namespace
 
 namespace shared {
+
+void ForgetChosenLanguage()
+{
+    unkeptLanguage().clear();
+}
+
+std::string LanguageCode()
+{
+    std::string code = unkeptLanguage();
+    if (code.empty() && (!ReadSettingString(kStoreUser, "Language", code) || code.empty()))
+        code = "ENG";
+    return code;
+}
 
 std::string LanguageFilePath()
 {
@@ -22,9 +43,7 @@ std::string LanguageFilePath()
 
 bool TranslateText(std::string key, std::string* out)
 {
-    std::string code;
-    if (!ReadSettingString(shared::kStoreUser, "Language", code) || code.empty())
-        code = "ENG";
+    const std::string code = shared::LanguageCode();
 
     for (char& ch : key)
         if (ch == '\n' || ch == '%' || ch == '|')
@@ -80,7 +99,12 @@ std::wstring GetLangTextW(const std::wstring& key)
 
 bool WriteLanguage(const std::string& code, platform::FileError* why)
 {
-    return WriteSettingString(shared::kStoreUser, "Language", code, why);
+    if (WriteSettingString(shared::kStoreUser, "Language", code, why)) {
+        unkeptLanguage().clear();
+        return true;
+    }
+    unkeptLanguage() = code;
+    return false;
 }
 
 void ReadSupportedLanguages(std::vector<std::string>* codes, std::vector<std::string>* names)

@@ -3,7 +3,8 @@
 // text key (every line feed, '%' and '|' of the key written as '_'), one key
 // per language code, the translation as value ("\n" in it stands for a line
 // break). The language code is the per-user setting "Language", "ENG" when
-// it is missing. Nothing is cached: each lookup reads both files anew.
+// it is missing, or the one chosen in this run that the store did not keep.
+// Nothing is cached: each lookup reads both files anew.
 //
 // A translation is a text, never a printf format: fill its placeholders with
 // shared::FormatText (TextFormat.h).
@@ -32,7 +33,7 @@ bool TranslateTextW(std::wstring key, std::wstring* out);
 std::wstring GetLangTextW(const std::wstring& key);
 
 // Stores the language code for the next lookup; false, with the reason, when
-// it could not be kept.
+// it could not be kept: the lookups of this run then use the code all the same.
 bool WriteLanguage(const std::string& code, platform::FileError* why = nullptr);
 
 // Appends, for each line of section "SUPPORTED_LANGUAGES" in file order, the
@@ -44,4 +45,8 @@ void ReadSupportedLanguages(std::vector<std::string>* codes, std::vector<std::st
 namespace shared {
 // The path of language.ini beside the program.
 std::string LanguageFilePath();
+// The lookups take the language from the store again (a new run).
+void ForgetChosenLanguage();
+// The code the lookups use now.
+std::string LanguageCode();
 }

@@ -18,6 +18,8 @@ const char* const kRunUpdaterFlag = "RunUpdaterOnNextStart";
 // covers its start and its own local work.
 constexpr int kUpdateCheckLimitMs = (60 + 30) * 1000;
 int g_updateCheckLimitMs = 0;
+// The user's Yes of this run, also when the store could not keep it.
+bool g_updateAgreed = false;
 
 // An updater killed while it replaced itself may have left only its "old." copy.
 void RestoreUpdater()
@@ -42,6 +44,17 @@ void SetUpdateCheckLimit(int milliseconds)
     g_updateCheckLimitMs = milliseconds;
 }
 
+bool UpdateWanted()
+{
+    int run = 0;
+    return g_updateAgreed || (ReadSettingInt(kStoreAllUsers, kRunUpdaterFlag, &run) && run == 1);
+}
+
+void ForgetUpdateAgreement()
+{
+    g_updateAgreed = false;
+}
+
 } // namespace shared
 
 bool CheckForUpdates()
@@ -57,6 +70,7 @@ bool CheckForUpdates()
         if (!shared::AskYesNo(GetLangText("New updates found. Do you you want to download and install them?\n"
                                           "Download and installation will perform after aplikation closed.")))
             return false;
+        g_updateAgreed = true;
         WriteSettingInt(shared::kStoreAllUsers, kRunUpdaterFlag, 1);
         return true;
     }
@@ -71,6 +85,7 @@ bool RunUpdater()
 {
     RestoreUpdater();
     FuncMix::RunProgram(shared::UpdaterFile(), "/update", 0, nullptr);
+    g_updateAgreed = false;
     WriteSettingInt(shared::kStoreAllUsers, kRunUpdaterFlag, 0);
     return true;
 }

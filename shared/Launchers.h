@@ -26,4 +26,9 @@ std::string UpdaterFile();
 // How long CheckForUpdates waits for the updater; 0 goes back to the normal
 // bound. For tests.
 void SetUpdateCheckLimit(int milliseconds);
+// Whether the installation is to run when the program closes: the flag is
+// set, or the user agreed in this run (also when the store did not keep it).
+bool UpdateWanted();
+// A new run: only the flag tells.
+void ForgetUpdateAgreement();
 } // namespace shared

@@ -11,11 +11,13 @@
 #include "platform/IniProfile.h"
 #include "platform/KnownFolders.h"
 #include "platform/MessageHook.h"
+#include "platform/ReplacingFile.h"
 #include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 #include "shared/CIniAccess.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
+#include "shared/Launchers.h"
 #include "shared/Messages.h"
 #include "shared/TextFormat.h"
 
@@ -72,51 +74,110 @@ bool storeFile(int store, std::string& file, platform::FileError* why)
     return true;
 }
 
-// A settings file that another program left in a form the profile functions
-// cannot read stays as it was found (they neither read nor write it); the user
-// hears of it once a run, not at every setting that falls back to its default.
-// The first reads come before the program's windows are up: what they report
-// goes to the terminal, and the user is told again once a window can say it.
+// What the user has been told of this run, by folder: a store that cannot be
+// read or where nothing can be saved is said once, not at every setting that
+// falls back to its default or is not kept. Before the program's windows are
+// up a box goes to the terminal and does not count: the user is told again
+// once a window can say it.
 std::set<std::string>& toldFiles()
 {
     static std::set<std::string> told;
     return told;
 }
 
-// One box for the file, its text from the reason the one look at the file gave.
+void markTold(const std::string& folder)
+{
+    if (platform::hasMessageHook())
+        toldFiles().insert(folder);
+}
+
+// A folder as every other folder is named: without the separator at its end.
+std::wstring shownFolder(const std::string& folder)
+{
+    std::wstring shown = platform::utf8ToWide(folder);
+    while (shown.size() > 1 && shown.back() == L'/')
+        shown.pop_back();
+    return shown;
+}
+
+void tellBox(const std::wstring& text)
+{
+    platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+// Nothing can be kept in the folder: it cannot be made or written (why's
+// target, when set, names the folder that refused on the way).
+void tellFolder(const std::string& folder, const platform::FileError& why)
+{
+    const std::wstring shown = shownFolder(folder);
+    const std::string refused = why.target.empty() ? folder : why.target;
+    std::error_code ec;
+    const char* line = fs::is_directory(fs::path(refused), ec) ? "%1 cannot be written: %2" : "%1 cannot be created: %2";
+    tellBox(shared::FormatTextW(platform::cp1252ToWide(GetLangText(
+                                    "Tarnvik cannot keep what it saves in the folder %s. Nothing is kept there until "
+                                    "the folder can be used.")),
+                                {shown}) +
+            L"\n" + platform::formatSystemText(line, {shownFolder(refused), platform::utf8ToWide(std::strerror(why.error))}));
+}
+
+// The file is there in a form the profile functions cannot read: they neither
+// read nor write it, and it stays as it was found.
 void tellUnreadable(const std::string& file, const platform::FileError& why)
 {
-    static bool reporting = false; // the message's own lookup reads the language setting
-    if (reporting)
-        return;
-    reporting = true;
-    const std::wstring text = shared::FormatTextW(
-        platform::cp1252ToWide(GetLangText("The settings file %s cannot be read. It is left as it is, "
-                                           "and no setting is saved in it.")),
-        {platform::utf8ToWide(file)});
-    reporting = false;
-    platform::showMessageBox(text + L"\n" + platform::fileErrorText(file, why));
+    tellBox(shared::FormatTextW(platform::cp1252ToWide(GetLangText("The settings file %s cannot be read. It is left as "
+                                                                   "it is, and no setting is saved in it.")),
+                                {platform::utf8ToWide(file)}) +
+            L"\n" + platform::fileErrorText(file, why));
 }
 
-// Once a run: whether the file is told is decided before its box, so that the
-// box's own look-ups cannot tell it again.
-bool tellOnce(const std::string& path)
+// The file is read, but its writer refuses it or its folder.
+void tellReadOnly(const std::string& file, const platform::FileError& why)
 {
-    if (toldFiles().contains(path))
-        return false;
-    if (platform::hasMessageHook())
-        toldFiles().insert(path);
-    return true;
+    tellBox(shared::FormatTextW(platform::cp1252ToWide(GetLangText("Tarnvik reads the settings in %s but cannot save "
+                                                                   "changes to them. Settings you change now are not "
+                                                                   "kept.")),
+                                {platform::utf8ToWide(file)}) +
+            L"\n" + platform::fileErrorText(file, why));
 }
 
-void reportIfUnreadable(const std::string& file)
+// Judges the store as its writer would and tells what stands in its way,
+// once a run. A missing folder is made, as the first write would make it.
+void tellStore(int store)
 {
-    // A file in a folder told as unusable is covered by that.
-    if (toldFiles().contains(file) || toldFiles().contains(file.substr(0, file.rfind('/') + 1)))
+    std::string folder;
+    if (!shared::SettingsFolder(store, folder) || toldFiles().contains(folder))
         return;
+    const std::string file = folder + "settingsW.ini";
     platform::FileError why;
-    if (!platform::profileFileReadable(file, &why) && tellOnce(file))
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(folder), ec) && !createFolder(folder, &why)) {
+        markTold(folder);
+        tellFolder(folder, why);
+        return;
+    }
+    if (!platform::profileFileReadable(file, &why)) {
+        markTold(folder);
         tellUnreadable(file, why);
+        return;
+    }
+    if (platform::storeWritable(file, &why))
+        return;
+    markTold(folder);
+    if (fs::symlink_status(fs::path(file), ec).type() == fs::file_type::not_found)
+        tellFolder(folder, why);
+    else
+        tellReadOnly(file, why);
+}
+
+// A write that failed: the caller that asked for the reason says it; a
+// last-used value's store is told once.
+bool failed(int store, const platform::FileError& failure, platform::FileError* why)
+{
+    if (why)
+        *why = failure;
+    else
+        tellStore(store);
+    return false;
 }
 
 } // namespace
@@ -152,56 +213,35 @@ bool TellUnusableFolder(const std::string& folder)
     platform::FileError why;
     if (toldFiles().contains(folder) || createFolder(folder, &why))
         return false;
-    toldFiles().insert(folder);
-    static bool reporting = false; // the message's own lookup reads the language setting
-    if (reporting)
-        return true;
-    reporting = true;
-    // Named as every other folder is named: without the separator at its end.
-    std::wstring shown = platform::utf8ToWide(folder);
-    while (shown.size() > 1 && shown.back() == L'/')
-        shown.pop_back();
-    const std::wstring text = shared::FormatTextW(
-        platform::cp1252ToWide(GetLangText("Tarnvik cannot keep what it saves in the folder %s. Nothing is kept "
-                                           "there until the folder can be used.")),
-        {shown});
-    reporting = false;
-    const std::wstring reason = platform::utf8ToWide(std::strerror(why.error));
-    std::error_code ec;
-    const char* line = fs::is_directory(fs::path(folder), ec) ? "%1 cannot be written: %2" : "%1 cannot be created: %2";
-    platform::showMessageBox(text + L"\n" + platform::formatSystemText(line, {shown, reason}), {},
-                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    markTold(folder);
+    tellFolder(folder, why);
     return true;
 }
 
-void ReportUnreadableSettingsFiles()
+void TellSettingsStoresAtStart()
 {
-    for (int store : {kStoreUser, kStoreAllUsers}) {
-        std::string folder;
-        if (!SettingsFolder(store, folder) || toldFiles().contains(folder) || TellUnusableFolder(folder))
-            continue;
-        const std::string file = folder + "settingsW.ini";
-        platform::FileError why;
-        if (!toldFiles().contains(file) && !platform::profileFileReadable(file, &why)) {
-            toldFiles().insert(file);
-            tellUnreadable(file, why);
-        }
-    }
+    for (int store : {kStoreUser, kStoreAllUsers})
+        tellStore(store);
 }
 
 void ShowSettingsNotSaved(int store, const char* messageKey, const platform::FileError& why)
 {
     std::wstring text = platform::cp1252ToWide(GetLangText(messageKey));
     // A change the profile writer refused has no file to blame.
-    std::string file;
-    if (why.kind != platform::FileError::Kind::None && SettingsFilePath(store, file))
-        text += L"\n" + platform::fileErrorText(file, why);
-    platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    std::string folder;
+    if (why.kind != platform::FileError::Kind::None && SettingsFolder(store, folder)) {
+        text += L"\n" + platform::fileErrorText(folder + "settingsW.ini", why);
+        // The user has heard of the store: its last-used values fail quietly.
+        markTold(folder);
+    }
+    tellBox(text);
 }
 
 void BeginSettingsRun()
 {
     toldFiles().clear();
+    ForgetChosenLanguage();
+    ForgetUpdateAgreement();
 }
 
 } // namespace shared
@@ -218,44 +258,34 @@ bool CreateSettingsFolder(const std::string& folder, platform::FileError* why)
 
 bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value, platform::FileError* why)
 {
+    platform::FileError failure;
     std::string file;
-    if (!storeFile(store, file, why))
-        return false;
-    CIniAccess ini;
-    ini.CreateUnicodeFile(platform::utf8ToWide(file));
-    if (platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key), std::wstring_view(value),
-                                     file, why))
+    if (storeFile(store, file, &failure) &&
+        platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key), std::wstring_view(value),
+                                     file, &failure))
         return true;
-    reportIfUnreadable(file);
-    return false;
+    return failed(store, failure, why);
 }
 
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value)
 {
-    std::string folder;
-    if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
+    std::string file;
+    if (!shared::SettingsFilePath(store, file))
         return false;
-    const std::string file = folder + "settingsW.ini";
     CIniAccess ini;
     ini.SetFileNameW(platform::utf8ToWide(file));
     std::wstring text = ini.ReadStringW(kSection, key);
-    if (text.empty()) {
-        reportIfUnreadable(file);
+    if (text.empty())
         return false;
-    }
     value = std::move(text);
     return true;
 }
 
 SettingsSnapshot::SettingsSnapshot(int store)
 {
-    std::string folder;
-    if (!shared::SettingsFolder(store, folder) || !CreateSettingsFolderW(platform::utf8ToWide(folder)))
-        return;
-    const std::string file = folder + "settingsW.ini";
-    m_section = platform::ProfileSectionSnapshot(kSection, file);
-    if (m_section.keys().empty())
-        reportIfUnreadable(file);
+    std::string file;
+    if (shared::SettingsFilePath(store, file))
+        m_section = platform::ProfileSectionSnapshot(kSection, file);
 }
 
 bool SettingsSnapshot::ReadW(const std::wstring& key, std::wstring& value) const
@@ -277,19 +307,13 @@ bool SettingsSnapshot::ReadString(const std::string& key, std::string& value) co
 }
 
 bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
-                       const std::vector<std::pair<std::wstring, std::wstring>>& values, platform::FileError* why)
+                       const shared::SettingsValues& values, platform::FileError* why)
 {
+    platform::FileError failure;
     std::string file;
-    if (!storeFile(store, file, why))
-        return false;
-    if (!values.empty()) {
-        CIniAccess ini;
-        ini.CreateUnicodeFile(platform::utf8ToWide(file));
-    }
-    if (platform::rewriteProfileSection(kSection, drop, values, file, why))
+    if (storeFile(store, file, &failure) && platform::rewriteProfileSection(kSection, drop, values, file, &failure))
         return true;
-    reportIfUnreadable(file);
-    return false;
+    return failed(store, failure, why);
 }
 
 bool WriteSettingString(int store, const std::string& key, const std::string& value, platform::FileError* why)

@@ -9,6 +9,7 @@
 #include "platform/FileRead.h"
 #include "platform/IniProfile.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,18 +23,24 @@ inline constexpr int kStoreAllUsers = 2;
 bool SettingsFolder(int store, std::string& folder);
 // The settings file of the store.
 bool SettingsFilePath(int store, std::string& file);
-// Tells, at the start of a run, of each settings folder that cannot be made or
-// used and of each settings file that is there but cannot be read, with the
-// path and the reason; their readers and the writes of last-used values then
-// say nothing more of them.
-void ReportUnreadableSettingsFiles();
-// Makes the folder of a store when missing; one that cannot be made or used is
-// told once a run, with the path and the reason, and true is returned for it.
+// Many key=value pairs for one write of a store.
+using SettingsValues = std::vector<std::pair<std::wstring, std::wstring>>;
+// Tells, at the start of a run, of each store that cannot be read or that
+// is read but where nothing can be saved (its file or its folder refuses, or
+// the folder cannot be made), naming what refused and why. A store is told
+// once a run: here, at the first write of a last-used value that fails, or
+// by the box of a write the user waited for; after that its writes of
+// last-used values fail without a word.
+void TellSettingsStoresAtStart();
+// Makes the folder when missing; one that cannot be made or used is told
+// once a run, with the path and the reason, and true is returned for it.
 bool TellUnusableFolder(const std::string& folder);
 // The box of a write the user waited for that the store did not keep: the
 // text of the message key, then the reason naming the store's settings file.
 void ShowSettingsNotSaved(int store, const char* messageKey, const platform::FileError& why);
-// A new run of the program: its files that cannot be read are told anew.
+// A new run of the program: its stores that cannot be used are told anew,
+// and what the last run's choices held beside the store (the language, the
+// consent to an update) is the store's again.
 void BeginSettingsRun();
 } // namespace shared
 
@@ -43,15 +50,19 @@ void BeginSettingsRun();
 bool CreateSettingsFolderW(const std::wstring& folder, platform::FileError* why = nullptr);
 bool CreateSettingsFolder(const std::string& folder, platform::FileError* why = nullptr);
 
-// Writes key=value into the store's file, creating folder and file (with the
-// byte-order mark) when missing. False, with the reason, when nothing was
-// written: the folder cannot be made, the file is there but cannot be read
-// (it is left as it is), or the write failed. Only a caller whose user waits
-// for the write says the failure; a last-used value fails quietly.
+// Writes key=value into the store's file, creating folder and file (UTF-16LE
+// with the byte-order mark) when missing. False, with the reason, when
+// nothing was written: the folder cannot be made, the file is there but
+// cannot be read (it is left as it is), or the write failed. A caller that
+// asks for the reason says the failure itself (its user waits for the
+// write); without it the write is of a last-used value, and the store is
+// told once a run (TellSettingsStoresAtStart).
 bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value,
                     platform::FileError* why = nullptr);
 // Reads the key (at most 254 characters). False, value unchanged, when it is
-// missing or empty. Never creates the file.
+// missing or empty. Reads the file wherever it can be read, whether or not
+// anything can be written there; never creates the file or its folder, and
+// says nothing of a file it cannot read (the start of a run tells of it).
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value);
 
 // The store's section read once, for reading many keys without reading the
@@ -75,8 +86,7 @@ private:
 // true are removed, then each key=value is written as WriteIniValueW writes
 // it. The outcome as WriteIniValueW's.
 bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
-                       const std::vector<std::pair<std::wstring, std::wstring>>& values,
-                       platform::FileError* why = nullptr);
+                       const shared::SettingsValues& values, platform::FileError* why = nullptr);
 
 // Narrow accessors: keys and values are Windows-1252 text and come back as
 // written (the same code page both ways).

@@ -11,6 +11,7 @@
 #include "platform/CNumber.h"
 #include "platform/IniProfile.h"
 #include "platform/KnownFolders.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
@@ -148,24 +149,28 @@ bool ReadSettingDouble(const SettingsSnapshot& from, const std::string& key, dou
 void WriteDefaultCamParams(int toolNr, double toolDia, double fastHeightZ, double depthZ,
                            double feedXY, double feedZ, double speed)
 {
-    WriteSettingInt(shared::kStoreUser, "Param.ToolNr", toolNr);
-    WriteSettingDouble(shared::kStoreUser, "Param.ToolDia", toolDia);
-    WriteSettingDouble(shared::kStoreUser, "Param.FastHeightZ", fastHeightZ);
-    WriteSettingDouble(shared::kStoreUser, "Param.DepthZ", depthZ);
-    WriteSettingDouble(shared::kStoreUser, "Param.FeedXY", feedXY);
-    WriteSettingDouble(shared::kStoreUser, "Param.FeedZ", feedZ);
-    WriteSettingDouble(shared::kStoreUser, "Param.Speed", speed);
+    RewriteIniValuesW(shared::kStoreUser, nullptr,
+                      {{L"Param.ToolNr", SettingIntText(toolNr)},
+                       {L"Param.ToolDia", SettingDoubleText(toolDia)},
+                       {L"Param.FastHeightZ", SettingDoubleText(fastHeightZ)},
+                       {L"Param.DepthZ", SettingDoubleText(depthZ)},
+                       {L"Param.FeedXY", SettingDoubleText(feedXY)},
+                       {L"Param.FeedZ", SettingDoubleText(feedZ)},
+                       {L"Param.Speed", SettingDoubleText(speed)}});
 }
 
 void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* fastHeightZ,
-                          double* feedXY, double* feedZ, double* speed)
+                          double* feedXY, double* feedZ, double* speed, std::optional<bool> inch)
 {
     // The fallbacks must be in the unit the user works in: a millimetre depth
     // of -1.0 read as inches would cut 25 mm deep.
-    int useInch = 0;
-    if (!ReadSettingInt(shared::kStoreUser, "Settings.UseInch", &useInch))
-        useInch = 0;
-    const CamDefaults& d = useInch != 0 ? kInches : kMillimetres;
+    if (!inch) {
+        int useInch = 0;
+        if (!ReadSettingInt(shared::kStoreUser, "Settings.UseInch", &useInch))
+            useInch = 0;
+        inch = useInch != 0;
+    }
+    const CamDefaults& d = *inch ? kInches : kMillimetres;
 
     if (!ReadSettingInt(shared::kStoreUser, "Param.ToolNr", toolNr))
         *toolNr = d.toolNr;
@@ -199,11 +204,13 @@ bool DeleteSettingsFile(int store, platform::FileError* why)
         }
         return false;
     }
-    // A file the program cannot read may hold what the user still wants: it
-    // stays as it was found, the reason said.
-    if (platform::FileError unreadable; !platform::profileFileReadable(file, &unreadable)) {
+    // A file the program cannot read may hold what the user still wants, and
+    // one its writer refuses (no write bit, a folder that takes no change) is
+    // not the program's to delete: either stays as it was found, the reason said.
+    platform::FileError refused;
+    if (!platform::profileFileReadable(file, &refused) || !platform::storeWritable(file, &refused)) {
         if (why)
-            *why = unreadable;
+            *why = refused;
         return false;
     }
     // What is left is a regular file, or a link to one. A store kept as a link

@@ -3,6 +3,7 @@
 // (SettingsFile.h): integers as "%d", doubles as "%f" (six decimals, decimal
 // point, whatever the locale). Store 1 is the current user's, store 2 all users'.
 
+#include <optional>
 #include <string>
 
 class SettingsSnapshot;
@@ -36,20 +37,22 @@ bool ReadSettingDouble(const SettingsSnapshot& from, const std::string& key, dou
 bool ReadSettingDoubleInRange(const SettingsSnapshot& from, const std::string& key, double min, double max,
                               double* value);
 
-// The default milling parameters (store 1). Note the two orders: the writer
-// takes the clearance height before the depth, the reader the depth first.
+// The default milling parameters (store 1), written in one write. Note the
+// two orders: the writer takes the clearance height before the depth, the
+// reader the depth first.
 void WriteDefaultCamParams(int toolNr, double toolDia, double fastHeightZ, double depthZ,
                            double feedXY, double feedZ, double speed);
-// A key that cannot be read gets the default of the unit in use
-// ("Settings.UseInch"): millimetres 1, 0.5, -1.0, 2.0, 200, 100, 2000;
-// inches 1, 0.05, -0.1, 0.4, 200, 100, 2000.
+// A key that cannot be read gets the default of the unit in use (inch, or
+// when not given "Settings.UseInch"): millimetres 1, 0.5, -1.0, 2.0, 200,
+// 100, 2000; inches 1, 0.05, -0.1, 0.4, 200, 100, 2000.
 void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* fastHeightZ,
-                          double* feedXY, double* feedZ, double* speed);
+                          double* feedXY, double* feedZ, double* speed, std::optional<bool> inch = std::nullopt);
 
 // Deletes the store's settings file; true when a file was deleted. A store
 // kept as a link is emptied through it instead, and the link stays. False
 // when there was no file, and with the reason (why's kind other than None)
-// when the file is there but could not be read, deleted or emptied, or its
+// when the file is there but could not be read, its writer would refuse it
+// (platform::storeWritable), it could not be deleted or emptied, or its
 // folder is no folder; such a file is left as it was.
 bool DeleteSettingsFile(int store, platform::FileError* why = nullptr);
 // Deletes the older version's per-user "Tarnvik4/settings.ini"; true when a file was deleted.

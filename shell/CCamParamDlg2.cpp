@@ -70,15 +70,13 @@ CCamParamDlg2::CCamParamDlg2(QWidget* parent) : m_dialog(Controls(), 310, 213, p
 void CCamParamDlg2::FillFields()
 {
     platform::ControlPanel& panel = m_dialog.panel();
-    int toolNr = 1;
-    double toolDia = 0, depthZ = 0, fastZ = 0, feedXY = 0, feedZ = 0, speed = 0;
-    ReadDefaultCamParams(&toolNr, &toolDia, &depthZ, &fastZ, &feedXY, &feedZ, &speed);
-    FuncMix::SetDlgDouble(panel, kToolNr, toolNr);
-    FuncMix::SetDlgDouble(panel, kToolDia, toolDia);
-    FuncMix::SetDlgDouble(panel, kFastZ, fastZ);
-    FuncMix::SetDlgDouble(panel, kDepthZ, depthZ);
-    FuncMix::SetDlgDouble(panel, kFeedXY, feedXY);
-    FuncMix::SetDlgDouble(panel, kFeedZ, feedZ);
+    FuncMix::SetDlgDouble(panel, kToolNr, m_toolNr);
+    FuncMix::SetDlgDouble(panel, kToolDia, m_toolDia);
+    FuncMix::SetDlgDouble(panel, kFastZ, m_fastHeightZ);
+    FuncMix::SetDlgDouble(panel, kDepthZ, m_depthZ);
+    FuncMix::SetDlgDouble(panel, kFeedXY, m_feedXY);
+    FuncMix::SetDlgDouble(panel, kFeedZ, m_feedZ);
+    const double speed = m_speed;
     if (panel.GetCount(kRotation) == 0) {
         panel.AddString(kRotation, GetLangText("IDC_CAMDLG_COMBO_ROT_CWTXT"));
         panel.AddString(kRotation, GetLangText("IDC_CAMDLG_COMBO_ROT_CCWTXT"));
@@ -137,10 +135,27 @@ void CCamParamDlg2::OnBnClickedOk()
 
 int CCamParamDlg2::DoModal() { return m_dialog.DoModal(); }
 
-int RunCamParamDialog()
+int RunCamParamDialog(CFrasParams& params)
 {
     CCamParamDlg2 dialog(platform::dialogOwner());
+    dialog.m_toolNr = params.ToolNr;
+    dialog.m_toolDia = params.ToolDia;
+    dialog.m_fastHeightZ = params.FastHeightZ;
+    dialog.m_depthZ = params.DepthZ;
+    dialog.m_feedXY = params.FeedXY;
+    dialog.m_feedZ = params.FeedZ;
+    dialog.m_speed = params.Speed;
     dialog.m_valuesPending = true;
     dialog.DoDataExchange();
-    return dialog.DoModal() == 1 ? 1 : 0;
+    if (dialog.DoModal() != 1)
+        return 0;
+    // What the user confirmed reaches the text from here, whatever the store kept.
+    params.ToolNr = dialog.m_toolNr;
+    params.ToolDia = dialog.m_toolDia;
+    params.FastHeightZ = dialog.m_fastHeightZ;
+    params.DepthZ = dialog.m_depthZ;
+    params.FeedXY = dialog.m_feedXY;
+    params.FeedZ = dialog.m_feedZ;
+    params.Speed = dialog.m_speed;
+    return 1;
 }

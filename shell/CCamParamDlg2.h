@@ -1,8 +1,9 @@
 #pragma once
-// The CAM-parameter dialog: edits the stored default milling parameters that
-// a new text receives (tool number and diameter, rapid height, cutting depth,
-// feeds, spindle speed and rotation).
+// The CAM-parameter dialog: edits the default milling parameters that a new
+// text receives (tool number and diameter, rapid height, cutting depth,
+// feeds, spindle speed and rotation) and stores them for the next time.
 
+#include "model/CFrasParams.h"
 #include "platform/qt/ControlPanel.h"
 
 class QWidget;
@@ -13,9 +14,10 @@ public:
 
     // IDOK (1) or IDCANCEL (2).
     int DoModal();
-    // Fills the fields once when values are pending, then sets the texts.
+    // Fills the fields from the members once when values are pending, then sets the texts.
     void DoDataExchange();
-    // Checks every field, stores the values and closes; a refused field keeps it open.
+    // Checks every field, takes the values into the members, stores them and
+    // closes; a refused field keeps it open.
     void OnBnClickedOk();
     platform::ControlDialog& Dialog() { return m_dialog; }
 
@@ -36,6 +38,7 @@ private:
     platform::ControlDialog m_dialog;
 };
 
-// Shows the dialog modally; 1 when it was closed with OK (the values are
-// stored then), else 0.
-int RunCamParamDialog();
+// Shows the dialog modally with the parameters; 1 when it was closed with
+// OK: the parameters then hold the confirmed values (also when the store
+// could not keep them), else 0 and they are as they were.
+int RunCamParamDialog(CFrasParams& params);

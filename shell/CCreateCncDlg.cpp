@@ -169,16 +169,10 @@ void CCreateCncDlg::SetValues(double zeroX, double zeroY, std::string* progNr, s
     m_callerPostFileName = postFileName;
     m_callerPostFolder = postFolder;
 
-    std::wstring value;
-    if (ReadIniValueW(1, L"CreateCncDlg.SelectedPostFileName", value) && !value.empty())
-        m_initialPostFileName = value;
-    else
-        m_initialPostFileName = platform::utf8ToWide(postFileName);
-    value.clear();
-    if (ReadIniValueW(1, L"CreateCncDlg.SelectedPostDir", value) && !value.empty())
-        m_initialPostFolder = value;
-    else
-        m_initialPostFolder = platform::utf8ToWide(postFolder);
+    // The caller's choice is the last one made (or the stored one of an
+    // earlier run), also when the store could not keep it.
+    m_initialPostFileName = platform::utf8ToWide(postFileName);
+    m_initialPostFolder = platform::utf8ToWide(postFolder);
     m_selectedPostFileName = m_initialPostFileName;
     m_selectedPostFolder = m_initialPostFolder;
 

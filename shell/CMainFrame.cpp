@@ -97,7 +97,7 @@ CMainFrame::~CMainFrame()
 
 int CMainFrame::Look() const { return m_app.m_look; }
 
-bool CMainFrame::OnCreate()
+bool CMainFrame::OnCreate(shared::SettingsValues* owed)
 {
     m_statusLayoutDone = false;
     CreateRibbon();
@@ -115,7 +115,7 @@ bool CMainFrame::OnCreate()
     m_output->hide();
     RegisterCommands();
     CreateAccelerators();
-    OnApplicationLook(ReadRibbonStyle());
+    OnApplicationLook(ReadRibbonStyle(), owed);
     // The command states follow every input at once, as the framework's
     // idle update follows every message; a pane shown or hidden by its own
     // buttons is one too.
@@ -401,7 +401,7 @@ int CMainFrame::RibbonStyleOf(int look)
 
 void CMainFrame::WriteRibbonStyle(int look) { WriteSettingIntW(L"Main.RibbonStyle", RibbonStyleOf(look)); }
 
-void CMainFrame::OnApplicationLook(int look)
+void CMainFrame::OnApplicationLook(int look, shared::SettingsValues* owed)
 {
     platform::WaitCursor wait;
     m_app.m_look = look;
@@ -440,7 +440,10 @@ void CMainFrame::OnApplicationLook(int look)
                                 .arg(css(c.header), css(c.headerText), css(c.page), css(c.panelBorder), css(c.caption)));
     update();
     AppProfile::WriteInt(L"Workspace", L"ApplicationLook", look);
-    WriteRibbonStyle(look);
+    if (owed)
+        owed->emplace_back(L"Main.RibbonStyle", SettingIntText(RibbonStyleOf(look)));
+    else
+        WriteRibbonStyle(look);
 }
 
 // ---- language texts ----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "document/DocumentFrame.h"
 #include "platform/qt/ControlPanel.h"
 #include "platform/qt/RibbonBar.h"
+#include "shared/SettingsFile.h"
 
 #include <QMainWindow>
 
@@ -29,7 +30,9 @@ public:
     ~CMainFrame() override;
 
     // Builds look, ribbon, status bar and panes; false when a pane cannot be made.
-    bool OnCreate();
+    // The look it starts with is owed to the settings: into owed when given
+    // (the start writes it with the rest), else written at once.
+    bool OnCreate(shared::SettingsValues* owed = nullptr);
     // The view window becomes the frame's client area.
     void SetViewWindow(CViewWindow* view);
     CViewWindow* ViewWindow() const { return m_viewWnd; }
@@ -40,7 +43,7 @@ public:
     // The number "Main.RibbonStyle" keeps for a look.
     static int RibbonStyleOf(int look);
     static void WriteRibbonStyle(int look);
-    void OnApplicationLook(int look);
+    void OnApplicationLook(int look, shared::SettingsValues* owed = nullptr);
     int Look() const;
 
     // ---- language texts ----

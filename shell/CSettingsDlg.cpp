@@ -100,11 +100,8 @@ void CSettingsDlg::FillControls()
     platform::ControlPanel& panel = Panel();
     if (m_lines == 0)
         m_lines = 3;
-    if (m_currentLanguage.empty()) {
-        ReadSettingString(1, "Language", m_currentLanguage);
-        if (m_currentLanguage.empty())
-            m_currentLanguage = "ENG";
-    }
+    if (m_currentLanguage.empty())
+        m_currentLanguage = shared::LanguageCode();
     m_languageNames.clear();
     m_languageCodes.clear();
     ReadSupportedLanguages(&m_languageCodes, &m_languageNames);
@@ -116,9 +113,7 @@ void CSettingsDlg::FillControls()
     }
     FuncMix::SetDlgInt(panel, IDC_EDIT_LINES, m_lines);
     m_firstFill = false;
-    int dynamic = 0;
-    ReadSettingInt(1, "Settings.dynamicTextWidth", &dynamic);
-    panel.CheckItem(IDC_CHECK_DYNTEXT, dynamic == 1 ? 1 : 0);
+    panel.CheckItem(IDC_CHECK_DYNTEXT, m_dynamicWidth == 1 ? 1 : 0);
 }
 
 void CSettingsDlg::UpdateTexts()
@@ -137,7 +132,8 @@ void CSettingsDlg::OnOK()
     if (FuncMix::GetDlgIntInRange(panel, IDC_EDIT_LINES, IDC_STATIC_BEZIER, CTarnvik4Doc::kMinLinesBezier,
                                   CTarnvik4Doc::kMaxLinesBezier, &lines))
         m_lines = lines;
-    WriteSettingInt(1, "Settings.dynamicTextWidth", panel.IsChecked(IDC_CHECK_DYNTEXT) ? 1 : 0, &m_saveFailure);
+    m_dynamicWidth = panel.IsChecked(IDC_CHECK_DYNTEXT) ? 1 : 0;
+    WriteSettingInt(1, "Settings.dynamicTextWidth", m_dynamicWidth, &m_saveFailure);
     if (m_chosenLanguage.empty())
         m_chosenLanguage = m_currentLanguage;
     DoDataExchange();

@@ -1,8 +1,9 @@
 #pragma once
 // The settings dialog: line segments per TrueType curve, the interface
 // language, the dynamic text width, the check for updates and the request to
-// go back to the default settings. The caller applies lines, language and the
-// reset after OK; the dialog stores "Settings.dynamicTextWidth" itself.
+// go back to the default settings. The caller applies lines, language, the
+// dynamic width and the reset after OK; the dialog stores
+// "Settings.dynamicTextWidth" itself.
 
 #include "platform/FileRead.h"
 #include "platform/qt/ControlPanel.h"
@@ -35,6 +36,8 @@ public:
 
     // Line segments per curve; OK takes only the document's range of them.
     int m_lines = 0;
+    // The dynamic text width (1 on) the caller has in force; after OK the user's choice.
+    int m_dynamicWidth = 0;
     std::string m_chosenLanguage;
     std::string m_currentLanguage;
     std::vector<std::string> m_languageNames;

@@ -302,7 +302,7 @@ void CSpeedTxtDlg::OnCreateNc()
     AddChosenToDocument();
     TextObject& chosen = *m_pChosen;
     // The definition of the last Create NC; before the first one the document's start value.
-    const std::string definition = platform::wideToUtf8(m_document.FavouritesPostDefinition());
+    const std::string definition = platform::wideToUtf8(m_document.PostDefinition());
     bool failureShown = false;
     const std::string beaPath = m_document.WriteTempBea(nullptr, &failureShown);
     const CDoubleRect& e = chosen.measuredExtents;

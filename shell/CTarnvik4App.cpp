@@ -53,11 +53,12 @@ namespace {
 // texts, the registry store): one that is there but cannot be read
 // (a pipe, a device, far too large, bytes in no text form) is told once,
 // naming it and why, and the run goes on without it; its readers then find
-// nothing and write nothing. So is a store folder that cannot be made or used.
+// nothing and write nothing. So is a store folder that cannot be made or used,
+// and a settings store that is read but keeps nothing.
 void ReportUnreadableStartFiles()
 {
     // The settings store tells of its own folders and files, with what it leaves alone.
-    shared::ReportUnreadableSettingsFiles();
+    shared::TellSettingsStoresAtStart();
     const auto tell = [](const std::wstring& text) {
         platform::showMessageBox(text, {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     };
@@ -125,7 +126,9 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
             m_startLog.push_back("workspace deleted");
     }
     m_deleteWorkspace = 0;
-    WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", 0);
+    // What the start owes the per-user settings (this, the document's unit
+    // answer and seeds, the frame's look) goes in one write once the frame is up.
+    shared::SettingsValues owed = {{L"DeleteWinPosRegKeyOnNextStart_ToLangChange", SettingIntText(0)}};
     m_startLog.push_back("profile");
 
     RegisterCommands();
@@ -140,14 +143,15 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
         });
     }
     try {
-        m_doc = std::make_unique<CTarnvik4Doc>();
+        m_doc = std::make_unique<CTarnvik4Doc>(&owed);
     } catch (const std::exception&) {
         return false;
     }
     m_startLog.push_back("document");
     m_frame = std::make_unique<CMainFrame>(*this);
-    if (!m_frame->OnCreate())
+    if (!m_frame->OnCreate(&owed))
         return false;
+    RewriteIniValuesW(shared::kStoreUser, nullptr, owed);
     m_startLog.push_back("frame");
     CMainFrame* frame = m_frame.get();
     platform::setWorkWindow(frame, [frame] { return static_cast<QWidget*>(frame->ViewWindow()); });

@@ -139,7 +139,7 @@ void CWizPageArcTxt::OnRadioModeBox()
 void CWizPageArcTxt::OnButtonMillParam()
 {
     auto& dialog = CWizPageHorizTxt::CamParamDialog();
-    m_MillParamChanged = dialog ? dialog() : RunCamParamDialog();
+    m_MillParamChanged = dialog ? dialog(m_MillParams) : RunCamParamDialog(m_MillParams);
 }
 
 void CWizPageArcTxt::OnNotify(int id, int code)

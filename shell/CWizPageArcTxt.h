@@ -2,6 +2,7 @@
 // The layout page of a text along an arc: centre, radius, letter height,
 // start and end angle (or the box angle of box text), and the direction.
 
+#include "model/CFrasParams.h"
 #include "shell/CWizardPage.h"
 
 class CWizPageArcTxt : public CWizardPage {
@@ -25,6 +26,8 @@ public:
     bool m_bValuesSet = false;
     bool m_bClockwise = true;
     int m_MillParamChanged = 0;
+    // As the horizontal page's: the dialog's start values, then the confirmed ones.
+    CFrasParams m_MillParams;
     double m_EditBoxW = 0;
     int m_Flags = 0;
     int m_RadioMode = 1;

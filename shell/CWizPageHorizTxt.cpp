@@ -15,11 +15,6 @@ namespace {
 constexpr double kNoLower = shared::kAnyNumber.min;
 constexpr double kNoUpper = shared::kAnyNumber.max;
 
-bool arcFontChosen()
-{
-    int value = 0;
-    return ReadSettingInt(1, "WizPageTxtAndFnt.SelectedFontUseArcs", &value) && value == 1;
-}
 } // namespace
 
 CWizPageHorizTxt::CWizPageHorizTxt()
@@ -35,9 +30,9 @@ CWizPageHorizTxt::CWizPageHorizTxt(const wizard::LayoutIds& ids)
     DoDataExchange();
 }
 
-std::function<int()>& CWizPageHorizTxt::CamParamDialog()
+std::function<int(CFrasParams&)>& CWizPageHorizTxt::CamParamDialog()
 {
-    static std::function<int()> dialog;
+    static std::function<int(CFrasParams&)> dialog;
     return dialog;
 }
 
@@ -132,7 +127,7 @@ void CWizPageHorizTxt::OnRadioModeNormal()
     EnableBox(false);
     EnableNormal(true);
     bool locked = panel.IsChecked(m_ids.check) == 1;
-    if (arcFontChosen()) {
+    if (m_FontUsesArcs && m_FontUsesArcs()) {
         panel.CheckItem(m_ids.check, 1);
         panel.EnableItem(m_ids.check, false);
         locked = true;
@@ -233,7 +228,7 @@ void CWizPageHorizTxt::ShowFollowingSize()
 
 void CWizPageHorizTxt::OnButtonMillParam()
 {
-    m_MillParamChanged = CamParamDialog() ? CamParamDialog()() : RunCamParamDialog();
+    m_MillParamChanged = CamParamDialog() ? CamParamDialog()(m_MillParams) : RunCamParamDialog(m_MillParams);
 }
 
 void CWizPageHorizTxt::OnNotify(int id, int code)

@@ -4,6 +4,7 @@
 // and the milling-parameter button. The vertical and angled pages are
 // variants of it with their own controls.
 
+#include "model/CFrasParams.h"
 #include "shell/CWizardPage.h"
 #include "shell/WizardTables.h"
 
@@ -28,19 +29,26 @@ public:
     void OnButtonMillParam();
 
     // Tests put a stand-in for the milling-parameter dialog here; empty runs
-    // the dialog itself (1 after OK, when it has stored the defaults, else 0).
-    static std::function<int()>& CamParamDialog();
+    // the dialog itself (1 after OK, when it has put the confirmed values in
+    // the parameters and stored them as the defaults, else 0).
+    static std::function<int(CFrasParams&)>& CamParamDialog();
 
     // The size the text will get of a text that keeps its aspect (flags 4 or
     // 8): computes the height from the width, or the width from the height;
     // false when it cannot be known. The driver sets it from the first page.
     std::function<bool(int flags, double& width, double& height)> m_TextSize;
+    // Whether the font chosen on the first page draws arcs (its aspect is
+    // then locked); the driver sets it. Without it the font draws none.
+    std::function<bool()> m_FontUsesArcs;
 
     double m_EditX = 0, m_EditY = 0, m_EditW = 0, m_EditH = 0;
     double m_EditA = 0; // angle page only (clockwise degrees)
     bool m_bValuesSet = false;
     double m_MinW = 0.001, m_MinH = 0.001;
     int m_MillParamChanged = 0;
+    // The milling parameters the dialog opens with (the driver gives the
+    // document's defaults) and, after its OK, the confirmed ones.
+    CFrasParams m_MillParams;
     double m_EditX2 = 0, m_EditY2 = 0, m_EditBoxW = 0, m_EditBoxH = 0;
     int m_Flags = 0;
     int m_CheckAspect = 0;

@@ -130,11 +130,17 @@ void CTarnvik4View::NewTextWizard(int kind)
         break;
     }
     }
-    if (straight)
+    // The milling-parameter dialog opens with the document's defaults.
+    if (straight) {
+        straight->m_MillParams = doc->m_defaultParams;
         straight->m_TextSize = [this, textPage](int layoutFlags, double& w, double& h) {
             return WizardTextSize(textPage->m_Text, textPage->m_FontName, textPage->m_FontType, layoutFlags,
                                   textPage->m_bBold, textPage->m_bItalic, h, w);
         };
+        straight->m_FontUsesArcs = [textPage] { return textPage->m_bFontUsesArcs; };
+    } else {
+        arc->m_MillParams = doc->m_defaultParams;
+    }
     sheet.AddPage(textPage);
     if (straight)
         sheet.AddPage(straight);
@@ -148,11 +154,11 @@ void CTarnvik4View::NewTextWizard(int kind)
     const int fontType = textPage->m_FontType;
     const bool bold = textPage->m_bBold;
     const bool italic = textPage->m_bItalic;
+    // The values confirmed in the milling-parameter dialog, handed over as
+    // they were typed: the store only remembers them for the next time.
     const int changed = straight ? straight->m_MillParamChanged : arc->m_MillParamChanged;
-    if (changed == 1) {
-        CFrasParams& p = doc->m_defaultParams;
-        ReadDefaultCamParams(&p.ToolNr, &p.ToolDia, &p.DepthZ, &p.FastHeightZ, &p.FeedXY, &p.FeedZ, &p.Speed);
-    }
+    if (changed == 1)
+        doc->m_defaultParams = straight ? straight->m_MillParams : arc->m_MillParams;
     bool created = false;
     if (straight) {
         const CWizPageHorizTxt& s = *straight;

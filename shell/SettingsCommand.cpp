@@ -15,9 +15,11 @@ void RegisterSettingsCommand(std::function<CTarnvik4Doc*()> document, std::funct
         CSettingsDlg dialog(owner());
         dialog.m_currentLanguage = data.language;
         dialog.m_lines = data.lines;
+        dialog.m_dynamicWidth = data.dynamicWidth;
         const int result = dialog.DoModal();
         if (result == 1) {
             data.lines = dialog.m_lines;
+            data.dynamicWidth = dialog.m_dynamicWidth;
             data.chosenLanguage = dialog.m_chosenLanguage.empty() ? data.language : dialog.m_chosenLanguage;
             data.reset = dialog.m_reset;
             data.saveFailure = dialog.m_saveFailure;

@@ -68,6 +68,8 @@ protected:
         platform::setProgramFolderForTests(programDir);
         AppProfile::SetStoreFile(root + "/registry.ini");
         CTarnvik4Doc::SetUnitDialogRunner(nullptr);
+        // Each test is a run of its own.
+        shared::BeginSettingsRun();
     }
 
     void TearDown() override

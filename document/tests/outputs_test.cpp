@@ -688,7 +688,10 @@ TEST_F(OutputsTest, CreateNcRoadWithTheStandInLibrary)
     EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);
 }
 
-TEST_F(OutputsTest, CreateNcWithoutItsStoredChoicePostsWithNoOtherDefinition)
+// The definition chosen in the Create NC dialog is the one the post run
+// takes, also when the store cannot keep the choice; the next dialog opens
+// with it too.
+TEST_F(OutputsTest, CreateNcTakesTheChosenDefinitionWhateverTheStoreKeeps)
 {
     useStrokeFont();
     useStub();
@@ -696,29 +699,30 @@ TEST_F(OutputsTest, CreateNcWithoutItsStoredChoicePostsWithNoOtherDefinition)
     CTarnvik4Doc& doc = *p->doc;
     addText(doc, "A", 10.0, 20.0);
     ASSERT_EQ(doc.m_postFileName, "Fanuc_mm.fgf"); // the start-up default
-    // The per-user settings can no longer be reached, so the choice made in
-    // the dialog cannot be stored and read back.
+    // The per-user settings can no longer be reached: the choice made in the
+    // dialog cannot be stored.
     doctest::writeBytes(root + "/blocked", "");
     ::setenv("TARNVIK_USER_APPDATA", (root + "/blocked/user").c_str(), 1);
+    std::vector<std::string> offered;
     CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
+        offered.push_back(data.postFolder + "/" + data.postFileName);
         data.chosenPostFolder = platform::utf8ToWide(root + "/chosen");
         data.chosenPostFileName = L"Heidenhain.fgf";
         return platform::IDOK;
     });
     stubResult("GetPpNCPathW", 0, "Kan inte \xF6ppna postprocessor-filen.");
-    hook.answerFileDialogs({root + "/p.nc"});
+    hook.answerFileDialogs({root + "/p.nc", root + "/p.nc"});
+    doc.CreateNC();
     doc.CreateNC();
     CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
     ::setenv("TARNVIK_USER_APPDATA", (root + "/user").c_str(), 1);
 
-    // The query gets an empty definition and says so; nothing is posted.
     const std::vector<std::string> got = calls();
     ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.front().rfind("GetPpNCPathW|/|", 0), 0u) << got.front();
-    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("PostW", 0) == 0; }), 0);
-    EXPECT_TRUE(hook.dialogs().empty());
-    ASSERT_FALSE(hook.boxTexts().empty());
-    EXPECT_EQ(hook.boxTexts().back(), L"Kan inte \u00F6ppna postprocessor-filen.");
+    EXPECT_EQ(got.front().rfind("GetPpNCPathW|" + root + "/chosen/Heidenhain.fgf|", 0), 0u) << got.front();
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], root + "/chosen/Heidenhain.fgf");
+    EXPECT_EQ(doc.PostDefinition(), platform::utf8ToWide(root + "/chosen/Heidenhain.fgf"));
 }
 
 // A single-line font file that is there but is no file a font can be read

@@ -325,7 +325,7 @@ TEST_F(SettingsTest, UnreachableSettingsFolderIsToldOnceAtTheStartAndEveryWriteF
         writeBytes(c.plainFile, "not a folder");
         hook.clear();
         shared::BeginSettingsRun();
-        shared::ReportUnreadableSettingsFiles();
+        shared::TellSettingsStoresAtStart();
         const std::wstring folder = platform::utf8ToWide(c.base) + L"/Tarnvik5";
         EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{
                                   L"Tarnvik cannot keep what it saves in the folder " + folder +
@@ -340,7 +340,7 @@ TEST_F(SettingsTest, UnreachableSettingsFolderIsToldOnceAtTheStartAndEveryWriteF
         int value = 3;
         EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &value));
         EXPECT_EQ(value, 3);
-        shared::ReportUnreadableSettingsFiles();
+        shared::TellSettingsStoresAtStart();
         EXPECT_TRUE(boxTexts().empty()) << platform::wideToUtf8(boxTexts().front());
         EXPECT_EQ(readBytes(c.plainFile), "not a folder");
         ::setenv("TARNVIK_USER_APPDATA", userAppData.c_str(), 1);

@@ -14,6 +14,7 @@
 
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
+#include "shared/SettingsFile.h"
 #include "platform/TextCodec.h"
 
 namespace sharedtest {
@@ -60,6 +61,8 @@ protected:
         ::setenv("TARNVIK_TMPDIR", root.c_str(), 1);
         platform::setProgramFolderForTests(programDir);
         useShippedLanguageFile();
+        // Each test is a run of its own.
+        shared::BeginSettingsRun();
     }
 
     void TearDown() override

@@ -11,6 +11,7 @@
 #include "document/DocumentFrame.h"
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
+#include "shared/SettingsFile.h"
 #include "platform/qt/ModalActivation.h"
 #include "shared/LangText.h"
 
@@ -83,6 +84,8 @@ protected:
         platform::setProgramFolderForTests(programDir);
         AppProfile::SetStoreFile(root + "/registry.ini");
         CTarnvik4Doc::SetUnitDialogRunner(nullptr);
+        // Each test is a run of its own.
+        shared::BeginSettingsRun();
     }
 
     void TearDown() override

@@ -1,4 +1,4 @@
-// The CAM-parameter dialog: filled from the stored defaults, checked and
+// The CAM-parameter dialog: filled with the values it is given, checked and
 // stored on OK; and the align help's texts.
 #include "shell/tests/ShellTestEnv.h"
 
@@ -25,8 +25,16 @@ Stored readStored()
     return s;
 }
 
-void open(CCamParamDlg2& dialog)
+// Opened as the wizard opens it, with the document's defaults (here the store's own).
+void open(CCamParamDlg2& dialog, const Stored& v = {1, 0.5, -1, 2, 200, 100, 2000})
 {
+    dialog.m_toolNr = v.toolNr;
+    dialog.m_toolDia = v.toolDia;
+    dialog.m_depthZ = v.depthZ;
+    dialog.m_fastHeightZ = v.fastZ;
+    dialog.m_feedXY = v.feedXY;
+    dialog.m_feedZ = v.feedZ;
+    dialog.m_speed = v.speed;
     dialog.m_valuesPending = true;
     dialog.DoDataExchange();
 }
@@ -35,7 +43,7 @@ void open(CCamParamDlg2& dialog)
 
 using CamParamDialog = ShellEnv;
 
-TEST_F(CamParamDialog, FilledFromTheStoreDefaults)
+TEST_F(CamParamDialog, FilledWithTheValuesItIsGiven)
 {
     CCamParamDlg2 dialog;
     open(dialog);
@@ -59,9 +67,8 @@ TEST_F(CamParamDialog, FilledFromTheStoreDefaults)
 
 TEST_F(CamParamDialog, CounterClockwiseSpeedRoundTrips)
 {
-    WriteDefaultCamParams(4, 3.175, 5, -0.25, 600, 150, -3000);
     CCamParamDlg2 dialog;
-    open(dialog);
+    open(dialog, {4, 3.175, -0.25, 5, 600, 150, -3000});
     platform::ControlPanel& p = dialog.Dialog().panel();
     EXPECT_EQ(p.GetItemText(1079), "3000");
     EXPECT_EQ(p.GetCurSel(1117), 1);

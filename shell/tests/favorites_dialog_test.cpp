@@ -355,19 +355,17 @@ TEST_F(FavoritesDialogTest, GapsAreSkippedAndASaveRenumbersWithoutThem)
     EXPECT_EQ(GetFavoriteEntries(SettingsSnapshot(2)), std::vector<int>{1});
 }
 
-TEST_F(FavoritesDialogTest, NcStraightFromAFavouriteUsesTheStoredDefinitionAndOnePartHeight)
+TEST_F(FavoritesDialogTest, NcStraightFromAFavouriteUsesTheChosenDefinitionAndOnePartHeight)
 {
     const std::string stage = TARNVIK_STAGE_DIR;
     for (const char* file : {"libzekpp.so", "PP/Fanuc_mm.fgf"})
         ASSERT_TRUE(fs::exists(stage + "/" + file)) << "the build stages " << file;
     fs::copy_file(stage + "/libzekpp.so", programDir + "/libzekpp.so");
-    // The document's start values name no definition; the last Create NC chose one.
-    doc->m_postFolder = programDir + "/PP";
-    doc->m_postFileName = "Gone.fgf";
+    // The last Create NC chose a definition of its own.
     fs::create_directories(root + "/chosen");
     fs::copy_file(stage + "/PP/Fanuc_mm.fgf", root + "/chosen/Mine.fgf");
-    WriteIniValueW(1, L"CreateCncDlg.SelectedPostDir", platform::utf8ToWide(root + "/chosen"));
-    WriteIniValueW(1, L"CreateCncDlg.SelectedPostFileName", L"Mine.fgf");
+    doc->m_postFolder = root + "/chosen";
+    doc->m_postFileName = "Mine.fgf";
     store({"AB"});
     CSpeedTxtDlg dlg(*doc);
     dlg.DoDataExchange();

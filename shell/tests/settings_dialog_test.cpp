@@ -45,9 +45,9 @@ protected:
 
 TEST_F(SettingsDialogTest, FillsFromSettingsAndLanguageFile)
 {
-    WriteSettingInt(1, "Settings.dynamicTextWidth", 1);
     CSettingsDlg dlg;
     dlg.m_currentLanguage = "ENG";
+    dlg.m_dynamicWidth = 1; // as the document has it
     dlg.DoDataExchange();
     auto& p = dlg.Panel();
     EXPECT_EQ(dlg.m_lines, 3); // 0 opens as 3

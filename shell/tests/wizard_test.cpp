@@ -418,7 +418,7 @@ TEST_F(WizardEnv, ModeSwitchesOfTheHorizontalPage)
     EXPECT_TRUE(page.Panel().IsItemEnabled(1094));
     EXPECT_TRUE(page.Panel().IsItemEnabled(1095));
     // A single-line font with arcs locks the aspect by height.
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontUseArcs", 1);
+    page.m_FontUsesArcs = [] { return true; };
     page.OnRadioModeNormal();
     EXPECT_EQ(page.m_Flags, 8);
     EXPECT_FALSE(page.Panel().IsItemEnabled(1126));
@@ -702,7 +702,7 @@ namespace {
 TEST_F(WizardEnv, MillingParameterButtonKeepsTheLastAnswer)
 {
     int answer = 1;
-    CWizPageHorizTxt::CamParamDialog() = [&answer] { return answer; };
+    CWizPageHorizTxt::CamParamDialog() = [&answer](CFrasParams&) { return answer; };
     CWizPageArcTxt arc;
     CWizPageHorizTxt page;
     page.Panel().Click(1096);
