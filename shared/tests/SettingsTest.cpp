@@ -3,6 +3,12 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "SharedTestEnv.h"
 #include "platform/CNumber.h"
@@ -375,33 +381,229 @@ TEST_F(SettingsTest, FileInAnotherEncodingIsReadAndWrittenBackInTheStoresForm)
     }
 }
 
-// What the store cannot read it leaves as it is, and says so once a run.
-TEST_F(SettingsTest, UnreadableFileIsLeftAsFoundAndReportedOnce)
+std::string utf16be(const std::string& ascii)
+{
+    std::string bytes("\xFE\xFF", 2);
+    for (const char c : ascii)
+        bytes += std::string(1, '\0') + c;
+    return bytes;
+}
+
+// What the store cannot read it leaves as it is: its readers find nothing
+// and say nothing, the start of a run says it once, and the writes of
+// last-used values after that fail without a word.
+TEST_F(SettingsTest, UnreadableFileIsLeftAsFoundAndToldOnceAtTheStart)
 {
     std::filesystem::create_directories(userAppData + "/Tarnvik5");
-    std::string utf16be("\xFE\xFF", 2);
-    for (const char c : std::string("[LAST_USED_VALUES]\r\nSettings.UseInch=1\r\n"))
-        utf16be += std::string(1, '\0') + c;
-    writeBytes(userSettingsFile(), utf16be);
+    const std::string bytes = utf16be("[LAST_USED_VALUES]\r\nSettings.UseInch=1\r\n");
+    writeBytes(userSettingsFile(), bytes);
     int inch = 5;
-    // A read before the program's windows are up reports to the terminal
-    // alone: it does not count as the user's one message.
-    platform::setMessageHook(nullptr);
-    EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &inch));
-    platform::setMessageHook(&hook);
     EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &inch));
     EXPECT_EQ(inch, 5);
+    std::string language;
+    EXPECT_FALSE(SettingsSnapshot(1).ReadString("Language", language));
+    EXPECT_TRUE(boxTexts().empty());
+    shared::TellSettingsStoresAtStart();
     WriteSettingInt(1, "Settings.UseInch", 0);
     WriteSettingString(1, "Language", "SVE");
     RewriteIniValuesW(1, nullptr, {{L"Param.ToolNr", L"2"}});
-    std::string language;
-    EXPECT_FALSE(SettingsSnapshot(1).ReadString("Language", language));
-    EXPECT_EQ(readBytes(userSettingsFile()), utf16be);
+    shared::TellSettingsStoresAtStart();
+    EXPECT_EQ(readBytes(userSettingsFile()), bytes);
     const std::wstring expected = L"The settings file " + platform::utf8ToWide(userSettingsFile())
                                   + L" cannot be read. It is left as it is, and no setting is saved in it.\n"
                                   + platform::utf8ToWide(userSettingsFile())
                                   + L" is not text in any form that can be read.";
     EXPECT_EQ(boxTexts(), std::vector<std::wstring>{expected});
+}
+
+// A store that breaks during the run is told at the first write of a
+// last-used value that fails, once.
+TEST_F(SettingsTest, AStoreThatBreaksLaterIsToldAtItsFirstQuietFailure)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    shared::TellSettingsStoresAtStart();
+    EXPECT_TRUE(boxTexts().empty());
+    ::chmod(userSettingsFile().c_str(), 0444);
+    WriteSettingInt(1, "Settings.UseInch", 1);
+    WriteSettingInt(1, "Settings.UseInch", 1);
+    shared::TellSettingsStoresAtStart();
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_TRUE(boxTexts()[0].starts_with(L"Tarnvik reads the settings in " + platform::utf8ToWide(userSettingsFile())))
+        << platform::wideToUtf8(boxTexts()[0]);
+}
+
+// Runs fn as a user who may read the sandbox but owns none of it, so that a
+// folder at mode 555 refuses a new file: root, who would write it all the
+// same, gives up root in a child process whose answer is fn's.
+bool asAnotherUser(const std::function<bool()>& fn)
+{
+    if (::geteuid() != 0)
+        return fn();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && fn();
+        std::fflush(stderr);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Reading never depends on writing: a store whose folder (or whose link's
+// target folder, or the all-users base folder) takes no new file is read as
+// any other, and the start says once that nothing is saved there, naming the
+// file, in the language the user's store names (its own Swedish for store 1);
+// a missing folder is read as no settings and is not made.
+TEST_F(SettingsTest, AStoreInAFolderThatTakesNoChangeIsReadAndToldOnce)
+{
+    namespace fs = std::filesystem;
+    ::chmod(root.c_str(), 0755);
+    const std::string text = "[LAST_USED_VALUES]\r\nLanguage=SVE\r\nSPEEDTXT.NrOfTexts=2\r\n";
+    const struct {
+        const char* name;
+        int store;
+        std::string store_file;   // where the store's file is (a link when elsewhere is set)
+        std::string elsewhere;    // the link's target
+        std::vector<std::string> locked; // folders at mode 555
+    } cases[] = {
+        {"the user's settings folder", 1, userSettingsFile(), "", {userAppData + "/Tarnvik5"}},
+        {"a link into a folder that takes no change", 1, userSettingsFile(), root + "/kept/settingsW.ini",
+         {root + "/kept"}},
+        {"the all-users base folder", 2, commonSettingsFile(), "", {commonAppData + "/Tarnvik5", commonAppData}},
+        {"the all-users settings folder", 2, commonSettingsFile(), "", {commonAppData + "/Tarnvik5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(fs::path(c.store_file).parent_path());
+        if (c.elsewhere.empty()) {
+            writeBytes(c.store_file, kBom + utf16(text));
+        } else {
+            fs::create_directories(fs::path(c.elsewhere).parent_path());
+            writeBytes(c.elsewhere, kBom + utf16(text));
+            fs::create_symlink(c.elsewhere, c.store_file);
+        }
+        for (const std::string& folder : c.locked)
+            ::chmod(folder.c_str(), 0555);
+        const int store = c.store;
+        const std::string file = c.store_file;
+        const std::wstring said = store == 1 ? L"Tarnvik l\u00e4ser inst\u00e4llningarna i " + platform::utf8ToWide(file) +
+                                                   L" men kan inte spara \u00e4ndringar i dem. Inst\u00e4llningar som du "
+                                                   L"\u00e4ndrar nu sparas inte.\n"
+                                             : L"Tarnvik reads the settings in " + platform::utf8ToWide(file) +
+                                                   L" but cannot save changes to them. Settings you change now are "
+                                                   L"not kept.\n";
+        const bool readAndTold = asAnotherUser([this, store, file, said] {
+            std::string language;
+            std::wstring count;
+            int favourites = 0;
+            const bool read = ReadSettingString(store, "Language", language) && language == "SVE" &&
+                              ReadIniValueW(store, L"SPEEDTXT.NrOfTexts", count) && count == L"2" &&
+                              ReadSettingInt(store, "SPEEDTXT.NrOfTexts", &favourites) && favourites == 2 &&
+                              SettingsSnapshot(store).Keys().size() == 2;
+            shared::TellSettingsStoresAtStart();
+            WriteSettingInt(store, "Settings.UseInch", 1);
+            // (The other store's folder cannot be made by this user: it has its own box.)
+            std::vector<std::wstring> boxes = boxTexts();
+            std::erase_if(boxes, [&file](const std::wstring& box) {
+                return box.find(platform::utf8ToWide(file)) == std::wstring::npos;
+            });
+            const bool told = boxes.size() == 1 && boxes[0].starts_with(said);
+            if (!read || !told)
+                std::fprintf(stderr, "read %d, boxes %zu: %s\n", read, boxes.size(),
+                             boxes.empty() ? "" : platform::wideToUtf8(boxes[0]).c_str());
+            return read && told;
+        });
+        EXPECT_TRUE(readAndTold);
+        for (const std::string& folder : c.locked)
+            ::chmod(folder.c_str(), 0755);
+        fs::remove_all(fs::path(c.store_file).parent_path());
+    }
+    // A read of a store whose folder is missing finds nothing and makes nothing.
+    ::setenv("TARNVIK_USER_APPDATA", (root + "/nobody").c_str(), 1);
+    std::string language;
+    EXPECT_FALSE(ReadSettingString(1, "Language", language));
+    EXPECT_FALSE(SettingsSnapshot(1).ReadString("Language", language));
+    EXPECT_FALSE(fs::exists(root + "/nobody"));
+    ::setenv("TARNVIK_USER_APPDATA", userAppData.c_str(), 1);
+}
+
+// Reset and write judge a store alike: a store the writer refuses is not
+// deleted either, the reason is the same, and the store is left as it was
+// found; a store the writer takes (a link to a good file among them) is
+// written and reset.
+TEST_F(SettingsTest, ResetAndWriteJudgeAStoreAlike)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = userAppData + "/Tarnvik5";
+    const std::string file = userSettingsFile();
+    const std::string good = kBom + utf16("[LAST_USED_VALUES]\r\nLanguage=SVE\r\n");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool taken;
+        std::wstring reason; // the end of the reason both give
+    } cases[] = {
+        {"no write bit in a folder that takes changes",
+         [&] {
+             writeBytes(file, good);
+             ::chmod(file.c_str(), 0444);
+         },
+         false, L" cannot be written: Permission denied"},
+        {"a folder at the file's place", [&] { fs::create_directory(file); }, false, L" is not a regular file."},
+        {"UTF-16BE", [&] { writeBytes(file, utf16be("[LAST_USED_VALUES]\r\nLanguage=SVE\r\n")); }, false,
+         L" is not text in any form that can be read."},
+        {"a link to a good file",
+         [&] {
+             writeBytes(root + "/kept.ini", good);
+             fs::create_symlink(root + "/kept.ini", file);
+         },
+         true, L""},
+        {"a dangling link", [&] { fs::create_symlink(root + "/gone.ini", file); }, false,
+         L", which cannot be used: No such file or directory"},
+        {"the settings folder a plain file",
+         [&] {
+             fs::remove_all(folder);
+             writeBytes(folder, "not a folder");
+         },
+         false, L" cannot be written: Not a directory"},
+    };
+    const auto state = [](const std::string& path) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(path, ec);
+        std::string what = std::to_string(static_cast<int>(st.type()));
+        if (st.type() == fs::file_type::symlink)
+            what += fs::read_symlink(path, ec).string();
+        else if (st.type() == fs::file_type::regular)
+            what += readBytes(path);
+        return what;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        fs::remove(root + "/kept.ini", ec);
+        fs::create_directories(folder);
+        c.make();
+        const std::string before = state(file);
+        const std::string keptBefore = state(root + "/kept.ini");
+        platform::FileError written;
+        const bool wrote = WriteSettingInt(1, "Settings.UseInch", 1, &written);
+        EXPECT_EQ(wrote, c.taken);
+        platform::FileError reset;
+        const bool deleted = DeleteSettingsFile(1, &reset);
+        EXPECT_EQ(deleted, c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(fs::is_symlink(file));
+            EXPECT_EQ(readBytes(root + "/kept.ini"), kBom); // emptied through the link
+            continue;
+        }
+        const std::wstring writeSays = platform::fileErrorText(file, written);
+        EXPECT_EQ(platform::fileErrorText(file, reset), writeSays);
+        EXPECT_TRUE(writeSays.ends_with(c.reason)) << platform::wideToUtf8(writeSays);
+        EXPECT_EQ(state(file), before);
+        EXPECT_EQ(state(root + "/kept.ini"), keptBefore);
+        ::chmod(file.c_str(), 0644);
+    }
 }
 
 TEST_F(SettingsTest, UnicodeFileIsCreatedOnlyWhenMissing)

@@ -339,6 +339,12 @@ TEST_F(SettingsDialogOverABadStore, OkAndResetTellTheFailureAndLeaveTheStoreAsIt
          L" is a link to " + platform::utf8ToWide(root) + L"/gone/settingsW.ini, which cannot be used: "},
         {"UTF-16BE", file, [&](const std::string& p) { write(p, utf16be); },
          L" is not text in any form that can be read."},
+        {"no write bit in a folder that takes changes", file,
+         [&](const std::string& p) {
+             write(p, std::string("\xFF\xFE", 2));
+             ::chmod(p.c_str(), 0444);
+         },
+         L" cannot be written: Permission denied"},
         {"the folder a plain file", folder, [&](const std::string& p) { write(p, "not a folder"); },
          L" cannot be written: Not a directory"},
     };
