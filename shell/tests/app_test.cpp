@@ -42,6 +42,9 @@
 
 #include <algorithm>
 #include <filesystem>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 
@@ -1217,5 +1220,74 @@ TEST_F(ShellEnv, StartUpBoxesFindThePanesFilled)
         if (!c.document.empty()) {
             EXPECT_NE(std::find(boxes.shown.begin(), boxes.shown.end(), c.size), boxes.shown.end());
         }
+    }
+}
+
+namespace {
+
+// How many times the file in the watched folder was written since the last
+// call: replaced by a rename, or written and closed in place.
+int writesOf(int watch, const std::string& name)
+{
+    int writes = 0;
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(watch, buffer, sizeof buffer);
+        if (got <= 0)
+            return writes;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && name == event->name && (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)))
+                ++writes;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+} // namespace
+
+// A start writes what it owes the per-user settings in one write: on the
+// first start the unit answer, the seeded last-used values, the look and the
+// layout-reset key; on a later start what is left of them. Counted by the
+// writes of the settings file that its folder sees.
+TEST_F(ShellEnv, AStartWritesWhatItOwesInOneWrite)
+{
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        int unit; // the unit question's answer: 1 millimetres, 2 inches
+        bool fresh;
+        std::vector<std::string> holds;
+    } starts[] = {
+        {"first start in millimetres", 1, true,
+         {"Settings.UseInch=0", "IDC_HORZTXT_EDIT_W=30.000000", "ID_VIEW_SPIN_GRIDX=5", "Main.RibbonStyle=9",
+          "DeleteWinPosRegKeyOnNextStart_ToLangChange=0", "WizPageTxtAndFnt.ShowVerticalFonts=0"}},
+        {"later start", 1, false, {"Settings.UseInch=0", "DeleteWinPosRegKeyOnNextStart_ToLangChange=0"}},
+        {"first start in inches", 2, true, {"Settings.UseInch=1", "IDC_HORZTXT_EDIT_W=3.000000", "ID_VIEW_SPIN_GRIDX=0.200000"}},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        if (start.fresh)
+            std::filesystem::remove(file);
+        const int unit = start.unit;
+        CTarnvik4Doc::SetUnitDialogRunner([unit](int* c) {
+            *c = unit;
+            return platform::IDOK;
+        });
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+        {
+            CTarnvik4App app;
+            ASSERT_TRUE(app.InitInstance(arguments()));
+            EXPECT_EQ(writesOf(watch, "settingsW.ini"), 1);
+        }
+        ::close(watch);
+        const std::string text = platform::wideToUtf8(platform::utf16leToWide(fileBytes(file).substr(2)));
+        for (const std::string& line : start.holds)
+            EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line;
     }
 }

@@ -2,6 +2,7 @@
 // deleting, inserting with a new text, Cancel, entries with a missing font,
 // NC straight from a favourite.
 
+#include "RunningProgram.h"
 #include "ShellTestEnv.h"
 
 #include "document/CTarnvik4View.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -439,7 +441,9 @@ TEST_F(FavoritesDialogTest, AStoreThatCannotBeWrittenIsSaidNeverToldAsSaved)
     view.m_currentObject = doc->GetObjectAt(1);
     const auto said = [this](const wchar_t* first) {
         const std::vector<std::wstring> boxes = hook.boxTexts();
+        const std::wstring file = platform::utf8ToWide(allUsersFile());
         return !boxes.empty() && boxes.back().starts_with(first) &&
+               std::ranges::count_if(boxes, [&file](const std::wstring& box) { return box.find(file) != box.npos; }) == 1 &&
                boxes.back().find(platform::utf8ToWide(allUsersFile())) != std::wstring::npos &&
                std::ranges::none_of(boxes, [](const std::wstring& box) {
                    return box.find(L"Have saved") != std::wstring::npos;
@@ -469,7 +473,7 @@ TEST_F(FavoritesDialogTest, AStoreThatCannotBeWrittenIsSaidNeverToldAsSaved)
         hook.answerBoxes({platform::IDYES, platform::IDOK});
         dlg.Panel().Click(1097);
         dlg.Panel().Click(2);
-        // The reader may first say once that the file cannot be read; the save says it failed.
+        // The save says it failed, in the one box that names the store.
         EXPECT_TRUE(said(L"The favorites could not be saved.\n")) << platform::wideToUtf8(hook.boxTexts().back());
         EXPECT_TRUE(unchanged(kind.path, type, size));
 
@@ -481,3 +485,67 @@ TEST_F(FavoritesDialogTest, AStoreThatCannotBeWrittenIsSaidNeverToldAsSaved)
     }
     platform::commands().removeTarget(platform::CommandTarget::View);
 }
+
+namespace {
+
+using FavouritesInTheProgram = shelltest::RunningProgram;
+
+// The favourites store goes bad while the dialog is open (swapped for a
+// folder, for bytes in no text form, or its write bit taken): one OK gives
+// one box, which says the list could not be saved and names the store and
+// why; the chosen favourite is inserted all the same. Driven with the mouse
+// through the ribbon and the dialog.
+TEST_F(FavouritesInTheProgram, OneOkGivesOneBoxWhenTheStoreGoesBadWhileTheDialogIsOpen)
+{
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(2, file));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::wstring reason;
+    } kinds[] = {
+        {"a folder",
+         [&] {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         L" is not a regular file."},
+        {"UTF-16BE",
+         [&] { std::ofstream(file, std::ios::binary) << std::string("\xFE\xFF\0[\0L\0A\0S\0T\0]\0\r\0\n", 18); },
+         L" is not text in any form that can be read."},
+        {"no write bit", [&] { ::chmod(file.c_str(), 0444); }, L" cannot be written: Permission denied"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::error_code ec;
+        fs::remove_all(file, ec);
+        ASSERT_TRUE(RewriteIniValuesW(2, nullptr,
+                                      {{L"SPEEDTXT.NrOfTexts", L"2"},
+                                       {L"SPEEDTXT.1.Text", L"AB"}, {L"SPEEDTXT.1.Font", L"Lines.fnt"}, {L"SPEEDTXT.1.IsStd", L"1"},
+                                       {L"SPEEDTXT.2.Text", L"BA"}, {L"SPEEDTXT.2.Font", L"Lines.fnt"}, {L"SPEEDTXT.2.IsStd", L"1"}}));
+        start();
+        const int before = doc->GetObjectCount();
+        hook.clear();
+        auto dialog = std::make_shared<QPointer<platform::ControlDialog>>();
+        shelltest::later({[dialog] { *dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget()); },
+                          [&kind] { kind.make(); },
+                          [dialog] {
+                              ASSERT_FALSE(dialog->isNull());
+                              QTest::mouseClick((*dialog)->panel().control(1), Qt::LeftButton);
+                          },
+                          [dialog] {
+                              if (!dialog->isNull() && (*dialog)->isVisible()) {
+                                  ADD_FAILURE() << "OK left the dialog open";
+                                  (*dialog)->reject();
+                              }
+                          }});
+        clickRibbon(32821);
+        const std::vector<std::wstring> boxes = hook.boxTexts();
+        ASSERT_EQ(boxes.size(), 1u) << platform::wideToUtf8(boxes.empty() ? L"" : boxes.back());
+        EXPECT_EQ(boxes[0], L"The favorites could not be saved.\n" + platform::utf8ToWide(file) + kind.reason);
+        EXPECT_EQ(doc->GetObjectCount(), before + 1);
+        ::chmod(file.c_str(), 0644);
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // The new-text wizard on the offscreen platform: scripted runs of the four
 // kinds, the checks of the layout pages, the recently used fonts and the font list.
 
+#include "RunningProgram.h"
 #include "ShellTestEnv.h"
 
 #include "document/CTarnvik4View.h"
@@ -42,6 +43,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include <QPointer>
 
 namespace {
 
@@ -1396,6 +1401,99 @@ TEST_F(WizardEnv, TabFollowsTheReadingOrderOfEachPage)
         };
         view.NewTextWizard(c.kind);
         EXPECT_EQ(walked, c.order);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Types over the whole text of an edit, as a user does: Ctrl+A, then the keys.
+void retype(QWidget* edit, const char* text)
+{
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+// The values typed into the milling-parameter dialog reach the new text
+// whatever the settings store does with them: a store that cannot be
+// written (in ways that hold for root) keeps nothing, and the text still
+// gets diameter 3 and depth -3. Driven with the mouse and the keys on the
+// real wizard and the real dialog.
+TEST_F(WizardEnv, MillingValuesTypedInTheDialogReachTheTextWhateverTheStoreKeeps)
+{
+    namespace fs = std::filesystem;
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } stores[] = {
+        {"UTF-16BE",
+         [&] { std::ofstream(file, std::ios::binary) << std::string("\xFE\xFF\0[\0L\0A\0S\0T\0]\0\r\0\n", 18); }},
+        {"the settings file a folder", [&] { fs::create_directory(file); }},
+        {"no write bit",
+         [&] {
+             std::ofstream(file, std::ios::binary) << std::string("\xFF\xFE", 2);
+             ::chmod(file.c_str(), 0444);
+         }},
+    };
+    const struct {
+        int kind;
+        int button; // the layout page's milling-parameter button
+    } kinds[] = {{1, 1096}, {3, 1042}};
+    for (const auto& store : stores) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(store.name) + ", kind " + std::to_string(kind.kind));
+            std::error_code ec;
+            fs::remove_all(file, ec);
+            store.make();
+            doc->m_defaultParams.ToolDia = 0.5;
+            doc->m_defaultParams.DepthZ = -1.0;
+            const int before = doc->GetObjectCount();
+            bool dialogSeen = false;
+            CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+                CWizardPage* page = toLayoutPage(sheet, "AB", "small.fnt", true);
+                ASSERT_NE(page, nullptr);
+                QWidget* button = page->Panel().control(kind.button);
+                ASSERT_NE(button, nullptr);
+                auto dialog = std::make_shared<QPointer<platform::ControlDialog>>();
+                shelltest::later({[&dialogSeen, dialog] {
+                                      *dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
+                                      dialogSeen = !dialog->isNull();
+                                  },
+                                  [dialog] {
+                                      if (!dialog->isNull())
+                                          retype((*dialog)->panel().control(1074), "3");
+                                  },
+                                  [dialog] {
+                                      if (!dialog->isNull())
+                                          retype((*dialog)->panel().control(1076), "-3");
+                                  },
+                                  [dialog] {
+                                      if (!dialog->isNull())
+                                          QTest::mouseClick((*dialog)->panel().control(1), Qt::LeftButton);
+                                  },
+                                  [dialog] {
+                                      // One that OK did not close fails the case and goes.
+                                      if (!dialog->isNull() && (*dialog)->isVisible())
+                                          (*dialog)->reject();
+                                  }},
+                                 40);
+                QTest::mouseClick(button, Qt::LeftButton);
+                pump();
+                sheet.PressFinish();
+            };
+            view.NewTextWizard(kind.kind);
+            CWizardSheet::Script() = nullptr;
+            EXPECT_TRUE(dialogSeen);
+            ASSERT_EQ(doc->GetObjectCount(), before + 1);
+            EXPECT_DOUBLE_EQ(last()->params.ToolDia, 3.0);
+            EXPECT_DOUBLE_EQ(last()->params.DepthZ, -3.0);
+            EXPECT_DOUBLE_EQ(doc->m_defaultParams.ToolDia, 3.0);
+            ::chmod(file.c_str(), 0644);
+        }
     }
 }
 
