@@ -14,6 +14,8 @@
 #include "shared/SettingsStore.h"
 
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using doctest::DocEnv;
@@ -86,6 +88,32 @@ TEST_F(DocEnv, FirstStartInInches)
     EXPECT_FALSE(hasSetting("IDC_ARCTXT_EDIT_A1"));
     // The document took the stored grid steps at its first New.
     EXPECT_DOUBLE_EQ(theDisplay.gridX, 0.2);
+}
+
+// The unit answered at the first start holds for the run whatever the store
+// keeps of it (a file with no write bit, bytes in no text form): the
+// defaults, the workpiece and the definition are the inch ones.
+TEST_F(DocEnv, TheUnitAnsweredHoldsWhenTheStoreKeepsNothing)
+{
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    for (const std::string& bytes : {std::string("\xFF\xFE", 2), std::string("\xFE\xFF\0[\0L\0]\0\r\0\n", 12)}) {
+        SCOPED_TRACE(bytes.size());
+        std::filesystem::remove(file);
+        doctest::writeBytes(file, bytes);
+        ::chmod(file.c_str(), 0444);
+        answerUnits(platform::IDOK, 2);
+        auto p = start();
+        CTarnvik4Doc& doc = *p->doc;
+        EXPECT_EQ(doc.m_useInch, 1);
+        EXPECT_EQ(doc.m_postFileName, "Fanuc_inch.fgf");
+        EXPECT_DOUBLE_EQ(doc.m_defaultParams.ToolDia, 0.05);
+        EXPECT_DOUBLE_EQ(doc.m_defaultParams.DepthZ, -0.1);
+        EXPECT_DOUBLE_EQ(doc.GetObjectAt(0)->W, 10.0);
+        EXPECT_EQ(doctest::readBytes(file), bytes);
+        ::chmod(file.c_str(), 0644);
+    }
 }
 
 TEST_F(DocEnv, FirstStartCancelledAsksAgain)

@@ -1,11 +1,15 @@
 // The settings command: what the document takes from the settings dialog.
 #include "document/tests/DocTestEnv.h"
 
+#include "platform/TextCodec.h"
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace doctest {
 
@@ -117,6 +121,58 @@ TEST_F(SettingsCommand, ResetDeletesThePerUserSettingsAndTellsTheUserInTheirLang
         ASSERT_EQ(hook.boxes().size(), 1u);
         EXPECT_EQ(hook.boxTexts().front(), c.message);
         EXPECT_NE(program->doc->m_linesBezier, 9);
+    }
+}
+
+// Over a store that keeps nothing (its file has no write bit, or is bytes in
+// no text form, as root finds it too): what the user chose in the dialog
+// holds for the run all the same, the texts speak the chosen language, and
+// one box says the settings could not be saved, in that language.
+TEST_F(SettingsCommand, WhatOkTakesHoldsWhenTheStoreKeepsNothing)
+{
+    namespace fs = std::filesystem;
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } stores[] = {
+        {"no write bit",
+         [&] {
+             writeBytes(file, std::string("\xFF\xFE", 2));
+             ::chmod(file.c_str(), 0444);
+         }},
+        {"UTF-16BE", [&] { writeBytes(file, std::string("\xFE\xFF\0[\0L\0A\0S\0T\0]\0\r\0\n", 18)); }},
+    };
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.name);
+        std::error_code ec;
+        fs::remove(file, ec);
+        store.make();
+        shared::BeginSettingsRun();
+        program->doc->m_dynamicTextWidth = 0;
+        const int refreshes = program->frame.languageRefreshes;
+        hook.clear();
+        answer(platform::IDOK, [](auto& data) {
+            data.lines = 7;
+            data.chosenLanguage = "SVE";
+            data.dynamicWidth = 1;
+        });
+        program->doc->OnSettingsBtn();
+        EXPECT_EQ(program->doc->m_linesBezier, 7);
+        EXPECT_EQ(program->doc->m_dynamicTextWidth, 1);
+        EXPECT_EQ(program->frame.languageRefreshes, refreshes + 1);
+        EXPECT_EQ(shared::LanguageCode(), "SVE");
+        ASSERT_EQ(hook.boxTexts().size(), 1u);
+        EXPECT_TRUE(hook.boxTexts()[0].starts_with(L"Inst\u00e4llningarna kunde inte sparas.\n" +
+                                                   platform::utf8ToWide(file)))
+            << platform::wideToUtf8(hook.boxTexts()[0]);
+        // The dialog opens next time with what is in force.
+        answer(platform::IDCANCEL, nullptr);
+        program->doc->OnSettingsBtn();
+        EXPECT_EQ(seen.language, "SVE");
+        EXPECT_EQ(seen.dynamicWidth, 1);
+        ::chmod(file.c_str(), 0644);
     }
 }
 

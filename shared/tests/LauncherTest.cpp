@@ -169,6 +169,29 @@ TEST_F(LauncherTest, RunUpdaterClearsTheConsentInEveryCase)
     EXPECT_EQ(waitForFile(root + "/updater-args"), "/update\n");
 }
 
+// The user's Yes to the updates holds for the run also when the all-users
+// store cannot keep it (its file has no write bit): the installation still
+// runs when the program closes, and once it ran nothing more is wanted.
+TEST_F(LauncherTest, TheConsentHoldsForTheRunWhenTheStoreKeepsNothing)
+{
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(2, file));
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    writeBytes(file, std::string("\xFF\xFE", 2));
+    ::chmod(file.c_str(), 0444);
+    installUpdater(1);
+    hook.answerBoxes({platform::IDYES});
+    EXPECT_FALSE(shared::UpdateWanted());
+    EXPECT_TRUE(CheckForUpdates());
+    EXPECT_EQ(flag(), -1);
+    EXPECT_TRUE(shared::UpdateWanted());
+    installUpdater(0);
+    RunUpdater();
+    EXPECT_FALSE(shared::UpdateWanted());
+    EXPECT_EQ(readBytes(file), std::string("\xFF\xFE", 2));
+    ::chmod(file.c_str(), 0644);
+}
+
 TEST_F(LauncherTest, RunProgramModes)
 {
     const std::string program = root + "/tool";

@@ -1291,3 +1291,61 @@ TEST_F(ShellEnv, AStartWritesWhatItOwesInOneWrite)
             EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line;
     }
 }
+
+// A settings store that is read but keeps nothing (its file has no write
+// bit, or is a link to such a file), as root finds it too: the program
+// starts in the store's language and unit with its remembered grid, asks no
+// unit question, says once in that language that nothing is saved, naming
+// the file, and later writes of last-used values add no box. The store is
+// left as it was.
+TEST_F(ShellEnv, AStoreThatIsReadButKeepsNothingIsReadAndToldOnce)
+{
+    namespace fs = std::filesystem;
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    fs::create_directories(fs::path(file).parent_path());
+    const std::string bytes = std::string("\xFF\xFE", 2) + [] {
+        std::string out;
+        for (char c : std::string("[LAST_USED_VALUES]\r\nLanguage=SVE\r\nSettings.UseInch=1\r\nID_VIEW_SPIN_GRIDX=7\r\n"))
+            out += std::string{c, '\0'};
+        return out;
+    }();
+    const struct {
+        const char* name;
+        std::string holder; // the file with the bytes: the store, or its link's target
+    } cases[] = {{"no write bit", file}, {"a link to a file with no write bit", root + "/kept.ini"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(file, ec);
+        fs::remove(root + "/kept.ini", ec);
+        writeFileBytes(c.holder, bytes);
+        ::chmod(c.holder.c_str(), 0444);
+        if (c.holder != file)
+            fs::create_symlink(c.holder, file);
+        int questions = 0;
+        CTarnvik4Doc::SetUnitDialogRunner([&questions](int* choice) {
+            ++questions;
+            *choice = 1;
+            return platform::IDOK;
+        });
+        hook.clear();
+        {
+            CTarnvik4App app;
+            ASSERT_TRUE(app.InitInstance(arguments()));
+            EXPECT_EQ(questions, 0);
+            EXPECT_EQ(app.Document()->m_useInch, 1);
+            EXPECT_EQ(app.MainFrame()->RibbonBar()->GetEditText(ids::ID_VIEW_SPIN_GRIDX), "7");
+            EXPECT_EQ(GetLangText("The settings could not be saved."), "Inst\xe4llningarna kunde inte sparas.");
+            WriteSettingInt(1, "ID_VIEW_CHK_GRIDSNAP", 0);
+            const std::vector<std::wstring> boxes = hook.boxTexts();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], L"Tarnvik l\u00e4ser inst\u00e4llningarna i " + platform::utf8ToWide(file) +
+                                    L" men kan inte spara \u00e4ndringar i dem. Inst\u00e4llningar som du \u00e4ndrar nu "
+                                    L"sparas inte.\n" + platform::utf8ToWide(file) +
+                                    L" cannot be written: Permission denied");
+        }
+        EXPECT_EQ(fileBytes(c.holder), bytes);
+        ::chmod(c.holder.c_str(), 0644);
+    }
+}
