@@ -279,8 +279,9 @@ TEST_F(DocEnv, NewKeepsTheWorkpieceBoxAndShape)
     EXPECT_EQ(fresh->movable, 0);
     // The box went to the profile as well.
     EXPECT_EQ(AppProfile::GetString(L"Version 4.0", L"MaterialX", L""), L"12.500000");
-    // The shape last chosen in the properties pane: a circle of the width.
-    WriteSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", 1);
+    // The shape last chosen in the properties pane (which keeps it in the
+    // document as well as in the store): a circle of the width.
+    p->doc->m_workpieceShape = 1;
     p->doc->OnNewDocument();
     auto* circle = dynamic_cast<TextMaterial*>(p->doc->GetObjectAt(0));
     ASSERT_NE(circle, nullptr);
