@@ -565,8 +565,9 @@ bool CTarnvik4Doc::OpenDocumentFile(const std::string& path) { return OnOpenDocu
 
 void CTarnvik4Doc::OnFileOpen()
 {
-    std::string folder;
-    if (!ReadSettingString(1, "Main.LastUsedVrlDir", folder) || folder.empty()) {
+    // The folder of the last Open of this run, also when the store could not keep it.
+    std::string folder = m_lastOpenFolder;
+    if (folder.empty() && (!ReadSettingString(1, "Main.LastUsedVrlDir", folder) || folder.empty())) {
         folder = programFolderSlash();
         WriteSettingString(1, "Main.LastUsedVrlDir", folder);
     }
@@ -581,7 +582,8 @@ void CTarnvik4Doc::OnFileOpen()
     if (!SaveModified())
         return;
     OpenDocumentFile(m_inOut.FullPath());
-    WriteSettingString(1, "Main.LastUsedVrlDir", m_inOut.Folder());
+    m_lastOpenFolder = m_inOut.Folder();
+    WriteSettingString(1, "Main.LastUsedVrlDir", m_lastOpenFolder);
 }
 
 bool CTarnvik4Doc::OnFileSave()

@@ -400,6 +400,8 @@ public:
     // then as the user sets them, whatever the store keeps.
     int32_t m_dynamicTextWidth = 0;
     int32_t m_workpieceShape = 0;
+    // The folder File Open was last used in this run (empty before it).
+    std::string m_lastOpenFolder;
 
 private:
     // Counts the changes of the array seen: compares it with the copy of

@@ -15,6 +15,7 @@
 #include "platform/qt/RibbonBar.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shell/CFontCombo.h"
 #include "shell/CMainFrame.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
 
@@ -365,6 +367,24 @@ TEST_F(PaneEntry, ShapeListShowsTheWorkpiecesShape)
     material = dynamic_cast<TextMaterial*>(doc->GetObjectAt(0));
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->shape, TextMaterial::ShapeCircle);
+}
+
+// The shape chosen in the list makes the next new document's workpiece also
+// when the store keeps nothing (its file has no write bit).
+TEST_F(PaneEntry, TheChosenShapeHoldsForNewDocumentsWhenTheStoreKeepsNothing)
+{
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    select({doc->GetObjectAt(0)});
+    choose(prop, 1093, 1);
+    int stored = -1;
+    EXPECT_FALSE(ReadSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", &stored));
+    doc->OnNewDocument();
+    auto* material = dynamic_cast<TextMaterial*>(doc->GetObjectAt(0));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->shape, TextMaterial::ShapeCircle);
+    ::chmod(file.c_str(), 0644);
 }
 
 // A round workpiece's box is its diameter both ways: Create NC proposes it

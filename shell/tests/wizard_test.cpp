@@ -1449,19 +1449,23 @@ TEST_F(WizardEnv, MillingValuesTypedInTheDialogReachTheTextWhateverTheStoreKeeps
             std::error_code ec;
             fs::remove_all(file, ec);
             store.make();
-            doc->m_defaultParams.ToolDia = 0.5;
+            // The dialog opens with the document's defaults, not with what the store holds.
+            doc->m_defaultParams.ToolDia = 0.8;
             doc->m_defaultParams.DepthZ = -1.0;
             const int before = doc->GetObjectCount();
             bool dialogSeen = false;
+            std::string shownDiameter;
             CWizardSheet::Script() = [&](CWizardSheet& sheet) {
                 CWizardPage* page = toLayoutPage(sheet, "AB", "small.fnt", true);
                 ASSERT_NE(page, nullptr);
                 QWidget* button = page->Panel().control(kind.button);
                 ASSERT_NE(button, nullptr);
                 auto dialog = std::make_shared<QPointer<platform::ControlDialog>>();
-                shelltest::later({[&dialogSeen, dialog] {
+                shelltest::later({[&dialogSeen, &shownDiameter, dialog] {
                                       *dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
                                       dialogSeen = !dialog->isNull();
+                                      if (dialogSeen)
+                                          shownDiameter = (*dialog)->panel().GetItemText(1074);
                                   },
                                   [dialog] {
                                       if (!dialog->isNull())
@@ -1488,6 +1492,7 @@ TEST_F(WizardEnv, MillingValuesTypedInTheDialogReachTheTextWhateverTheStoreKeeps
             view.NewTextWizard(kind.kind);
             CWizardSheet::Script() = nullptr;
             EXPECT_TRUE(dialogSeen);
+            EXPECT_EQ(shownDiameter, "0.8");
             ASSERT_EQ(doc->GetObjectCount(), before + 1);
             EXPECT_DOUBLE_EQ(last()->params.ToolDia, 3.0);
             EXPECT_DOUBLE_EQ(last()->params.DepthZ, -3.0);
