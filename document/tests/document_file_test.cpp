@@ -9,6 +9,7 @@
 #include "platform/RasterSurface.h"
 #include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
 #include <chrono>
@@ -400,6 +401,16 @@ TEST_F(DocFile, OpenOffersToSaveChangesFirst)
     EXPECT_NE(folder.find(root), std::string::npos);
     ASSERT_EQ(hook.dialogs().size(), 1u);
     EXPECT_EQ(hook.dialogs().front().title, L"Select Tarnvik drawing file");
+
+    // The next Open starts there, also when the store keeps nothing.
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    writeBytes(file, std::string("\xFE\xFF\0[\0L\0]\0\r\0\n", 12));
+    hook.clear();
+    hook.answerFileDialogs({""});
+    doc.OnFileOpen();
+    ASSERT_EQ(hook.dialogs().size(), 1u);
+    EXPECT_EQ(hook.dialogs().front().initialFolder, folder);
 }
 
 TEST_F(DocFile, SaveReplacesTheOldFileWhole)
