@@ -272,11 +272,20 @@ void CViewWindow::mousePressEvent(QMouseEvent* event)
     m_events->BeginPress();
     platform::commands().run(
         [&] { view_.OnLButtonDown(mouseFlags(event->buttons(), event->modifiers()), pixelOf(event->position())); });
+    // A press that lasts beyond its handling holds the mouse to its release,
+    // also the pan of the workpiece, which takes no capture of its own: no
+    // key, shortcut or menu acts under it.
+    if (m_events->Pressing() && QWidget::mouseGrabber() != this)
+        SetCapture();
     updatePointer();
 }
 
 void CViewWindow::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        showEditMenu(event->globalPosition().toPoint());
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
         return;
@@ -584,17 +593,29 @@ void CViewWindow::ReleaseCapture()
 
 void CViewWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The "Edit" menu: Cut, Copy, Paste, sent along the command route.
+    // The mouse's menu comes with the right button's release, whenever the
+    // platform sends this event; here only the menu key's.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        showEditMenu(event->globalPos());
+}
+
+void CViewWindow::showEditMenu(QPoint at)
+{
+    // Not while a loop runs or a press of the view lasts (a pan): a command
+    // picked there would run under it.
+    if (m_events->IsCaptured() || m_events->Pressing())
+        return;
+    // The "Edit" menu: Cut, Copy, Paste, sent along the command route once it has closed.
     QMenu menu(this);
     const std::pair<int, const char*> entries[] = {
         {ids::ID_EDIT_CUT, "ID_EDIT_CUT"}, {ids::ID_EDIT_COPY, "ID_EDIT_COPY"}, {ids::ID_EDIT_PASTE, "ID_EDIT_PASTE"}};
     for (const auto& [id, key] : entries) {
         QAction* a = menu.addAction(platform::fromAnsi(GetLangText(key)));
         a->setEnabled(platform::commands().query(id).enabled);
-        const int cid = id;
-        connect(a, &QAction::triggered, this, [cid] { platform::commands().dispatch(cid); });
+        a->setData(id);
     }
-    menu.exec(event->globalPos());
+    if (const QAction* chosen = menu.exec(at))
+        platform::commands().dispatch(chosen->data().toInt());
 }
 
 platform::PrintCallbacks CViewWindow::PrintCallbacks()

@@ -72,6 +72,8 @@ protected:
 
 private:
     void redraw();
+    // The Edit menu at the screen point, unless the view's mouse is busy.
+    void showEditMenu(QPoint at);
     // Marks the area for redrawing and asks Qt to show it.
     void invalidate(const QRect& area);
     // The pointer shape of the view's cursor kind.

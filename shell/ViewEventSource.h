@@ -49,6 +49,7 @@ public:
     bool IsCaptured() const { return m_captured; }
     // The left button went down on the view; its press lasts to its release.
     void BeginPress();
+    bool Pressing() const { return m_pressing; }
     // The view holds the mouse from a press to its release.
     void SetHolding(bool holding);
     // A modal window came while the view held the mouse: the press is over.

@@ -89,6 +89,27 @@ std::vector<ViewInput::Loop> ViewInput::loops()
         QTest::qWait(static_cast<int>(steps.size()) * 40 + 40);
     };
     auto release = [](ViewInput& t, QPoint p) { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); };
+    // A pan runs no loop of its own: the press returns, the steps follow. A
+    // step that opens a window or begins a loop under the pan fails, and the
+    // window is closed, the loop ended by Esc, rather than waited for.
+    auto pressThenRun = [](ViewInput& t, QPoint p, const std::vector<std::function<void()>>& steps) {
+        QTest::mousePress(t.view, Qt::LeftButton, {}, p);
+        for (const auto& step : steps) {
+            QTimer guard;
+            QObject::connect(&guard, &QTimer::timeout, [&t] {
+                if (QWidget* window = QApplication::activeModalWidget()) {
+                    ADD_FAILURE() << "a window opened under the pan";
+                    window->close();
+                } else if (t.view->EventSource().IsCaptured()) {
+                    ADD_FAILURE() << "a loop began under the pan";
+                    QTest::keyClick(t.view, Qt::Key_Escape);
+                }
+            });
+            guard.start(200);
+            step();
+            QTest::qWait(20);
+        }
+    };
     return {
         {"drag of a selection", [](ViewInput& t) { t.select({t.a, t.b}); },
          [](ViewInput& t) { return centreOf(*t.b); }, pressAndRun, release},
@@ -113,15 +134,17 @@ std::vector<ViewInput::Loop> ViewInput::loops()
              t.select({t.a});
              platform::commands().dispatch(ids::ID_EDIT_BTN_SETORIGIN);
          },
-         [](ViewInput&) { return QPoint(4, 4); },
-         [](ViewInput& t, QPoint p, const std::vector<std::function<void()>>& steps) {
-             QTest::mousePress(t.view, Qt::LeftButton, {}, p);
-             for (const auto& step : steps) {
-                 step();
-                 QTest::qWait(20);
-             }
+         [](ViewInput&) { return QPoint(4, 4); }, pressThenRun, release},
+        // The pan of the workpiece takes no capture of its own, and holds the mouse all the same.
+        {"pan of the workpiece", [](ViewInput& t) { t.select({t.a}); },
+         [](ViewInput& t) {
+             const TextObject& plate = *t.doc->GetObjectAt(0);
+             const QPoint p(static_cast<int>(std::lround(theDisplay.ToDeviceX(plate.X + plate.W * 0.9))),
+                            static_cast<int>(std::lround(theDisplay.ToDeviceY(plate.Y + plate.H * 0.5))));
+             EXPECT_EQ(t.doc->HitTestBox(platform::Point{p.x(), p.y()}), &plate);
+             return p;
          },
-         release},
+         pressThenRun, release},
     };
 }
 
@@ -176,6 +199,10 @@ TEST_F(ViewInput, KeysAndShortcutsInsideTheMouseLoopsDoNothingButEsc)
                 EXPECT_EQ(b->X, bx);
             } else if (pasted) {
                 EXPECT_NE(doc->GetObjectAt(doc->GetObjectCount() - 1)->X, ax); // placed where the pointer took it
+            } else if (std::string(loop.name) == "pan of the workpiece") {
+                EXPECT_EQ(a->X, ax);
+                EXPECT_EQ(b->X, bx);
+                EXPECT_EQ(app->View()->m_currentObject, doc->GetObjectAt(0));
             } else {
                 EXPECT_NE(a->X, ax); // the origin moved
                 if (esc) { // the view's own Esc: the workpiece becomes current
@@ -191,7 +218,7 @@ TEST_F(ViewInput, KeysAndShortcutsInsideTheMouseLoopsDoNothingButEsc)
 TEST_F(ViewInput, TheLoopsOutlineIsOnTheScreenBeforeTheRelease)
 {
     for (const Loop& loop : loops()) {
-        if (std::string(loop.name) == "origin click")
+        if (std::string(loop.name) == "origin click" || std::string(loop.name) == "pan of the workpiece")
             continue; // no outline of its own
         SCOPED_TRACE(loop.name);
         start();
