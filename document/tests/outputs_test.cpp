@@ -341,36 +341,54 @@ TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
     EXPECT_EQ(numbers, (std::set<int>{2, 3, 4}));
 }
 
-// An export that cannot be written is told in one box, naming the file and
-// the reason: the machining file beside the drawing (written first, by the
-// real library), or the drawing as the DXF export tells it. Nothing of the
-// drawing is left, an older drawing stays.
+// An export that cannot be written is told, naming the file and the reason:
+// the machining file beside the drawing (written first, by the real library)
+// and the drawing each in their own box. A machining file that fails leaves
+// the drawing to be written all the same. Nothing of a failed drawing is
+// left, an older one stays.
 TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
 {
     useStrokeFont();
-    fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
     auto p = start();
     addText(*p->doc, "A", 10, 10);
     doctest::writeBytes(root + "/plain", "a file, not a folder");
     fs::create_directories(root + "/taken.rit");
+    fs::create_directories(root + "/out/plate.bea");
     const std::wstring plain = platform::utf8ToWide(root + "/plain/plate.");
     const std::wstring taken = platform::utf8ToWide(root + "/taken.rit");
+    const std::wstring beaFolder = platform::utf8ToWide(root + "/out/plate.bea");
     const struct {
+        const char* name;
         std::string chosen;
-        std::wstring box;
+        std::vector<std::wstring> boxes;
+        bool drawingWritten;
     } cases[] = {
-        {root + "/plain/plate.rit", L"PPObj_CreateBeaFileExt() Can't open file.\n" + plain + L"bea\nNot a directory"},
-        {root + "/taken.rit", L"Could not write the file \n" + taken + L" \nIs a directory"},
+        // Before the library is there (once loaded it stays loaded).
+        {"the library missing", root + "/nolib.rit", {L"Can't load zekpp.dll"}, true},
+        {"its folder a plain file", root + "/plain/plate.rit",
+         {L"PPObj_CreateBeaFileExt() Can't open file.\n" + plain + L"bea\nNot a directory",
+          L"Could not write the file \n" + plain + L"rit \nNot a directory"},
+         false},
+        {"a folder where the machining file goes", root + "/out/plate.rit",
+         {L"PPObj_CreateBeaFileExt() Can't open file.\n" + beaFolder + L"\nIs a directory"}, true},
+        {"a folder where the drawing goes", root + "/taken.rit",
+         {L"Could not write the file \n" + taken + L" \nIs a directory"}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.chosen);
+        SCOPED_TRACE(c.name);
+        if (!fs::exists(programDir + "/libzekpp.so") && std::string(c.name) != "the library missing")
+            fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
         hook.clear();
         hook.answerFileDialogs({c.chosen});
         p->doc->SaveDrawing();
-        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{c.box});
+        EXPECT_EQ(hook.boxTexts(), c.boxes);
+        if (c.drawingWritten)
+            EXPECT_NE(readBytes(c.chosen).find("ZEK.Hovmarke.RIT"), std::string::npos);
     }
     EXPECT_EQ(readBytes(root + "/plain"), "a file, not a folder");
     EXPECT_TRUE(fs::is_empty(root + "/taken.rit"));
+    EXPECT_TRUE(fs::is_empty(root + "/out/plate.bea"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root + "/out"), fs::directory_iterator()), 2);
 }
 
 TEST_F(OutputsTest, RitDrawingNeverSharesItsPathWithTheMachiningFile)
