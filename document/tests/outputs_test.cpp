@@ -10,12 +10,15 @@
 #include "document/NcOutput.h"
 #include "model/StdText.h"
 #include "platform/DynamicLibrary.h"
+#include "model/CMMDisplay.h"
+#include "platform/RecordingSurface.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
 
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
@@ -201,6 +204,110 @@ TEST_F(OutputsTest, DxfExportThatCannotBeWrittenIsReportedAndLeavesNoHalfFile)
     EXPECT_EQ(hook.boxTexts()[0].rfind(L"Could not write the file \n" + platform::utf8ToWide(path) + L" \n", 0), 0u);
     EXPECT_EQ(readBytes(path), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(root + "/out"), fs::directory_iterator()), 1);
+}
+
+// A glyph may begin with a line, or with an arc (which draws nothing) and then
+// a line: the font format allows it. Every output starts such a line where the
+// screen and the drawing do, at the glyph's origin or at the first arc's end,
+// never at the end of the glyph before or at a stream's "no point yet". The
+// font is built from the file format's description: 'A' is two lines from
+// its origin, 'B' an arc, a line and an arc.
+TEST_F(OutputsTest, AGlyphBeginningWithALineStartsItAlikeInEveryOutput)
+{
+    fs::copy_file(std::string(TARNVIK_TEST_DATA) + "/FONTS/line-first.fnt", programDir + "/FONTS/line-first.fnt");
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    ASSERT_EQ(doc.StrokeFonts().size(), 1u);
+    StdText& text = addText(doc, "AB", 20.0, 30.0);
+    text.params.DepthZ = -0.5;
+    using Points = std::vector<CDoublePoint>;
+
+    // The drawing's lines, in the order the text added them: what the others are held to.
+    hook.answerFileDialogs({root + "/plate.rit"});
+    doc.SaveDrawing();
+    Points drawing;
+    for (size_t i = doc.m_ritFile.GetCount(); i-- > 0;) {
+        const CRitData& e = doc.m_ritFile.GetAt(i);
+        if (e.IsLine())
+            drawing.push_back(CDoublePoint(e.startX, e.startY));
+    }
+    ASSERT_EQ(drawing.size(), 3u);
+    EXPECT_NEAR(drawing[0].x, 20.0 + text.params.ToolDia / 2, 20.0) << "the origin of 'A', near the text's place";
+
+    // The machining file: a line starts where the move or cut before it ended.
+    const auto machining = [&] {
+        Points starts;
+        CDoublePoint at(0.0, 0.0);
+        for (const std::string& call : calls()) {
+            std::vector<std::string> f;
+            std::istringstream in(call);
+            for (std::string part; std::getline(in, part, '|');)
+                f.push_back(part);
+            if (f[0] == "WriteBeaLine")
+                starts.push_back(at);
+            if (f[0] == "WriteBeaFastTravel" || f[0] == "WriteBeaLine" || f[0] == "WriteBeaArc_XYZ")
+                at = CDoublePoint(std::stod(f[1]), std::stod(f[2]));
+        }
+        return starts;
+    };
+    // The DXF file: the start of every LINE, and every number it holds.
+    std::vector<double> dxfNumbers;
+    const auto dxf = [&] {
+        hook.answerFileDialogs({root + "/plate.dxf"});
+        doc.ExportDxf();
+        const std::string bytes = readBytes(root + "/plate.dxf");
+        std::vector<std::string> lines;
+        std::istringstream in(bytes);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(0, line.find('\r')));
+        Points starts;
+        for (size_t i = 0; i + 7 < lines.size(); ++i) {
+            if (lines[i] == "0" && lines[i + 1] == "LINE")
+                starts.push_back(CDoublePoint(std::stod(lines[i + 5]), std::stod(lines[i + 7])));
+            if (lines[i] == "10" || lines[i] == "20" || lines[i] == "11" || lines[i] == "21" || lines[i] == "40")
+                dxfNumbers.push_back(std::stod(lines[i + 1]));
+        }
+        return starts;
+    };
+    // The screen: the text's lines in pixels, turned back into the document's unit
+    // (after the first paint has fitted the text into the view).
+    platform::RecordingSurface fitted;
+    p->view.OnDraw(fitted, false);
+    const auto screen = [&] {
+        platform::RecordingSurface surface;
+        p->view.OnDraw(surface, false);
+        Points starts;
+        for (const auto& call : surface.callsOf(platform::RecordingSurface::Kind::Line)) {
+            if (call.pen.colour == CTarnvik4View::kTextColour)
+                starts.push_back(CDoublePoint(theDisplay.ToWorldX(call.points[0].x),
+                                              theDisplay.ToWorldY(call.points[0].y)));
+        }
+        return starts;
+    };
+    const struct {
+        const char* name;
+        std::function<Points()> starts;
+        double within; // the output's own resolution
+    } outputs[] = {
+        {"machining file", [&] { EXPECT_TRUE(doc.WriteBeaFile(root + "/plate.bea")); return machining(); }, 1e-9},
+        {"DXF", dxf, 1e-6},
+        {"screen", screen, 1.5 / theDisplay.scale},
+    };
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.name);
+        stub_.function<void (*)()>("StubReset")();
+        const Points starts = output.starts();
+        ASSERT_EQ(starts.size(), drawing.size());
+        for (size_t i = 0; i < starts.size(); ++i) {
+            EXPECT_NEAR(starts[i].x, drawing[i].x, output.within) << i;
+            EXPECT_NEAR(starts[i].y, drawing[i].y, output.within) << i;
+        }
+    }
+    ASSERT_FALSE(dxfNumbers.empty());
+    for (double v : dxfNumbers)
+        EXPECT_LT(std::fabs(v), 1000.0);
+    EXPECT_TRUE(hook.boxTexts().empty());
 }
 
 // ---- machining file ---------------------------------------------------------------------------
