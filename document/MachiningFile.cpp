@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,9 +91,12 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
         wroteText = true;
     }
     // A file that missed a call or could not be closed completely is no
-    // machining file (the binding has said why): nothing is left of it.
+    // machining file (the binding has said why): nothing is left of it. A
+    // device or a link named as the file is the user's, and stays.
     if (!pp.CloseBeaFile()) {
-        std::remove(path.c_str());
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            std::remove(path.c_str());
         return -1;
     }
     return wroteText ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "pellor/ZekppReader.h"
 
 #include "platform/CNumber.h"
+#include "platform/FileWrite.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ bool CPellorDll::OpenScript(const std::string& utf8Path)
     if (utf8Path.empty())
         return false;
     errno = 0;
-    m_file = std::fopen(utf8Path.c_str(), "wb");
+    m_file = platform::openFileForWriting(utf8Path);
     m_fileError = errno;
     if (!m_file)
         return false;

@@ -5,6 +5,8 @@
 
 #include "DocTestEnv.h"
 
+#include "TestWatchdog.h"
+
 #include "document/CDXFStream.h"
 #include "document/MachiningFile.h"
 #include "document/NcOutput.h"
@@ -464,6 +466,14 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
     const std::wstring plain = platform::utf8ToWide(root + "/plain/plate.");
     const std::wstring taken = platform::utf8ToWide(root + "/taken.rit");
     const std::wstring beaFolder = platform::utf8ToWide(root + "/out/plate.bea");
+    fs::create_directories(root + "/pipe");
+    ASSERT_EQ(::mkfifo((root + "/pipe/plate.bea").c_str(), 0600), 0);
+    const std::wstring pipe = platform::utf8ToWide(root + "/pipe/plate.bea");
+    fs::create_directories(root + "/full");
+    fs::create_symlink("/dev/full", root + "/full/plate.bea");
+    const std::wstring full = platform::utf8ToWide(root + "/full/plate.bea");
+    // A machining file that waits for a pipe's reader fails the test, not the run.
+    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(20));
     const struct {
         const char* name;
         std::string chosen;
@@ -480,6 +490,11 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
          {L"PPObj_CreateBeaFileExt() Can't open file.\n" + beaFolder + L"\nIs a directory"}, true},
         {"a folder where the drawing goes", root + "/taken.rit",
          {L"Could not write the file \n" + taken + L" \nIs a directory"}, false},
+        // Never waited on, nor replaced or removed.
+        {"a pipe no one reads where the machining file goes", root + "/pipe/plate.rit",
+         {L"PPObj_CreateBeaFileExt() Can't open file.\n" + pipe + L"\nNo such device or address"}, true},
+        {"a full disk behind a link where the machining file goes", root + "/full/plate.rit",
+         {L"PPObj_CloseBeaFile() Can't write the whole file.\n" + full + L"\nNo space left on device"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -495,6 +510,8 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
     EXPECT_EQ(readBytes(root + "/plain"), "a file, not a folder");
     EXPECT_TRUE(fs::is_empty(root + "/taken.rit"));
     EXPECT_TRUE(fs::is_empty(root + "/out/plate.bea"));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(root + "/pipe/plate.bea")));
+    EXPECT_EQ(fs::read_symlink(root + "/full/plate.bea"), "/dev/full");
     EXPECT_EQ(std::distance(fs::directory_iterator(root + "/out"), fs::directory_iterator()), 2);
 }
 

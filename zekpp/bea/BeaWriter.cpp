@@ -1,6 +1,7 @@
 #include "zekpp/bea/BeaWriter.h"
 
 #include "zekpp/bea/BeaFormat.h"
+#include "platform/FileWrite.h"
 
 #include <cmath>
 #include <limits>
@@ -49,7 +50,7 @@ std::unique_ptr<BeaWriter> BeaWriter::Create(const char* path, const char* name,
     w->header_.word1 = 1;
     w->header_.word2 = 1;
 
-    std::FILE* file = path ? std::fopen(path, "wb") : nullptr;
+    std::FILE* file = path ? platform::openFileForWriting(path) : nullptr;
     if (!file) {
         code = kBeaWriteCannotOpen;
         return nullptr;
