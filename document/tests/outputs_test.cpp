@@ -469,6 +469,8 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
     fs::create_directories(root + "/pipe");
     ASSERT_EQ(::mkfifo((root + "/pipe/plate.bea").c_str(), 0600), 0);
     const std::wstring pipe = platform::utf8ToWide(root + "/pipe/plate.bea");
+    ASSERT_EQ(::mkfifo((root + "/pipe/drawing.rit").c_str(), 0600), 0);
+    const std::wstring pipeDrawing = platform::utf8ToWide(root + "/pipe/drawing.rit");
     fs::create_directories(root + "/full");
     fs::create_symlink("/dev/full", root + "/full/plate.bea");
     const std::wstring full = platform::utf8ToWide(root + "/full/plate.bea");
@@ -495,6 +497,8 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
          {L"PPObj_CreateBeaFileExt() Can't open file.\n" + pipe + L"\nNo such device or address"}, true},
         {"a full disk behind a link where the machining file goes", root + "/full/plate.rit",
          {L"PPObj_CloseBeaFile() Can't write the whole file.\n" + full + L"\nNo space left on device"}, true},
+        {"a pipe where the drawing goes", root + "/pipe/drawing.rit",
+         {L"Could not write the file \n" + pipeDrawing + L" \nOperation not supported"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -511,6 +515,7 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
     EXPECT_TRUE(fs::is_empty(root + "/taken.rit"));
     EXPECT_TRUE(fs::is_empty(root + "/out/plate.bea"));
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(root + "/pipe/plate.bea")));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(root + "/pipe/drawing.rit")));
     EXPECT_EQ(fs::read_symlink(root + "/full/plate.bea"), "/dev/full");
     EXPECT_EQ(std::distance(fs::directory_iterator(root + "/out"), fs::directory_iterator()), 2);
 }

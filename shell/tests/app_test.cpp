@@ -46,6 +46,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <map>
 
@@ -883,6 +884,7 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
     writeFileBytes(root + "/plain", "a file, not a folder");
     std::filesystem::create_directories(out + "/taken.pdf");
     writeFileBytes(out + "/old.pdf", "the print before");
+    ASSERT_EQ(::mkfifo((out + "/pipe.pdf").c_str(), 0600), 0);
     // A disk that fills up: the file may not grow past a few bytes.
     const auto withFullDisk = [](const std::function<void()>& write) {
         rlimit saved{};
@@ -904,6 +906,7 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
         {"its folder a plain file", root + "/plain/page.pdf", false, "Not a directory"},
         {"a folder in its place", out + "/taken.pdf", false, "Is a directory"},
         {"a full disk", out + "/old.pdf", true, "File too large"},
+        {"a named pipe in its place", out + "/pipe.pdf", false, "Operation not supported"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -942,7 +945,8 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
     EXPECT_EQ(fileBytes(root + "/plain"), "a file, not a folder");
     EXPECT_EQ(fileBytes(out + "/old.pdf"), "the print before");
     EXPECT_TRUE(std::filesystem::is_empty(out + "/taken.pdf"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 2);
+    EXPECT_TRUE(std::filesystem::is_fifo(out + "/pipe.pdf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 3);
 }
 
 // A page prints nothing of a text whose single-line font cannot be used: a
