@@ -631,10 +631,14 @@ TEST_F(OutputsTest, UnwritableStartScriptIsReported)
     EXPECT_EQ(readBytes(root + "/x.zek"), "abc");
 }
 
-TEST_F(OutputsTest, MissingPellorIsPassedOverSilently)
+// Without pellor the definition script is not written: said with the file
+// and the loader's reason, never passed over.
+TEST_F(OutputsTest, MissingPellorIsSaid)
 {
     WriteSimulatorDefinition(L"/nc/prog.pellor", L"/tmp/x.zek", 1, 2, 3, 0, 0);
-    EXPECT_TRUE(hook.boxTexts().empty());
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_EQ(hook.boxTexts()[0].rfind(L"Could not write the file \n/nc/prog.pellor \n", 0), 0u) << hook.boxTexts()[0];
+    EXPECT_NE(hook.boxTexts()[0].find(L"libpellor.so"), std::wstring::npos) << hook.boxTexts()[0];
 }
 
 // ---- the narrow NC road ------------------------------------------------------------------------
@@ -829,10 +833,14 @@ TEST_F(OutputsTest, CreateNcRoadWithTheStandInLibrary)
               "$LoadBuffer(\"" + root + "/nc/p.nc\") SetPartSize(120.000000, 80.000000, 3.000000, 1) "
               "SetOrigo(-5.000000, -6.000000)");
     EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), root + "/nc/p.nc\r\nVeltrupMill.cMachine\r\n" + '\0');
-    ASSERT_EQ(hook.boxes().size(), 1u);
-    EXPECT_EQ(hook.boxes()[0].text,
+    // This program folder has no pellor: the definition script that is not
+    // written is said, and the final message still follows.
+    ASSERT_EQ(hook.boxes().size(), 2u);
+    EXPECT_EQ(hook.boxes()[0].text.rfind(L"Could not write the file \n" + platform::utf8ToWide(root) + L"/nc/p.pellor \n", 0),
+              0u);
+    EXPECT_EQ(hook.boxes()[1].text,
               L"Has created NC program and statistics file. \n" + platform::utf8ToWide(root) + L"/nc/p.nc");
-    EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);
+    EXPECT_EQ(hook.boxes()[1].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);
 }
 
 TEST_F(OutputsTest, CreateNcWithoutItsStoredChoicePostsWithNoOtherDefinition)
@@ -1001,7 +1009,8 @@ TEST_F(OutputsTest, TextsOfAFontThatCannotBeUsedAreToldOnceForEachFont)
     };
     createNc();
     const std::vector<std::wstring> boxes = hook.boxTexts();
-    ASSERT_EQ(boxes.size(), 4u);
+    // The fonts, the text left out, no pellor here (the script), the final message.
+    ASSERT_EQ(boxes.size(), 5u);
     EXPECT_EQ(std::vector<std::wstring>(boxes.begin(), boxes.begin() + 2), written);
     EXPECT_EQ(boxes[2], L"These texts have nothing to mill (is their font missing?) and are left out of "
                         L"the NC program:\n\" \"");
