@@ -12,6 +12,7 @@
 #include "shared/LangText.h"
 #include "shared/TextFormat.h"
 
+#include <cerrno>
 
 namespace {
 
@@ -201,12 +202,16 @@ void WriteSimulatorDefinition(const std::wstring& scriptPath, const std::wstring
 
 bool WriteAutoloadFile(const std::wstring& ncPath, const std::string& machineFile)
 {
+    // Without our temporary folder (already reported) nothing is written.
     const std::string path = AutoloadFilePath();
-    if (path.empty() || path.size() >= kAutoloadPathSize)
+    if (path.empty())
         return false;
     std::string text = platform::wideToUtf8(ncPath) + "\r\n" + machineFile + "\r\n";
-    if (text.size() >= kAutoloadTextSize)
+    // A list beyond what the simulator reads is not written, and said.
+    if (path.size() >= kAutoloadPathSize || text.size() >= kAutoloadTextSize) {
+        ShowWriteFailure(path, ENAMETOOLONG);
         return false;
+    }
     text.push_back('\0');
     // Written beside and renamed into place: the simulator never reads half a list.
     platform::ReplacingFile file(path);

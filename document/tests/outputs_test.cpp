@@ -620,6 +620,15 @@ TEST_F(OutputsTest, StartScriptAndLoadListBytes)
               "$LoadBuffer(\"/p.nc\") SetPartSize(300.000000, 0.000000, 2.000000, 1) SetOrigo(0.000000, 0.000000)");
     ASSERT_TRUE(WriteAutoloadFile(L"/nc/\u00e5.nc", "M"));
     EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), std::string("/nc/\xC3\xA5.nc\r\nM\r\n\0", 15));
+    EXPECT_TRUE(hook.boxTexts().empty());
+
+    // A path longer than the simulator's list holds (500 letters of two bytes each) is said,
+    // and the list before stays.
+    EXPECT_FALSE(WriteAutoloadFile(L"/nc/" + std::wstring(500, L'\u00e5') + L".nc", "M"));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"Could not write the file \n"
+                                                         + platform::utf8ToWide(tempFolder()) + L"/autoload.temp \n"
+                                                         + L"File name too long"});
+    EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), std::string("/nc/\xC3\xA5.nc\r\nM\r\n\0", 15));
 }
 
 TEST_F(OutputsTest, UnwritableStartScriptIsReported)
