@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -91,14 +90,10 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
         wroteText = true;
     }
     // A file that missed a call or could not be closed completely is no
-    // machining file (the binding has said why): nothing is left of it. A
-    // device or a link named as the file is the user's, and stays.
-    if (!pp.CloseBeaFile()) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            std::remove(path.c_str());
+    // machining file (the binding has said why); the library has put none in
+    // place, and the file before it stays.
+    if (!pp.CloseBeaFile())
         return -1;
-    }
     return wroteText ? 1 : 0;
 }
 

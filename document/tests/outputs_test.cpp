@@ -453,8 +453,9 @@ TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
 // An export that cannot be written is told, naming the file and the reason:
 // the machining file beside the drawing (written first, by the real library)
 // and the drawing each in their own box. A machining file that fails leaves
-// the drawing to be written all the same. Nothing of a failed drawing is
-// left, an older one stays.
+// the drawing to be written all the same. Nothing of a failed file is left,
+// the one before stays; a pipe in a file's place is neither waited on nor
+// replaced.
 TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
 {
     useStrokeFont();
@@ -472,8 +473,9 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
     ASSERT_EQ(::mkfifo((root + "/pipe/drawing.rit").c_str(), 0600), 0);
     const std::wstring pipeDrawing = platform::utf8ToWide(root + "/pipe/drawing.rit");
     fs::create_directories(root + "/full");
-    fs::create_symlink("/dev/full", root + "/full/plate.bea");
-    const std::wstring full = platform::utf8ToWide(root + "/full/plate.bea");
+    doctest::writeBytes(root + "/full/plate.bea", "the machining file before");
+    doctest::writeBytes(root + "/full/plate.rit", "the drawing before");
+    const std::wstring full = platform::utf8ToWide(root + "/full/plate.");
     // A machining file that waits for a pipe's reader fails the test, not the run.
     tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(20));
     const struct {
@@ -481,6 +483,7 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
         std::string chosen;
         std::vector<std::wstring> boxes;
         bool drawingWritten;
+        bool fullDisk = false; // no file may grow past a few bytes
     } cases[] = {
         // Before the library is there (once loaded it stays loaded).
         {"the library missing", root + "/nolib.rit", {L"Can't load zekpp.dll"}, true},
@@ -495,8 +498,10 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
         // Never waited on, nor replaced or removed.
         {"a pipe no one reads where the machining file goes", root + "/pipe/plate.rit",
          {L"PPObj_CreateBeaFileExt() Can't open file.\n" + pipe + L"\nNo such device or address"}, true},
-        {"a full disk behind a link where the machining file goes", root + "/full/plate.rit",
-         {L"PPObj_CloseBeaFile() Can't write the whole file.\n" + full + L"\nNo space left on device"}, true},
+        {"a full disk", root + "/full/plate.rit",
+         {L"PPObj_CloseBeaFile() Can't write the whole file.\n" + full + L"bea\nFile too large",
+          L"Could not write the file \n" + full + L"rit \nFile too large"},
+         false, true},
         {"a pipe where the drawing goes", root + "/pipe/drawing.rit",
          {L"Could not write the file \n" + pipeDrawing + L" \nOperation not supported"}, false},
     };
@@ -506,7 +511,16 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
             fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
         hook.clear();
         hook.answerFileDialogs({c.chosen});
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        if (c.fullDisk)
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         p->doc->SaveDrawing();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(hook.boxTexts(), c.boxes);
         if (c.drawingWritten)
             EXPECT_NE(readBytes(c.chosen).find("ZEK.Hovmarke.RIT"), std::string::npos);
@@ -516,7 +530,10 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
     EXPECT_TRUE(fs::is_empty(root + "/out/plate.bea"));
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(root + "/pipe/plate.bea")));
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(root + "/pipe/drawing.rit")));
-    EXPECT_EQ(fs::read_symlink(root + "/full/plate.bea"), "/dev/full");
+    // A full disk leaves the files before as they were, and nothing beside them.
+    EXPECT_EQ(readBytes(root + "/full/plate.bea"), "the machining file before");
+    EXPECT_EQ(readBytes(root + "/full/plate.rit"), "the drawing before");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root + "/full"), fs::directory_iterator()), 2);
     EXPECT_EQ(std::distance(fs::directory_iterator(root + "/out"), fs::directory_iterator()), 2);
 }
 

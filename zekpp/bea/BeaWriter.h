@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace zekpp {
 
@@ -27,7 +28,10 @@ inline constexpr int kBeaWriteNoMemory = 2;
 
 class BeaWriter {
 public:
-    // Creates (or replaces) the file at a UTF-8 path and writes the lead-in at once.
+    // Creates (or replaces) the file at a UTF-8 path and writes the lead-in at once. A plain
+    // file is written beside its place and renamed into it by a Close that wrote it whole, so a
+    // file that could not be written leaves the one before as it was; a device or a named pipe
+    // at the path is written in place.
     // name and text may be null (empty). code: kBeaWriteOk, kBeaWriteCannotOpen or kBeaWriteNoMemory.
     static std::unique_ptr<BeaWriter> Create(const char* path, const char* name, const char* text,
                                              const std::array<double, 6>& headerValues,
@@ -53,8 +57,9 @@ public:
     // when there is no such arc.
     void ArcXY(double x, double y, double r, int cw);
 
-    // Writes the header if nothing was written yet, flushes and closes the file.
-    // Returns kBeaWriteOk, or kBeaWriteCannotOpen when any write, the flush or the close failed.
+    // Writes the header if nothing was written yet, flushes and closes the file and puts it in
+    // its place. Returns kBeaWriteOk, or kBeaWriteCannotOpen (errno set) when any write, the
+    // flush, the close or the rename failed.
     int Close();
 
     const BeaTool& PendingTool() const { return tool_; }
@@ -79,6 +84,8 @@ private:
     bool toolPending_ = true;
     std::int32_t lineFlags_ = 0;
     bool failed_ = false;
+    std::string target_;    // where a whole file goes
+    std::string temporary_; // the file written beside it; empty when written in place or done
 };
 
 }  // namespace zekpp
