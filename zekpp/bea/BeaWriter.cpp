@@ -5,15 +5,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <limits>
 #include <new>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace zekpp {
 
@@ -33,52 +26,6 @@ std::int16_t TruncateToInt16(double value)
 constexpr std::size_t kHeaderBytes = 152;
 constexpr std::size_t kToolBytesWithoutTexts = 130;
 constexpr std::size_t kMaxMoveBytes = 118;
-
-// The stream the file is written to: for a plain file (or none yet) a new file beside it,
-// given the mode of the file it replaces or the usual mode of a new one; a device or a named
-// pipe in place. A folder at the path is refused. Null with errno set.
-std::FILE* OpenBeside(const std::string& target, std::string& kept, std::string& temporary)
-{
-    kept = target;
-    temporary.clear();
-    struct stat st {};
-    const bool present = ::lstat(target.c_str(), &st) == 0;
-    if (present && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return nullptr;
-    }
-    if (present && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-        return platform::openFileForWriting(target);
-    mode_t mode = 0;
-    if (present && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::vector<char> pattern;
-    const std::string text = folder + "." + name + ".XXXXXX";
-    pattern.assign(text.begin(), text.end());
-    pattern.push_back('\0');
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    ::fchmod(fd, mode);
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(pattern.data());
-        errno = error;
-        return nullptr;
-    }
-    temporary.assign(pattern.data());
-    return file;
-}
 
 }  // namespace
 
@@ -104,7 +51,7 @@ std::unique_ptr<BeaWriter> BeaWriter::Create(const char* path, const char* name,
     w->header_.word1 = 1;
     w->header_.word2 = 1;
 
-    std::FILE* file = path ? OpenBeside(path, w->target_, w->temporary_) : nullptr;
+    std::FILE* file = path ? w->file_.open(path) : nullptr;
     if (!file) {
         code = kBeaWriteCannotOpen;
         return nullptr;
@@ -123,12 +70,7 @@ std::unique_ptr<BeaWriter> BeaWriter::Create(const char* path, const char* name,
     return w;
 }
 
-BeaWriter::~BeaWriter()
-{
-    out_.reset();
-    if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
-}
+BeaWriter::~BeaWriter() = default;
 
 bool BeaWriter::SetName(const char* text)
 {
@@ -336,16 +278,10 @@ int BeaWriter::Close()
         if (!out_->Close())
             failed_ = true;
         out_.reset();
-        if (!failed_ && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        if (failed_)
+            file_.discard();
+        else if (!file_.putInPlace())
             failed_ = true;
-        if (!temporary_.empty()) {
-            // The reason stays for the caller; a file that was not put in place goes.
-            const int error = errno;
-            if (failed_)
-                ::unlink(temporary_.c_str());
-            temporary_.clear();
-            errno = error;
-        }
     }
     return failed_ ? kBeaWriteCannotOpen : kBeaWriteOk;
 }

@@ -11,6 +11,7 @@
 // after a lost write.
 
 #include "zekpp/bea/BeaByteIO.h"
+#include "platform/FileWrite.h"
 #include "zekpp/bea/BeaRecord.h"
 
 #include <array>
@@ -74,6 +75,7 @@ private:
     // extra flags 0; the end-point copy (endX, endY) when the kind has kBeaEndCopy.
     void WriteMove(std::int32_t kind, const SegmentGeometry& g, double endX, double endY);
 
+    platform::ReplacingStream file_; // before out_: the stream is closed before its file goes
     std::unique_ptr<BeaFileOutput> out_;
     BeaHeader header_;
     bool headerPending_ = true;
@@ -84,8 +86,6 @@ private:
     bool toolPending_ = true;
     std::int32_t lineFlags_ = 0;
     bool failed_ = false;
-    std::string target_;    // where a whole file goes
-    std::string temporary_; // the file written beside it; empty when written in place or done
 };
 
 }  // namespace zekpp
