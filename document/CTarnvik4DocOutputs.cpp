@@ -153,9 +153,8 @@ void CTarnvik4Doc::SaveDrawing()
     const std::string ritPath = m_inOut.FullPath();
     platform::WaitCursor wait;
     // A machining file that cannot be written has been named with its reason;
-    // the drawing beside it would only fail the same way and say it again.
-    if (WriteBeaFile(BeaPathOfDrawing(ritPath)) < 0)
-        return;
+    // the drawing is written all the same, and says its own failure.
+    WriteBeaFile(BeaPathOfDrawing(ritPath));
     if (WriteRitFile(ritPath))
         ReportTextsWithoutFont();
 }

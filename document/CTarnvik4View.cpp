@@ -65,7 +65,19 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
 {
     const double keptWidth = theDisplay.clientWidth;
     const double keptHeight = theDisplay.clientHeight;
-    if (printing) {
+    const double keptVisibleWidth = theDisplay.width;
+    // A page shows all that the view shows: the view's visible width fills the
+    // page's width, unless the page is wider in proportion than the view; then
+    // the visible height fills the page's height (so the top is not lost) and
+    // the page shows more at the right.
+    const bool fitHeight = printing && keptWidth > 0 && keptHeight > 0 && theDisplay.height > 0
+                           && m_printPageWidth * keptHeight > m_printPageHeight * keptWidth;
+    if (fitHeight) {
+        theDisplay.clientWidth = m_printPageWidth;
+        theDisplay.clientHeight = m_printPageHeight;
+        theDisplay.scale = theDisplay.clientHeight / theDisplay.height;
+        theDisplay.width = theDisplay.clientWidth / theDisplay.scale;
+    } else if (printing) {
         theDisplay.clientWidth = m_printPageWidth;
         theDisplay.clientHeight = m_printPageHeight;
         if (theDisplay.clientWidth != 0 && theDisplay.width != 0)
@@ -88,6 +100,8 @@ void CTarnvik4View::drawPicture(platform::DrawSurface& dc, bool printing, std::s
     auto restore = [&] {
         if (!printing)
             return;
+        if (fitHeight)
+            theDisplay.width = keptVisibleWidth;
         theDisplay.SetClientSize(static_cast<int32_t>(keptWidth), static_cast<int32_t>(keptHeight));
         placeFrames();
     };

@@ -90,11 +90,10 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
         wroteText = true;
     }
     // A file that missed a call or could not be closed completely is no
-    // machining file (the binding has said why): nothing is left of it.
-    if (!pp.CloseBeaFile()) {
-        std::remove(path.c_str());
+    // machining file (the binding has said why); the library has put none in
+    // place, and the file before it stays.
+    if (!pp.CloseBeaFile())
         return -1;
-    }
     return wroteText ? 1 : 0;
 }
 

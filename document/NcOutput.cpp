@@ -12,6 +12,7 @@
 #include "shared/LangText.h"
 #include "shared/TextFormat.h"
 
+#include <cerrno>
 
 namespace {
 
@@ -167,31 +168,50 @@ void WriteSimulatorScript(const std::string& ncPath, bool turning, double sizeX,
 void WriteSimulatorDefinition(const std::wstring& scriptPath, const std::wstring& beaPath, double sizeX,
                               double sizeY, double sizeZ, double zeroX, double zeroY)
 {
-    platform::DynamicLibrary* pellor = platform::DynamicLibrary::loadOnce("pellor.dll");
-    if (!pellor)
+    // Without pellor the simulator has no definition script: said with the
+    // file and the loader's reason, as a file that cannot be written.
+    const auto notWritten = [&scriptPath](const std::string& reason) {
+        platform::showMessageBox(shared::FormatTextW(GetLangTextW(L"Could not write the file\n%s\n%s"),
+                                                     {scriptPath, platform::utf8ToWide(reason)}));
+    };
+    std::string error;
+    platform::DynamicLibrary* pellor = platform::DynamicLibrary::loadOnce("pellor.dll", &error);
+    if (!pellor) {
+        notWritten(error);
         return;
+    }
     using CreateFn = int (*)(const wchar_t*, const wchar_t*, double, double, double, double, double);
     using ShowFn = int (*)();
     using CallbackFn = void (*)(int (*)(const wchar_t*, const wchar_t*, unsigned int));
     const auto create = pellor->function<CreateFn>("CreatPellorMillW");
     const auto showError = pellor->function<ShowFn>("ShowMsgBoxError");
-    if (!create)
+    if (!create) {
+        notWritten(pellor->errorText());
         return;
+    }
     if (const auto setCallback = pellor->function<CallbackFn>("SetPellorMessageBoxCallback"))
         setCallback(&PellorMessageBox);
     const int result = create(scriptPath.c_str(), beaPath.c_str(), sizeX, sizeY, sizeZ, zeroX, zeroY);
-    if (result != 1 && showError)
+    if (result == 1)
+        return;
+    if (showError)
         showError();
+    else
+        notWritten("CreatPellorMillW() " + std::to_string(result));
 }
 
 bool WriteAutoloadFile(const std::wstring& ncPath, const std::string& machineFile)
 {
+    // Without our temporary folder (already reported) nothing is written.
     const std::string path = AutoloadFilePath();
-    if (path.empty() || path.size() >= kAutoloadPathSize)
+    if (path.empty())
         return false;
     std::string text = platform::wideToUtf8(ncPath) + "\r\n" + machineFile + "\r\n";
-    if (text.size() >= kAutoloadTextSize)
+    // A list beyond what the simulator reads is not written, and said.
+    if (path.size() >= kAutoloadPathSize || text.size() >= kAutoloadTextSize) {
+        ShowWriteFailure(path, ENAMETOOLONG);
         return false;
+    }
     text.push_back('\0');
     // Written beside and renamed into place: the simulator never reads half a list.
     platform::ReplacingFile file(path);

@@ -32,7 +32,8 @@ std::string SimulatorScriptText(const std::string& ncPath, bool turning, double 
                                 double zeroX, double zeroY);
 
 // Has pellor (libpellor.so in the program folder) write the definition
-// script; nothing happens when the library or its export is missing.
+// script. A library or export that is missing is said as a file that could
+// not be written, with the loader's reason; pellor says its own failures.
 void WriteSimulatorDefinition(const std::wstring& scriptPath, const std::wstring& beaPath, double sizeX,
                               double sizeY, double sizeZ, double zeroX, double zeroY);
 

@@ -346,6 +346,25 @@ double CFontTecken::Render(platform::DrawSurface* dc, double x, double y, double
     // A line as the first stroke starts at the glyph's origin.
     CDoublePoint current = tf(0.0, 0.0);
     bool first = true;
+    // Whether the output that keeps its own pen position (the machining file,
+    // a stream) has been moved to the current point in this glyph. A line or
+    // an arc before any move (the first stroke a line, or after a first arc)
+    // is preceded by a move there, so that every output starts it where the
+    // screen and the drawing do, never where the glyph before ended or at a
+    // stream's "no point yet".
+    bool placed = false;
+    const auto place = [&] {
+        if (placed)
+            return;
+        placed = true;
+        if (stream) {
+            stream->MoveTo(current.x, current.y);
+            return;
+        }
+        if (mode == ModeBea && beaTarget)
+            beaTarget->WriteBeaFastTravel(current.x, current.y, z);
+        grow(extents, current);
+    };
     for (const auto& s : strokes) {
         const CDoublePoint e = tf(s->x, s->y);
         switch (s->type) {
@@ -362,8 +381,10 @@ double CFontTecken::Render(platform::DrawSurface* dc, double x, double y, double
                 grow(extents, e);
             }
             current = e;
+            placed = true;
             break;
         case CFontLines::Line:
+            place();
             if (stream) {
                 if (pen == kPenUp) {
                     stream->PenDown(z);
@@ -401,6 +422,7 @@ double CFontTecken::Render(platform::DrawSurface* dc, double x, double y, double
                 current = e;
                 break;
             }
+            place();
             const CDoublePoint st = current;
             const CDoublePoint c = tf(s->cx, s->cy);
             bool ccw = s->type == CFontLines::ArcCCW;

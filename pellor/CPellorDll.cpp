@@ -6,6 +6,7 @@
 #include "pellor/ZekppReader.h"
 
 #include "platform/CNumber.h"
+#include "platform/FileWrite.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ bool CPellorDll::OpenScript(const std::string& utf8Path)
     if (utf8Path.empty())
         return false;
     errno = 0;
-    m_file = std::fopen(utf8Path.c_str(), "wb");
+    m_file = m_replacing.open(utf8Path);
     m_fileError = errno;
     if (!m_file)
         return false;
@@ -193,7 +194,17 @@ int CPellorDll::CloseDefFile()
         failWrite();
     m_file = nullptr;
     m_open = false;
-    return closed && !m_writeFailed ? 1 : -1;
+    // A script written whole replaces the one before; one that failed leaves it as it was.
+    if (!closed || m_writeFailed) {
+        m_replacing.discard();
+        return -1;
+    }
+    errno = 0;
+    if (!m_replacing.putInPlace()) {
+        failWrite();
+        return -1;
+    }
+    return 1;
 }
 
 int CPellorDll::WhriteToDefFile(std::string text)

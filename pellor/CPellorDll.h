@@ -9,6 +9,7 @@
 
 #include "pellor/BeaParam.h"
 #include "pellor/PellorExport.h"
+#include "platform/FileWrite.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -118,6 +119,7 @@ private:
 
     bool m_open = false;
     std::string m_lastError;
+    platform::ReplacingStream m_replacing; // the script is written beside its place
     std::FILE* m_file = nullptr;
     bool m_writeFailed = false;
     int m_fileError = 0; // the system's reason of the script file's first failure

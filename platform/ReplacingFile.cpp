@@ -57,6 +57,16 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links) : path_(std::mo
     const std::string folder = slash == std::string::npos ? std::string(".") : path_.substr(0, slash == 0 ? 1 : slash);
     const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
 
+    // A device or a named pipe at the path is not replaced by a file (root
+    // may rename over /dev/full): the write is refused. A folder there makes
+    // the rename fail with its own reason.
+    struct stat present {};
+    if (::lstat(path_.c_str(), &present) == 0 && !S_ISREG(present.st_mode) && !S_ISLNK(present.st_mode)
+        && !S_ISDIR(present.st_mode)) {
+        refuse({FileError::Kind::NotRegular, EOPNOTSUPP, 0, {}});
+        return;
+    }
+
     // A file the process may not write is not replaced behind its back: the
     // rename would succeed wherever the folder is writable. No write bit at
     // all counts for root too, as a read-only attribute does.

@@ -4,6 +4,7 @@
 #include "document/AppProfile.h"
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
+#include "document/MachiningFile.h"
 #include "model/DocumentServices.h"
 #include "platform/Beep.h"
 #include "platform/CommandDispatcher.h"
@@ -248,10 +249,14 @@ void CTarnvik4App::RegisterCommands()
 
     // The view's print commands.
     auto printCallbacks = [this] { return m_frame->ViewWindow()->PrintCallbacks(); };
-    // A printer that cannot be opened is said, never passed over in silence.
-    auto printFailed = [] {
-        platform::showMessageBoxA(GetLangText("Printing could not be started."), {},
-                                  platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    // A printer that cannot be opened, or a PDF file that cannot be written, is said (the file
+    // with its reason), never passed over in silence.
+    auto printFailed = [](const platform::PrintFailure& failure) {
+        if (!failure.file.empty())
+            ShowWriteFailure(failure.file, failure.error);
+        else
+            platform::showMessageBoxA(GetLangText("Printing could not be started."), {},
+                                      platform::MB_OK | platform::MB_ICONEXCLAMATION);
     };
     // A page shows nothing of a text whose font cannot be used: said once a font, as the exports do.
     auto printed = [this] {
@@ -261,9 +266,10 @@ void CTarnvik4App::RegisterCommands()
     d.on(CommandTarget::View, ID_FILE_PRINT, [this, printCallbacks, printFailed, printed] {
         if (!m_frame || !m_frame->ViewWindow())
             return;
-        const platform::PrintResult result = platform::PrintWithDialog(m_frame.get(), printCallbacks());
+        platform::PrintFailure failure;
+        const platform::PrintResult result = platform::PrintWithDialog(m_frame.get(), printCallbacks(), &failure);
         if (result == platform::PrintResult::Failed)
-            printFailed();
+            printFailed(failure);
         else if (result == platform::PrintResult::Printed)
             printed();
     });
@@ -273,7 +279,7 @@ void CTarnvik4App::RegisterCommands()
         if (platform::PrintDirect(m_frame.get(), printCallbacks()))
             printed();
         else
-            printFailed();
+            printFailed({});
     });
     d.on(CommandTarget::View, ID_FILE_PRINT_PREVIEW, [this, printCallbacks, printed] {
         if (!m_frame || !m_frame->ViewWindow())

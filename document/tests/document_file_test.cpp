@@ -471,6 +471,10 @@ TEST_F(DocFile, FileFailuresSayWhyInTheSystemsLanguage)
          missingFolder + L" cannot be created: ", missingFolder + L" kan inte skapas: "},
         {"read-only document", [&] { return doc.OnSaveDocument(readOnly); }, readOnlyW + L" cannot be created: ",
          readOnlyW + L" kan inte skapas: "},
+        // Saved over, a pipe would become a file; it is left as it is.
+        {"saved over a named pipe", [&] { return doc.OnSaveDocument(pipe); },
+         platform::utf8ToWide(pipe) + L" cannot be created: Operation not supported",
+         platform::utf8ToWide(pipe) + L" kan inte skapas: "},
     };
     for (const char* locale : {"C", "sv_SE.UTF-8"}) {
         platform::setSystemTextLanguage(locale);
@@ -488,4 +492,5 @@ TEST_F(DocFile, FileFailuresSayWhyInTheSystemsLanguage)
     platform::setSystemTextLanguage("C");
     EXPECT_EQ(readBytes(readOnly), "kept");
     EXPECT_NE(doc.GetPathName(), readOnly);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }

@@ -13,6 +13,8 @@
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -402,32 +404,64 @@ TEST_F(DocEnv, PaintAndResizeFollowTheDisplayMapping)
     EXPECT_DOUBLE_EQ(theDisplay.clientWidth, 400);
 }
 
-TEST_F(DocEnv, PrintedPageMapsTheScreenWidthOntoThePaper)
+// A printed page shows all that the view shows. A page taller in proportion
+// than the view maps the view's visible width onto its width; a page wider in
+// proportion (the usual landscape sheet before a tall window) maps the visible
+// height onto its height, so the top of the workpiece is not lost. A device
+// that reports no printable area prints on a whole A4 landscape sheet at 600
+// dots per inch.
+TEST_F(DocEnv, APrintedPageShowsAllThatTheViewShows)
 {
     WriteSettingInt(1, "Settings.UseInch", 0);
     auto p = start();
-    platform::RasterSurface raster(800, 600);
-    p->view.OnDraw(raster, false);
-    const double width = theDisplay.width, scale = theDisplay.scale;
-    // The workpiece's width in device pixels, as its filled face is drawn first.
-    auto workpieceWidth = [](const platform::RecordingSurface& surface) {
+    // The workpiece's face as it is filled, the first thing drawn: left, top, right, bottom in pixels.
+    auto workpiece = [](const platform::RecordingSurface& surface) {
         const auto fills = surface.callsOf(platform::RecordingSurface::Kind::FillRect);
-        return fills.empty() ? 0 : fills.front().points[1].x - fills.front().points[0].x;
+        EXPECT_FALSE(fills.empty());
+        return fills.empty() ? std::array<int, 4>{}
+                             : std::array<int, 4>{fills.front().points[0].x, fills.front().points[0].y,
+                                                  fills.front().points[1].x, fills.front().points[1].y};
     };
-    platform::RecordingSurface screen;
-    p->view.OnDraw(screen, false);
-    // A printable area of 6400 x 4400 pixels (A4 landscape at 600 dpi within
-    // margins of about 13 mm) shows the width of the screen's 800 pixels:
-    // the picture is scaled to the area it starts in, not to the sheet.
-    p->view.OnBeginPrinting(6400, 4400);
-    platform::RecordingSurface page;
-    p->view.OnDraw(page, true);
-    ASSERT_GT(workpieceWidth(screen), 100);
-    EXPECT_NEAR(workpieceWidth(page), workpieceWidth(screen) * 6400.0 / 800.0, 6400.0 / 800.0 * 2);
-    // After the page the screen mapping is as before.
-    EXPECT_DOUBLE_EQ(theDisplay.width, width);
-    EXPECT_DOUBLE_EQ(theDisplay.scale, scale);
-    EXPECT_DOUBLE_EQ(theDisplay.clientWidth, 800);
+    const struct {
+        const char* name;
+        int viewWidth, viewHeight;
+        int pageWidth, pageHeight; // what the device reports
+        double usedWidth, usedHeight; // the page the picture is laid on
+    } cases[] = {
+        {"A4 on a tall view: the height fits", 758, 628, 6851, 4792, 6851, 4792},
+        {"Legal on a tall view: the height fits", 758, 628, 8151, 4792, 8151, 4792},
+        {"a page taller than the view: the width fits", 800, 300, 6400, 4400, 6400, 4400},
+        {"the view's proportions: both fit", 640, 440, 6400, 4400, 6400, 4400},
+        {"no area from the device: A4 at 600 dpi", 758, 628, 0, 0, 6831, 4830},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p->view.OnSize(c.viewWidth, c.viewHeight);
+        p->doc->ZoomFit();
+        const double width = theDisplay.width, scale = theDisplay.scale;
+        platform::RecordingSurface screen;
+        p->view.OnDraw(screen, false);
+        p->view.OnBeginPrinting(c.pageWidth, c.pageHeight);
+        platform::RecordingSurface page;
+        p->view.OnDraw(page, true);
+        const auto onScreen = workpiece(screen), onPage = workpiece(page);
+        // Fitted into the view, the workpiece lies inside it and inside the page.
+        ASSERT_GE(onScreen[1], 0);
+        ASSERT_LE(onScreen[3], c.viewHeight);
+        EXPECT_GE(onPage[0], 0);
+        EXPECT_GE(onPage[1], 0);
+        EXPECT_LE(onPage[2], c.usedWidth);
+        EXPECT_LE(onPage[3], c.usedHeight);
+        // Enlarged by the fitting side's factor.
+        const double factor = std::min(c.usedWidth / c.viewWidth, c.usedHeight / c.viewHeight);
+        EXPECT_NEAR(onPage[2] - onPage[0], (onScreen[2] - onScreen[0]) * factor, 2 * factor);
+        EXPECT_NEAR(onPage[3] - onPage[1], (onScreen[3] - onScreen[1]) * factor, 2 * factor);
+        // After the page the screen mapping is as before.
+        EXPECT_DOUBLE_EQ(theDisplay.width, width);
+        EXPECT_DOUBLE_EQ(theDisplay.scale, scale);
+        EXPECT_DOUBLE_EQ(theDisplay.clientWidth, c.viewWidth);
+        EXPECT_DOUBLE_EQ(theDisplay.clientHeight, c.viewHeight);
+    }
 }
 
 TEST_F(DocEnv, ClosingStartsTheUpdaterOnceWhenAsked)

@@ -5,17 +5,22 @@
 
 #include "DocTestEnv.h"
 
+#include "TestWatchdog.h"
+
 #include "document/CDXFStream.h"
 #include "document/MachiningFile.h"
 #include "document/NcOutput.h"
 #include "model/StdText.h"
 #include "platform/DynamicLibrary.h"
+#include "model/CMMDisplay.h"
+#include "platform/RecordingSurface.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
 
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
@@ -203,6 +208,110 @@ TEST_F(OutputsTest, DxfExportThatCannotBeWrittenIsReportedAndLeavesNoHalfFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(root + "/out"), fs::directory_iterator()), 1);
 }
 
+// A glyph may begin with a line, or with an arc (which draws nothing) and then
+// a line: the font format allows it. Every output starts such a line where the
+// screen and the drawing do, at the glyph's origin or at the first arc's end,
+// never at the end of the glyph before or at a stream's "no point yet". The
+// font is built from the file format's description: 'A' is two lines from
+// its origin, 'B' an arc, a line and an arc.
+TEST_F(OutputsTest, AGlyphBeginningWithALineStartsItAlikeInEveryOutput)
+{
+    fs::copy_file(std::string(TARNVIK_TEST_DATA) + "/FONTS/line-first.fnt", programDir + "/FONTS/line-first.fnt");
+    useStub();
+    auto p = start();
+    CTarnvik4Doc& doc = *p->doc;
+    ASSERT_EQ(doc.StrokeFonts().size(), 1u);
+    StdText& text = addText(doc, "AB", 20.0, 30.0);
+    text.params.DepthZ = -0.5;
+    using Points = std::vector<CDoublePoint>;
+
+    // The drawing's lines, in the order the text added them: what the others are held to.
+    hook.answerFileDialogs({root + "/plate.rit"});
+    doc.SaveDrawing();
+    Points drawing;
+    for (size_t i = doc.m_ritFile.GetCount(); i-- > 0;) {
+        const CRitData& e = doc.m_ritFile.GetAt(i);
+        if (e.IsLine())
+            drawing.push_back(CDoublePoint(e.startX, e.startY));
+    }
+    ASSERT_EQ(drawing.size(), 3u);
+    EXPECT_NEAR(drawing[0].x, 20.0 + text.params.ToolDia / 2, 20.0) << "the origin of 'A', near the text's place";
+
+    // The machining file: a line starts where the move or cut before it ended.
+    const auto machining = [&] {
+        Points starts;
+        CDoublePoint at(0.0, 0.0);
+        for (const std::string& call : calls()) {
+            std::vector<std::string> f;
+            std::istringstream in(call);
+            for (std::string part; std::getline(in, part, '|');)
+                f.push_back(part);
+            if (f[0] == "WriteBeaLine")
+                starts.push_back(at);
+            if (f[0] == "WriteBeaFastTravel" || f[0] == "WriteBeaLine" || f[0] == "WriteBeaArc_XYZ")
+                at = CDoublePoint(std::stod(f[1]), std::stod(f[2]));
+        }
+        return starts;
+    };
+    // The DXF file: the start of every LINE, and every number it holds.
+    std::vector<double> dxfNumbers;
+    const auto dxf = [&] {
+        hook.answerFileDialogs({root + "/plate.dxf"});
+        doc.ExportDxf();
+        const std::string bytes = readBytes(root + "/plate.dxf");
+        std::vector<std::string> lines;
+        std::istringstream in(bytes);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(0, line.find('\r')));
+        Points starts;
+        for (size_t i = 0; i + 7 < lines.size(); ++i) {
+            if (lines[i] == "0" && lines[i + 1] == "LINE")
+                starts.push_back(CDoublePoint(std::stod(lines[i + 5]), std::stod(lines[i + 7])));
+            if (lines[i] == "10" || lines[i] == "20" || lines[i] == "11" || lines[i] == "21" || lines[i] == "40")
+                dxfNumbers.push_back(std::stod(lines[i + 1]));
+        }
+        return starts;
+    };
+    // The screen: the text's lines in pixels, turned back into the document's unit
+    // (after the first paint has fitted the text into the view).
+    platform::RecordingSurface fitted;
+    p->view.OnDraw(fitted, false);
+    const auto screen = [&] {
+        platform::RecordingSurface surface;
+        p->view.OnDraw(surface, false);
+        Points starts;
+        for (const auto& call : surface.callsOf(platform::RecordingSurface::Kind::Line)) {
+            if (call.pen.colour == CTarnvik4View::kTextColour)
+                starts.push_back(CDoublePoint(theDisplay.ToWorldX(call.points[0].x),
+                                              theDisplay.ToWorldY(call.points[0].y)));
+        }
+        return starts;
+    };
+    const struct {
+        const char* name;
+        std::function<Points()> starts;
+        double within; // the output's own resolution
+    } outputs[] = {
+        {"machining file", [&] { EXPECT_TRUE(doc.WriteBeaFile(root + "/plate.bea")); return machining(); }, 1e-9},
+        {"DXF", dxf, 1e-6},
+        {"screen", screen, 1.5 / theDisplay.scale},
+    };
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.name);
+        stub_.function<void (*)()>("StubReset")();
+        const Points starts = output.starts();
+        ASSERT_EQ(starts.size(), drawing.size());
+        for (size_t i = 0; i < starts.size(); ++i) {
+            EXPECT_NEAR(starts[i].x, drawing[i].x, output.within) << i;
+            EXPECT_NEAR(starts[i].y, drawing[i].y, output.within) << i;
+        }
+    }
+    ASSERT_FALSE(dxfNumbers.empty());
+    for (double v : dxfNumbers)
+        EXPECT_LT(std::fabs(v), 1000.0);
+    EXPECT_TRUE(hook.boxTexts().empty());
+}
+
 // ---- machining file ---------------------------------------------------------------------------
 
 TEST_F(OutputsTest, MachiningFileToolBlocksInArrayOrder)
@@ -341,36 +450,91 @@ TEST_F(OutputsTest, RitDrawingWithItsMachiningFileFirst)
     EXPECT_EQ(numbers, (std::set<int>{2, 3, 4}));
 }
 
-// An export that cannot be written is told in one box, naming the file and
-// the reason: the machining file beside the drawing (written first, by the
-// real library), or the drawing as the DXF export tells it. Nothing of the
-// drawing is left, an older drawing stays.
+// An export that cannot be written is told, naming the file and the reason:
+// the machining file beside the drawing (written first, by the real library)
+// and the drawing each in their own box. A machining file that fails leaves
+// the drawing to be written all the same. Nothing of a failed file is left,
+// the one before stays; a pipe in a file's place is neither waited on nor
+// replaced.
 TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
 {
     useStrokeFont();
-    fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
     auto p = start();
     addText(*p->doc, "A", 10, 10);
     doctest::writeBytes(root + "/plain", "a file, not a folder");
     fs::create_directories(root + "/taken.rit");
+    fs::create_directories(root + "/out/plate.bea");
     const std::wstring plain = platform::utf8ToWide(root + "/plain/plate.");
     const std::wstring taken = platform::utf8ToWide(root + "/taken.rit");
+    const std::wstring beaFolder = platform::utf8ToWide(root + "/out/plate.bea");
+    fs::create_directories(root + "/pipe");
+    ASSERT_EQ(::mkfifo((root + "/pipe/plate.bea").c_str(), 0600), 0);
+    const std::wstring pipe = platform::utf8ToWide(root + "/pipe/plate.bea");
+    ASSERT_EQ(::mkfifo((root + "/pipe/drawing.rit").c_str(), 0600), 0);
+    const std::wstring pipeDrawing = platform::utf8ToWide(root + "/pipe/drawing.rit");
+    fs::create_directories(root + "/full");
+    doctest::writeBytes(root + "/full/plate.bea", "the machining file before");
+    doctest::writeBytes(root + "/full/plate.rit", "the drawing before");
+    const std::wstring full = platform::utf8ToWide(root + "/full/plate.");
+    // A machining file that waits for a pipe's reader fails the test, not the run.
+    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(20));
     const struct {
+        const char* name;
         std::string chosen;
-        std::wstring box;
+        std::vector<std::wstring> boxes;
+        bool drawingWritten;
+        bool fullDisk = false; // no file may grow past a few bytes
     } cases[] = {
-        {root + "/plain/plate.rit", L"PPObj_CreateBeaFileExt() Can't open file.\n" + plain + L"bea\nNot a directory"},
-        {root + "/taken.rit", L"Could not write the file \n" + taken + L" \nIs a directory"},
+        // Before the library is there (once loaded it stays loaded).
+        {"the library missing", root + "/nolib.rit", {L"Can't load zekpp.dll"}, true},
+        {"its folder a plain file", root + "/plain/plate.rit",
+         {L"PPObj_CreateBeaFileExt() Can't open file.\n" + plain + L"bea\nNot a directory",
+          L"Could not write the file \n" + plain + L"rit \nNot a directory"},
+         false},
+        {"a folder where the machining file goes", root + "/out/plate.rit",
+         {L"PPObj_CreateBeaFileExt() Can't open file.\n" + beaFolder + L"\nIs a directory"}, true},
+        {"a folder where the drawing goes", root + "/taken.rit",
+         {L"Could not write the file \n" + taken + L" \nIs a directory"}, false},
+        // Never waited on, nor replaced or removed.
+        {"a pipe no one reads where the machining file goes", root + "/pipe/plate.rit",
+         {L"PPObj_CreateBeaFileExt() Can't open file.\n" + pipe + L"\nNo such device or address"}, true},
+        {"a full disk", root + "/full/plate.rit",
+         {L"PPObj_CloseBeaFile() Can't write the whole file.\n" + full + L"bea\nFile too large",
+          L"Could not write the file \n" + full + L"rit \nFile too large"},
+         false, true},
+        {"a pipe where the drawing goes", root + "/pipe/drawing.rit",
+         {L"Could not write the file \n" + pipeDrawing + L" \nOperation not supported"}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.chosen);
+        SCOPED_TRACE(c.name);
+        if (!fs::exists(programDir + "/libzekpp.so") && std::string(c.name) != "the library missing")
+            fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
         hook.clear();
         hook.answerFileDialogs({c.chosen});
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        if (c.fullDisk)
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         p->doc->SaveDrawing();
-        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{c.box});
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(hook.boxTexts(), c.boxes);
+        if (c.drawingWritten)
+            EXPECT_NE(readBytes(c.chosen).find("ZEK.Hovmarke.RIT"), std::string::npos);
     }
     EXPECT_EQ(readBytes(root + "/plain"), "a file, not a folder");
     EXPECT_TRUE(fs::is_empty(root + "/taken.rit"));
+    EXPECT_TRUE(fs::is_empty(root + "/out/plate.bea"));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(root + "/pipe/plate.bea")));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(root + "/pipe/drawing.rit")));
+    // A full disk leaves the files before as they were, and nothing beside them.
+    EXPECT_EQ(readBytes(root + "/full/plate.bea"), "the machining file before");
+    EXPECT_EQ(readBytes(root + "/full/plate.rit"), "the drawing before");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root + "/full"), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root + "/out"), fs::directory_iterator()), 2);
 }
 
 TEST_F(OutputsTest, RitDrawingNeverSharesItsPathWithTheMachiningFile)
@@ -473,6 +637,15 @@ TEST_F(OutputsTest, StartScriptAndLoadListBytes)
               "$LoadBuffer(\"/p.nc\") SetPartSize(300.000000, 0.000000, 2.000000, 1) SetOrigo(0.000000, 0.000000)");
     ASSERT_TRUE(WriteAutoloadFile(L"/nc/\u00e5.nc", "M"));
     EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), std::string("/nc/\xC3\xA5.nc\r\nM\r\n\0", 15));
+    EXPECT_TRUE(hook.boxTexts().empty());
+
+    // A path longer than the simulator's list holds (500 letters of two bytes each) is said,
+    // and the list before stays.
+    EXPECT_FALSE(WriteAutoloadFile(L"/nc/" + std::wstring(500, L'\u00e5') + L".nc", "M"));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"Could not write the file \n"
+                                                         + platform::utf8ToWide(tempFolder()) + L"/autoload.temp \n"
+                                                         + L"File name too long"});
+    EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), std::string("/nc/\xC3\xA5.nc\r\nM\r\n\0", 15));
 }
 
 TEST_F(OutputsTest, UnwritableStartScriptIsReported)
@@ -484,10 +657,14 @@ TEST_F(OutputsTest, UnwritableStartScriptIsReported)
     EXPECT_EQ(readBytes(root + "/x.zek"), "abc");
 }
 
-TEST_F(OutputsTest, MissingPellorIsPassedOverSilently)
+// Without pellor the definition script is not written: said with the file
+// and the loader's reason, never passed over.
+TEST_F(OutputsTest, MissingPellorIsSaid)
 {
     WriteSimulatorDefinition(L"/nc/prog.pellor", L"/tmp/x.zek", 1, 2, 3, 0, 0);
-    EXPECT_TRUE(hook.boxTexts().empty());
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_EQ(hook.boxTexts()[0].rfind(L"Could not write the file \n/nc/prog.pellor \n", 0), 0u) << hook.boxTexts()[0];
+    EXPECT_NE(hook.boxTexts()[0].find(L"libpellor.so"), std::wstring::npos) << hook.boxTexts()[0];
 }
 
 // ---- the narrow NC road ------------------------------------------------------------------------
@@ -682,10 +859,14 @@ TEST_F(OutputsTest, CreateNcRoadWithTheStandInLibrary)
               "$LoadBuffer(\"" + root + "/nc/p.nc\") SetPartSize(120.000000, 80.000000, 3.000000, 1) "
               "SetOrigo(-5.000000, -6.000000)");
     EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), root + "/nc/p.nc\r\nVeltrupMill.cMachine\r\n" + '\0');
-    ASSERT_EQ(hook.boxes().size(), 1u);
-    EXPECT_EQ(hook.boxes()[0].text,
+    // This program folder has no pellor: the definition script that is not
+    // written is said, and the final message still follows.
+    ASSERT_EQ(hook.boxes().size(), 2u);
+    EXPECT_EQ(hook.boxes()[0].text.rfind(L"Could not write the file \n" + platform::utf8ToWide(root) + L"/nc/p.pellor \n", 0),
+              0u);
+    EXPECT_EQ(hook.boxes()[1].text,
               L"Has created NC program and statistics file. \n" + platform::utf8ToWide(root) + L"/nc/p.nc");
-    EXPECT_EQ(hook.boxes()[0].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);
+    EXPECT_EQ(hook.boxes()[1].flags & platform::MB_ICONMASK, platform::MB_ICONINFORMATION);
 }
 
 // The definition chosen in the Create NC dialog is the one the post run
@@ -858,7 +1039,8 @@ TEST_F(OutputsTest, TextsOfAFontThatCannotBeUsedAreToldOnceForEachFont)
     };
     createNc();
     const std::vector<std::wstring> boxes = hook.boxTexts();
-    ASSERT_EQ(boxes.size(), 4u);
+    // The fonts, the text left out, no pellor here (the script), the final message.
+    ASSERT_EQ(boxes.size(), 5u);
     EXPECT_EQ(std::vector<std::wstring>(boxes.begin(), boxes.begin() + 2), written);
     EXPECT_EQ(boxes[2], L"These texts have nothing to mill (is their font missing?) and are left out of "
                         L"the NC program:\n\" \"");

@@ -8,9 +8,16 @@
 
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
 
 using pelltest::BeaTool;
 using pelltest::ReadFile;
@@ -153,6 +160,45 @@ TEST_F(PellorMillScriptTest, WriteErrorAfterTheHeaderFailsTheCall)
               "Error creating pellor-file. WhriteToDefFile() failed.\n/dev/full\nNo space left on device");
     EXPECT_EQ(CreatPellorMill("/dev/full", bea.c_str(), 1, 2, 3, 4, 5), -2);
     EXPECT_EQ(thePellorDll().GetLastError(), "Error writing pellor-file\n/dev/full");
+}
+
+// A script that cannot be written whole (a full disk, a pipe no one reads in
+// its place) fails the call with the file and the reason, never waits, and
+// leaves what was there before as it was, with nothing beside it.
+TEST_F(PellorMillScriptTest, AFailedScriptLeavesTheOneBefore)
+{
+    const std::string bea = Path("ok.bea");
+    writer_.Write(bea, {{1, 0.5, 30.0}});
+    const std::string script = Path("plate.pellor");
+    {
+        std::ofstream(script, std::ios::binary) << "the script before";
+    }
+    const std::string pipe = Path("pipe.pellor");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // No file may grow past a few bytes.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int full = MillW(script, bea, 1, 2, 3, 4, 5);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(full, -3);
+    EXPECT_EQ(thePellorDll().GetLastError(),
+              "Error creating pellor-file. WhriteToDefFile() failed.\n" + script + "\nFile too large");
+    EXPECT_EQ(ReadFile(script), "the script before");
+
+    EXPECT_EQ(MillW(pipe, bea, 1, 2, 3, 4, 5), -3);
+    EXPECT_EQ(thePellorDll().GetLastError(),
+              "Error creating pellor-file. WhriteToDefFile() failed.\n" + pipe + "\nNo such device or address");
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(script).parent_path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ok.bea", "pipe.pellor", "plate.pellor"}));
 }
 
 TEST_F(PellorMillScriptTest, NarrowRoadWritesTheSameScript)

@@ -1,14 +1,18 @@
 #include "platform/qt/PrintSupport.h"
 
+#include "platform/ReplacingFile.h"
 #include "platform/qt/PainterSurface.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cerrno>
 #include <memory>
 
 namespace platform {
@@ -34,10 +38,51 @@ QPrinter& thePrinter()
     return *printer;
 }
 
-// False when the printer could not be opened (no printer, a file that cannot be written).
-bool render(QPrinter& printer, const PrintCallbacks& callbacks)
+bool printsToFile(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+// The page as the printer's PDF file. Qt's PDF output takes a file it could not write (a full
+// disk) for printed, so the file is made whole in memory with the printer's page, resolution
+// and names, and then written beside its place and renamed into it.
+bool renderPdfFile(const QPrinter& printer, const PrintCallbacks& callbacks, PrintFailure* failure)
+{
+    const std::string path = printer.outputFileName().toStdString();
+    const auto failed = [&](int error) {
+        if (failure)
+            *failure = PrintFailure{path, error};
+        return false;
+    };
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPdfVersion(printer.pdfVersion());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return failed(EIO);
+        PrintPage(painter, writer.pageLayout(), writer.resolution(), callbacks);
+        if (!painter.end() || bytes.isEmpty())
+            return failed(EIO);
+    }
+    ReplacingFile file(path);
+    if (file.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) && file.commit())
+        return true;
+    return failed(file.error());
+}
+
+// False when the printer could not be opened, or its PDF file not written (failure set).
+bool render(QPrinter& printer, const PrintCallbacks& callbacks, PrintFailure* failure)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
+    if (printsToFile(printer))
+        return renderPdfFile(printer, callbacks, failure);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -48,9 +93,9 @@ bool render(QPrinter& printer, const PrintCallbacks& callbacks)
 // A job on the shared printer. A printer that could not be opened stays active in Qt and
 // refuses every later setting (the print dialog's choice of a PDF file among them): the next
 // job gets a fresh printer of the same name.
-bool renderShared(const PrintCallbacks& callbacks)
+bool renderShared(const PrintCallbacks& callbacks, PrintFailure* failure)
 {
-    if (render(thePrinter(), callbacks))
+    if (render(thePrinter(), callbacks, failure))
         return true;
     const QString name = thePrinter().printerName();
     sharedPrinter().reset();
@@ -74,12 +119,12 @@ void PrintPage(QPainter& painter, const QPageLayout& layout, int resolution, con
         callbacks.page(surface);
 }
 
-PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks)
+PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks, PrintFailure* failure)
 {
     QPrintDialog dialog(&thePrinter(), parent);
     if (dialog.exec() != QDialog::Accepted)
         return PrintResult::Cancelled;
-    return renderShared(callbacks) ? PrintResult::Printed : PrintResult::Failed;
+    return renderShared(callbacks, failure) ? PrintResult::Printed : PrintResult::Failed;
 }
 
 bool PrintDirect(QWidget*, const PrintCallbacks& callbacks)
@@ -99,7 +144,7 @@ bool PrintDirect(QWidget*, const PrintCallbacks& callbacks)
     if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty())
         return false;
     printer.setPageSize(chosen.pageLayout().pageSize());
-    return render(printer, callbacks);
+    return render(printer, callbacks, nullptr);
 }
 
 void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks)
@@ -107,11 +152,17 @@ void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks)
     QPrinter& printer = thePrinter();
     QPrintPreviewDialog preview(&printer, parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&callbacks](QPrinter* p) { render(*p, callbacks); });
+                     [&callbacks](QPrinter* p) {
+                         // The preview's pages, never the PDF file an earlier print chose.
+                         p->setPageOrientation(QPageLayout::Landscape);
+                         QPainter painter;
+                         if (painter.begin(p))
+                             PrintPage(painter, p->pageLayout(), p->resolution(), callbacks);
+                     });
     preview.exec();
 }
 
-bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks)
+bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks, PrintFailure* failure)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -119,7 +170,7 @@ bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks)
     printer.setResolution(600);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
-    return render(printer, callbacks);
+    return render(printer, callbacks, failure);
 }
 
 void PrintSetup(QWidget* parent)

@@ -29,16 +29,24 @@ struct PrintCallbacks {
 
 enum class PrintResult { Printed, Cancelled, Failed };
 
-// The print dialog, then the page on the chosen printer.
-PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks);
+// Why a print failed: a PDF file (path UTF-8) that could not be written whole, with the system's
+// error number; no file when the printer itself could not be opened.
+struct PrintFailure {
+    std::string file;
+    int error = 0;
+};
+
+// The print dialog, then the page on the chosen printer, or into the PDF file chosen there.
+PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks, PrintFailure* failure = nullptr);
 // The page on a printer without a dialog: the one chosen last, else the default; never into a
 // file. False when there is no printer or it could not be opened.
 bool PrintDirect(QWidget* parent, const PrintCallbacks& callbacks);
 // The print preview window (modal).
 void PrintPreview(QWidget* parent, const PrintCallbacks& callbacks);
-// The page into a PDF file (path UTF-8), A4 landscape at 600 dots per inch; false when the file
-// cannot be written.
-bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks);
+// The page into a PDF file (path UTF-8), A4 landscape at 600 dots per inch. The file is made
+// whole in memory and replaces the file only when all of it was written; false (failure set)
+// when it could not be.
+bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks, PrintFailure* failure = nullptr);
 // One page on a painter opened on a page of the layout at the resolution (dots per inch), its
 // origin at the printable area's corner as on a printer: the picture is laid out on the
 // printable area, and nothing is drawn outside it.

@@ -41,9 +41,13 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
-
+#include <functional>
 #include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 #include <map>
@@ -862,6 +866,89 @@ TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
     EXPECT_EQ(std::filesystem::file_size(pdf), size);
 
     EXPECT_FALSE(platform::PrintToPdf(root + "/no-such-folder/page.pdf", frame.ViewWindow()->PrintCallbacks()));
+}
+
+// A PDF file that cannot be written whole (its folder a plain file, a folder in its place, a
+// disk that fills up while it is written) is said with the file and the reason, never as a
+// print that went well; an older file stays as it was, and nothing is left beside it. The
+// print dialog's PDF and the program's own PDF output go the same road.
+TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const std::string out = root + "/out";
+    std::filesystem::create_directories(out);
+    writeFileBytes(root + "/plain", "a file, not a folder");
+    std::filesystem::create_directories(out + "/taken.pdf");
+    writeFileBytes(out + "/old.pdf", "the print before");
+    ASSERT_EQ(::mkfifo((out + "/pipe.pdf").c_str(), 0600), 0);
+    // A disk that fills up: the file may not grow past a few bytes.
+    const auto withFullDisk = [](const std::function<void()>& write) {
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        write();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        bool fullDisk;
+        const char* reason;
+    } cases[] = {
+        {"its folder a plain file", root + "/plain/page.pdf", false, "Not a directory"},
+        {"a folder in its place", out + "/taken.pdf", false, "Is a directory"},
+        {"a full disk", out + "/old.pdf", true, "File too large"},
+        {"a named pipe in its place", out + "/pipe.pdf", false, "Operation not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring box = L"Could not write the file \n" + platform::utf8ToWide(c.file) + L" \n"
+                                 + platform::utf8ToWide(c.reason);
+        hook.clear();
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        bool dialogSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialogSeen = true;
+            printToPdfFile(*dialog, c.file);
+        });
+        const auto print = [&] { QTest::keyClick(frame.ViewWindow(), Qt::Key_P, Qt::ControlModifier); };
+        if (c.fullDisk)
+            withFullDisk(print);
+        else
+            print();
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{box});
+
+        hook.clear();
+        platform::PrintFailure failure;
+        bool printed = true;
+        const auto toPdf = [&] { printed = platform::PrintToPdf(c.file, frame.ViewWindow()->PrintCallbacks(), &failure); };
+        if (c.fullDisk)
+            withFullDisk(toPdf);
+        else
+            toPdf();
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(failure.file, c.file);
+        EXPECT_EQ(platform::utf8ToWide(std::strerror(failure.error)), platform::utf8ToWide(c.reason));
+    }
+    EXPECT_EQ(fileBytes(root + "/plain"), "a file, not a folder");
+    EXPECT_EQ(fileBytes(out + "/old.pdf"), "the print before");
+    EXPECT_TRUE(std::filesystem::is_empty(out + "/taken.pdf"));
+    EXPECT_TRUE(std::filesystem::is_fifo(out + "/pipe.pdf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 3);
 }
 
 // A page prints nothing of a text whose single-line font cannot be used: a

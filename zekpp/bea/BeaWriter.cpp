@@ -1,7 +1,9 @@
 #include "zekpp/bea/BeaWriter.h"
 
 #include "zekpp/bea/BeaFormat.h"
+#include "platform/FileWrite.h"
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -49,7 +51,7 @@ std::unique_ptr<BeaWriter> BeaWriter::Create(const char* path, const char* name,
     w->header_.word1 = 1;
     w->header_.word2 = 1;
 
-    std::FILE* file = path ? std::fopen(path, "wb") : nullptr;
+    std::FILE* file = path ? w->file_.open(path) : nullptr;
     if (!file) {
         code = kBeaWriteCannotOpen;
         return nullptr;
@@ -272,9 +274,14 @@ int BeaWriter::Close()
 {
     if (out_) {
         WriteHeaderIfPending();
+        errno = 0;
         if (!out_->Close())
             failed_ = true;
         out_.reset();
+        if (failed_)
+            file_.discard();
+        else if (!file_.putInPlace())
+            failed_ = true;
     }
     return failed_ ? kBeaWriteCannotOpen : kBeaWriteOk;
 }

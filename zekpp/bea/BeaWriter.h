@@ -11,12 +11,14 @@
 // after a lost write.
 
 #include "zekpp/bea/BeaByteIO.h"
+#include "platform/FileWrite.h"
 #include "zekpp/bea/BeaRecord.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace zekpp {
 
@@ -27,7 +29,10 @@ inline constexpr int kBeaWriteNoMemory = 2;
 
 class BeaWriter {
 public:
-    // Creates (or replaces) the file at a UTF-8 path and writes the lead-in at once.
+    // Creates (or replaces) the file at a UTF-8 path and writes the lead-in at once. A plain
+    // file is written beside its place and renamed into it by a Close that wrote it whole, so a
+    // file that could not be written leaves the one before as it was; a device or a named pipe
+    // at the path is written in place.
     // name and text may be null (empty). code: kBeaWriteOk, kBeaWriteCannotOpen or kBeaWriteNoMemory.
     static std::unique_ptr<BeaWriter> Create(const char* path, const char* name, const char* text,
                                              const std::array<double, 6>& headerValues,
@@ -53,8 +58,9 @@ public:
     // when there is no such arc.
     void ArcXY(double x, double y, double r, int cw);
 
-    // Writes the header if nothing was written yet, flushes and closes the file.
-    // Returns kBeaWriteOk, or kBeaWriteCannotOpen when any write, the flush or the close failed.
+    // Writes the header if nothing was written yet, flushes and closes the file and puts it in
+    // its place. Returns kBeaWriteOk, or kBeaWriteCannotOpen (errno set) when any write, the
+    // flush, the close or the rename failed.
     int Close();
 
     const BeaTool& PendingTool() const { return tool_; }
@@ -69,6 +75,7 @@ private:
     // extra flags 0; the end-point copy (endX, endY) when the kind has kBeaEndCopy.
     void WriteMove(std::int32_t kind, const SegmentGeometry& g, double endX, double endY);
 
+    platform::ReplacingStream file_; // before out_: the stream is closed before its file goes
     std::unique_ptr<BeaFileOutput> out_;
     BeaHeader header_;
     bool headerPending_ = true;

@@ -1,5 +1,6 @@
 #include "zekpp/lang/CPPTolk.h"
 
+#include "platform/FileWrite.h"
 #include "platform/TextCodec.h"
 #include "zekpp/util/DosCase.h"
 #include "zekpp/util/TextHelpers.h"
@@ -81,7 +82,7 @@ std::optional<std::string> CPPTolk::OpenOutput(const std::string& path)
     CloseOutput();
     m_outputName = path;
     m_outputFailed = false;
-    m_output = std::fopen(path.c_str(), "wb");
+    m_output = m_outputFile.open(path);
     if (m_output == nullptr) {
         ReportError(kMsgCannotWriteNc, {path});
         return m_errorText;
@@ -95,7 +96,7 @@ std::optional<std::string> CPPTolk::OpenOutputW(const std::wstring& path)
     CloseOutput();
     m_outputName = WideToAnsi(path);
     m_outputFailed = false;
-    m_output = std::fopen(platform::wideToUtf8(path).c_str(), "wb");
+    m_output = m_outputFile.open(platform::wideToUtf8(path));
     if (m_output == nullptr) {
         ReportError(kMsgCannotWriteNc, {m_outputName});
         return m_errorText;
@@ -111,7 +112,11 @@ void CPPTolk::CloseOutput()
     const bool failed = std::ferror(m_output) != 0;
     const bool closeFailed = std::fclose(m_output) != 0;
     m_output = nullptr;
-    if ((failed || closeFailed) && !m_outputFailed)
+    // A file written whole replaces the one before; one that failed leaves it as it was.
+    const bool placed = !failed && !closeFailed && !m_outputFailed && m_outputFile.putInPlace();
+    if (!placed)
+        m_outputFile.discard();
+    if (!placed && !m_outputFailed)
         ReportError(kMsgCannotWriteNc, {m_outputName});
 }
 

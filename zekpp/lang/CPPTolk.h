@@ -30,6 +30,7 @@
 // stops a macro, the interpreter goes on with the next character.
 // One engine belongs to one run on one thread.
 
+#include "platform/FileWrite.h"
 #include "zekpp/lang/PpMessageTable.h"
 
 #include <cstddef>
@@ -224,6 +225,7 @@ private:
     static constexpr std::int32_t kMacroIndexSize = 1000;
     std::vector<std::int32_t> m_macroIndex;
 
+    platform::ReplacingStream m_outputFile; // the output is written beside its place
     std::FILE* m_output = nullptr;
     std::string m_outputName;
     bool m_outputFailed = false;

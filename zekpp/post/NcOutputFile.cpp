@@ -44,6 +44,13 @@ bool NcOutputFile::Open(const std::string& target)
         m_error = EISDIR;
         return false;
     }
+    // A device or a named pipe in the program's place is not replaced by a file.
+    struct stat present {};
+    if (::lstat(target.c_str(), &present) == 0 && !S_ISREG(present.st_mode) && !S_ISLNK(present.st_mode)
+        && !S_ISDIR(present.st_mode)) {
+        m_error = EOPNOTSUPP;
+        return false;
+    }
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);

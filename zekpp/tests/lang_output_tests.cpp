@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
 
 namespace zekpp::test {
 namespace {
@@ -87,6 +90,40 @@ TEST(OutputTest, FailedWritesAreReported)
     engine.CallMacro(1, true);
     engine.CloseOutput();
     EXPECT_EQ(engine.GetErrorText(), "Can\xB4t write to file '/dev/full' !");
+}
+
+// An output that could not be written whole (a full disk) leaves the file
+// before as it was, with nothing beside it; one written whole replaces it.
+TEST(OutputTest, AFailedOutputLeavesTheFileBefore)
+{
+    const std::string folder = OutputDir() + "/kept";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/x.nc";
+    const auto run = [&](bool fullDisk) {
+        { std::ofstream(path, std::ios::binary) << "the program before"; }
+        TestEngine engine;
+        engine.captureOutput = false;
+        EXPECT_EQ(engine.LoadText("M1:\"" + std::string(200, 'x') + "\"[1000]*(\"y\")"), std::nullopt);
+        EXPECT_EQ(engine.OpenOutput(path), std::nullopt);
+        engine.CallMacro(1, true);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 10;
+        if (fullDisk)
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        engine.CloseOutput();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        return engine.GetErrorText();
+    };
+    EXPECT_EQ(run(true), "Can\xB4t write to file '" + path + "' !");
+    std::ifstream before(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "the program before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(run(false), "");
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
 } // namespace

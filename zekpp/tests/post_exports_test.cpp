@@ -17,6 +17,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -122,6 +123,12 @@ TEST(post_exports, NcFileThatCannotBeWritten)
     std::filesystem::create_directories(f.nc);
     EXPECT_EQ(f.Post(), -1);
     EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\nIs a directory");
+    // A named pipe in its place is neither replaced nor waited on.
+    f.nc = f.folder / "pipe.nc";
+    ASSERT_EQ(::mkfifo(f.nc.c_str(), 0600), 0);
+    EXPECT_EQ(f.Post(), -1);
+    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\nOperation not supported");
+    EXPECT_TRUE(std::filesystem::is_fifo(f.nc));
 }
 
 TEST(post_exports, MachiningFileErrors)
