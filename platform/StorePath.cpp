@@ -67,6 +67,16 @@ std::string restOfPath(const std::string& folder, const std::string& name, const
     return text;
 }
 
+// What a walk that stopped at the name names: inside a link's target the
+// target as far as it was resolved; on the path itself the folder that
+// cannot be searched, or the entry that is missing or no folder.
+std::string failedAt(const std::string& folder, const Name& step, const std::vector<Name>& pending, int error)
+{
+    if (step.viaLink)
+        return restOfPath(folder, step.name, pending);
+    return error == EACCES ? shown(folder) : joined(folder, step.name);
+}
+
 UniqueFd openStart(bool absolute)
 {
     return UniqueFd(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -149,12 +159,11 @@ bool walk(const std::string& path, Walk mode, bool judgeOwners, StorePlace& plac
                 place.exists = false;
                 return true;
             }
-            // A folder that cannot be searched is the one that refused.
-            return fail(kind, error, error == EACCES ? shown(folderPath) : restOfPath(folderPath, step.name, pending));
+            return fail(kind, error, failedAt(folderPath, step, pending, error));
         }
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0)
-            return fail(kind, errno, restOfPath(folderPath, step.name, pending));
+            return fail(kind, errno, failedAt(folderPath, step, pending, errno));
         if (S_ISLNK(st.st_mode)) {
             const std::string link = joined(folderPath, step.name);
             if (judgeOwners && st.st_uid != ::geteuid() && st.st_uid != 0)
@@ -177,7 +186,7 @@ bool walk(const std::string& path, Walk mode, bool judgeOwners, StorePlace& plac
             continue;
         }
         if (wantFolder && !S_ISDIR(st.st_mode))
-            return fail(kind, ENOTDIR, restOfPath(folderPath, step.name, pending));
+            return fail(kind, ENOTDIR, failedAt(folderPath, step, pending, ENOTDIR));
         if (!last) {
             folder = std::move(fd);
             folderPath = joined(folderPath, step.name);
