@@ -113,7 +113,8 @@ int openStoreFile(const std::string& path, FileError* why)
         return -1;
     }
     // O_NOFOLLOW: a link put in the file's place since the walk is not followed.
-    const int fd = ::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (why)
             *why = {FileError::Kind::Open, errno, 0, {}};

@@ -125,9 +125,10 @@ std::vector<std::string> namesStartingWith(const std::string& folder, const std:
 // Reads what the descriptor gives until its end or the limit.
 bool readUntilEnd(int fd, std::string& out, std::chrono::seconds limit)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    using std::chrono::steady_clock;
+    const auto until = steady_clock::now() + limit;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - steady_clock::now());
         pollfd p{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
             return false;
@@ -465,7 +466,10 @@ struct ChildWriter {
         ready = ::poll(&p, 1, 10000) == 1 && ::read(fromChild[0], &said, 1) == 1 && said == 'w';
         ::close(fromChild[0]);
     }
-    std::string temporaryPrefix(const std::string& base) const { return "." + base + ".tmp" + std::to_string(pid) + "-"; }
+    std::string temporaryPrefix(const std::string& base) const
+    {
+        return "." + base + ".tmp" + std::to_string(pid) + "-";
+    }
     // The child's wait status once it has committed.
     int commit()
     {
@@ -602,12 +606,13 @@ TEST(StorePath, WhatRefusesAWriteIsNamedAlikeByTheCheckAndTheWriter)
     }
     EXPECT_EQ(bytesOf(d + "/mine/readonly.ini"), "x");
     EXPECT_EQ(bytesOf(d + "/locked/settings.ini"), "x");
-    // Making a folder in a folder that refuses names that folder.
+    // Making a folder in a folder that refuses, or taking it as the store's, names that folder.
+    const std::string refused = outcome(false, {Kind::Write, EACCES, 0, d + "/ro"});
     EXPECT_EQ(asUser(kPlainUser,
                      [&] {
                          FileError ro, below;
                          return outcome(makeStoreFolder(d + "/ro", &ro), ro) + "\n"
                                 + outcome(makeStoreFolder(d + "/ro/Tarnvik5", &below), below);
                      }),
-              outcome(false, {Kind::Write, EACCES, 0, d + "/ro"}) + "\n" + outcome(false, {Kind::Write, EACCES, 0, d + "/ro"}));
+              refused + "\n" + refused);
 }
