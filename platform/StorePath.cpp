@@ -68,13 +68,14 @@ std::string restOfPath(const std::string& folder, const std::string& name, const
 }
 
 // What a walk that stopped at the name names: inside a link's target the
-// target as far as it was resolved; on the path itself the folder that
-// cannot be searched, or the entry that is missing or no folder.
+// target as far as it was resolved; on the path itself only a folder that
+// refused to be searched (a missing entry or one that is no folder is told
+// with the path).
 std::string failedAt(const std::string& folder, const Name& step, const std::vector<Name>& pending, int error)
 {
     if (step.viaLink)
         return restOfPath(folder, step.name, pending);
-    return error == EACCES ? shown(folder) : joined(folder, step.name);
+    return error == EACCES ? shown(folder) : std::string();
 }
 
 UniqueFd openStart(bool absolute)

@@ -61,17 +61,17 @@ struct StorePlace {
 // that link's path in target), a dangling link (ENOENT), a loop (ELOOP) or
 // whatever else stops the walk inside a link's target (the path as far as it
 // was resolved in target); Open for a folder of the path itself that is
-// missing, no folder or cannot be searched. Nothing at the final name of the
-// path itself is no failure: the place does not exist. judgeOwners false
-// follows every link, only to explain why a plain open failed.
+// missing, no folder or cannot be searched (then named in target). Nothing at
+// the final name of the path itself is no failure: the place does not exist.
+// judgeOwners false follows every link, only to explain why a plain open failed.
 bool findStorePlace(const std::string& path, StorePlace& place, FileError* why = nullptr, bool judgeOwners = true);
 
 // Makes the store's folder with its missing parents on the same walk: a
 // link in the way (of a missing folder too) is judged and followed as above,
 // never replaced, and the folder reached must take a new file. False with the
 // reason: Link as above, Write with the errno for a folder that cannot be
-// made (ENOTDIR: a file in the way) or does not take a new file, the folder
-// that refused named in target.
+// made (ENOTDIR: a file in the way) or does not take a new file; a folder
+// that refused (a new folder or file in it, or a search) is named in target.
 bool makeStoreFolder(const std::string& path, FileError* why = nullptr);
 
 } // namespace platform

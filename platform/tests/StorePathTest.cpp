@@ -577,12 +577,12 @@ TEST(StorePath, WhatRefusesAWriteIsNamedAlikeByTheCheckAndTheWriter)
         const char* path;
         bool root;         // refused for root too; otherwise run as the plain user only
         int error;
-        const char* named; // the folder or file that refused
+        const char* named; // the folder or file that refused; null: the path is named
     } cases[] = {
         {"ro/settings.ini", false, EACCES, "ro"},
         {"to-locked", false, EACCES, "locked"},
         {"to-readonly", true, EACCES, "mine/readonly.ini"},
-        {"mine/readonly.ini/settings.ini", true, ENOTDIR, "mine/readonly.ini"},
+        {"mine/readonly.ini/settings.ini", true, ENOTDIR, nullptr},
     };
     // The check, the write and the write's reason as the user reads it.
     auto judge = [](const std::string& path) {
@@ -598,10 +598,11 @@ TEST(StorePath, WhatRefusesAWriteIsNamedAlikeByTheCheckAndTheWriter)
                 continue;
             SCOPED_TRACE(std::string(c.path) + (root ? " (root)" : " (plain user)"));
             const std::string path = d + "/" + c.path;
-            const std::string named = d + "/" + c.named;
+            const std::string named = c.named ? d + "/" + c.named : std::string();
             const std::string refused = outcome(false, {Kind::Write, c.error, 0, named});
             EXPECT_EQ(root ? judge(path) : asUser(kPlainUser, [&] { return judge(path); }),
-                      refused + "\n" + refused + "\n" + named + " cannot be written: " + std::strerror(c.error));
+                      refused + "\n" + refused + "\n" + (c.named ? named : path) + " cannot be written: "
+                          + std::strerror(c.error));
         }
     }
     EXPECT_EQ(bytesOf(d + "/mine/readonly.ini"), "x");
