@@ -84,11 +84,14 @@ UniqueFd openStart(bool absolute)
 }
 
 // Opens the entry at the name as itself, a link included. A folder is asked
-// for as a folder, which mounts one the automounter has yet to mount.
-UniqueFd openName(int folder, const std::string& name, bool wantFolder)
+// for as a folder, which mounts one the automounter has yet to mount and
+// tells at once that no link stands there (isFolder).
+UniqueFd openName(int folder, const std::string& name, bool wantFolder, bool& isFolder)
 {
+    isFolder = false;
     if (wantFolder) {
         const int fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+        isFolder = fd >= 0;
         if (fd >= 0 || (errno != ENOTDIR && errno != ELOOP))
             return UniqueFd(fd);
     }
@@ -141,7 +144,8 @@ bool walk(const std::string& path, Walk mode, bool judgeOwners, StorePlace& plac
         const bool wantFolder = !last || mode == Walk::Folders;
         // Past a link the link is what cannot be followed.
         const Kind kind = step.viaLink ? Kind::Link : mode == Walk::Folders ? Kind::Write : Kind::Open;
-        UniqueFd fd = openName(folder.get(), step.name, wantFolder);
+        bool isFolder = false;
+        UniqueFd fd = openName(folder.get(), step.name, wantFolder, isFolder);
         if (!fd && errno == ENOENT && mode == Walk::Folders && !step.viaLink && made < kMaxMakeAttempts) {
             ++made;
             if (::mkdirat(folder.get(), step.name.c_str(), 0777) != 0 && errno != EEXIST)
@@ -163,9 +167,9 @@ bool walk(const std::string& path, Walk mode, bool judgeOwners, StorePlace& plac
             return fail(kind, error, failedAt(folderPath, step, pending, error));
         }
         struct stat st {};
-        if (::fstat(fd.get(), &st) != 0)
+        if (!isFolder && ::fstat(fd.get(), &st) != 0)
             return fail(kind, errno, failedAt(folderPath, step, pending, errno));
-        if (S_ISLNK(st.st_mode)) {
+        if (!isFolder && S_ISLNK(st.st_mode)) {
             const std::string link = joined(folderPath, step.name);
             if (judgeOwners && st.st_uid != ::geteuid() && st.st_uid != 0)
                 return fail(Kind::Link, EPERM, link);
@@ -186,7 +190,7 @@ bool walk(const std::string& path, Walk mode, bool judgeOwners, StorePlace& plac
                 pending.push_back({".", true});
             continue;
         }
-        if (wantFolder && !S_ISDIR(st.st_mode))
+        if (wantFolder && !isFolder)
             return fail(kind, ENOTDIR, failedAt(folderPath, step, pending, ENOTDIR));
         if (!last) {
             folder = std::move(fd);
