@@ -19,8 +19,9 @@ struct FileError {
     int error = 0;           // errno of Open, Read, Write and Link
     std::size_t limit = 0;   // the bound a TooLarge file exceeded
     // Link: the target as far as it was resolved (EPERM: the foreign link).
-    // Write: the folder that refused a new file, or the link's target that
-    // refused the write; empty when it is the file itself.
+    // Write: the folder that refused (a new file in it, or a search of it on
+    // the way), or the link's target that refused the write; empty when it
+    // is the file itself.
     std::string target;
 
     // Nothing at all is at the path (lstat finds no entry): a reader may

@@ -206,7 +206,8 @@ std::wstring fileErrorText(const std::string& path, const FileError& why)
     case Kind::TooLarge: return formatSystemText("%1 is larger than %2 bytes.", {file, std::to_wstring(why.limit)});
     case Kind::Text: return formatSystemText("%1 is not text in any form that can be read.", {file});
     case Kind::Write: // the folder or the link's target that refused, when it is not the file itself
-        return formatSystemText("%1 cannot be written: %2", {why.target.empty() ? file : utf8ToWide(why.target), reason});
+        return formatSystemText("%1 cannot be written: %2",
+                                {why.target.empty() ? file : utf8ToWide(why.target), reason});
     case Kind::Link:
         if (why.error == EPERM)
             return formatSystemText("%1 is not followed: the link %2 belongs to another user.",

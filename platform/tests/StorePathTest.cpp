@@ -227,9 +227,9 @@ const LevelCase kLevels[] = {
          linkAs(d + "/theirs/Tarnvik5", d + "/home/Tarnvik5", kOtherUser);
      },
      "home/Tarnvik5", true, nullptr},
-    {"another user's link at a parent folder",
+    {"another user's link at a parent folder, the store's folder still to be made",
      [](const std::string& d, uid_t) {
-         put(d + "/theirs/Tarnvik5/settingsW.ini", kStore);
+         fs::create_directories(d + "/theirs");
          linkAs(d + "/theirs", d + "/home", kOtherUser);
      },
      "home", true, nullptr},
@@ -294,7 +294,7 @@ TEST(StorePath, EveryLinkOnTheWayIsJudgedAlikeAtEveryLevel)
             c.make(d, me);
             if (me)
                 giveTo(d, me);
-            const auto theirsBefore = fs::exists(d + "/theirs") ? contentsOf(d + "/theirs") : decltype(contentsOf(d)){};
+            const auto theirsBefore = c.refusedLink ? contentsOf(d + "/theirs") : std::map<std::string, std::string>{};
 
             const std::string got = me ? asUser(me, [&] { return storeOperations(d); }) : storeOperations(d);
 
