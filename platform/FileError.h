@@ -18,7 +18,11 @@ struct FileError {
     Kind kind = Kind::None;
     int error = 0;           // errno of Open, Read, Write and Link
     std::size_t limit = 0;   // the bound a TooLarge file exceeded
-    std::string target;      // Link: the target as far as it was resolved (EPERM: the foreign link)
+    // Link: the target as far as it was resolved (EPERM: the foreign link).
+    // Write: the folder that refused (a new file in it, or a search of it on
+    // the way), or the link's target that refused the write; empty when it
+    // is the file itself.
+    std::string target;
 
     // Nothing at all is at the path (lstat finds no entry): a reader may
     // treat the file as absent rather than as damaged, and a writer may make
@@ -27,7 +31,8 @@ struct FileError {
 };
 
 // The reason as the user reads it, naming the file: "%1 is not a regular file."
-// Every kind has its words (None reads as "cannot be read").
+// Every kind has its words (None reads as "cannot be read"); a Write reason
+// with a target names the target instead of the file.
 std::wstring fileErrorText(const std::string& path, const FileError& why);
 
 } // namespace platform

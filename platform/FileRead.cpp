@@ -1,5 +1,6 @@
 #include "platform/FileRead.h"
 
+#include "platform/StorePath.h"
 #include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 
@@ -15,91 +16,27 @@ bool FileError::missing() const { return kind == Kind::Open && error == ENOENT; 
 
 namespace {
 
-// The kernel's own bound on links followed in one path.
-constexpr int kMaxLinkHops = 40;
-
-// Follows the chain of symbolic links at the path, as open would, to the
-// entry at its end. With checkOwners a link of another user (neither this
-// process's effective user nor root) stops the walk with EPERM.
-bool walkLinks(const std::string& path, bool checkOwners, std::string& target, FileError* why)
-{
-    std::string at = path;
-    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0) {
-            // Whatever stops the first look is the open's to tell; past a link
-            // the link is what cannot be followed.
-            if (hop == 0) {
-                target = at;
-                return true;
-            }
-            if (why)
-                *why = {FileError::Kind::Link, errno, 0, at};
-            return false;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            target = at;
-            return true;
-        }
-        if (checkOwners && st.st_uid != ::geteuid() && st.st_uid != 0) {
-            if (why)
-                *why = {FileError::Kind::Link, EPERM, 0, at};
-            return false;
-        }
-        std::string next(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        ssize_t got = 0;
-        while ((got = ::readlink(at.c_str(), next.data(), next.size())) >= 0
-               && static_cast<std::size_t>(got) == next.size())
-            next.resize(next.size() * 2);
-        if (got < 0) {
-            if (why)
-                *why = {FileError::Kind::Link, errno, 0, at};
-            return false;
-        }
-        next.resize(static_cast<std::size_t>(got));
-        // A relative target is taken from the link's own folder.
-        if (next.empty() || next.front() != '/') {
-            const std::size_t slash = at.rfind('/');
-            if (slash != std::string::npos)
-                next = at.substr(0, slash + 1) + next;
-        }
-        at = std::move(next);
-    }
-    if (why)
-        *why = {FileError::Kind::Link, ELOOP, 0, at};
-    return false;
-}
-
-// Why an open that found no file failed when a link stands at the path:
-// a dangling link or a loop is no missing file.
+// Why an open that found no file failed when a link stands on the way: a
+// dangling link or a loop is no missing file.
 FileError openFailure(const std::string& path, int error)
 {
     FileError failure{FileError::Kind::Open, error, 0, {}};
-    struct stat st {};
-    if ((error == ENOENT || error == ELOOP) && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        std::string target;
-        if (walkLinks(path, false, target, &failure)) // the chain ends in nothing
-            failure = {FileError::Kind::Link, error, 0, target};
+    if (error == ENOENT || error == ELOOP) {
+        StorePlace place;
+        FileError walked;
+        if (!findStorePlace(path, place, &walked, false) && walked.kind == FileError::Kind::Link)
+            failure = walked;
     }
     return failure;
 }
 
-} // namespace
-
-bool resolveStoreLinks(const std::string& path, std::string& target, FileError* why)
+// Keeps the descriptor when it is a regular file, made blocking; closes it
+// and gives -1 with the reason otherwise.
+int keepIfRegular(int fd, FileError* why)
 {
-    return walkLinks(path, true, target, why);
-}
-
-int openRegularFile(const std::string& path, FileError* why)
-{
-    FileError failure;
-    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0) {
-        failure = openFailure(path, errno);
-    } else if (::fstat(fd, &st) != 0) {
+    FileError failure;
+    if (::fstat(fd, &st) != 0) {
         failure = {FileError::Kind::Read, errno, 0, {}};
     } else if (!S_ISREG(st.st_mode)) {
         failure = {FileError::Kind::NotRegular, 0, 0, {}};
@@ -108,11 +45,42 @@ int openRegularFile(const std::string& path, FileError* why)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return fd;
     }
-    if (fd >= 0)
-        ::close(fd);
+    ::close(fd);
     if (why)
         *why = failure;
     return -1;
+}
+
+} // namespace
+
+bool resolveStoreLinks(const std::string& path, std::string& target, FileError* why)
+{
+    StorePlace place;
+    FileError failure;
+    if (findStorePlace(path, place, &failure)) {
+        target = place.path;
+        return true;
+    }
+    // Whatever stops a folder of the path itself is the open's to tell.
+    if (failure.kind != FileError::Kind::Link) {
+        target = path;
+        return true;
+    }
+    if (why)
+        *why = failure;
+    return false;
+}
+
+int openRegularFile(const std::string& path, FileError* why)
+{
+    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why)
+            *why = openFailure(path, errno);
+        return -1;
+    }
+    return keepIfRegular(fd, why);
 }
 
 std::FILE* openRegularFileStream(const std::string& path, FileError* why)
@@ -131,10 +99,28 @@ std::FILE* openRegularFileStream(const std::string& path, FileError* why)
 
 int openStoreFile(const std::string& path, FileError* why)
 {
-    std::string target;
-    if (!resolveStoreLinks(path, target, why))
+    StorePlace place;
+    if (!findStorePlace(path, place, why))
         return -1;
-    return openRegularFile(target, why);
+    FileError failure;
+    if (!place.exists)
+        failure = {FileError::Kind::Open, ENOENT, 0, {}};
+    else if (!S_ISREG(place.entry.st_mode)) // a device is not even opened
+        failure = {FileError::Kind::NotRegular, 0, 0, {}};
+    if (failure.kind != FileError::Kind::None) {
+        if (why)
+            *why = failure;
+        return -1;
+    }
+    // O_NOFOLLOW: a link put in the file's place since the walk is not followed.
+    const int fd =
+        ::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why)
+            *why = {FileError::Kind::Open, errno, 0, {}};
+        return -1;
+    }
+    return keepIfRegular(fd, why);
 }
 
 bool readOpenFile(int fd, std::string& bytes, std::size_t maxBytes, FileError* why)
@@ -219,7 +205,9 @@ std::wstring fileErrorText(const std::string& path, const FileError& why)
     case Kind::NotRegular: return formatSystemText("%1 is not a regular file.", {file});
     case Kind::TooLarge: return formatSystemText("%1 is larger than %2 bytes.", {file, std::to_wstring(why.limit)});
     case Kind::Text: return formatSystemText("%1 is not text in any form that can be read.", {file});
-    case Kind::Write: return formatSystemText("%1 cannot be written: %2", {file, reason});
+    case Kind::Write: // the folder or the link's target that refused, when it is not the file itself
+        return formatSystemText("%1 cannot be written: %2",
+                                {why.target.empty() ? file : utf8ToWide(why.target), reason});
     case Kind::Link:
         if (why.error == EPERM)
             return formatSystemText("%1 is not followed: the link %2 belongs to another user.",

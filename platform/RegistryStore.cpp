@@ -1,11 +1,12 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/KnownFolders.h"
+#include "platform/StorePath.h"
 #include "platform/TextCodec.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <unistd.h>
 
 namespace platform {
 
@@ -185,9 +186,11 @@ Hive load(const std::string& file)
 {
     Hive hive;
     std::string bytes;
-    std::string target;
-    if (!resolveStoreLinks(file, target, &hive.why)
-        || !readFileBytes(target, bytes, kMaxTextFileBytes, &hive.why)) {
+    const int fd = openStoreFile(file, &hive.why);
+    const bool read = fd >= 0 && readOpenFile(fd, bytes, kMaxTextFileBytes, &hive.why);
+    if (fd >= 0)
+        ::close(fd);
+    if (!read) {
         hive.unreadable = !hive.why.missing();
         if (!hive.unreadable)
             hive.why = {};
@@ -294,11 +297,8 @@ bool save(const std::string& file, const Hive& hive, FileError* why)
         }
     }
     const std::size_t slash = file.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !createFolders(file.substr(0, slash))) {
-        if (why)
-            *why = {FileError::Kind::Write, errno != 0 ? errno : EIO, 0, {}};
+    if (slash != std::string::npos && slash > 0 && !makeStoreFolder(file.substr(0, slash), why))
         return false;
-    }
     return replaceStoreFile(file, out, why);
 }
 

@@ -7,13 +7,23 @@
 // A symbolic link at the path is by default replaced, never followed: a
 // document or NC file saved over a link becomes a file of its own. A store
 // the user keeps as a link (a dotfile manager's) is written through it
-// instead: the chain of links is followed to its final target, which is
-// replaced by a file written beside it, so the link stays a link with the new
-// contents behind it. Only links of this process's user or of root are
-// followed; a dangling link, a loop, a foreign link or a target that is no
-// regular file is refused and nothing is made or replaced.
+// instead: the links on the way, at the file and at every folder above it,
+// are judged and followed on one descriptor each (findStorePlace,
+// platform/StorePath.h), and the final target is replaced by a file written
+// beside it in the folder the walk ended in, so the link stays a link with
+// the new contents behind it. Only links of this process's user or of root
+// are followed; a dangling link, a loop, a foreign link or a target that is
+// no regular file is refused and nothing is made or replaced.
+//
+// The temporary file is always made new (".<name>.tmp..." beside the
+// target): whatever is already at its name, a link or a file, is neither
+// followed nor truncated. The writer holds a lock on it from the moment it is
+// made until it is renamed or removed; the temporary files of the target's
+// name that no writer holds (left by a writer that was killed) are removed by
+// the next writer, while another copy's write in progress keeps its file.
 
 #include "platform/FileRead.h"
+#include "platform/StorePath.h"
 
 #include <string>
 #include <string_view>
@@ -21,10 +31,10 @@
 namespace platform {
 
 // Whether a store write (replaceStoreFile) would be let through at the path,
-// told without writing: the links on the way are followed as the writer
-// follows them, the file reached (when there) is a regular file the process
-// may write, and its folder takes a new file. False with the reason; a folder
-// that refuses is named in the reason's target.
+// told without writing: the links on the way are judged and followed as the
+// writer follows them, the file reached (when there) is a regular file the
+// process may write, and its folder takes a new file. False with the reason;
+// the folder or link target that refuses is named in the reason's target.
 bool storeWritable(const std::string& path, FileError* why = nullptr);
 
 class ReplacingFile {
@@ -42,8 +52,9 @@ public:
     bool ok() const { return error_ == 0; }
     // The errno of the first failure, 0 while none.
     int error() const { return error_; }
-    // The first failure as the user is told it: Write with its errno, or
-    // (WriteThrough) the link or target that was refused.
+    // The first failure as the user is told it: Write with its errno (the
+    // folder that refused the temporary file or the target that refused the
+    // write in its target), or (WriteThrough) the link or target that was refused.
     const FileError& failure() const { return failure_; }
 
     bool write(std::string_view bytes);
@@ -52,13 +63,21 @@ public:
     // before failed, and for a second call.
     bool commit(bool flushToDisk = true);
 
+    // Tests: the name of each attempt at a temporary file beside the target
+    // named base (null: the writer's own names), and a call after the file
+    // of that name is made, before it is locked; null for none.
+    static void SetTemporaryNamesForTests(std::string (*name)(const std::string& base, int attempt));
+    static void SetAfterMakeForTests(void (*hook)(const std::string& temporary));
+
 private:
     bool fail();
-
     void refuse(const FileError& why);
+    bool makeTemporary(const struct stat* replaced);
 
-    std::string path_; // the file renamed over: the link's final target when written through
-    std::string temp_;
+    UniqueFd folder_;        // the folder of the file renamed over
+    std::string folderPath_; // the same as text
+    std::string name_;       // the file renamed over: the links' final target when written through
+    std::string temp_;       // the temporary file's name in the folder
     FileError failure_;
     int fd_ = -1;
     int error_ = 0;

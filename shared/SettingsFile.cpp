@@ -12,6 +12,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/MessageHook.h"
 #include "platform/ReplacingFile.h"
+#include "platform/StorePath.h"
 #include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 #include "shared/CIniAccess.h"
@@ -32,26 +33,11 @@ const wchar_t* const kSection = L"LAST_USED_VALUES";
 // that depend on it say so themselves. path is UTF-8.
 bool createFolder(const std::string& path, platform::FileError* why)
 {
-    int error = 0;
-    if (path.empty() || fs::path(path).is_relative()) {
-        error = EINVAL;
-    } else {
-        std::error_code ec;
-        fs::create_directories(fs::path(path), ec);
-        std::error_code ignored;
-        // A plain file of the folder's name is no folder, whatever the creation
-        // said of it; a folder without the rights to add a file is of no use.
-        if (fs::is_directory(fs::path(path), ignored)) {
-            if (::access(path.c_str(), W_OK | X_OK) == 0)
-                return true;
-            error = errno;
-        } else {
-            error = ec && ec.value() != EEXIST ? ec.value() : ENOTDIR;
-        }
-    }
+    if (!path.empty() && path.front() == '/')
+        return platform::makeStoreFolder(path, why);
     if (why) {
         why->kind = platform::FileError::Kind::Write;
-        why->error = error;
+        why->error = EINVAL;
     }
     return false;
 }
