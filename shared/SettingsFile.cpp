@@ -97,13 +97,19 @@ void tellFolder(const std::string& folder, const platform::FileError& why)
 {
     const std::wstring shown = shownFolder(folder);
     const std::string refused = why.target.empty() ? folder : why.target;
-    std::error_code ec;
-    const char* line = fs::is_directory(fs::path(refused), ec) ? "%1 cannot be written: %2" : "%1 cannot be created: %2";
+    std::wstring reason;
+    if (why.kind == platform::FileError::Kind::Write) {
+        std::error_code ec;
+        const char* line = fs::is_directory(fs::path(refused), ec) ? "%1 cannot be written: %2" : "%1 cannot be created: %2";
+        reason = platform::formatSystemText(line, {shownFolder(refused), platform::utf8ToWide(std::strerror(why.error))});
+    } else {
+        reason = platform::fileErrorText(platform::wideToUtf8(shown), why); // a link on the way that is not followed
+    }
     tellBox(shared::FormatTextW(platform::cp1252ToWide(GetLangText(
                                     "Tarnvik cannot keep what it saves in the folder %s. Nothing is kept there until "
                                     "the folder can be used.")),
                                 {shown}) +
-            L"\n" + platform::formatSystemText(line, {shownFolder(refused), platform::utf8ToWide(std::strerror(why.error))}));
+            L"\n" + reason);
 }
 
 // The file is there in a form the profile functions cannot read: they neither
