@@ -1429,7 +1429,7 @@ TEST_F(ShellEnv, AStoreThatIsReadButKeepsNothingIsReadAndToldOnce)
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0], L"Tarnvik l\u00e4ser inst\u00e4llningarna i " + platform::utf8ToWide(file) +
                                     L" men kan inte spara \u00e4ndringar i dem. Inst\u00e4llningar som du \u00e4ndrar nu "
-                                    L"sparas inte.\n" + platform::utf8ToWide(file) +
+                                    L"sparas inte.\n" + platform::utf8ToWide(c.holder) +
                                     L" cannot be written: Permission denied");
         }
         EXPECT_EQ(fileBytes(c.holder), bytes);
