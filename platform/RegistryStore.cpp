@@ -194,7 +194,7 @@ Hive load(const std::string& file)
         return hive;
     }
     // The store is UTF-8 text: NUL bytes (UTF-16) or broken sequences are another form.
-    if (bytes.find('\0') != std::string::npos || wideToUtf8(utf8ToWide(bytes)) != bytes) {
+    if (utf8Form(bytes) == Utf8Form::Invalid) {
         hive.unreadable = true;
         hive.why = {FileError::Kind::Text, 0, 0, {}};
         return hive;
