@@ -140,12 +140,11 @@ ProfileCache::File ProfileCache::load(const std::string& path)
     entry.path = path;
     entry.identity = id;
     entry.hash = std::hash<std::string_view>{}(bytes);
-    const bool sameBytes = known.parsed && known.hash == entry.hash;
-    const bool unchanged = sameBytes && known.identity == id;
-    entry.parsed = sameBytes ? known.parsed : parse_(std::move(bytes));
-    entry.since = unchanged ? known.since : sys->now();
+    const bool sameFile = known.parsed && known.identity == id;
+    entry.parsed = known.parsed && known.hash == entry.hash ? known.parsed : parse_(std::move(bytes));
+    entry.since = sameFile ? known.since : sys->now();
     const long long tick = tickNs(id);
-    entry.settled = !before(start, plus(id.ctime, tick)) || (unchanged && !before(start, plus(known.since, tick)));
+    entry.settled = !before(start, plus(id.ctime, tick)) || (sameFile && !before(start, plus(entry.since, tick)));
     out.parsed = entry.parsed;
     out.bytesHash = entry.hash;
 

@@ -22,9 +22,10 @@
 // 2 s; otherwise the largest power of ten of nanoseconds that divides both
 // (exFAT's 10 ms, NTFS's 100 ns). A ctime that lies ahead of the clock (a
 // server's clock, or ours stepped back) proves nothing by itself: such a
-// file is settled once its identity and bytes stayed the same between two
-// reads a tick apart on our clock, since a change after that would be
-// stamped at least a tick after the ctime seen at the first of them.
+// file is settled by a read a tick of our clock after the first look-up that
+// found it with the same identity, since a change after that read would be
+// stamped at least a tick after the ctime that look-up saw (a file system's
+// clock runs as fast as ours, wherever it stands).
 
 #include "platform/FileRead.h"
 
@@ -95,7 +96,7 @@ private:
         Identity identity;
         std::uint64_t hash = 0;
         Parsed parsed;
-        timespec since{}; // our clock once these bytes had first been read under this identity
+        timespec since{}; // our clock after the first look-up that found the file with this identity
         bool settled = false;
         std::uint64_t used = 0;
     };

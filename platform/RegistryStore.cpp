@@ -293,6 +293,12 @@ bool save(const std::string& file, const Hive& hive, FileError* why)
             out += "\r\n";
         }
     }
+    // A store its reader would refuse is not written: the file stays as it was.
+    if (out.size() > kMaxTextFileBytes) {
+        if (why)
+            *why = {FileError::Kind::TooLarge, 0, kMaxTextFileBytes, {}};
+        return false;
+    }
     const std::size_t slash = file.rfind('/');
     if (slash != std::string::npos && slash > 0 && !createFolders(file.substr(0, slash))) {
         if (why)

@@ -121,3 +121,38 @@ TEST(RegistryStore, DefaultFileFollowsTheUserFolder)
     test::ScopedEnv env("TARNVIK_USER_APPDATA", dir.path());
     EXPECT_EQ(RegistryStore().file(), dir.path() + "/tarnvik/registry.ini");
 }
+
+// No change makes a store larger than its reader takes: it fails with
+// TooLarge and leaves the file byte for byte; one that stays within is written.
+TEST(RegistryStore, AChangeNeverMakesAStoreItsReaderRefuses)
+{
+    test::TempDir dir;
+    const std::string file = dir.file("registry.ini");
+    constexpr std::size_t kMiB = 1u << 20;
+    // A store of 24 MiB: one long text, kept short to fit two copies on a small scratch disk.
+    const std::string bytes = "[Software\\T]\n\"Long\"=\"" + std::string(24 * kMiB, 'x') + "\"\n";
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> value; // written as hex: three characters a byte
+        bool written;
+    } cases[] = {
+        {"a value of 42 MiB as text", std::vector<std::uint8_t>(14 * kMiB, 0xAB), false},
+        {"a short value", {1, 2}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileBytes(file, bytes));
+        RegistryStore store(file);
+        FileError why;
+        EXPECT_EQ(store.setBinary(L"Software\\T", L"Blob", c.value, &why), c.written);
+        EXPECT_EQ(store.getBinary(L"Software\\T", L"Blob").has_value(), c.written);
+        EXPECT_EQ(store.getString(L"Software\\T", L"Long").value_or(L"").size(), 24 * kMiB);
+        if (c.written)
+            continue;
+        EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
+        EXPECT_EQ(why.limit, kMaxTextFileBytes);
+        std::string after;
+        ASSERT_TRUE(readFileBytes(file, after));
+        EXPECT_TRUE(after == bytes);
+    }
+}
