@@ -245,6 +245,10 @@ bool utf16leToUtf8(std::string_view bytes, std::string& out)
     out.resize(bytes.size() / 2);
     std::size_t size = 0;
     const bool whole = forEachUtf16le(bytes, [&](std::uint32_t c) {
+        if (c - 1 < 0x7F && size < out.size()) {
+            out[size++] = static_cast<char>(c);
+            return true;
+        }
         if (c == 0 || c == kDamagedUnit)
             return false;
         if (out.size() - size < 4)

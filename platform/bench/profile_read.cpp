@@ -27,6 +27,7 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,18 +87,33 @@ void BM_ThousandKeys(benchmark::State& state)
 {
     static const std::string small = settingsFile("small.ini", 0);
     static const std::string large = settingsFile("large.ini", 16u << 20);
+    // Dated a year ahead, as a copy that kept another machine's time may be.
+    static const std::string ahead = [] {
+        const std::string path = settingsFile("ahead.ini", 8u << 20);
+        timespec times[2]{};
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec += 365 * 24 * 3600;
+        times[1] = times[0];
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        return path;
+    }();
     readKeysMs(small);
     readKeysMs(large); // the parse is not what is measured here
+    readKeysMs(ahead);
     double smallMs = 0;
     double largeMs = 0;
+    double aheadMs = 0;
     for (auto _ : state) {
         smallMs += readKeysMs(small);
         largeMs += readKeysMs(large);
+        aheadMs += readKeysMs(ahead);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["small_ms"] = smallMs / n;
     state.counters["large_ms"] = largeMs / n;
+    state.counters["ahead_ms"] = aheadMs / n;
     state.counters["ratio"] = largeMs / smallMs;
+    state.counters["ratio_ahead"] = aheadMs / smallMs;
 }
 BENCHMARK(BM_ThousandKeys)->Unit(benchmark::kMillisecond);
 
@@ -105,15 +121,20 @@ void BM_FirstReadAndThousandKeys(benchmark::State& state)
 {
     const std::string path = settingsFile("first" + std::to_string(state.range(0)) + ".ini",
                                           static_cast<std::size_t>(state.range(0)) << 20);
-    long tick = 0;
+    // The last digit of the last value ("...000000\r\n" as UTF-16LE): a change
+    // of the bytes in place, so the file is read and parsed again.
+    const off_t lastDigit = static_cast<off_t>(std::filesystem::file_size(path)) - 6;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    int tick = 0;
     for (auto _ : state) {
-        // A new time makes the file another one to the reader: read and parsed again.
-        const timespec times[2] = {{++tick, 0}, {tick, 0}};
-        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        const char digit[2] = {static_cast<char>('0' + ++tick % 10), 0};
+        if (::pwrite(fd, digit, 2, lastDigit) != 2)
+            state.SkipWithError("the file cannot be changed");
         const auto start = Clock::now();
         readKeysMs(path);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
+    ::close(fd);
 }
 BENCHMARK(BM_FirstReadAndThousandKeys)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);
 
