@@ -489,14 +489,6 @@ struct Edit {
     std::vector<std::string> inserted; // UTF-8
 };
 
-// UTF-8 text to the bytes of the file's form, a line at a time so a large
-// file is never held as wide text whole.
-void appendEncoded(std::string& out, std::string_view utf8, bool utf16)
-{
-    const std::wstring wide = utf8ToWide(utf8);
-    out += utf16 ? wideToUtf16le(wide) : wideToCp1252(wide);
-}
-
 // The bytes of the file that the edit makes of the document, in the form
 // given (UTF-16LE with the mark, or Windows-1252).
 std::string encodeDocument(const Document& doc, const Edit& edit, bool utf16)
@@ -529,20 +521,11 @@ std::string encodeDocument(const Document& doc, const Edit& edit, bool utf16)
 
     auto encode = [&](bool utf16) {
         std::string bytes;
-        if (utf16)
+        if (utf16) {
             bytes = kUtf16leBom;
-        constexpr std::size_t kChunk = 1u << 20;
-        for (std::size_t at = 0; at < text.size();) {
-            // Chunks end after a line end, never inside a character.
-            std::size_t end = std::min(text.size(), at + kChunk);
-            if (end < text.size()) {
-                const std::size_t nl = text.rfind('\n', end);
-                end = nl != npos && nl >= at ? nl + 1 : end;
-                while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-                    ++end;
-            }
-            appendEncoded(bytes, std::string_view(text).substr(at, end - at), utf16);
-            at = end;
+            appendUtf8AsUtf16le(bytes, text);
+        } else {
+            appendUtf8AsCp1252(bytes, text);
         }
         return bytes;
     };

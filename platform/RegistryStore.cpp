@@ -279,13 +279,15 @@ bool save(const std::string& file, const Hive& hive, FileError* why)
                 break;
             }
             case Value::Binary: {
+                // Two digits a byte, commas between, written in place: a value may be large.
                 out += "hex:";
                 static const char digits[] = "0123456789abcdef";
+                const std::size_t at = out.size();
+                out.resize(at + (v.bytes.empty() ? 0 : 3 * v.bytes.size() - 1), ',');
+                char* hex = out.data() + at;
                 for (std::size_t i = 0; i < v.bytes.size(); ++i) {
-                    if (i)
-                        out += ',';
-                    out += digits[v.bytes[i] >> 4];
-                    out += digits[v.bytes[i] & 15];
+                    hex[3 * i] = digits[v.bytes[i] >> 4];
+                    hex[3 * i + 1] = digits[v.bytes[i] & 15];
                 }
                 break;
             }

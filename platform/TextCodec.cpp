@@ -110,20 +110,26 @@ bool isCp1252Representable(wchar_t ch)
     return cp1252Byte(ch) >= 0;
 }
 
-std::wstring utf8ToWide(std::string_view bytes)
+namespace {
+
+// Gives each character of UTF-8 bytes to put. A bad lead byte or a stray
+// continuation byte gives one U+FFFD; a sequence cut short, overlong, a
+// surrogate or beyond U+10FFFF gives one U+FFFD and reading goes on at the
+// byte that broke it.
+template <typename Put>
+void forEachUtf8(std::string_view bytes, Put&& put)
 {
-    std::wstring out;
-    out.reserve(bytes.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
-        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        const unsigned char b0 = s[i];
         if (b0 < 0x80) {
-            out += static_cast<wchar_t>(b0);
+            put(b0);
             ++i;
             continue;
         }
-        int len = 0;
+        std::size_t len = 0;
         std::uint32_t c = 0;
         std::uint32_t min = 0;
         if (b0 >= 0xC2 && b0 <= 0xDF) {
@@ -133,42 +139,94 @@ std::wstring utf8ToWide(std::string_view bytes)
         } else if (b0 >= 0xF0 && b0 <= 0xF4) {
             len = 4; c = b0 & 0x07; min = 0x10000;
         } else {
-            out += kReplacementChar; // stray continuation byte or invalid lead byte
+            put(kReplacementChar);
             ++i;
             continue;
         }
-        // Take the continuation bytes that are there; a sequence cut short is
-        // replaced by one U+FFFD and reading resumes at the offending byte.
-        int got = 1;
-        while (got < len && i + got < n && (static_cast<unsigned char>(bytes[i + got]) & 0xC0) == 0x80) {
-            c = (c << 6) | (static_cast<unsigned char>(bytes[i + got]) & 0x3F);
+        std::size_t got = 1;
+        while (got < len && i + got < n && (s[i + got] & 0xC0) == 0x80) {
+            c = (c << 6) | (s[i + got] & 0x3FU);
             ++got;
         }
         if (got < len || c < min || !isScalar(c)) {
-            out += kReplacementChar;
+            put(kReplacementChar);
             i += got;
             continue;
         }
-        out += static_cast<wchar_t>(c);
+        put(c);
         i += len;
     }
+}
+
+} // namespace
+
+std::wstring utf8ToWide(std::string_view bytes)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    forEachUtf8(bytes, [&](std::uint32_t c) { out += static_cast<wchar_t>(c); });
     return out;
+}
+
+void appendUtf8AsUtf16le(std::string& out, std::string_view utf8)
+{
+    // No character takes more bytes in UTF-16 than twice its UTF-8 bytes.
+    std::size_t size = out.size();
+    out.resize(size + 2 * utf8.size());
+    char* put = out.data();
+    auto unit = [&](std::uint32_t u) {
+        put[size++] = static_cast<char>(u & 0xFF);
+        put[size++] = static_cast<char>(u >> 8);
+    };
+    forEachUtf8(utf8, [&](std::uint32_t c) {
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    });
+    out.resize(size);
+}
+
+void appendUtf8AsCp1252(std::string& out, std::string_view utf8, char replacement)
+{
+    std::size_t size = out.size();
+    out.resize(size + utf8.size());
+    char* put = out.data();
+    forEachUtf8(utf8, [&](std::uint32_t c) {
+        const int b = c < 0x80 ? static_cast<int>(c) : cp1252Byte(static_cast<wchar_t>(c));
+        put[size++] = b < 0 ? replacement : static_cast<char>(b);
+    });
+    out.resize(size);
 }
 
 std::string wideToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t ch : text)
-        appendUtf8(out, static_cast<std::uint32_t>(ch));
+    // Sized for ASCII; grown for the rest.
+    std::string out(text.size(), '\0');
+    std::size_t size = 0;
+    for (const wchar_t ch : text) {
+        auto c = static_cast<std::uint32_t>(ch);
+        if (c < 0x80 && size < out.size()) {
+            out[size++] = static_cast<char>(c);
+            continue;
+        }
+        if (out.size() - size < 4)
+            out.resize(out.size() + out.size() / 2 + 4);
+        size += putUtf8(out.data() + size, isScalar(c) ? c : 0xFFFD);
+    }
+    out.resize(size);
     return out;
 }
 
-Utf8Form utf8Form(std::string_view s)
+Utf8Form utf8Form(std::string_view bytes)
 {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
     bool beyondAscii = false;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = s[i];
         if (c < 0x80) {
             if (c == 0)
                 return Utf8Form::Invalid;
@@ -194,9 +252,9 @@ Utf8Form utf8Form(std::string_view s)
             return Utf8Form::Invalid;
         }
         for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size())
+            if (i + k >= size)
                 return Utf8Form::Invalid;
-            const auto b = static_cast<unsigned char>(s[i + k]);
+            const unsigned char b = s[i + k];
             if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
                 return Utf8Form::Invalid;
         }
@@ -216,11 +274,9 @@ constexpr std::uint32_t kDamagedUnit = 0xFFFFFFFF;
 template <typename Put>
 bool forEachUtf16le(std::string_view bytes, Put&& put)
 {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t units = bytes.size() / 2;
-    auto unitAt = [&](std::size_t k) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k]))
-             | (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k + 1])) << 8);
-    };
+    auto unitAt = [s](std::size_t k) { return s[2 * k] | (static_cast<std::uint32_t>(s[2 * k + 1]) << 8); };
     for (std::size_t k = 0; k < units; ++k) {
         std::uint32_t u = unitAt(k);
         if (u >= 0xD800 && u <= 0xDFFF) {

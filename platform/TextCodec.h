@@ -31,6 +31,12 @@ std::wstring utf8ToWide(std::string_view bytes);
 // surrogate, a value above U+10FFFF) becomes U+FFFD.
 std::string wideToUtf8(std::wstring_view text);
 
+// UTF-8 text, read as utf8ToWide reads it, appended to out as UTF-16LE
+// (without byte-order mark) or as Windows-1252 bytes (a character the code
+// page cannot hold becomes the replacement byte), with no wide text between.
+void appendUtf8AsUtf16le(std::string& out, std::string_view utf8);
+void appendUtf8AsCp1252(std::string& out, std::string_view utf8, char replacement = '?');
+
 // What bytes are as UTF-8 text. Invalid: a broken, cut-short or overlong
 // sequence, a surrogate, a value above U+10FFFF, or a NUL byte (which no text
 // of ours holds). Ascii: valid, every byte below 0x80. BeyondAscii: valid with

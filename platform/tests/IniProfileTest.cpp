@@ -698,17 +698,80 @@ TEST(IniProfile, AWriteNeverPutsBackWhatAnotherProgramChanged)
 
 namespace {
 
-// A settings file of about `bytes` bytes of text: padding lines of 1 KB in a
-// section of their own, then the settings.
-std::string largeSettings(std::size_t bytes, const std::string& language)
+// A settings file of about `bytes` bytes of text in the form that encode
+// gives each line: padding lines of 1 KB in a section of their own, then the
+// settings.
+std::string largeSettings(std::size_t bytes, const std::string& language,
+                          const std::function<std::string(const std::string&)>& encode)
 {
-    std::string text = "[PADDING]\r\n";
-    const std::string pad = "P=" + std::string(1020, 'x') + "\r\n";
-    text.reserve(bytes + 100);
-    while (text.size() + pad.size() < bytes)
-        text += pad;
-    return text + "[LAST_USED_VALUES]\r\nLanguage=" + language + "\r\n";
+    std::string file = encode("[PADDING]\r\n");
+    const std::string pad = encode("P=" + std::string(1020, 'x') + "\r\n");
+    file.reserve(bytes + 100);
+    while (file.size() + pad.size() < bytes)
+        file += pad;
+    return file + encode("[LAST_USED_VALUES]\r\nLanguage=" + language + "\r\n");
 }
+
+std::string asIs(const std::string& text)
+{
+    return text;
+}
+
+std::string asUtf16WithoutMark(const std::string& text)
+{
+    return asUtf16(text, false);
+}
+
+} // namespace
+
+namespace {
+
+constexpr std::size_t kMiB = 1u << 20;
+
+std::string utf16Settings24MiB()
+{
+    return "\xFF\xFE" + largeSettings(24 * kMiB, "Svenska", asUtf16WithoutMark);
+}
+
+struct BoundCase {
+    const char* name;
+    std::string (*bytes)();
+    bool (*write)(const std::string& path, FileError* why);
+    bool written;
+};
+
+// Each case is a test of its own: a file of tens of MiB takes seconds in a
+// sanitizer build.
+const BoundCase kBoundCases[] = {
+    {"Utf8FileDoublesAsUtf16", [] { return largeSettings(33 * kMiB, "Svenska \xC3\xA5", asIs); },
+     [](const std::string& path, FileError* why) {
+         return writeProfileString(L"LAST_USED_VALUES", L"Unit", L"1", path, why);
+     },
+     false},
+    {"Utf8FileDoublesThroughARewrite", [] { return largeSettings(33 * kMiB, "Svenska \xC3\xA5", asIs); },
+     [](const std::string& path, FileError* why) {
+         return rewriteProfileSection(L"LAST_USED_VALUES", nullptr, {{L"Unit", L"1"}}, path, why);
+     },
+     false},
+    // A narrow value that would read back as UTF-8 makes the file UTF-16LE.
+    {"NarrowFileBecomesUtf16", [] { return largeSettings(33 * kMiB, "Svenska", asIs); },
+     [](const std::string& path, FileError* why) {
+         return writeProfileString("LAST_USED_VALUES", "Unit", "\xC3\xA5", path, why);
+     },
+     false},
+    {"Utf16FileAndAValueOf42MiB", utf16Settings24MiB,
+     [](const std::string& path, FileError* why) {
+         return writeProfileString(L"LAST_USED_VALUES", L"Unit", std::wstring(21 * kMiB, L'v'), path, why);
+     },
+     false},
+    {"Utf16FileAndAShortValueStaysWithin", utf16Settings24MiB,
+     [](const std::string& path, FileError* why) {
+         return writeProfileString(L"LAST_USED_VALUES", L"Unit", L"1", path, why);
+     },
+     true},
+};
+
+class IniProfileBound : public ::testing::TestWithParam<BoundCase> {};
 
 } // namespace
 
@@ -716,48 +779,27 @@ std::string largeSettings(std::size_t bytes, const std::string& language)
 // with TooLarge and leaves the file byte for byte, and the values still read;
 // a file that stays within the bound is written. The files are sized so two
 // of them fit a small scratch file system.
-TEST(IniProfile, AWriteNeverMakesAFileTheReaderRefuses)
+TEST_P(IniProfileBound, AWriteNeverMakesAFileTheReaderRefuses)
 {
+    const BoundCase& c = GetParam();
     test::TempDir dir;
     const std::string path = dir.file("settingsW.ini");
-    constexpr std::size_t kMiB = 1u << 20;
-    const std::wstring big(21 * kMiB, L'v'); // 42 MiB as UTF-16LE
-    const struct {
-        const char* name;
-        std::function<std::string()> bytes;
-        std::function<bool(FileError*)> write;
-        bool written;
-    } cases[] = {
-        {"a UTF-8 file of 33 MiB doubles as UTF-16LE", [] { return largeSettings(33 * kMiB, "Svenska \xC3\xA5"); },
-         [&](FileError* why) { return writeProfileString(L"LAST_USED_VALUES", L"Unit", L"1", path, why); }, false},
-        {"a Windows-1252 file of 33 MiB becomes UTF-16LE for a value that reads as UTF-8",
-         [] { return largeSettings(33 * kMiB, "Svenska"); },
-         [&](FileError* why) { return writeProfileString("LAST_USED_VALUES", "Unit", "\xC3\xA5", path, why); }, false},
-        {"a UTF-16LE file of 24 MiB and a value of 42 MiB", [] { return asUtf16(largeSettings(12 * kMiB, "Svenska")); },
-         [&](FileError* why) { return writeProfileString(L"LAST_USED_VALUES", L"Unit", big, path, why); }, false},
-        {"the same value through a rewrite of the section", [] { return asUtf16(largeSettings(12 * kMiB, "Svenska")); },
-         [&](FileError* why) { return rewriteProfileSection(L"LAST_USED_VALUES", nullptr, {{L"Unit", big}}, path, why); },
-         false},
-        {"a UTF-16LE file of 24 MiB and a short value stays within the bound",
-         [] { return asUtf16(largeSettings(12 * kMiB, "Svenska")); },
-         [&](FileError* why) { return writeProfileString(L"LAST_USED_VALUES", L"Unit", L"1", path, why); }, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string bytes = c.bytes();
-        ASSERT_TRUE(writeFileBytes(path, bytes));
-        ASSERT_TRUE(profileFileReadable(path));
-        FileError why;
-        EXPECT_EQ(c.write(&why), c.written);
-        EXPECT_TRUE(profileFileReadable(path));
-        EXPECT_TRUE(getProfileString(L"LAST_USED_VALUES", L"Unit", L"", path) == (c.written ? L"1" : L""));
-        EXPECT_EQ(getProfileString("LAST_USED_VALUES", "Language", "", path).substr(0, 7), "Svenska");
-        if (c.written)
-            continue;
-        EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
-        EXPECT_EQ(why.limit, kMaxTextFileBytes);
-        std::string after;
-        ASSERT_TRUE(readFileBytes(path, after));
-        EXPECT_TRUE(after == bytes);
-    }
+    const std::string bytes = c.bytes();
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    ASSERT_TRUE(profileFileReadable(path));
+    FileError why;
+    EXPECT_EQ(c.write(path, &why), c.written);
+    EXPECT_TRUE(profileFileReadable(path));
+    EXPECT_TRUE(getProfileString(L"LAST_USED_VALUES", L"Unit", L"", path) == (c.written ? L"1" : L""));
+    EXPECT_EQ(getProfileString("LAST_USED_VALUES", "Language", "", path).substr(0, 7), "Svenska");
+    if (c.written)
+        return;
+    EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
+    EXPECT_EQ(why.limit, kMaxTextFileBytes);
+    std::string after;
+    ASSERT_TRUE(readFileBytes(path, after));
+    EXPECT_TRUE(after == bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, IniProfileBound, ::testing::ValuesIn(kBoundCases),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });

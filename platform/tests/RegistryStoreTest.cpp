@@ -128,31 +128,30 @@ TEST(RegistryStore, AChangeNeverMakesAStoreItsReaderRefuses)
 {
     test::TempDir dir;
     const std::string file = dir.file("registry.ini");
-    constexpr std::size_t kMiB = 1u << 20;
-    // A store of 24 MiB: one long text, kept short to fit two copies on a small scratch disk.
-    const std::string bytes = "[Software\\T]\n\"Long\"=\"" + std::string(24 * kMiB, 'x') + "\"\n";
+    const std::string bytes = "[Software\\T]\r\n\"Name\"=\"kept\"\r\n";
     const struct {
         const char* name;
-        std::vector<std::uint8_t> value; // written as hex: three characters a byte
+        std::size_t size; // of the value, written as hex: three characters a byte
         bool written;
     } cases[] = {
-        {"a value of 42 MiB as text", std::vector<std::uint8_t>(14 * kMiB, 0xAB), false},
-        {"a short value", {1, 2}, true},
+        {"a value of 22 MiB: 66 MiB as text", 22u << 20, false},
+        {"a value of 1 MiB", 1u << 20, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeFileBytes(file, bytes));
         RegistryStore store(file);
         FileError why;
-        EXPECT_EQ(store.setBinary(L"Software\\T", L"Blob", c.value, &why), c.written);
-        EXPECT_EQ(store.getBinary(L"Software\\T", L"Blob").has_value(), c.written);
-        EXPECT_EQ(store.getString(L"Software\\T", L"Long").value_or(L"").size(), 24 * kMiB);
+        EXPECT_EQ(store.setBinary(L"Software\\T", L"Blob", std::vector<std::uint8_t>(c.size, 0xAB), &why), c.written);
+        EXPECT_EQ(store.getBinary(L"Software\\T", L"Blob").value_or(std::vector<std::uint8_t>{}).size(),
+                  c.written ? c.size : 0);
+        EXPECT_EQ(store.getString(L"Software\\T", L"Name"), std::optional<std::wstring>(L"kept"));
         if (c.written)
             continue;
         EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
         EXPECT_EQ(why.limit, kMaxTextFileBytes);
         std::string after;
         ASSERT_TRUE(readFileBytes(file, after));
-        EXPECT_TRUE(after == bytes);
+        EXPECT_EQ(after, bytes);
     }
 }
