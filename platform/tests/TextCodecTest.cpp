@@ -151,6 +151,19 @@ TEST(TextCodec, DecodeTextFileGoldenForms)
     }
 }
 
+// A writer's UTF-8 text goes straight to the file's form, read as
+// utf8ToWide reads it: a cut-short sequence is one U+FFFD.
+TEST(TextCodec, Utf8AppendedAsUtf16leOrWindows1252)
+{
+    const std::string text = "A\xC3\x85\xE2\x82\xAC\xC5\x92\xE2\x80\x94\xF0\x9F\x98\x80\xC3";
+    std::string out = "head";
+    appendUtf8AsUtf16le(out, text);
+    EXPECT_EQ(out, "head" "A\0\xC5\0\xAC\x20\x52\x01\x14\x20\x3D\xD8\x00\xDE\xFD\xFF"s);
+    out = "head";
+    appendUtf8AsCp1252(out, text);
+    EXPECT_EQ(out, "headA\xC5\x80\x8C\x97??");
+}
+
 TEST(TextCodec, Utf16SurrogatePairsAndDamage)
 {
     EXPECT_EQ(wideToUtf16le(L"A\u00C5\U0001F600"), ("A\0\xC5\0\x3D\xD8\x00\xDE"s));
