@@ -6,17 +6,14 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <ctime>
+#include <cstdint>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <unistd.h>
 

@@ -1,20 +1,21 @@
 // Reading settings keys through the profile functions: 1,000 keys of a
 // settings file (UTF-16LE with the mark, as the wide writer makes it) from a
-// small file and from the same file padded to 16 MiB before its section, in
-// one run; and the first read of a padded file (16 and 64 MiB: the reader's
-// bound) with the 1,000 keys after it, as at the program's start.
+// small file, from the same file padded to 16 MiB before its section, and
+// from one of 8 MiB dated a year ahead, in one run; and the first read of a
+// padded file (16 and 64 MiB: the reader's bound) after a change of its
+// bytes, with the 1,000 keys after it, as at the program's start.
 //
 //   build/platform/bench_profile_read
 //   /usr/bin/time -v build/platform/bench_profile_read --benchmark_filter='First.*/64' # peak memory
 //
-// Counters of BM_ThousandKeys: small_ms, large_ms, ratio = large / small
-// (target <= 2: a look-up does not depend on the file's size).
+// Counters of BM_ThousandKeys: small_ms, large_ms, ahead_ms, ratio = large /
+// small and ratio_ahead = ahead / small (target <= 2 for both: a look-up
+// costs a few system calls and no read, whatever the file's size or dates).
 // Last figures (8 cores shared with other builds, RelWithDebInfo):
-// BM_ThousandKeys small_ms 5.9, large_ms 5.9, ratio 1.00;
-// BM_FirstReadAndThousandKeys/16 44 ms, /64 710 ms (the 16 MiB side reuses
-// the memory of the run before; a fresh process takes 140 ms for 16 MiB).
-// A fresh process reading a 64 MiB file first and 1,000 keys after it:
-// UTF-16LE 0.64 s + 9 ms, peak 115 MB; Windows-1252 0.6 s + 6 ms, peak 96 MB.
+// BM_ThousandKeys small_ms 2.0, large_ms 2.0, ahead_ms 2.0, ratio 1.00,
+// ratio_ahead 1.00 (the reader before this one: small_ms 1.5, ratio 1.10,
+// ahead_ms 2,080, ratio_ahead 1,354: the dated file was read at every key);
+// BM_FirstReadAndThousandKeys/16 56 ms, /64 300 ms; peak 162 MB for /64.
 
 #include "platform/IniProfile.h"
 #include "platform/TextCodec.h"

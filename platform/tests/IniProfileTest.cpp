@@ -771,6 +771,11 @@ const BoundCase kBoundCases[] = {
      true},
 };
 
+void PrintTo(const BoundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class IniProfileBound : public ::testing::TestWithParam<BoundCase> {};
 
 } // namespace
