@@ -276,6 +276,9 @@ Document parseBytes(std::string bytes)
 }
 
 // ---- parsed once per change of the file ----
+//
+// The cache (ProfileCache) decides when a file must be read again; a parse
+// is made only of bytes it has not parsed before.
 
 std::atomic<std::size_t> parsedFiles{0};
 
