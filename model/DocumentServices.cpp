@@ -70,7 +70,7 @@ std::string FileNameOf(const std::string& path)
 
 std::string StoredFontName(const std::string& stored)
 {
-    if (!platform::isUtf8BeyondAscii(stored))
+    if (platform::utf8Form(stored) != platform::Utf8Form::BeyondAscii)
         return stored;
     const std::wstring name = platform::utf8ToWide(stored);
     return std::all_of(name.begin(), name.end(), platform::isCp1252Representable) ? platform::wideToCp1252(name) : stored;

@@ -132,7 +132,7 @@ void StdText::SetText(const char* newText)
 std::wstring StdText::FontFileNameW() const
 {
     // A name Windows-1252 cannot hold stays as an earlier build stored it (UTF-8).
-    return platform::isUtf8BeyondAscii(fontFile) ? platform::utf8ToWide(fontFile) : platform::cp1252ToWide(fontFile);
+    return platform::utf8Form(fontFile) == platform::Utf8Form::BeyondAscii ? platform::utf8ToWide(fontFile) : platform::cp1252ToWide(fontFile);
 }
 
 // ---- the record -----------------------------------------------------------------------------

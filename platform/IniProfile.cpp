@@ -1,20 +1,19 @@
 #include "platform/IniProfile.h"
 
 #include "platform/CNumber.h"
+#include "platform/ProfileCache.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <ctime>
+#include <cstdint>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <unistd.h>
 
@@ -199,166 +198,6 @@ EntryParts entryParts(std::string_view raw)
     return {trimmed(t.substr(0, eq)), trimmed(t.substr(eq + 1))};
 }
 
-// ---- the forms of a file ----
-
-constexpr std::string_view kUtf8Bom{"\xEF\xBB\xBF", 3};
-
-// Strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF, and
-// no NUL (which no text of ours holds). beyondAscii tells whether a
-// multi-byte sequence was seen.
-bool isCleanUtf8(std::string_view s, bool* beyondAscii = nullptr)
-{
-    bool wide = false;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            if (c == 0)
-                return false;
-            ++i;
-            continue;
-        }
-        std::size_t n = 0;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            lo = c == 0xE0 ? 0xA0 : 0x80;
-            hi = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            lo = c == 0xF0 ? 0x90 : 0x80;
-            hi = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size())
-                return false;
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
-                return false;
-        }
-        wide = true;
-        i += n + 1;
-    }
-    if (beyondAscii)
-        *beyondAscii = wide;
-    return true;
-}
-
-// UTF-16LE to UTF-8; false unless every unit pairs up (no lone surrogate, no
-// odd trailing byte) and no character is NUL (which UTF-16BE or UTF-32 read
-// as UTF-16LE would give).
-bool utf16leToUtf8(std::string_view bytes, std::string& out)
-{
-    if (bytes.size() % 2 != 0)
-        return false;
-    const std::size_t units = bytes.size() / 2;
-    // Sized for ASCII, which settings files mostly are; grown for the rest.
-    out.resize(units);
-    std::size_t put = 0;
-    auto unitAt = [&](std::size_t k) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k]))
-             | (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k + 1])) << 8);
-    };
-    for (std::size_t k = 0; k < units; ++k) {
-        std::uint32_t u = unitAt(k);
-        if (u - 1 < 0x7F && put < out.size()) {
-            out[put++] = static_cast<char>(u);
-            continue;
-        }
-        if (u == 0 || (u >= 0xDC00 && u <= 0xDFFF))
-            return false;
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (k + 1 >= units)
-                return false;
-            const std::uint32_t low = unitAt(k + 1);
-            if (low < 0xDC00 || low > 0xDFFF)
-                return false;
-            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-            ++k;
-        }
-        out.resize(put);
-        appendUtf8(out, u);
-        put = out.size();
-        out.resize(std::max(out.size(), put + (units - k)));
-    }
-    out.resize(put);
-    return true;
-}
-
-// Windows-1252 bytes to UTF-8, byte by byte (see cp1252ToWide).
-std::string cp1252ToUtf8(std::string_view bytes)
-{
-    static const auto table = [] {
-        std::array<std::string, 128> t;
-        for (int b = 0x80; b < 0x100; ++b) {
-            const char byte = static_cast<char>(b);
-            t[static_cast<std::size_t>(b - 0x80)] = wideToUtf8(cp1252ToWide(std::string_view(&byte, 1)));
-        }
-        return t;
-    }();
-    std::size_t size = 0;
-    for (const char b : bytes)
-        size += static_cast<unsigned char>(b) < 0x80 ? 1 : table[static_cast<unsigned char>(b) - 0x80].size();
-    std::string out(size, '\0');
-    char* put = out.data();
-    for (const char b : bytes) {
-        const auto c = static_cast<unsigned char>(b);
-        if (c < 0x80) {
-            *put++ = b;
-        } else {
-            const std::string& seq = table[c - 0x80];
-            put = std::copy(seq.begin(), seq.end(), put);
-        }
-    }
-    return out;
-}
-
-// Windows-1252 text holds no NUL byte, UTF-16LE text of ASCII letters one in
-// every character: at the odd places, where UTF-16BE has them at the even ones.
-// The names and numbers of an INI file are ASCII, so at least every other
-// character of such a file has one; a stray NUL in narrow text is damage.
-bool looksLikeUtf16le(std::string_view bytes)
-{
-    std::size_t odd = 0;
-    std::size_t even = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\0')
-            ++(i % 2 ? odd : even);
-    return odd > even && odd * 4 >= bytes.size();
-}
-
-// The file's text as UTF-8, and whether it is written back as UTF-16LE. The
-// mark FF FE opens UTF-16LE; files that other programs leave are read too:
-// UTF-16LE without the mark (told by its NUL bytes), UTF-8 with the mark EF
-// BB BF, and narrow text that is clean UTF-8 with a character beyond ASCII
-// (Windows-1252 letters beyond ASCII almost never form valid sequences).
-// Other narrow text is Windows-1252. False for bytes in no form taken
-// without loss.
-// The bytes are taken: text that is already UTF-8 (ASCII included) moves
-// into the document without a copy.
-bool decodeFile(std::string&& bytes, std::string& text, bool& utf16)
-{
-    utf16 = true;
-    const std::string_view view = bytes;
-    if (hasUtf16leBom(view))
-        return utf16leToUtf8(view.substr(2), text);
-    if (view.starts_with(kUtf8Bom)) {
-        text = view.substr(kUtf8Bom.size());
-        return isCleanUtf8(text);
-    }
-    if (view.find('\0') != std::string_view::npos)
-        return looksLikeUtf16le(view) && utf16leToUtf8(view, text);
-    bool beyondAscii = false;
-    const bool utf8 = isCleanUtf8(view, &beyondAscii);
-    utf16 = utf8 && beyondAscii;
-    text = utf8 ? std::move(bytes) : cp1252ToUtf8(view);
-    return true;
-}
-
 void buildTables(Document& doc)
 {
     std::size_t headers = 0;
@@ -412,7 +251,7 @@ Document parseBytes(std::string bytes)
 {
     Document doc;
     doc.exists = true;
-    if (!decodeFile(std::move(bytes), doc.text, doc.utf16) || doc.text.size() >= UINT32_MAX) {
+    if (!decodeTextFile(std::move(bytes), doc.text, doc.utf16) || doc.text.size() >= UINT32_MAX) {
         doc.unreadable = true;
         doc.why = {FileError::Kind::Text, 0, 0, {}};
         doc.text.clear();
@@ -438,70 +277,10 @@ Document parseBytes(std::string bytes)
 
 // ---- parsed once per change of the file ----
 //
-// Each look-up asks the file system who the file is (the path, the links on
-// the way and the target: device, inode, size, times to the nanosecond) and
-// reads and parses it only when that changed. A change made in the same
-// clock tick as the read may leave the times as they were: a file whose
-// times are not older than the read is read again at the next look-up, and
-// parsed again only when its bytes differ.
+// The cache (ProfileCache) decides when a file must be read again; a parse
+// is made only of bytes it has not parsed before.
 
-struct Identity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{};
-    timespec ctime{};
-
-    bool operator==(const Identity& o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
-               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
-               && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-Identity identityOf(const struct stat& st)
-{
-    return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-bool before(const timespec& a, const timespec& b)
-{
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-struct CachedFile {
-    std::string path;
-    std::string target;
-    Identity atPath;
-    Identity atTarget;
-    bool settled = false; // the times are older than the read: any change alters them
-    std::size_t hash = 0;
-    std::uint64_t used = 0;
-    std::shared_ptr<const Document> doc;
-};
-
-// A few files: the two settings stores, the language texts, an updater file.
-constexpr std::size_t kCachedFiles = 6;
-
-std::mutex& cacheMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-std::vector<CachedFile>& cache()
-{
-    static std::vector<CachedFile> files;
-    return files;
-}
-
-// The order of use, for keeping the files used last.
-std::uint64_t nextUse()
-{
-    static std::uint64_t clock = 0;
-    return ++clock;
-}
+std::atomic<std::size_t> parsedFiles{0};
 
 std::shared_ptr<const Document> unreadableDocument(const FileError& why)
 {
@@ -512,68 +291,19 @@ std::shared_ptr<const Document> unreadableDocument(const FileError& why)
     return doc;
 }
 
-std::atomic<std::size_t> parsedFiles{0};
+// The document of what the cache found. Something that is there but cannot
+// be read is no missing file that a write may replace.
+std::shared_ptr<const Document> documentOf(const ProfileCache::File& file)
+{
+    static const auto missing = std::make_shared<const Document>();
+    if (file.parsed)
+        return std::static_pointer_cast<const Document>(file.parsed);
+    return file.why.missing() ? missing : unreadableDocument(file.why);
+}
 
 std::shared_ptr<const Document> loadDocument(const std::string& path)
 {
-    static const auto missing = std::make_shared<const Document>();
-    std::string target;
-    FileError why;
-    if (!resolveStoreLinks(path, target, &why))
-        return unreadableDocument(why);
-    timespec readAt{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
-    struct stat atPath {};
-    struct stat atTarget {};
-    const bool known = ::lstat(path.c_str(), &atPath) == 0 && ::stat(target.c_str(), &atTarget) == 0
-                       && S_ISREG(atTarget.st_mode);
-    CachedFile* hit = nullptr;
-    std::size_t knownHash = 0;
-    std::shared_ptr<const Document> knownDoc;
-    if (known) {
-        std::lock_guard<std::mutex> lock(cacheMutex());
-        for (CachedFile& file : cache())
-            if (file.path == path && file.target == target)
-                hit = &file;
-        if (hit && hit->atPath == identityOf(atPath) && hit->atTarget == identityOf(atTarget)) {
-            hit->used = nextUse();
-            if (hit->settled)
-                return hit->doc;
-            knownHash = hit->hash;
-            knownDoc = hit->doc;
-        }
-    }
-
-    std::string bytes;
-    if (!readFileBytes(target, bytes, kMaxTextFileBytes, &why)) {
-        // Something that is there but cannot be read is no missing file that
-        // a write may replace.
-        return why.missing() ? missing : unreadableDocument(why);
-    }
-    const std::size_t hash = std::hash<std::string_view>{}(bytes);
-    std::shared_ptr<const Document> doc = knownDoc;
-    if (!doc || knownHash != hash) {
-        doc = std::make_shared<const Document>(parseBytes(std::move(bytes)));
-        ++parsedFiles;
-    }
-    if (!known)
-        return doc;
-    struct stat after {};
-    const bool same = ::stat(target.c_str(), &after) == 0 && identityOf(after) == identityOf(atTarget);
-    const bool settled = same && before(atTarget.st_mtim, readAt) && before(atTarget.st_ctim, readAt);
-
-    std::lock_guard<std::mutex> lock(cacheMutex());
-    auto& files = cache();
-    auto it = std::find_if(files.begin(), files.end(), [&](const CachedFile& f) { return f.path == path; });
-    if (it == files.end()) {
-        if (files.size() >= kCachedFiles)
-            files.erase(std::min_element(files.begin(), files.end(),
-                                         [](const CachedFile& a, const CachedFile& b) { return a.used < b.used; }));
-        files.emplace_back();
-        it = files.end() - 1;
-    }
-    *it = CachedFile{path, target, identityOf(atPath), identityOf(atTarget), settled, hash, nextUse(), doc};
-    return doc;
+    return documentOf(profileFileCache().load(path));
 }
 
 // One writer at a time in this process, so two writes cannot lose each other's change.
@@ -759,15 +489,9 @@ struct Edit {
     std::vector<std::string> inserted; // UTF-8
 };
 
-// UTF-8 text to the bytes of the file's form, a line at a time so a large
-// file is never held as wide text whole.
-void appendEncoded(std::string& out, std::string_view utf8, bool utf16)
-{
-    const std::wstring wide = utf8ToWide(utf8);
-    out += utf16 ? wideToUtf16le(wide) : wideToCp1252(wide);
-}
-
-bool saveDocument(const Document& doc, const Edit& edit, const std::string& path, FileError* why)
+// The bytes of the file that the edit makes of the document, in the form
+// given (UTF-16LE with the mark, or Windows-1252).
+std::string encodeDocument(const Document& doc, const Edit& edit, bool utf16)
 {
     std::string text;
     text.reserve(doc.text.size() + doc.lines.size() + 256);
@@ -797,31 +521,22 @@ bool saveDocument(const Document& doc, const Edit& edit, const std::string& path
 
     auto encode = [&](bool utf16) {
         std::string bytes;
-        if (utf16)
+        if (utf16) {
             bytes = kUtf16leBom;
-        constexpr std::size_t kChunk = 1u << 20;
-        for (std::size_t at = 0; at < text.size();) {
-            // Chunks end after a line end, never inside a character.
-            std::size_t end = std::min(text.size(), at + kChunk);
-            if (end < text.size()) {
-                const std::size_t nl = text.rfind('\n', end);
-                end = nl != npos && nl >= at ? nl + 1 : end;
-                while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-                    ++end;
-            }
-            appendEncoded(bytes, std::string_view(text).substr(at, end - at), utf16);
-            at = end;
+            appendUtf8AsUtf16le(bytes, text);
+        } else {
+            appendUtf8AsCp1252(bytes, text);
         }
         return bytes;
     };
-    std::string bytes = encode(doc.utf16);
+    std::string bytes = encode(utf16);
     // Narrow bytes that read as UTF-8 (a narrow writer's "Ã¥") would come
     // back as other letters: such a file keeps its values as UTF-16LE.
-    bool beyondAscii = false;
-    if (!doc.utf16 && isCleanUtf8(bytes, &beyondAscii) && beyondAscii)
+    if (!utf16 && utf8Form(bytes) == Utf8Form::BeyondAscii) {
+        bytes = {};
         bytes = encode(true);
-    text = {};
-    return replaceStoreFile(path, bytes, why);
+    }
+    return bytes;
 }
 
 // A NUL character counts as one: no form of the file can hold it as text.
@@ -838,13 +553,70 @@ bool refusedKey(std::wstring_view key)
            || trimmed(key).front() == L'[' || trimmed(key).front() == L';';
 }
 
-// The file as a writer starts from; one it cannot read is never written over.
-std::shared_ptr<const Document> documentToWrite(const std::string& path, FileError* why)
+// What a writer makes of the file as it finds it: nothing to write (the
+// result is then the writer's), or the edit of its lines and the form the
+// file is written in.
+struct Change {
+    bool write = false;
+    bool result = true; // false: a part of the change was refused
+    bool utf16 = false;
+    Edit edit;
+};
+
+// How often a write is made again from what another program left before
+// it gives up.
+constexpr int kWriteAttempts = 4;
+
+// Writes what change makes of the file. A file the reader cannot take is
+// never written over, and no file is written that the reader would refuse.
+// Right before the new file takes the old one's place the file is looked at
+// again: when another program changed it since it was read, the change is
+// made again from what that program left, so its change is kept.
+bool editFile(const std::string& path, const std::function<Change(const Document&)>& change, FileError* why)
 {
-    auto doc = loadDocument(path);
-    if (doc->unreadable && why)
-        *why = doc->why;
-    return doc;
+    std::lock_guard<std::mutex> lock(writeMutex());
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        const ProfileCache::File found = profileFileCache().load(path);
+        const auto doc = documentOf(found);
+        if (doc->unreadable) {
+            if (why)
+                *why = doc->why;
+            return false;
+        }
+        const Change made = change(*doc);
+        if (!made.write)
+            return made.result;
+        const std::string bytes = encodeDocument(*doc, made.edit, made.utf16);
+        if (bytes.size() > kMaxTextFileBytes) {
+            if (why)
+                *why = {FileError::Kind::TooLarge, 0, kMaxTextFileBytes, {}};
+            return false;
+        }
+        ReplacingFile file(path, ReplacingFile::LinkPolicy::WriteThrough);
+        if (!file.write(bytes)) {
+            if (why)
+                *why = file.failure();
+            return false;
+        }
+        if (!(profileFileCache().load(path) == found))
+            continue; // the new file is dropped unused
+        if (!file.commit()) {
+            if (why)
+                *why = file.failure();
+            return false;
+        }
+        return made.result;
+    }
+    if (why)
+        *why = {FileError::Kind::Write, EAGAIN, 0, {}};
+    return false;
+}
+
+// The form of a file written from the document: its own, or for a missing or
+// empty file UTF-16LE when asked for (or when it holds the mark alone).
+bool formToWrite(const Document& doc, bool utf16WhenNew)
+{
+    return doc.exists && !doc.lines.empty() ? doc.utf16 : doc.utf16 || utf16WhenNew;
 }
 
 // Where new keys of the section go: after its last line that is neither
@@ -870,56 +642,37 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
     if (value && hasLineBreak(*value))
         return false;
 
-    std::lock_guard<std::mutex> lock(writeMutex());
-    const auto loaded = documentToWrite(path, why);
-    const Document& doc = *loaded;
-    if (doc.unreadable)
-        return false;
-    const bool deleting = !key || !value;
-    Document fresh;
-    const Document* base = &doc;
-    if (!doc.exists || doc.lines.empty()) {
-        if (deleting)
-            return true; // nothing to delete; a delete creates no file
-        // A new (or empty) file: the wide writer makes it UTF-16LE.
-        fresh.utf16 = doc.utf16 || wideCaller;
-        base = &fresh;
-    }
-
-    Edit edit;
-    const std::size_t header = findSection(*base, name);
-    if (!key) {
-        if (header == npos)
-            return true;
-        edit.eraseBegin = header;
-        edit.eraseEnd = sectionEnd(*base, header);
-        return saveDocument(*base, edit, path, why);
-    }
-    const std::wstring keyName(trimmed(*key));
-    if (!value) {
-        const std::size_t at = header == npos ? npos : findKey(*base, header, keyName);
-        if (at == npos)
-            return true;
-        edit.dropped.push_back(at);
-        return saveDocument(*base, edit, path, why);
-    }
-
-    const std::string line = wideToUtf8(keyName + L"=" + std::wstring(*value));
-    if (header == npos) {
-        edit.insertAt = base->lines.size();
-        edit.inserted = {wideToUtf8(L"[" + std::wstring(name) + L"]"), line};
-        return saveDocument(*base, edit, path, why);
-    }
-    const std::size_t at = findKey(*base, header, keyName);
-    if (at != npos) {
-        // Replace in place; the key keeps the spelling it has in the file.
-        const std::string_view spelled = entryParts(base->view(base->lines[at])).name;
-        edit.replaced.emplace_back(at, std::string(spelled) + "=" + wideToUtf8(*value));
-        return saveDocument(*base, edit, path, why);
-    }
-    edit.insertAt = appendPlace(*base, header, {});
-    edit.inserted = {line};
-    return saveDocument(*base, edit, path, why);
+    return editFile(path, [&](const Document& doc) {
+        Change change;
+        change.utf16 = formToWrite(doc, wideCaller);
+        Edit& edit = change.edit;
+        const std::size_t header = findSection(doc, name);
+        if (!key) {
+            // Deleting from a missing file or section writes nothing, and makes no file.
+            change.write = header != npos;
+            edit.eraseBegin = header;
+            edit.eraseEnd = change.write ? sectionEnd(doc, header) : npos;
+            return change;
+        }
+        const std::wstring keyName(trimmed(*key));
+        const std::size_t at = header == npos ? npos : findKey(doc, header, keyName);
+        change.write = true;
+        if (!value) {
+            change.write = at != npos;
+            edit.dropped.assign(change.write ? 1 : 0, at);
+        } else if (header == npos) {
+            edit.insertAt = doc.lines.size();
+            edit.inserted = {wideToUtf8(L"[" + std::wstring(name) + L"]"), wideToUtf8(keyName + L"=" + std::wstring(*value))};
+        } else if (at != npos) {
+            // Replace in place; the key keeps the spelling it has in the file.
+            const std::string_view spelled = entryParts(doc.view(doc.lines[at])).name;
+            edit.replaced.emplace_back(at, std::string(spelled) + "=" + wideToUtf8(*value));
+        } else {
+            edit.insertAt = appendPlace(doc, header, {});
+            edit.inserted = {wideToUtf8(keyName + L"=" + std::wstring(*value))};
+        }
+        return change;
+    }, why);
 }
 
 std::string narrow(const std::wstring& s)
@@ -1112,59 +865,54 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
             writes.push_back(&change);
     }
 
-    std::lock_guard<std::mutex> lock(writeMutex());
-    const auto loaded = documentToWrite(path, why);
-    if (loaded->unreadable)
-        return false;
-    Document fresh;
-    const Document* base = loaded.get();
-    if (!writes.empty() && (!base->exists || base->lines.empty())) {
-        fresh.utf16 = true; // a new (or empty) file, as the wide writer makes it
-        base = &fresh;
-    }
-    const Document& doc = *base;
-    Edit edit;
-    const std::size_t header = findSection(doc, name);
-    const std::size_t end = header == npos ? npos : sectionEnd(doc, header);
-    if (header != npos && drop)
-        for (std::size_t i = header + 1; i < end; ++i)
-            if (doc.lines[i].kind == Line::Entry && drop(utf8ToWide(entryParts(doc.view(doc.lines[i])).name)))
-                edit.dropped.push_back(i);
-    if (!writes.empty()) {
-        // The first kept line of each key, or the place of a new key among the added lines.
-        struct Place {
-            bool isNew;
-            std::size_t index;
-        };
-        std::unordered_map<std::wstring, Place> at;
-        if (header != npos) {
+    return editFile(path, [&](const Document& doc) {
+        Change change;
+        change.result = ok;
+        change.utf16 = formToWrite(doc, true);
+        Edit& edit = change.edit;
+        const std::size_t header = findSection(doc, name);
+        const std::size_t end = header == npos ? npos : sectionEnd(doc, header);
+        if (header != npos && drop)
             for (std::size_t i = header + 1; i < end; ++i)
-                if (doc.lines[i].kind == Line::Entry && !std::binary_search(edit.dropped.begin(), edit.dropped.end(), i))
-                    at.emplace(folded(utf8ToWide(entryParts(doc.view(doc.lines[i])).name)), Place{false, i});
-            edit.insertAt = appendPlace(doc, header, edit.dropped);
-        } else {
-            edit.insertAt = doc.lines.size();
-            edit.inserted.push_back(wideToUtf8(L"[" + std::wstring(name) + L"]"));
-        }
-        std::map<std::size_t, std::string> replaced;
-        for (const auto* change : writes) {
-            const std::wstring keyName(trimmed(change->first));
-            const auto [it, isNew] = at.emplace(folded(keyName), Place{true, edit.inserted.size()});
-            if (isNew) {
-                edit.inserted.push_back(wideToUtf8(keyName + L"=" + change->second));
-                continue;
+                if (doc.lines[i].kind == Line::Entry && drop(utf8ToWide(entryParts(doc.view(doc.lines[i])).name)))
+                    edit.dropped.push_back(i);
+        if (!writes.empty()) {
+            // The first kept line of each key, or the place of a new key among the added lines.
+            struct Place {
+                bool isNew;
+                std::size_t index;
+            };
+            std::unordered_map<std::wstring, Place> at;
+            if (header != npos) {
+                for (std::size_t i = header + 1; i < end; ++i)
+                    if (doc.lines[i].kind == Line::Entry
+                        && !std::binary_search(edit.dropped.begin(), edit.dropped.end(), i))
+                        at.emplace(folded(utf8ToWide(entryParts(doc.view(doc.lines[i])).name)), Place{false, i});
+                edit.insertAt = appendPlace(doc, header, edit.dropped);
+            } else {
+                edit.insertAt = doc.lines.size();
+                edit.inserted.push_back(wideToUtf8(L"[" + std::wstring(name) + L"]"));
             }
-            // Replaced in place; the key keeps the spelling it has in the file.
-            std::string& line = it->second.isNew ? edit.inserted[it->second.index] : replaced[it->second.index];
-            const std::string_view spelled = it->second.isNew ? entryParts(edit.inserted[it->second.index]).name
-                                                              : entryParts(doc.view(doc.lines[it->second.index])).name;
-            line = std::string(spelled) + "=" + wideToUtf8(change->second);
+            std::map<std::size_t, std::string> replaced;
+            for (const auto* write : writes) {
+                const std::wstring keyName(trimmed(write->first));
+                const auto [it, isNew] = at.emplace(folded(keyName), Place{true, edit.inserted.size()});
+                if (isNew) {
+                    edit.inserted.push_back(wideToUtf8(keyName + L"=" + write->second));
+                    continue;
+                }
+                // Replaced in place; the key keeps the spelling it has in the file.
+                std::string& line = it->second.isNew ? edit.inserted[it->second.index] : replaced[it->second.index];
+                const std::string_view spelled = it->second.isNew
+                                                     ? entryParts(edit.inserted[it->second.index]).name
+                                                     : entryParts(doc.view(doc.lines[it->second.index])).name;
+                line = std::string(spelled) + "=" + wideToUtf8(write->second);
+            }
+            edit.replaced.assign(replaced.begin(), replaced.end());
         }
-        edit.replaced.assign(replaced.begin(), replaced.end());
-    }
-    if (edit.dropped.empty() && edit.inserted.empty() && edit.replaced.empty())
-        return ok;
-    return saveDocument(doc, edit, path, why) && ok;
+        change.write = !edit.dropped.empty() || !edit.inserted.empty() || !edit.replaced.empty();
+        return change;
+    }, why);
 }
 
 // ---- files ----
@@ -1201,6 +949,15 @@ bool isUtf16ProfileFile(const std::string& path)
     const bool bom = ::read(fd, head, 2) == 2 && hasUtf16leBom(std::string_view(head, 2));
     ::close(fd);
     return bom;
+}
+
+ProfileCache& profileFileCache()
+{
+    static ProfileCache cache([](std::string&& bytes) -> ProfileCache::Parsed {
+        ++parsedFiles;
+        return std::make_shared<const Document>(parseBytes(std::move(bytes)));
+    });
+    return cache;
 }
 
 std::size_t profileFilesParsed()

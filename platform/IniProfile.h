@@ -30,9 +30,11 @@
 // never replaced.
 //
 // A file is read and parsed once per change of it, not once per look-up: a
-// look-up asks the file system who the file is (the path, the links on the
-// way and the target: device, inode, size, times to the nanosecond) and finds
-// the section and the key in tables of the parsed file. A few files are kept.
+// look-up opens the file and asks who it is (device, inode, size, times to
+// the nanosecond), and where those cannot prove it unchanged (a change in the
+// same tick of a file system's clock) its bytes do (ProfileCache); the
+// section and the key are found in tables of the parsed file. A few files
+// are kept.
 // Reading:
 //  - section and key names are matched without regard to case (Windows-1252
 //    letters included); the first matching section and the first matching
@@ -56,6 +58,12 @@
 //  - the new contents go to a temporary file in the same folder as the file
 //    (a link's target) that is then renamed over it, so a crash never leaves
 //    a half-written file;
+//  - a change is made to the file as it is on disk: when another program
+//    changed it after it was read and before the rename, the change is made
+//    again from what that program left, so no change of theirs is lost;
+//  - a file the reader would refuse (beyond kMaxTextFileBytes once written,
+//    as a narrow file's UTF-16LE form may be) is not written: the write fails
+//    with a TooLarge reason and the file stays as it was;
 //  - a key, value or section name holding a line break or a NUL is refused.
 // Paths are UTF-8.
 
@@ -200,6 +208,11 @@ bool isUtf16ProfileFile(const std::string& path);
 // How many times the profile functions have read and parsed a file since the
 // program started: tests tell by it that a file is parsed once per change.
 std::size_t profileFilesParsed();
+
+// The parsed files the profile functions read through; a test may give it
+// a file system and a clock of its own.
+class ProfileCache;
+ProfileCache& profileFileCache();
 
 // Parser entry for tests and fuzzing: splits the file contents (either kind)
 // into the sections and keys a reader sees.

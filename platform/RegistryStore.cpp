@@ -197,7 +197,7 @@ Hive load(const std::string& file)
         return hive;
     }
     // The store is UTF-8 text: NUL bytes (UTF-16) or broken sequences are another form.
-    if (bytes.find('\0') != std::string::npos || wideToUtf8(utf8ToWide(bytes)) != bytes) {
+    if (utf8Form(bytes) == Utf8Form::Invalid) {
         hive.unreadable = true;
         hive.why = {FileError::Kind::Text, 0, 0, {}};
         return hive;
@@ -282,19 +282,27 @@ bool save(const std::string& file, const Hive& hive, FileError* why)
                 break;
             }
             case Value::Binary: {
+                // Two digits a byte, commas between, written in place: a value may be large.
                 out += "hex:";
                 static const char digits[] = "0123456789abcdef";
+                const std::size_t at = out.size();
+                out.resize(at + (v.bytes.empty() ? 0 : 3 * v.bytes.size() - 1), ',');
+                char* hex = out.data() + at;
                 for (std::size_t i = 0; i < v.bytes.size(); ++i) {
-                    if (i)
-                        out += ',';
-                    out += digits[v.bytes[i] >> 4];
-                    out += digits[v.bytes[i] & 15];
+                    hex[3 * i] = digits[v.bytes[i] >> 4];
+                    hex[3 * i + 1] = digits[v.bytes[i] & 15];
                 }
                 break;
             }
             }
             out += "\r\n";
         }
+    }
+    // A store its reader would refuse is not written: the file stays as it was.
+    if (out.size() > kMaxTextFileBytes) {
+        if (why)
+            *why = {FileError::Kind::TooLarge, 0, kMaxTextFileBytes, {}};
+        return false;
     }
     const std::size_t slash = file.rfind('/');
     if (slash != std::string::npos && slash > 0 && !makeStoreFolder(file.substr(0, slash), why))

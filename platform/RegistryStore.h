@@ -19,6 +19,8 @@
 // a folder, a file too large, a dangling link or a loop, or bytes that are no
 // store: not UTF-8 text, NUL bytes, or text none of whose lines the store
 // reads) reads as empty and is never saved over; every change then fails.
+// A change that would make the file larger than its reader takes
+// (kMaxTextFileBytes) fails with a TooLarge reason and leaves it as it was.
 
 #include "platform/FileRead.h"
 

@@ -31,14 +31,35 @@ std::wstring utf8ToWide(std::string_view bytes);
 // surrogate, a value above U+10FFFF) becomes U+FFFD.
 std::string wideToUtf8(std::wstring_view text);
 
-// True when the bytes are valid UTF-8 and hold a character beyond ASCII: text
-// that was written as UTF-8, where Windows-1252 text (whose letters beyond
-// ASCII almost never form valid sequences) was expected.
-bool isUtf8BeyondAscii(std::string_view bytes);
+// UTF-8 text, read as utf8ToWide reads it, appended to out as UTF-16LE
+// (without byte-order mark) or as Windows-1252 bytes (a character the code
+// page cannot hold becomes the replacement byte), with no wide text between.
+void appendUtf8AsUtf16le(std::string& out, std::string_view utf8);
+void appendUtf8AsCp1252(std::string& out, std::string_view utf8, char replacement = '?');
+
+// What bytes are as UTF-8 text. Invalid: a broken, cut-short or overlong
+// sequence, a surrogate, a value above U+10FFFF, or a NUL byte (which no text
+// of ours holds). Ascii: valid, every byte below 0x80. BeyondAscii: valid with
+// a multi-byte sequence: text written as UTF-8 where Windows-1252 text (whose
+// letters beyond ASCII almost never form valid sequences) was expected.
+enum class Utf8Form { Invalid, Ascii, BeyondAscii };
+Utf8Form utf8Form(std::string_view bytes);
 
 // UTF-16LE bytes (without byte-order mark) to wide text; surrogate pairs are
 // joined, a lone surrogate or an odd trailing byte becomes U+FFFD.
 std::wstring utf16leToWide(std::string_view bytes);
+
+// The text of a file that other programs may have left in any of the forms
+// of an INI file, as UTF-8, and whether a rewrite gives it the UTF-16LE form.
+// The mark FF FE opens UTF-16LE; UTF-16LE without the mark is told by its NUL
+// bytes (at the odd places, from ASCII names and numbers); the mark EF BB BF
+// opens UTF-8; narrow text that is UTF-8 with a character beyond ASCII is
+// UTF-8; other narrow text is Windows-1252 (rewritten as it is). False for
+// bytes in no form taken without loss: UTF-16LE with a lone surrogate, an odd
+// last byte or a NUL character (UTF-16BE and UTF-32 read so), UTF-8 after its
+// mark that is not, and narrow text with a NUL byte.
+// The bytes are taken: text that is already UTF-8 moves without a copy.
+bool decodeTextFile(std::string&& bytes, std::string& utf8, bool& rewriteAsUtf16);
 
 // Wide text to UTF-16LE bytes (without byte-order mark); characters above
 // U+FFFF become surrogate pairs, invalid values U+FFFD.

@@ -1,20 +1,21 @@
 // Reading settings keys through the profile functions: 1,000 keys of a
 // settings file (UTF-16LE with the mark, as the wide writer makes it) from a
-// small file and from the same file padded to 16 MiB before its section, in
-// one run; and the first read of a padded file (16 and 64 MiB: the reader's
-// bound) with the 1,000 keys after it, as at the program's start.
+// small file, from the same file padded to 16 MiB before its section, and
+// from one of 8 MiB dated a year ahead, in one run; and the first read of a
+// padded file (16 and 64 MiB: the reader's bound) after a change of its
+// bytes, with the 1,000 keys after it, as at the program's start.
 //
 //   build/platform/bench_profile_read
 //   /usr/bin/time -v build/platform/bench_profile_read --benchmark_filter='First.*/64' # peak memory
 //
-// Counters of BM_ThousandKeys: small_ms, large_ms, ratio = large / small
-// (target <= 2: a look-up does not depend on the file's size).
+// Counters of BM_ThousandKeys: small_ms, large_ms, ahead_ms, ratio = large /
+// small and ratio_ahead = ahead / small (target <= 2 for both: a look-up
+// costs a few system calls and no read, whatever the file's size or dates).
 // Last figures (8 cores shared with other builds, RelWithDebInfo):
-// BM_ThousandKeys small_ms 5.9, large_ms 5.9, ratio 1.00;
-// BM_FirstReadAndThousandKeys/16 44 ms, /64 710 ms (the 16 MiB side reuses
-// the memory of the run before; a fresh process takes 140 ms for 16 MiB).
-// A fresh process reading a 64 MiB file first and 1,000 keys after it:
-// UTF-16LE 0.64 s + 9 ms, peak 115 MB; Windows-1252 0.6 s + 6 ms, peak 96 MB.
+// BM_ThousandKeys small_ms 2.0, large_ms 2.0, ahead_ms 2.0, ratio 1.00,
+// ratio_ahead 1.00 (the reader before this one: small_ms 1.5, ratio 1.10,
+// ahead_ms 2,080, ratio_ahead 1,354: the dated file was read at every key);
+// BM_FirstReadAndThousandKeys/16 56 ms, /64 300 ms; peak 162 MB for /64.
 
 #include "platform/IniProfile.h"
 #include "platform/TextCodec.h"
@@ -27,6 +28,7 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,18 +88,33 @@ void BM_ThousandKeys(benchmark::State& state)
 {
     static const std::string small = settingsFile("small.ini", 0);
     static const std::string large = settingsFile("large.ini", 16u << 20);
+    // Dated a year ahead, as a copy that kept another machine's time may be.
+    static const std::string ahead = [] {
+        const std::string path = settingsFile("ahead.ini", 8u << 20);
+        timespec times[2]{};
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec += 365 * 24 * 3600;
+        times[1] = times[0];
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        return path;
+    }();
     readKeysMs(small);
     readKeysMs(large); // the parse is not what is measured here
+    readKeysMs(ahead);
     double smallMs = 0;
     double largeMs = 0;
+    double aheadMs = 0;
     for (auto _ : state) {
         smallMs += readKeysMs(small);
         largeMs += readKeysMs(large);
+        aheadMs += readKeysMs(ahead);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["small_ms"] = smallMs / n;
     state.counters["large_ms"] = largeMs / n;
+    state.counters["ahead_ms"] = aheadMs / n;
     state.counters["ratio"] = largeMs / smallMs;
+    state.counters["ratio_ahead"] = aheadMs / smallMs;
 }
 BENCHMARK(BM_ThousandKeys)->Unit(benchmark::kMillisecond);
 
@@ -105,15 +122,20 @@ void BM_FirstReadAndThousandKeys(benchmark::State& state)
 {
     const std::string path = settingsFile("first" + std::to_string(state.range(0)) + ".ini",
                                           static_cast<std::size_t>(state.range(0)) << 20);
-    long tick = 0;
+    // The last digit of the last value ("...000000\r\n" as UTF-16LE): a change
+    // of the bytes in place, so the file is read and parsed again.
+    const off_t lastDigit = static_cast<off_t>(std::filesystem::file_size(path)) - 6;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    int tick = 0;
     for (auto _ : state) {
-        // A new time makes the file another one to the reader: read and parsed again.
-        const timespec times[2] = {{++tick, 0}, {tick, 0}};
-        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        const char digit[2] = {static_cast<char>('0' + ++tick % 10), 0};
+        if (::pwrite(fd, digit, 2, lastDigit) != 2)
+            state.SkipWithError("the file cannot be changed");
         const auto start = Clock::now();
         readKeysMs(path);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
+    ::close(fd);
 }
 BENCHMARK(BM_FirstReadAndThousandKeys)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,10 @@
 #include "platform/IniProfile.h"
+#include "platform/ProfileCache.h"
 #include "platform/TextCodec.h"
 
 #include "TestTempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -609,3 +611,200 @@ TEST(IniProfile, WritesFromManyThreadsKeepEveryKey)
         th.join();
     EXPECT_EQ(getProfileKeys("S", path).size(), 40u);
 }
+
+namespace {
+
+// The profile functions' cache with another file system for one test.
+class ScopedProfileSystem {
+public:
+    explicit ScopedProfileSystem(ProfileCache::System system) { profileFileCache().setSystem(std::move(system)); }
+    ~ScopedProfileSystem() { profileFileCache().setSystem(ProfileCache::System::real()); }
+    ScopedProfileSystem(const ScopedProfileSystem&) = delete;
+    ScopedProfileSystem& operator=(const ScopedProfileSystem&) = delete;
+};
+
+// The real file system, where another program writes the file just before
+// the profile functions open it for the opens numbered in `when`, counted
+// while `active` is set.
+ProfileCache::System otherProgramWritesBefore(const std::string& path, const bool& active, std::vector<int> when,
+                                              std::function<void()> write)
+{
+    ProfileCache::System system = ProfileCache::System::real();
+    auto opens = std::make_shared<int>(0);
+    system.open = [=, &active, open = system.open](const std::string& at, FileError* why) {
+        if (active && at == path && std::find(when.begin(), when.end(), ++*opens) != when.end())
+            write();
+        return open(at, why);
+    };
+    return system;
+}
+
+} // namespace
+
+// A writer reads the file, makes the new one and looks at the file again
+// right before the rename: a change another program made meanwhile is kept,
+// the write made again from it; one that keeps changing the file makes the
+// write fail with the reason, never told as done.
+TEST(IniProfile, AWriteNeverPutsBackWhatAnotherProgramChanged)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("settingsW.ini");
+    const std::string theirs = asUtf16("[LAST_USED_VALUES]\r\nLanguage=SVE\r\nUnit=inch\r\n");
+    const struct {
+        const char* name;
+        std::vector<int> when; // the opens before which the other program writes
+        bool written;
+    } cases[] = {
+        {"changed between the read and the rename", {2}, true},
+        {"changed while the write was made again", {2, 4}, true},
+        {"changed before every rename", {2, 4, 6, 8, 10, 12, 14, 16, 18, 20}, false},
+    };
+    const struct {
+        const char* name;
+        std::function<bool(FileError*)> write;
+    } writers[] = {
+        {"writeProfileString", [&](FileError* why) { return writeProfileString(L"LAST_USED_VALUES", L"Mine", L"1", path, why); }},
+        {"rewriteProfileSection",
+         [&](FileError* why) { return rewriteProfileSection(L"LAST_USED_VALUES", nullptr, {{L"Mine", L"1"}}, path, why); }},
+    };
+    for (const auto& writer : writers) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(writer.name) + ": " + c.name);
+            ASSERT_TRUE(writeFileBytes(path, asUtf16("[LAST_USED_VALUES]\r\nLanguage=ENG\r\n")));
+            int count = 0;
+            bool writing = false;
+            const ScopedProfileSystem system(otherProgramWritesBefore(path, writing, c.when, [&] {
+                // Their file differs at every write, as their settings would.
+                ASSERT_TRUE(writeFileBytes(path, theirs + asUtf16("Count=" + std::to_string(++count) + "\r\n", false)));
+            }));
+            FileError why;
+            writing = true;
+            EXPECT_EQ(writer.write(&why), c.written);
+            writing = false;
+            EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Unit", L"", path), L"inch");
+            EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Count", L"", path), std::to_wstring(count));
+            EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Mine", L"", path), c.written ? L"1" : L"");
+            if (!c.written) {
+                EXPECT_EQ(why.kind, FileError::Kind::Write);
+                EXPECT_NE(why.error, 0);
+            }
+            std::size_t files = 0; // no temporary file is left behind
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                ++files;
+            EXPECT_EQ(files, 1u);
+        }
+    }
+}
+
+namespace {
+
+// A settings file of about `bytes` bytes of text in the form that encode
+// gives each line: padding lines of 1 KB in a section of their own, then the
+// settings.
+std::string largeSettings(std::size_t bytes, const std::string& language,
+                          const std::function<std::string(const std::string&)>& encode)
+{
+    std::string file = encode("[PADDING]\r\n");
+    const std::string pad = encode("P=" + std::string(1020, 'x') + "\r\n");
+    file.reserve(bytes + 100);
+    while (file.size() + pad.size() < bytes)
+        file += pad;
+    return file + encode("[LAST_USED_VALUES]\r\nLanguage=" + language + "\r\n");
+}
+
+std::string asIs(const std::string& text)
+{
+    return text;
+}
+
+std::string asUtf16WithoutMark(const std::string& text)
+{
+    return asUtf16(text, false);
+}
+
+} // namespace
+
+namespace {
+
+constexpr std::size_t kMiB = 1u << 20;
+
+std::string utf16Settings24MiB()
+{
+    return "\xFF\xFE" + largeSettings(24 * kMiB, "Svenska", asUtf16WithoutMark);
+}
+
+struct BoundCase {
+    const char* name;
+    std::string (*bytes)();
+    bool (*write)(const std::string& path, FileError* why);
+    bool written;
+};
+
+// Each case is a test of its own: a file of tens of MiB takes seconds in a
+// sanitizer build.
+const BoundCase kBoundCases[] = {
+    {"Utf8FileDoublesAsUtf16", [] { return largeSettings(33 * kMiB, "Svenska \xC3\xA5", asIs); },
+     [](const std::string& path, FileError* why) {
+         return writeProfileString(L"LAST_USED_VALUES", L"Unit", L"1", path, why);
+     },
+     false},
+    {"Utf8FileDoublesThroughARewrite", [] { return largeSettings(33 * kMiB, "Svenska \xC3\xA5", asIs); },
+     [](const std::string& path, FileError* why) {
+         return rewriteProfileSection(L"LAST_USED_VALUES", nullptr, {{L"Unit", L"1"}}, path, why);
+     },
+     false},
+    // A narrow value that would read back as UTF-8 makes the file UTF-16LE.
+    {"NarrowFileBecomesUtf16", [] { return largeSettings(33 * kMiB, "Svenska", asIs); },
+     [](const std::string& path, FileError* why) {
+         return writeProfileString("LAST_USED_VALUES", "Unit", "\xC3\xA5", path, why);
+     },
+     false},
+    {"Utf16FileAndAValueOf42MiB", utf16Settings24MiB,
+     [](const std::string& path, FileError* why) {
+         return writeProfileString(L"LAST_USED_VALUES", L"Unit", std::wstring(21 * kMiB, L'v'), path, why);
+     },
+     false},
+    {"Utf16FileAndAShortValueStaysWithin", utf16Settings24MiB,
+     [](const std::string& path, FileError* why) {
+         return writeProfileString(L"LAST_USED_VALUES", L"Unit", L"1", path, why);
+     },
+     true},
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class IniProfileBound : public ::testing::TestWithParam<BoundCase> {};
+
+} // namespace
+
+// No write makes a file larger than the reader takes: such a write fails
+// with TooLarge and leaves the file byte for byte, and the values still read;
+// a file that stays within the bound is written. The files are sized so two
+// of them fit a small scratch file system.
+TEST_P(IniProfileBound, AWriteNeverMakesAFileTheReaderRefuses)
+{
+    const BoundCase& c = GetParam();
+    test::TempDir dir;
+    const std::string path = dir.file("settingsW.ini");
+    const std::string bytes = c.bytes();
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    ASSERT_TRUE(profileFileReadable(path));
+    FileError why;
+    EXPECT_EQ(c.write(path, &why), c.written);
+    EXPECT_TRUE(profileFileReadable(path));
+    EXPECT_TRUE(getProfileString(L"LAST_USED_VALUES", L"Unit", L"", path) == (c.written ? L"1" : L""));
+    EXPECT_EQ(getProfileString("LAST_USED_VALUES", "Language", "", path).substr(0, 7), "Svenska");
+    if (c.written)
+        return;
+    EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
+    EXPECT_EQ(why.limit, kMaxTextFileBytes);
+    std::string after;
+    ASSERT_TRUE(readFileBytes(path, after));
+    EXPECT_TRUE(after == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IniProfileBound, ::testing::ValuesIn(kBoundCases),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });

@@ -121,3 +121,37 @@ TEST(RegistryStore, DefaultFileFollowsTheUserFolder)
     test::ScopedEnv env("TARNVIK_USER_APPDATA", dir.path());
     EXPECT_EQ(RegistryStore().file(), dir.path() + "/tarnvik/registry.ini");
 }
+
+// No change makes a store larger than its reader takes: it fails with
+// TooLarge and leaves the file byte for byte; one that stays within is written.
+TEST(RegistryStore, AChangeNeverMakesAStoreItsReaderRefuses)
+{
+    test::TempDir dir;
+    const std::string file = dir.file("registry.ini");
+    const std::string bytes = "[Software\\T]\r\n\"Name\"=\"kept\"\r\n";
+    const struct {
+        const char* name;
+        std::size_t size; // of the value, written as hex: three characters a byte
+        bool written;
+    } cases[] = {
+        {"a value of 22 MiB: 66 MiB as text", 22u << 20, false},
+        {"a value of 1 MiB", 1u << 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileBytes(file, bytes));
+        RegistryStore store(file);
+        FileError why;
+        EXPECT_EQ(store.setBinary(L"Software\\T", L"Blob", std::vector<std::uint8_t>(c.size, 0xAB), &why), c.written);
+        EXPECT_EQ(store.getBinary(L"Software\\T", L"Blob").value_or(std::vector<std::uint8_t>{}).size(),
+                  c.written ? c.size : 0);
+        EXPECT_EQ(store.getString(L"Software\\T", L"Name"), std::optional<std::wstring>(L"kept"));
+        if (c.written)
+            continue;
+        EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
+        EXPECT_EQ(why.limit, kMaxTextFileBytes);
+        std::string after;
+        ASSERT_TRUE(readFileBytes(file, after));
+        EXPECT_EQ(after, bytes);
+    }
+}

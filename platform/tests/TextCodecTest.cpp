@@ -81,24 +81,87 @@ TEST(TextCodec, Utf8EncodesAndRoundTrips)
 }
 
 // Names that earlier writers stored as UTF-8 where Windows-1252 belongs are
-// told from Windows-1252 text by their valid multi-byte sequences.
-TEST(TextCodec, Utf8BeyondAsciiTellsUtf8FromWindows1252)
+// told from Windows-1252 text by their valid multi-byte sequences; the same
+// strict check tells a store's UTF-8 text from damage.
+TEST(TextCodec, Utf8FormTellsUtf8FromWindows1252AndDamage)
 {
+    using F = Utf8Form;
     const struct {
-        const char* bytes;
-        bool utf8;
+        std::string bytes;
+        Utf8Form form;
     } cases[] = {
-        {"Skylt-\xC3\x85\xC3\x84\xC3\x96.fnt", true}, // Skylt-ÅÄÖ.fnt in UTF-8
-        {"\xD0\x97\xD0\xBD\xD0\xB0\xD0\xBA", true},   // Cyrillic
-        {"Skylt-\xC5\xC4\xD6.fnt", false},                // the same in Windows-1252
-        {"Plain.fnt", false},                              // ASCII reads alike either way
-        {"", false},
-        {"\xC3", false},                                    // cut short
-        {"\xC0\xAF", false},                                // overlong
-        {"\xED\xA0\x80", false},                            // a surrogate
+        {"Skylt-\xC3\x85\xC3\x84\xC3\x96.fnt", F::BeyondAscii}, // Skylt-ÅÄÖ.fnt in UTF-8
+        {"\xD0\x97\xD0\xBD\xD0\xB0\xD0\xBA", F::BeyondAscii},   // Cyrillic
+        {"\xF0\x9F\x98\x80 \xEF\xBF\xBD", F::BeyondAscii},      // four bytes; U+FFFD itself is text
+        {"Skylt-\xC5\xC4\xD6.fnt", F::Invalid},                  // the same in Windows-1252
+        {"Plain.fnt", F::Ascii},                                 // ASCII reads alike either way
+        {"", F::Ascii},
+        {"\xC3", F::Invalid},                                    // cut short
+        {"\xC0\xAF", F::Invalid},                                // overlong
+        {"\xE0\x80\xAF", F::Invalid},                            // overlong in three bytes
+        {"\xED\xA0\x80", F::Invalid},                            // a surrogate
+        {"\xF4\x90\x80\x80", F::Invalid},                        // beyond U+10FFFF
+        {"\x80", F::Invalid},                                    // a continuation byte alone
+        {"a\0b"s, F::Invalid},                                   // NUL: UTF-16 or damage, no text
+        {"\xC3\xA5\0"s, F::Invalid},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isUtf8BeyondAscii(c.bytes), c.utf8) << c.bytes;
+        EXPECT_EQ(utf8Form(c.bytes), c.form) << c.bytes;
+}
+
+// The forms of a settings file as other programs leave them, decoded to
+// UTF-8 with the form a rewrite gives them; damaged forms are refused.
+TEST(TextCodec, DecodeTextFileGoldenForms)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        std::string utf8;
+        bool utf16;
+    } cases[] = {
+        {"UTF-16LE with the mark", "\xFF\xFE" "A\0\xC5\0\xAC\x20\x3D\xD8\x00\xDE"s, true,
+         "A\xC3\x85\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+        {"UTF-16LE without the mark", "[\0S\0]\0\r\0\n\0"s, true, "[S]\r\n", true},
+        {"the mark alone", "\xFF\xFE", true, "", true},
+        {"UTF-8 with the mark", "\xEF\xBB\xBFx=\xC3\xA5", true, "x=\xC3\xA5", true},
+        {"UTF-8 without the mark", "Spr\xC3\xA5k", true, "Spr\xC3\xA5k", true},
+        {"ASCII", "[S]\r\nK=1\r\n", true, "[S]\r\nK=1\r\n", false},
+        {"empty", "", true, "", false},
+        {"Windows-1252", "Spr\xE5k \x80\x81\x9F", true, "Spr\xC3\xA5k \xE2\x82\xAC\xC2\x81\xC5\xB8", false},
+        {"UTF-16LE with an odd last byte", "\xFF\xFE" "A\0B"s, false, "", true},
+        {"UTF-16LE with a lone high surrogate", "\xFF\xFE" "A\0\x3D\xD8"s, false, "", true},
+        {"UTF-16LE with a lone low surrogate", "\xFF\xFE\x00\xDE" "A\0"s, false, "", true},
+        {"UTF-16LE holding a NUL character", "\xFF\xFE" "A\0\0\0"s, false, "", true},
+        {"UTF-32LE", "\xFF\xFE\0\0A\0\0\0"s, false, "", true},
+        {"UTF-16BE without a mark", "\0[\0S\0]"s, false, "", true},
+        {"UTF-8 with the mark and a broken sequence", "\xEF\xBB\xBF\xC3(", false, "", true},
+        {"UTF-8 with the mark and a NUL", "\xEF\xBB\xBF" "a\0"s, false, "", true},
+        {"Windows-1252 with a stray NUL", "abcdefg\0h"s, false, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        bool utf16 = false;
+        ASSERT_EQ(decodeTextFile(std::string(c.bytes), text, utf16), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(text, c.utf8);
+        }
+        EXPECT_EQ(utf16, c.utf16);
+    }
+}
+
+// A writer's UTF-8 text goes straight to the file's form, read as
+// utf8ToWide reads it: a cut-short sequence is one U+FFFD.
+TEST(TextCodec, Utf8AppendedAsUtf16leOrWindows1252)
+{
+    const std::string text = "A\xC3\x85\xE2\x82\xAC\xC5\x92\xE2\x80\x94\xF0\x9F\x98\x80\xC3";
+    std::string out = "head";
+    appendUtf8AsUtf16le(out, text);
+    EXPECT_EQ(out, "head" "A\0\xC5\0\xAC\x20\x52\x01\x14\x20\x3D\xD8\x00\xDE\xFD\xFF"s);
+    out = "head";
+    appendUtf8AsCp1252(out, text);
+    EXPECT_EQ(out, "headA\xC5\x80\x8C\x97??");
 }
 
 TEST(TextCodec, Utf16SurrogatePairsAndDamage)
