@@ -53,24 +53,6 @@ int keepIfRegular(int fd, FileError* why)
 
 } // namespace
 
-bool resolveStoreLinks(const std::string& path, std::string& target, FileError* why)
-{
-    StorePlace place;
-    FileError failure;
-    if (findStorePlace(path, place, &failure)) {
-        target = place.path;
-        return true;
-    }
-    // Whatever stops a folder of the path itself is the open's to tell.
-    if (failure.kind != FileError::Kind::Link) {
-        target = path;
-        return true;
-    }
-    if (why)
-        *why = failure;
-    return false;
-}
-
 int openRegularFile(const std::string& path, FileError* why)
 {
     // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.

@@ -17,16 +17,6 @@ namespace platform {
 // fonts, definitions, lists) unless its reader states a tighter one.
 inline constexpr std::size_t kMaxTextFileBytes = 64u << 20;
 
-// Where a store at the path really lives, as text: the path itself, or the
-// final target of the links on the way to it (findStorePlace in
-// platform/StorePath.h: every link, at the file or at a folder above it,
-// must belong to this process's effective user or to root). False with a
-// Link reason for a dangling link, a loop or a foreign link; a path where
-// nothing is gives itself (true). The text may name another file by the time
-// it is used: a reader or writer takes the descriptor forms below and
-// replaceStoreFile, which walk and use one chain of descriptors.
-bool resolveStoreLinks(const std::string& path, std::string& target, FileError* why = nullptr);
-
 // Opens a store (a settings or registry file the user may keep as a link)
 // for reading: the links on the way to it are judged and followed on one
 // descriptor each (findStorePlace), and the file reached is opened in the

@@ -1313,7 +1313,9 @@ TEST_F(ShellEnv, StartUpBoxesFindThePanesFilled)
 namespace {
 
 // How many times the file in the watched folder was written since the last
-// call: replaced by a rename, or written and closed in place.
+// call: every store write replaces the file by a rename. (The writer closes
+// its temporary file after the rename, so a close under the file's name is
+// part of the same write.)
 int writesOf(int watch, const std::string& name)
 {
     int writes = 0;
@@ -1324,7 +1326,7 @@ int writesOf(int watch, const std::string& name)
             return writes;
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name == event->name && (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)))
+            if (event->len > 0 && name == event->name && (event->mask & IN_MOVED_TO))
                 ++writes;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
@@ -1366,7 +1368,7 @@ TEST_F(ShellEnv, AStartWritesWhatItOwesInOneWrite)
         });
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+        ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO), 0);
         {
             CTarnvik4App app;
             ASSERT_TRUE(app.InitInstance(arguments()));
