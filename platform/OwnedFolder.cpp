@@ -1,6 +1,7 @@
 #include "platform/OwnedFolder.h"
 
 #include "platform/KnownFolders.h"
+#include "platform/StorePath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,15 +23,6 @@ void (*afterMake)(const std::string& path) = nullptr;
 int openFolder(const std::string& path)
 {
     return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-bool lockWithoutWaiting(int fd)
-{
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
 }
 
 bool sameFile(int fd, const std::string& path)

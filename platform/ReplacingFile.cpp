@@ -48,15 +48,6 @@ int writeRefused(int folder, const std::string& name, const struct stat& st)
     return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-bool lockWithoutWaiting(int fd)
-{
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
 // The descriptor is the regular file that is at the name in the folder now.
 bool stillAtName(int folder, const std::string& name, int fd)
 {

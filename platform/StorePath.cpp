@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -229,6 +230,15 @@ bool makeStoreFolder(const std::string& path, FileError* why)
         return false;
     }
     return true;
+}
+
+bool lockWithoutWaiting(int fd)
+{
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 } // namespace platform

@@ -44,6 +44,10 @@ private:
     int fd_ = -1;
 };
 
+// Takes the descriptor's exclusive lock when no one else holds it: a writer
+// holds the lock on its file, so a file whose lock can be had has no writer.
+bool lockWithoutWaiting(int fd);
+
 // Where the walk to a store ended: the folder that holds the final entry and
 // the entry's name in it, with both as text for what the user is told.
 struct StorePlace {
