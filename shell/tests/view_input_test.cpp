@@ -53,7 +53,7 @@ protected:
     {
         shelltest::markSelected(*app->View(), *frame, objects);
         view->InvalidateAll();
-        QTest::qWait(20);
+        shelltest::settle();
     }
     static QPoint centreOf(const TextObject& t)
     {
@@ -86,7 +86,7 @@ std::vector<ViewInput::Loop> ViewInput::loops()
     auto pressAndRun = [](ViewInput& t, QPoint p, const std::vector<std::function<void()>>& steps) {
         later(steps);
         QTest::mousePress(t.view, Qt::LeftButton, {}, p);
-        QTest::qWait(static_cast<int>(steps.size()) * 40 + 40);
+        shelltest::settle();
     };
     auto release = [](ViewInput& t, QPoint p) { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); };
     return {
@@ -104,7 +104,7 @@ std::vector<ViewInput::Loop> ViewInput::loops()
              QTest::mouseMove(t.view, p);
              later(steps);
              QTest::keyClick(t.view, Qt::Key_V, Qt::ControlModifier);
-             QTest::qWait(static_cast<int>(steps.size()) * 40 + 40);
+             shelltest::settle();
          },
          [](ViewInput& t, QPoint p) { QTest::mouseClick(t.view, Qt::LeftButton, {}, p); }},
         // The origin click on empty space goes on as a pan that holds the mouse.
@@ -118,7 +118,7 @@ std::vector<ViewInput::Loop> ViewInput::loops()
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
              for (const auto& step : steps) {
                  step();
-                 QTest::qWait(20);
+                 shelltest::settle();
              }
          },
          release},
@@ -198,7 +198,7 @@ TEST_F(ViewInput, TheLoopsOutlineIsOnTheScreenBeforeTheRelease)
         a = addText(10, 20);
         b = addText(10, 60);
         loop.arrange(*this);
-        QTest::qWait(50);
+        shelltest::settle();
         const QImage before = onScreen(*view);
         const QPoint p = loop.pressAt(*this);
         const QPoint end = p + QPoint(120, 0);
@@ -235,7 +235,7 @@ TEST_F(ViewInput, PointerShapeOverEachHandle)
     for (const Case& c : cases) {
         a->frame.mode = c.frameMode;
         view->InvalidateAll();
-        QTest::qWait(20);
+        shelltest::settle();
         const platform::Rect r = a->boundingRect;
         for (const auto& [code, shape] : c.codes) {
             SCOPED_TRACE("frame mode " + std::to_string(c.frameMode) + ", code " + std::to_string(code));
