@@ -67,9 +67,13 @@ function(tarnvik_fuzzers)
     if(EXISTS ${corpus})
       list(APPEND dirs ${corpus})
     endif()
-    add_test(NAME fuzz_${name} COMMAND fuzz_${name} -max_total_time=5 -rss_limit_mb=1024 ${dirs}
+    # Limits of its own, so that a slow or hanging input fails the run in seconds: the fuzzing
+    # ends after 5 s, one input that runs for 10 s fails as a hang (the seed corpus's too), and
+    # CTest's limit ends a run that hangs outside any input (at start, in the leak check at exit).
+    add_test(NAME fuzz_${name}
+             COMMAND fuzz_${name} -max_total_time=5 -timeout=10 -rss_limit_mb=1024 ${dirs}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT
+    set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT 60 ENVIRONMENT
                          "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
   endforeach()
 endfunction()

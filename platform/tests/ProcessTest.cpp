@@ -168,11 +168,15 @@ TEST(ProcessTest, StartWithoutWaitingLeavesNoZombie)
     test::TempDir dir;
     std::string script = dir.file("later.sh");
     std::string out = dir.file("done.txt");
-    writeFile(script, "#!/bin/sh\nsleep 0.2\necho done > \"$1\"\n", 0755);
-    auto before = std::chrono::steady_clock::now();
-    ProcessResult r = startProgram(script, {out}, StartOptions{"", false});
+    std::string go = dir.file("go");
+    // The program ends only once the test lets it (or after some five seconds).
+    writeFile(script,
+              "#!/bin/sh\nfor i in $(seq 100); do [ -e \"$2\" ] && break; sleep 0.05; done\necho done > \"$1\"\n",
+              0755);
+    ProcessResult r = startProgram(script, {out, go}, StartOptions{"", false});
     ASSERT_TRUE(r.started);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(150));
+    EXPECT_EQ(readFile(out), "") << "the start waited for the program's end";
+    writeFile(go, "", 0644);
     EXPECT_TRUE(eventually([&] { return readFile(out) == "done\n"; }));
     // Once ended the process is reaped: its /proc entry goes away.
     std::string procEntry = "/proc/" + std::to_string(r.pid);

@@ -28,36 +28,14 @@
 
 namespace shelltest {
 
-// The steps run from the event loop one after the other (also from the
-// nested loop of a drag or a modal command), each 40 ms after the one before
-// it ran, so the events a step caused are handled before the next, however
-// late a busy machine runs the first.
-inline void laterFrom(std::shared_ptr<const std::vector<std::function<void()>>> steps, size_t i, int delay)
-{
-    QTimer::singleShot(delay, [steps, i] {
-        (*steps)[i]();
-        if (i + 1 < steps->size())
-            laterFrom(steps, i + 1, 40);
-    });
-}
-
-inline void later(const std::vector<std::function<void()>>& steps, int first = 0)
-{
-    if (!steps.empty())
-        laterFrom(std::make_shared<const std::vector<std::function<void()>>>(steps), 0, first);
-}
-
 // Presses OK of the modal dialog that the next step opens, as the user does.
 inline void pressOkOfTheNextDialog()
 {
-    later({[] {
-              QWidget* dialog = QApplication::activeModalWidget();
-              ASSERT_NE(dialog, nullptr);
-              for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                  if (button->text() == "OK")
-                      QTest::mouseClick(button, Qt::LeftButton);
-          }},
-          40);
+    whenModalOpens([](QWidget* dialog) {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "OK")
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
 }
 
 // The pixels in which two pictures differ; -1 for pictures of other sizes.
@@ -102,6 +80,7 @@ public:
     }
     void TearDown() override
     {
+        settle(); // the steps left run in the program they were meant for
         app.reset();
         ShellEnv::TearDown();
     }
@@ -109,6 +88,7 @@ public:
     // A fresh start, snapping off.
     void start()
     {
+        settle();
         app.reset();
         app = std::make_unique<CTarnvik4App>();
         ASSERT_TRUE(app->InitInstance({"Tarnvik5"}));
@@ -119,7 +99,7 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
         doc->m_gridSnap = 0;
         theDisplay.snap = 0;
-        QTest::qWait(50);
+        settle();
     }
 
     // A single-line text (default "AB") at (x, y), 30 x 10.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Steps.h"
+
 #include "document/AppProfile.h"
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
@@ -16,6 +18,8 @@
 #include "shared/LangText.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QPixmapCache>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +71,11 @@ protected:
     void SetUp() override
     {
         qtApp();
+        // Qt's caches of font engines and pixmaps live as long as the process
+        // and, once earlier tests have filled them, tidy themselves on timers
+        // of their own: each test starts with them empty, as a program does.
+        QFont::cleanup();
+        QPixmapCache::clear();
         // As in the program, whether or not a test started it.
         platform::returnActivationAfterModalDialogs();
         std::string pattern = (std::filesystem::temp_directory_path() / "tvshell-XXXXXX").string();
@@ -90,6 +99,14 @@ protected:
 
     void TearDown() override
     {
+        // Nothing the test set going is left for the next one: its steps have
+        // run, and no mouse button stays down in QTest's record of them (a
+        // move would be a drag then).
+        settle();
+        if (QTestPrivate::qtestMouseButtons != Qt::NoButton) {
+            ADD_FAILURE() << "the test left a mouse button pressed";
+            QTestPrivate::qtestMouseButtons = Qt::NoButton;
+        }
         CTarnvik4Doc::SetUnitDialogRunner(nullptr);
         AppProfile::SetStoreFile("");
         platform::setProgramFolderForTests("");

@@ -561,7 +561,7 @@ TEST_F(ShellEnv, RecentFilesHoldEachFileOnceByItsFullPath)
              QApplication::sendEvent(app.MainFrame(), &enter);
              QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(app.MainFrame(), &drop);
-             QTest::qWait(50);
+             shelltest::settle();
          },
          {other, doc}},
     };
@@ -607,7 +607,7 @@ TEST_F(ShellEnv, FirstPaintFitsTheWindowAsZoomFitDoes)
         CTarnvik4App app;
         ASSERT_TRUE(app.InitInstance(c.withFile ? arguments({path}) : arguments()));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
-        QTest::qWait(50);
+        shelltest::settle();
         CViewWindow& view = *app.MainFrame()->ViewWindow();
         ASSERT_DOUBLE_EQ(app.Document()->GetObjectAt(0)->W, c.plateWidth);
         EXPECT_FALSE(app.View()->m_pendingZoomFit);
@@ -1020,7 +1020,7 @@ TEST_F(ShellEnv, PrintedSelectionFrameLiesAroundItsText)
     ASSERT_TRUE(app.InitInstance(arguments()));
     CMainFrame& frame = *app.MainFrame();
     frame.show();
-    QTest::qWait(20);
+    shelltest::settle();
     CTarnvik4Doc& doc = *app.Document();
     ASSERT_FALSE(doc.StrokeFonts().empty());
     CFrasParams params;
@@ -1033,7 +1033,7 @@ TEST_F(ShellEnv, PrintedSelectionFrameLiesAroundItsText)
     text->selected = 1;
     app.View()->m_currentObject = text;
     frame.ViewWindow()->InvalidateAll();
-    QTest::qWait(20);
+    shelltest::settle();
     const auto onScreen = text->frame.corners;
 
     // A page of 4 pixels a millimetre, printed as on a printer.
@@ -1109,7 +1109,8 @@ namespace {
 
 // A box that waits as the user's does: the event loop runs under it for a
 // while, and the paints and timer events the view gets meanwhile are counted
-// (once the window has had time to show what it shows), then it is answered.
+// (once the window shows what it shows: every event pending at the box's
+// opening handled), then it is answered.
 class WaitingBoxHook : public platform::MessageHook {
 public:
     WaitingBoxHook() { previous_ = platform::setMessageHook(this); }
@@ -1122,7 +1123,7 @@ public:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (!view)
                 view = w->findChild<QWidget*>(QStringLiteral("DrawingView"));
-        QTest::qWait(150);
+        shelltest::settle();
         if (!view) {
             ADD_FAILURE() << "no view behind the box";
             return platform::IDOK;
@@ -1188,7 +1189,7 @@ TEST_F(ShellEnv, NoPaintsWhileAStartUpBoxWaits)
         EXPECT_EQ(boxes.paints, 0);
         EXPECT_EQ(boxes.timers, 0);
         // Answered, the view shows the workpiece fitted into the window.
-        QTest::qWait(50);
+        shelltest::settle();
         CViewWindow& view = *app.MainFrame()->ViewWindow();
         EXPECT_FALSE(app.View()->m_pendingZoomFit);
         const QImage picture = view.grab().toImage();
@@ -1294,7 +1295,7 @@ TEST_F(ShellEnv, StartUpBoxesFindThePanesFilled)
             CTarnvik4App app;
             boxes.app = &app;
             ASSERT_TRUE(app.InitInstance(c.document.empty() ? arguments() : arguments({c.document})));
-            QTest::qWait(50);
+            shelltest::settle();
             EXPECT_EQ(app.MainFrame()->PropertiesPane()->GetItemText(1014), c.width);
             app.MainFrame()->close();
         }

@@ -79,7 +79,7 @@ public:
         b = addFeed(10, 60, 222);
         c = addFeed(60, 40, 333);
         view->InvalidateAll();
-        QTest::qWait(50);
+        shelltest::settle();
     }
     StdText* addFeed(double x, double y, double feed)
     {
@@ -106,7 +106,7 @@ public:
         ASSERT_TRUE(view->rect().contains(p));
         later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 40);
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
-        QTest::qWait(100);
+        shelltest::settle();
     }
     // Ctrl+click: A and B selected, A current, the fields but X and Y greyed.
     void selectTwo()
@@ -120,7 +120,7 @@ public:
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::keyClick(view, k, modifiers);
-        QTest::qWait(100);
+        shelltest::settle();
     }
     TextObject* last() const { return doc->GetObjectAt(doc->GetObjectCount() - 1); }
     static double number(const platform::ControlPanel* pane, int id)
@@ -134,11 +134,11 @@ public:
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
-        QTest::qWait(300);
+        shelltest::settle();
     }
     bool buttonsLit()
     {
-        QTest::qWait(300);
+        shelltest::settle();
         return prop->IsItemEnabled(ids::IDC_APPLY) || prop->IsItemEnabled(ids::IDC_CANCEL_CHANGES)
                || cam->IsItemEnabled(ids::IDC_APPLY) || cam->IsItemEnabled(ids::IDC_CANCEL_CHANGES);
     }
@@ -172,7 +172,7 @@ public:
         bar.SetActiveCategory(element->category);
         ASSERT_TRUE(element->widget->isEnabled()) << id;
         QTest::mouseClick(element->widget, Qt::LeftButton);
-        QTest::qWait(50);
+        shelltest::settle();
     }
     // A press on the text's middle, moves, and the release at the end.
     void drag(TextObject& t, QPoint by)
@@ -182,7 +182,7 @@ public:
                [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p + by); }},
               40);
         QTest::mousePress(view, Qt::LeftButton, {}, p);
-        QTest::qWait(200);
+        shelltest::settle();
     }
 
     // Every field of both panes shows the object's own value.
@@ -256,21 +256,21 @@ void play(CurrentObject& t, const Command& command)
 void finishWizardFrom(CurrentObject& t, int button)
 {
     CWizardSheet::Script() = [](CWizardSheet& sheet) {
-        QTest::qWait(20);
+        shelltest::handlePendingEvents();
         if (auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage())) {
             page->Panel().Type(1088, "BA");
             page->m_ComboSpecial->SelectFont("Lines.fnt");
             page->OnSelchangeComboSpecial();
-            QTest::qWait(20);
+            shelltest::handlePendingEvents();
             sheet.PressNext();
-            QTest::qWait(20);
+            shelltest::handlePendingEvents();
             sheet.PressFinish();
         }
         if (sheet.isVisible())
             sheet.reject();
     };
     QTest::mouseClick(t.frame->NewTextPane()->control(button), Qt::LeftButton);
-    QTest::qWait(100);
+    shelltest::settle();
 }
 
 // The commands that change the current object, the selection or the
@@ -310,7 +310,7 @@ std::vector<Command> everyCommand(const std::string& saved)
          [](CurrentObject& t) {
              shelltest::pressOkOfTheNextDialog();
              ASSERT_TRUE(t.frame->RibbonBar()->Press(ids::ID_ADD_BTN_SPEEDTXT));
-             QTest::qWait(100);
+             shelltest::settle();
          },
          [](CurrentObject& t) { return t.last(); }},
         {"finished wizard", [](CurrentObject& t) { t.selectTwo(); },
@@ -394,7 +394,7 @@ TEST_F(CurrentObject, AfterEveryCommandAClickSelectsTheClickedTextAlone)
             if (doc->GetObjectCount() < 3)
                 addText(200, y);
         view->InvalidateAll();
-        QTest::qWait(50);
+        shelltest::settle();
         TextObject* d = last();
         TextObject* e = doc->GetObjectAt(1);
         auto expectSelected = [this](std::vector<const TextObject*> expected) {
@@ -436,7 +436,7 @@ TEST_F(CurrentObject, ScaleControlsFollowTheCurrentText)
                         const QPoint p = t.at(150, 150);
                         later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
                         QTest::mousePress(t.view, Qt::LeftButton, {}, p);
-                        QTest::qWait(100);
+                        shelltest::settle();
                     },
                     [](CurrentObject& t) { return t.doc->GetObjectAt(0); }});
     for (const Command& row : rows) {
@@ -460,7 +460,7 @@ TEST_F(CurrentObject, ScaleControlsFollowTheCurrentText)
 
         row.arrange(*this);
         row.run(*this);
-        QTest::qWait(50);
+        shelltest::settle();
         TextObject* o = row.current(*this);
         ASSERT_EQ(app->View()->m_currentObject, o);
         for (int id : kScaleControls)
@@ -487,7 +487,7 @@ TEST_F(CurrentObject, AClickFindsTheTextWhereItIsNow)
     // Where it was there is the workpiece.
     later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, before); }}, 40);
     QTest::mousePress(view, Qt::LeftButton, {}, before);
-    QTest::qWait(100);
+    shelltest::settle();
     EXPECT_EQ(app->View()->m_currentObject, doc->GetObjectAt(0));
 
     const QPoint p = at(c->X + 5, c->Y + 5);
@@ -567,7 +567,7 @@ std::vector<Change> everyChange()
              ASSERT_GT(theDisplay.ToWorldY(corner.y()), 200);
              later({[&t, corner] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, corner); }}, 40);
              QTest::mousePress(t.view, Qt::LeftButton, {}, corner);
-             QTest::qWait(100);
+             shelltest::settle();
              ASSERT_LT(t.a->Y, -150);
          }},
         command("Rotate", ids::ID_EDIT_BTN_ROTATE, alone),
@@ -609,7 +609,7 @@ std::vector<Change> everyChange()
                     [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }},
                    60);
              t.ribbon(ids::ID_EDIT_PASTE);
-             QTest::qWait(150);
+             shelltest::settle();
          }},
         {"Delete key", 0, alone, [](CurrentObject& t) { t.key(Qt::Key_Delete); }},
         {"drag of the text", 0, alone, [](CurrentObject& t) { t.drag(*t.a, QPoint(30, -20)); }},
@@ -620,7 +620,7 @@ std::vector<Change> everyChange()
              fonts.showPopup();
              QTest::keyClick(fonts.view(), fonts.currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
              QTest::keyClick(fonts.view(), Qt::Key_Return);
-             QTest::qWait(50);
+             shelltest::settle();
              ASSERT_NE(t.app->View()->m_currentObject, t.a);
          }},
         {"copy of the format to the selection", 0,
@@ -669,7 +669,7 @@ TEST_F(CurrentObject, EveryChangeRefillsBothPanes)
         SCOPED_TRACE(change.name);
         begin();
         doc->ZoomFit(); // the world as a user sees it first, whatever an earlier row's origin did
-        QTest::qWait(20);
+        shelltest::settle();
         CTarnvik4Doc::SetAlignInfoDialogRunner([] {});
         b->params.FeedXY = 222;
         change.arrange(*this);
@@ -733,26 +733,26 @@ TEST_F(CurrentObject, OneUndoTakesBackEveryChangeByteForByte)
         arc->SetArcGeometry(150, 120, 40, 8, 2.5, 0.6, 30);
         doc->AddObject(std::move(arc));
         doc->ZoomFit();
-        QTest::qWait(20);
+        shelltest::settle();
         CTarnvik4Doc::SetAlignInfoDialogRunner([] {});
         b->params.FeedXY = 222;
         change.arrange(*this);
         // The state before the change is the newest snapshot.
         doc->m_undoRecording = true;
         doc->SetModifiedFlag(true);
-        QTest::qWait(20);
+        shelltest::settle();
         const std::vector<uint8_t> before = stored();
         const int serial = doc->m_undoSerial;
         hook.clear();
         change.run(*this);
-        QTest::qWait(20);
+        shelltest::settle();
         if (doc->m_undoSerial == serial)
             continue; // a mode: no change of the document
         // A command is one step; the text edit takes each key as one.
         EXPECT_EQ(doc->m_undoSerial, serial + (std::string(change.name) == "text typed" ? 2 : 1));
         while (doc->m_undoSerial > serial)
             doc->Undo();
-        QTest::qWait(20);
+        shelltest::settle();
         EXPECT_EQ(stored(), before);
         ++undone;
     }
@@ -826,13 +826,13 @@ TEST_F(CurrentObject, KeysGoToTheViewAfterARibbonCommand)
                   }},
                   100);
         ribbon(c.id);
-        QTest::qWait(50);
+        shelltest::settle();
         EXPECT_EQ(QApplication::activeWindow(), frame);
         const int count = doc->GetObjectCount();
         QWidget* keyboard = QApplication::focusWidget();
         ASSERT_NE(keyboard, nullptr);
         QTest::keyClick(keyboard, Qt::Key_Delete);
-        QTest::qWait(50);
+        shelltest::settle();
         EXPECT_EQ(doc->GetObjectCount(), count - 1);
         EXPECT_EQ(std::count_if(doc->Objects().begin(), doc->Objects().end(),
                                 [this](const auto& o) { return o.get() == a; }),
@@ -866,7 +866,7 @@ TEST_F(CurrentObject, TypedValueOutlivesRepaintsAndThePanesOwnControls)
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         steps[i]();
-        QTest::qWait(20);
+        shelltest::settle();
         EXPECT_EQ(prop->GetItemText(1015), "17");
         EXPECT_TRUE(prop->IsItemEnabled(ids::IDC_APPLY));
     }
@@ -916,7 +916,7 @@ TEST_F(CurrentObject, ApplyAndCancelWaitForAnEdit)
 // mapping: the number of pixels that differ.
 int staleAfterInput(CurrentObject& t)
 {
-    QTest::qWait(80);
+    shelltest::settle();
     const QImage shown = shelltest::onScreen(*t.view);
     return shelltest::differingPixels(shown, shelltest::wholePaint(*t.view, *t.doc));
 }
@@ -959,25 +959,14 @@ void dragFrom(CurrentObject& t, QPoint p, QPoint by)
            [&t, p, by] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + by); }},
           40);
     QTest::mousePress(t.view, Qt::LeftButton, {}, p);
-    QTest::qWait(200);
+    shelltest::settle();
 }
 
 // The modal window that the next step opens, closed with Esc as soon as it
-// is there (a few seconds at most).
+// is there.
 void escapeTheNextDialog()
 {
-    auto* timer = new QTimer;
-    auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, ticks] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog)
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        if (dialog || ++*ticks > 50) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(100);
+    shelltest::whenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
 }
 
 // After every input the view shows exactly what a paint of the whole view
@@ -989,7 +978,7 @@ void escapeTheNextDialog()
 // the running program: one without a row or a stated reason fails.
 TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
 {
-    // About a hundred inputs, each with its waits for the paints: some 100 s in all.
+    // Some 160 inputs, each in a program started afresh: half a minute, more on a busy machine.
     tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(200));
     struct Input {
         std::string name;
@@ -1050,7 +1039,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              for (QMenu* menu : t.frame->RibbonBar()->findChildren<QMenu*>())
                  if (menu->title() == QStringLiteral("Recent Documents") && !menu->actions().isEmpty())
                      menu->actions().front()->trigger();
-             QTest::qWait(50);
+             shelltest::settle();
              ASSERT_FALSE(t.doc->IsModified()); // read again
          }},
         {"a dropped file", savedFirst,
@@ -1064,7 +1053,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              QApplication::sendEvent(t.frame, &enter);
              QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(t.frame, &drop);
-             QTest::qWait(50);
+             shelltest::settle();
              ASSERT_FALSE(t.doc->IsModified()); // read again
          }},
         {"the file given at the start", savedFirst,
@@ -1091,7 +1080,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              const QPoint p = t.at(12.3, 7.1);
              later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
-             QTest::qWait(100);
+             shelltest::settle();
          }},
         {"background gone with New", loadBackground, newAnsweredNo},
         {"workpiece made round",
@@ -1101,7 +1090,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              ASSERT_NE(shape, nullptr);
              shape->setFocus();
              QTest::keyClick(shape, Qt::Key_Down);
-             QTest::qWait(50);
+             shelltest::settle();
          }},
         {"workpiece moved by Apply",
          [](CurrentObject& t) {
@@ -1130,7 +1119,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
                    40);
              QTest::mouseMove(t.view, from);
              QTest::mousePress(t.view, Qt::LeftButton, {}, from);
-             QTest::qWait(200);
+             shelltest::settle();
          }},
         {"a handle dragged", alone,
          [](CurrentObject& t) {
@@ -1140,7 +1129,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
                     [&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + QPoint(17, 11)); }},
                    40);
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
-             QTest::qWait(200);
+             shelltest::settle();
          }},
         {"a click that selects", none, alone},
         {"a Ctrl+click that adds", alone, [](CurrentObject& t) { t.click(*t.c, Qt::ControlModifier); }},
@@ -1149,7 +1138,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              const QPoint p = t.at(150, 150);
              later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
-             QTest::qWait(100);
+             shelltest::settle();
          }},
         {"Copy", alone, [](CurrentObject& t) { t.key(Qt::Key_C, Qt::ControlModifier); }},
         {"Apply of a text's X",
@@ -1169,7 +1158,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
          [](CurrentObject& t) {
              shelltest::pressOkOfTheNextDialog();
              t.ribbon(ids::ID_SETTINGS_BTN);
-             QTest::qWait(100);
+             shelltest::settle();
          }},
     };
     // Each align command with a text to move.
@@ -1231,7 +1220,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
         t.a->selected = 0;
         o->selected = 1;
         t.app->View()->SetCurrentObject(o);
-        QTest::qWait(50);
+        shelltest::settle();
     };
     auto aspectLocked = [](CurrentObject& t) {
         t.click(*t.a);
@@ -1263,7 +1252,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              spacing->setFocus();
              spacing->selectAll();
              QTest::keyClicks(spacing, "4");
-             QTest::qWait(50);
+             shelltest::settle();
          }},
         {"letter spacing spin", alone, spinUp(1065)},
         {"box width spin", boxText, spinUp(1140)},
@@ -1308,19 +1297,18 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
          [](CurrentObject& t) {
              escapeTheNextDialog();
              t.key(Qt::Key_P, Qt::ControlModifier);
-             QTest::qWait(400);
          }},
         {"Print Preview closed", alone,
          [](CurrentObject&) {
              escapeTheNextDialog();
              platform::commands().dispatch(ids::ID_FILE_PRINT_PREVIEW);
-             QTest::qWait(400);
+             shelltest::settle();
          }},
         {"Print Setup closed", alone,
          [](CurrentObject&) {
              escapeTheNextDialog();
              platform::commands().dispatch(ids::ID_FILE_PRINT_SETUP);
-             QTest::qWait(400);
+             shelltest::settle();
          }},
         {"Quick Print", alone, ribbonRun(ids::ID_FILE_PRINT_DIRECT)},
         {"Save", alone,
@@ -1343,12 +1331,8 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              t.messages().answerFileDialogs({path});
              t.ribbon(ids::ID_EXPORT_BTN_SAVEDXF);
          }},
-        {"Add to favorites closed", alone,
-         [](CurrentObject& t) {
-             escapeTheNextDialog();
-             t.ribbon(ids::ID_ADD_BTN_CREATE_SPEEDTXT);
-             QTest::qWait(400);
-         }},
+        {"Add to favorites, its box answered", alone,
+         [](CurrentObject& t) { t.ribbon(ids::ID_ADD_BTN_CREATE_SPEEDTXT); }},
         {"align help", alone, ribbonRun(ids::ID_EDIT_BTN_ALIGNINFO)},
         {"letter spacing from the tool diameter", alone,
          [](CurrentObject&) { ASSERT_TRUE(platform::commands().dispatch(kCopyDiameterToSpacing)); }},
@@ -1365,7 +1349,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
          [](CurrentObject& t) {
              escapeTheNextDialog();
              t.frame->RibbonBar()->Press(ids::ID_APP_ABOUT);
-             QTest::qWait(400);
+             shelltest::settle();
          }},
     };
     inputs.insert(inputs.end(), controlRows.begin(), controlRows.end());
@@ -1412,7 +1396,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
             return [key, type, autoRepeat](CurrentObject& t) {
                 QKeyEvent e(type, key, Qt::NoModifier, QString(), autoRepeat);
                 QApplication::sendEvent(t.view, &e);
-                QTest::qWait(50);
+                shelltest::settle();
             };
         };
         const std::string name = "key " + std::to_string(code);
@@ -1487,7 +1471,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
         {ids::ID_PREV_PANE, "previous pane (Shift+F6)"},
         {ids::ID_EXPORT_BTN_SAVERIT, "engraving file exported"},
         {ids::ID_EXPORT_BTN_SAVEDXF, "drawing exported"},
-        {ids::ID_ADD_BTN_CREATE_SPEEDTXT, "Add to favorites closed"},
+        {ids::ID_ADD_BTN_CREATE_SPEEDTXT, "Add to favorites, its box answered"},
         {ids::ID_EDIT_BTN_ALIGNINFO, "align help"},
         {kCopyDiameterToSpacing, "letter spacing from the tool diameter"},
         {ids::ID_VIEW_CHK_DEFWINPOS, "default window places chosen"},

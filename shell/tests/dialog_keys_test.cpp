@@ -106,7 +106,7 @@ protected:
             }
             for (const char* c = d.typed; *c; ++c)
                 press(static_cast<Qt::Key>(*c));
-            QTest::qWait(20); // what the window posts at opening
+            shelltest::handlePendingEvents(); // what the window posts at opening
             for (QPushButton* b : window->findChildren<QPushButton*>())
                 QObject::connect(b, &QAbstractButton::clicked, b, [this, b] { clicked.push_back(name(b)); });
             // Windows a click opens inside the part are closed.
@@ -228,7 +228,9 @@ protected:
                 QWidget* focus = QApplication::focusWidget();
                 focusAfter = name(focus) + " " + std::to_string(quintptr(focus));
                 wanted = label ? wanted : name(target);
-                QTest::qWait(200); // a mnemonic's click comes after the button's pressed look
+                // A mnemonic's click comes after the button's pressed look, on a timer of Qt's.
+                if (!label)
+                    (void)QTest::qWaitFor([this] { return !clicked.empty(); }, shelltest::kWaitLimitMs);
             });
             if (label) {
                 EXPECT_EQ(focusAfter, wanted) << "Alt+letter did not move to the field";

@@ -91,7 +91,7 @@ protected:
         plate.SetSize(200, 100);
         theDisplay.gridX = theDisplay.gridY = 5;
         doc->ZoomFit();
-        QTest::qWait(20);
+        shelltest::settle();
     }
 
     TextObject* make(Kind kind)
@@ -155,7 +155,7 @@ protected:
         doc->UpdateAllObjects();
         shelltest::markSelected(*app->View(), *frame, {made});
         view->InvalidateAll();
-        QTest::qWait(20);
+        shelltest::settle();
         return made;
     }
 
@@ -170,7 +170,7 @@ protected:
         later({[&] { QTest::mouseMove(view, half); }, [&] { QTest::mouseMove(view, end); },
                [&] { QTest::mouseRelease(view, Qt::LeftButton, {}, end); }});
         QTest::mousePress(view, Qt::LeftButton, {}, p);
-        QTest::qWait(200);
+        shelltest::settle();
         ASSERT_EQ(QWidget::mouseGrabber(), nullptr);
     }
 

@@ -54,7 +54,7 @@ protected:
     {
         later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 40);
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
-        QTest::qWait(100);
+        shelltest::settle();
     }
     void drag(QPoint from, QPoint to)
     {
@@ -63,7 +63,7 @@ protected:
                [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }},
               40);
         QTest::mousePress(view, Qt::LeftButton, {}, from);
-        QTest::qWait(200);
+        shelltest::settle();
     }
     // A text "AB" in the stroke font at (x, y), h high.
     TextObject* text(double x, double y, double h, int32_t flags)
@@ -80,7 +80,7 @@ protected:
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::keyClick(view, k, modifiers);
-        QTest::qWait(50);
+        shelltest::settle();
     }
     // "Load background" with a drawing of two holes, at (12.3, 7.1) and (31.7, 22.9).
     void loadBackground()
@@ -191,7 +191,7 @@ TEST_F(KeptWork, CarriedTextsKeepTheirSizesAndPlaces)
             later({[=, this] { QTest::mouseMove(view, to); },
                    [=, this] { QTest::mouseClick(view, Qt::LeftButton, {}, to); }});
             QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-            QTest::qWait(150);
+            shelltest::settle();
             ASSERT_EQ(doc->GetObjectCount(), 5);
             // The copies, the topmost first.
             b = doc->GetObjectAt(3);
@@ -247,7 +247,7 @@ TEST_F(KeptWork, CarriedOutlinesShowWhereTheTextsLand)
             later({[=, this] { QTest::mouseMove(view, to); }, look,
                    [=, this] { QTest::mouseClick(view, Qt::LeftButton, {}, to); }});
             QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-            QTest::qWait(200);
+            shelltest::settle();
             ASSERT_EQ(doc->GetObjectCount(), 5);
             b = doc->GetObjectAt(3);
             a = doc->GetObjectAt(4);
@@ -258,7 +258,7 @@ TEST_F(KeptWork, CarriedOutlinesShowWhereTheTextsLand)
                    [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }},
                   40);
             QTest::mousePress(view, Qt::LeftButton, {}, from);
-            QTest::qWait(250);
+            shelltest::settle();
         }
         ASSERT_FALSE(during.isNull());
         ASSERT_EQ(during.size(), before.size());

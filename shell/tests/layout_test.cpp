@@ -751,7 +751,7 @@ TEST_F(Layout, SwedishWherePlatformSpeaks)
             QWidget* window = QApplication::activeModalWidget();
             ASSERT_NE(window, nullptr) << what;
             seen = true;
-            QTest::qWait(300);
+            shelltest::handlePendingEvents();
             read(what, *window);
             QTest::keyClick(window, Qt::Key_Escape);
         });

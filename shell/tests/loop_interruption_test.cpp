@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <array>
+#include <typeinfo>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -55,7 +56,7 @@ public:
     {
         shelltest::markSelected(*app->View(), *frame, objects);
         view->InvalidateAll();
-        QTest::qWait(20);
+        shelltest::settle();
     }
 
     // Presses OK of the modal window on top, as the user does.
@@ -81,7 +82,7 @@ void pressAndRun(LoopInterruption&, QPoint p, const std::vector<std::function<vo
 {
     later(steps);
     QTest::mousePress(view, Qt::LeftButton, {}, p);
-    QTest::qWait(static_cast<int>(steps.size()) * 40 + 80);
+    shelltest::settle();
 }
 
 TEST_F(LoopInterruption, AModalWindowEndsEveryMouseLoopAsAReleaseWhereItWasPressed)
@@ -113,7 +114,7 @@ TEST_F(LoopInterruption, AModalWindowEndsEveryMouseLoopAsAReleaseWhereItWasPress
              QTest::mouseMove(t.view, p);
              later(steps);
              QTest::keyClick(t.view, Qt::Key_V, Qt::ControlModifier);
-             QTest::qWait(static_cast<int>(steps.size()) * 40 + 80);
+             shelltest::settle();
          }},
         {"pan", [](LoopInterruption& t) { t.select({t.a}); }, [](LoopInterruption&) { return QPoint(4, 4); }, press},
         // The new origin away from the workpiece: the press goes on as a pan.
@@ -217,24 +218,26 @@ TEST_F(LoopInterruption, TheOriginCrosshairGoesWhenThePointerLeavesTheView)
         SCOPED_TRACE(name);
         start();
         pick(*this);
-        QTest::qWait(20);
+        shelltest::settle();
         const QImage before = view->Picture().copy();
         QTest::mouseMove(view, QPoint(120, 90));
-        QTest::qWait(20);
+        shelltest::settle();
         EXPECT_GT(shelltest::differingPixels(view->Picture(), before), 0); // the cross is drawn
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(view, &leave);
-        QTest::qWait(20);
+        shelltest::settle();
         EXPECT_EQ(shelltest::differingPixels(view->Picture(), before), 0);
         EXPECT_EQ(shelltest::differingPixels(shelltest::onScreen(*view), before), 0);
         // Back over the view, the cross follows the pointer again.
         QTest::mouseMove(view, QPoint(140, 100));
-        QTest::qWait(20);
+        shelltest::settle();
         EXPECT_GT(shelltest::differingPixels(view->Picture(), before), 0);
     }
 }
 
-// Counts the timer events of the whole program but the test's own steps.
+// Counts the timer events of the whole program but the test's own steps and
+// the application object's: Qt times there the tooltip that the test's own
+// hover asks for, once, 700 ms after the pointer stops.
 class TimerCounter : public QObject {
 public:
     TimerCounter() { qApp->installEventFilter(this); }
@@ -244,8 +247,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Timer && std::string(watched->metaObject()->className()) != "QSingleShotTimer")
-            woken.push_back(watched->metaObject()->className());
+        if (event->type() == QEvent::Timer && watched != qApp
+            && std::string(watched->metaObject()->className()) != "QSingleShotTimer")
+            woken.push_back(typeid(*watched).name()); // also for a class without a meta-object of its own
         return false;
     }
 };
@@ -270,10 +274,10 @@ TEST_F(LoopInterruption, APasteWaitingForItsClickWakesForNothing)
            },
            [&] { QTest::mouseClick(view, Qt::LeftButton, {}, p + QPoint(10, 0)); }});
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-    QTest::qWait(200);
+    shelltest::settle();
     ASSERT_TRUE(waited);
     EXPECT_EQ(doc->GetObjectCount(), 3); // placed by the click
-    EXPECT_TRUE(woken.empty()) << woken.size() << " timer events, the first for " << woken.front();
+    EXPECT_TRUE(woken.empty()) << woken.size() << " timer events, for " << ::testing::PrintToString(woken);
 }
 
 } // namespace

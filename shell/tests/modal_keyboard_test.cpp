@@ -83,6 +83,7 @@ public:
     // dialogs, nothing activated by the test.
     void launch(std::vector<std::string> arguments = {"Tarnvik5"})
     {
+        shelltest::settle();
         app.reset();
         app = std::make_unique<CTarnvik4App>();
         app->InstallQtMessageHook();
@@ -90,7 +91,7 @@ public:
         frame = app->MainFrame();
         view = frame->ViewWindow();
         doc = app->Document();
-        QTest::qWait(100);
+        shelltest::settle();
     }
 
     // The user's part: each step waits until its window is open with the
@@ -126,8 +127,9 @@ public:
     }
     void settle()
     {
-        QTest::qWait(100);
-        EXPECT_TRUE(steps.empty());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return steps.empty(); }, shelltest::kWaitLimitMs))
+            << steps.size() << " steps not played";
+        shelltest::settle();
     }
 
     // Ctrl+Z right after a change takes it back; Ctrl+S on the untitled

@@ -95,7 +95,7 @@ protected:
     void show(platform::ControlPanel* pane)
     {
         (pane == cam ? frame->CamParamDock() : frame->PropertiesDock())->raise();
-        QTest::qWait(10);
+        shelltest::settle();
     }
     // Selects the field's text and types over it.
     void type(platform::ControlPanel* pane, int id, const char* text)
@@ -512,7 +512,7 @@ TEST_F(PaneEntry, OneCtrlZTakesBackOneApply)
         EXPECT_NEAR(t->Y, 80.0, 1e-9);
         EXPECT_EQ(doc->m_undoCount, count + 1);
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-        QTest::qWait(50);
+        shelltest::settle();
         t = doc->GetObjectAt(index);
         EXPECT_DOUBLE_EQ(t->X, x);
         EXPECT_DOUBLE_EQ(t->Y, y);

@@ -116,14 +116,14 @@ public:
         doc->ZoomFit();
         a = addText(10, 20);
         b = addText(10, 60);
-        QTest::qWait(20);
+        shelltest::settle();
     }
 
     void select(std::initializer_list<TextObject*> objects)
     {
         shelltest::markSelected(*app->View(), *frame, objects);
         view->InvalidateAll();
-        QTest::qWait(20);
+        shelltest::settle();
     }
 
     QWindow* window() const { return frame->windowHandle(); }
@@ -290,7 +290,7 @@ TEST_F(RightButton, InsideAMouseLoopTheRightButtonDoesWhatTheLoopSaysAndOpensNoM
                 QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
             else
                 press(Qt::LeftButton, p);
-            QTest::qWait(static_cast<int>(steps.size()) * 40 + 150);
+            shelltest::settle();
 
             EXPECT_FALSE(running());
             if (variant == Variant::Plain) {
@@ -322,10 +322,10 @@ TEST_F(RightButton, InsideAMouseLoopTheRightButtonDoesWhatTheLoopSaysAndOpensNoM
             const QPoint q(120, 90);
             move(q);
             press(Qt::RightButton, q);
-            QTest::qWait(20);
+            shelltest::settle();
             EXPECT_EQ(menus.seen.size(), expected);
             release(Qt::RightButton, q);
-            QTest::qWait(20);
+            shelltest::settle();
             ASSERT_EQ(menus.seen.size(), expected + 1);
             EXPECT_EQ(menus.seen.back().entries, editMenu());
             EXPECT_EQ(menus.seen.back().at, view->mapToGlobal(q));
@@ -334,7 +334,7 @@ TEST_F(RightButton, InsideAMouseLoopTheRightButtonDoesWhatTheLoopSaysAndOpensNoM
             frame->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
             menuKey();
-            QTest::qWait(20);
+            shelltest::settle();
             EXPECT_EQ(menus.seen.size(), expected + 2);
         }
     }
@@ -354,7 +354,7 @@ TEST_F(RightButton, OutsideTheLoopsTheEditMenuOpensAndItsEntryRuns)
         {"right button",
          [](RightButton& t, QPoint q, const MenuWatch& menus) {
              t.press(Qt::RightButton, q);
-             QTest::qWait(20);
+             shelltest::settle();
              EXPECT_TRUE(menus.seen.empty());
              t.release(Qt::RightButton, q);
          }},
@@ -371,7 +371,7 @@ TEST_F(RightButton, OutsideTheLoopsTheEditMenuOpensAndItsEntryRuns)
             move(q);
             MenuWatch menus(0); // Cut
             open(*this, q, menus);
-            QTest::qWait(60);
+            shelltest::settle();
             ASSERT_EQ(menus.seen.size(), 1u);
             EXPECT_EQ(menus.seen.front().entries, editMenu());
             if (std::string(opener) == "right button") {

@@ -24,6 +24,7 @@ protected:
     // As the user starts the program with the document on the command line.
     void startWith(const std::string& path)
     {
+        shelltest::settle();
         app.reset();
         theDisplay = CMMDisplay(); // as a new run finds it
         app = std::make_unique<CTarnvik4App>();
@@ -33,18 +34,18 @@ protected:
         doc = app->Document();
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        QTest::qWait(50);
+        shelltest::settle();
     }
     void click(QPoint p)
     {
         later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p); }}, 40);
         QTest::mousePress(view, Qt::LeftButton, {}, p);
-        QTest::qWait(100);
+        shelltest::settle();
     }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::keyClick(view, k, modifiers);
-        QTest::qWait(50);
+        shelltest::settle();
     }
     static QPoint middleOf(TextObject& t)
     {
@@ -90,7 +91,7 @@ TEST_F(UndoView, UndoLeavesTheZoomTheUserSaw)
              auto* shapes = qobject_cast<QComboBox*>(frame->PropertiesPane()->control(1093));
              ASSERT_NE(shapes, nullptr);
              QTest::keyClick(shapes, Qt::Key_Down);
-             QTest::qWait(50);
+             shelltest::settle();
              ASSERT_EQ(dynamic_cast<TextMaterial&>(*doc->GetObjectAt(0)).shape, TextMaterial::ShapeCircle);
          },
          [&] {

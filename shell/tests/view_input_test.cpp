@@ -53,7 +53,7 @@ protected:
     {
         shelltest::markSelected(*app->View(), *frame, objects);
         view->InvalidateAll();
-        QTest::qWait(20);
+        shelltest::settle();
     }
     static QPoint centreOf(const TextObject& t)
     {
@@ -86,7 +86,7 @@ std::vector<ViewInput::Loop> ViewInput::loops()
     auto pressAndRun = [](ViewInput& t, QPoint p, const std::vector<std::function<void()>>& steps) {
         later(steps);
         QTest::mousePress(t.view, Qt::LeftButton, {}, p);
-        QTest::qWait(static_cast<int>(steps.size()) * 40 + 40);
+        shelltest::settle();
     };
     auto release = [](ViewInput& t, QPoint p) { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); };
     // A pan runs no loop of its own: the press returns, the steps follow. A
@@ -107,7 +107,7 @@ std::vector<ViewInput::Loop> ViewInput::loops()
             });
             guard.start(200);
             step();
-            QTest::qWait(20);
+            shelltest::settle();
         }
     };
     return {
@@ -125,7 +125,7 @@ std::vector<ViewInput::Loop> ViewInput::loops()
              QTest::mouseMove(t.view, p);
              later(steps);
              QTest::keyClick(t.view, Qt::Key_V, Qt::ControlModifier);
-             QTest::qWait(static_cast<int>(steps.size()) * 40 + 40);
+             shelltest::settle();
          },
          [](ViewInput& t, QPoint p) { QTest::mouseClick(t.view, Qt::LeftButton, {}, p); }},
         // The origin click on empty space goes on as a pan that holds the mouse.
@@ -225,7 +225,7 @@ TEST_F(ViewInput, TheLoopsOutlineIsOnTheScreenBeforeTheRelease)
         a = addText(10, 20);
         b = addText(10, 60);
         loop.arrange(*this);
-        QTest::qWait(50);
+        shelltest::settle();
         const QImage before = onScreen(*view);
         const QPoint p = loop.pressAt(*this);
         const QPoint end = p + QPoint(120, 0);
@@ -262,7 +262,7 @@ TEST_F(ViewInput, PointerShapeOverEachHandle)
     for (const Case& c : cases) {
         a->frame.mode = c.frameMode;
         view->InvalidateAll();
-        QTest::qWait(20);
+        shelltest::settle();
         const platform::Rect r = a->boundingRect;
         for (const auto& [code, shape] : c.codes) {
             SCOPED_TRACE("frame mode " + std::to_string(c.frameMode) + ", code " + std::to_string(code));

@@ -43,7 +43,7 @@ protected:
         texts.push_back(addText(40, 70));
         doc->UpdateAllObjects();
         view->InvalidateAll();
-        QTest::qWait(50);
+        shelltest::settle();
     }
 
     // A point where the text's body is the topmost thing under the mouse.
@@ -64,7 +64,7 @@ protected:
     // picture of a paint of the whole view in the same state.
     void expectAsFullPaint(const std::string& after)
     {
-        QTest::qWait(30);
+        shelltest::settle();
         const QImage shown = view->Picture().copy();
         view->InvalidateAll();
         const QImage full = view->Picture().copy();
@@ -77,7 +77,7 @@ protected:
     {
         later({[this, p, modifiers] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 20);
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
-        QTest::qWait(60);
+        shelltest::settle();
     }
 
     void wheel(QPoint p, int delta)
@@ -112,7 +112,7 @@ TEST_F(ViewRepaint, WhatTheHandChangedIsDrawnAsAWholePaintDrawsIt)
                     [&] { QTest::mouseMove(view, p + QPoint(23, 31)); },
                     [&] { QTest::mouseRelease(view, Qt::LeftButton, {}, p + QPoint(23, 31)); }});
              QTest::mousePress(view, Qt::LeftButton, {}, p);
-             QTest::qWait(200);
+             shelltest::settle();
          }},
         {"a wheel step", [&] { wheel(bodyOf(*texts[3]) + QPoint(0, 40), 120); }},
         {"Zoom In", [&] { platform::commands().dispatch(ids::ID_VIEW_BTN_ZOOMIN); }},
@@ -139,11 +139,11 @@ TEST_F(ViewRepaint, EveryInputPaintsTheViewOnceAndOnlyWhatChanged)
     platform::ControlPanel* prop = frame->PropertiesPane();
     auto key = [this](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(view, k, modifiers);
-        QTest::qWait(60);
+        shelltest::settle();
     };
     auto ribbon = [this](int id) {
         clickRibbon(id);
-        QTest::qWait(60);
+        shelltest::settle();
     };
     auto typeX = [prop](const char* text) {
         auto* edit = qobject_cast<QLineEdit*>(prop->control(1011));
@@ -151,12 +151,12 @@ TEST_F(ViewRepaint, EveryInputPaintsTheViewOnceAndOnlyWhatChanged)
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
-        QTest::qWait(60);
+        shelltest::settle();
     };
     auto pressAt = [this](QPoint p, Qt::KeyboardModifiers modifiers = {}) {
         later({[this, p, modifiers] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 20);
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
-        QTest::qWait(60);
+        shelltest::settle();
     };
     // The texts by their place in the document (Undo puts new objects in
     // the places of those it reads back).
@@ -166,7 +166,7 @@ TEST_F(ViewRepaint, EveryInputPaintsTheViewOnceAndOnlyWhatChanged)
         {"Apply of a new X", [&] { typeX("37"); },
          [&] {
              QTest::mouseClick(prop->control(ids::IDC_APPLY), Qt::LeftButton);
-             QTest::qWait(60);
+             shelltest::settle();
          },
          1, true},
         {"Ctrl+Z", [] {}, [&] { key(Qt::Key_Z, Qt::ControlModifier); }, 1, true},
@@ -187,7 +187,7 @@ TEST_F(ViewRepaint, EveryInputPaintsTheViewOnceAndOnlyWhatChanged)
                     [this, drop] { QTest::mouseClick(view, Qt::LeftButton, {}, drop); }},
                    40);
              key(Qt::Key_V, Qt::ControlModifier);
-             QTest::qWait(150);
+             shelltest::settle();
          },
          4, true},
         {"a wheel step", [] {}, [&] { wheel(bodyOf(text(3)) + QPoint(0, 40), 120); }, 1, false},
@@ -199,11 +199,11 @@ TEST_F(ViewRepaint, EveryInputPaintsTheViewOnceAndOnlyWhatChanged)
     for (const Input& input : inputs) {
         SCOPED_TRACE(input.name);
         input.arrange();
-        QTest::qWait(60);
+        shelltest::settle();
         counter.paints = 0;
         const long long drawnBefore = view->PixelsDrawn();
         input.act();
-        QTest::qWait(60);
+        shelltest::settle();
         EXPECT_GE(counter.paints, 1);
         EXPECT_LE(counter.paints, input.inputs);
         if (input.little) {
@@ -224,7 +224,7 @@ TEST_F(ViewRepaint, TheWorkpieceBecomingCurrentDrawsNoTextOverItsEdgesAgain)
         addText(x, y);
     doc->UpdateAllObjects();
     view->InvalidateAll();
-    QTest::qWait(50);
+    shelltest::settle();
     platform::ControlPanel* prop = frame->PropertiesPane();
     auto text = [this](int i) -> TextObject& { return *doc->GetObjectAt(i + 1); };
     auto area = [this](platform::Rect r) {
@@ -239,7 +239,7 @@ TEST_F(ViewRepaint, TheWorkpieceBecomingCurrentDrawsNoTextOverItsEdgesAgain)
         {"Esc after a click on a text", [&] { click(bodyOf(text(2))); },
          [&] {
              QTest::keyClick(view, Qt::Key_Escape);
-             QTest::qWait(60);
+             shelltest::settle();
          }},
         {"Ctrl+Z of an Apply of X",
          [&] {
@@ -250,21 +250,21 @@ TEST_F(ViewRepaint, TheWorkpieceBecomingCurrentDrawsNoTextOverItsEdgesAgain)
              edit->selectAll();
              QTest::keyClicks(edit, "47");
              QTest::mouseClick(prop->control(ids::IDC_APPLY), Qt::LeftButton);
-             QTest::qWait(60);
+             shelltest::settle();
          },
          [&] {
              QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-             QTest::qWait(60);
+             shelltest::settle();
          }},
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.name);
         input.arrange();
-        QTest::qWait(60);
+        shelltest::settle();
         const long long before = area(text(2).RepaintRect());
         const long long drawnBefore = view->PixelsDrawn();
         input.act();
-        QTest::qWait(60);
+        shelltest::settle();
         ASSERT_EQ(app->View()->m_currentObject, doc->Objects().front().get());
         const long long after = area(text(2).RepaintRect());
         EXPECT_LE(view->PixelsDrawn() - drawnBefore, before + after);
@@ -296,13 +296,13 @@ TEST_F(ViewRepaint, AnAlignCommandRepaintsOnlyItsTargets)
         click(bodyOf(text(0)));
         click(bodyOf(text(6)), Qt::ControlModifier);
         click(bodyOf(text(4)), Qt::ControlModifier);
-        QTest::qWait(60);
+        shelltest::settle();
         ASSERT_EQ(doc->CountSelectedForAlign(), 3);
         const QRect before6 = rect(text(6)), before4 = rect(text(4));
         const long long drawnBefore = view->PixelsDrawn();
         counter.paints = 0;
         clickRibbon(command);
-        QTest::qWait(60);
+        shelltest::settle();
         // Each target where it was and where it went, and at most the
         // reference's box besides.
         const long long bound = area(before6) + area(rect(text(6))) + area(before4) + area(rect(text(4)))
@@ -314,7 +314,7 @@ TEST_F(ViewRepaint, AnAlignCommandRepaintsOnlyItsTargets)
         expectAsFullPaint("align " + std::to_string(command));
         // The texts back where they were, apart as at the start.
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-        QTest::qWait(60);
+        shelltest::settle();
     }
 }
 
@@ -341,7 +341,7 @@ TEST_F(ViewRepaint, TheOutlinesOfADragOfSeveralTextsAreEachTextsOwn)
 {
     shelltest::markSelected(*app->View(), *frame, {texts[5], texts[0], texts[1], texts[2], texts[3], texts[4], texts[6]});
     view->InvalidateAll();
-    QTest::qWait(50);
+    shelltest::settle();
     const QPoint p = bodyOf(*texts[5]);
     const QPoint to = p + QPoint(17, 9);
     // Each outline drawn by itself, inverted, on the picture as it stands.
@@ -359,7 +359,7 @@ TEST_F(ViewRepaint, TheOutlinesOfADragOfSeveralTextsAreEachTextsOwn)
     later({[&] { QTest::mouseMove(view, p + QPoint(5, 2)); }, [&] { QTest::mouseMove(view, to); },
            [&] { during = onScreen(*view); }, [&] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }});
     QTest::mousePress(view, Qt::LeftButton, {}, p);
-    QTest::qWait(250);
+    shelltest::settle();
     ASSERT_FALSE(during.isNull());
     EXPECT_GT(differingPixels(base, expected), 0); // there are outlines to see
     EXPECT_EQ(differingPixels(during, expected), 0);
@@ -408,11 +408,11 @@ TEST_F(ViewRepaint, AZoomLeavesNoLayoutsForTheViewAtRest)
         SCOPED_TRACE(step.name);
         const uint64_t before = TextObject::LayoutsMade();
         step.act();
-        QTest::qWait(60);
+        shelltest::settle();
         const uint64_t shown = TextObject::LayoutsMade();
         // The selected text's layout (that of a text on an arc takes two steps).
         EXPECT_LE(shown - before, 2u);
-        QTest::qWait(200);
+        QTest::qWait(200); // at rest for a while
         EXPECT_EQ(TextObject::LayoutsMade(), shown) << "layouts made while the view rests";
         const QImage picture = view->Picture().copy();
         EXPECT_EQ(differingPixels(picture, shelltest::wholePaint(*view, *doc)), 0);

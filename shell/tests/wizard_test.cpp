@@ -1302,7 +1302,7 @@ TEST_F(WizardEnv, CancelWithARefusedValueClosesWithoutAsking)
                 QTest::keyClick(startX, Qt::Key_Escape);
             else
                 sheet.close();
-            QTest::qWait(60);
+            shelltest::handlePendingEvents();
             closed = wizardClosed(sheet);
         };
         const int before = doc->GetObjectCount();
