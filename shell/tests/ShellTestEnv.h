@@ -11,6 +11,7 @@
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
 #include "document/DocumentFrame.h"
+#include "model/CMMDisplay.h"
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
 #include "shared/SettingsFile.h"
@@ -76,6 +77,7 @@ protected:
         // of their own: each test starts with them empty, as a program does.
         QFont::cleanup();
         QPixmapCache::clear();
+        theDisplay = CMMDisplay(); // the display's mapping and grid as a new run finds them
         // As in the program, whether or not a test started it.
         platform::returnActivationAfterModalDialogs();
         std::string pattern = (std::filesystem::temp_directory_path() / "tvshell-XXXXXX").string();

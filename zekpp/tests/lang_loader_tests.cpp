@@ -3,6 +3,7 @@
 #include "zekpp/tests/lang_TestEngine.h"
 
 #include "platform/TextCodec.h"
+#include "platform/tests/TestTempDir.h"
 #include "platform/tests/UnusualFiles.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,12 @@ std::string WindowsLines(const std::string& text)
     return out;
 }
 
+// A file in this run's own scratch folder, which goes when the run ends: no
+// other run of the tests (another build's, at the same time) writes there.
 std::string TempPath(const std::string& name)
 {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "zekpp_lang_loader";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const platform::test::TempDir dir;
+    return dir.file(name);
 }
 
 std::string WriteFile(const std::string& name, const std::string& bytes)

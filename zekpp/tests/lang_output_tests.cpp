@@ -3,6 +3,7 @@
 #include "zekpp/tests/lang_TestEngine.h"
 
 #include "platform/TextCodec.h"
+#include "platform/tests/TestTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,12 @@
 namespace zekpp::test {
 namespace {
 
+// This run's own scratch folder, which goes when the run ends: no other run
+// of the tests (another build's, at the same time) writes there.
 std::string OutputDir()
 {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "zekpp_lang_output";
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    static const platform::test::TempDir dir;
+    return dir.path();
 }
 
 TEST(OutputTest, NcTextIsWrittenWithCrLf)
