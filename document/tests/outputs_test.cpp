@@ -4,6 +4,7 @@
 // files (bytes from their tables), the narrow NC road and Create NC.
 
 #include "DocTestEnv.h"
+#include "platform/tests/UnusualFiles.h"
 
 #include "TestWatchdog.h"
 
@@ -193,15 +194,11 @@ TEST_F(OutputsTest, DxfExportThatCannotBeWrittenIsReportedAndLeavesNoHalfFile)
     doctest::writeBytes(path, "old");
     hook.clear();
     hook.answerFileDialogs({path});
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    doc.ExportDxf();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        platform::test::FullDisk disk(1000);
+        ASSERT_TRUE(disk.active());
+        doc.ExportDxf();
+    }
     ASSERT_EQ(hook.boxTexts().size(), 1u);
     EXPECT_EQ(hook.boxTexts()[0].rfind(L"Could not write the file \n" + platform::utf8ToWide(path) + L" \n", 0), 0u);
     EXPECT_EQ(readBytes(path), "old");
@@ -511,16 +508,11 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
             fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
         hook.clear();
         hook.answerFileDialogs({c.chosen});
-        rlimit saved{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 100;
-        if (c.fullDisk)
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        p->doc->SaveDrawing();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            platform::test::FullDisk disk(c.fullDisk ? 100 : 0);
+            ASSERT_EQ(disk.active(), c.fullDisk);
+            p->doc->SaveDrawing();
+        }
         EXPECT_EQ(hook.boxTexts(), c.boxes);
         if (c.drawingWritten)
             EXPECT_NE(readBytes(c.chosen).find("ZEK.Hovmarke.RIT"), std::string::npos);

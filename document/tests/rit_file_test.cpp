@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/DocumentClasses.h"
+#include "platform/tests/UnusualFiles.h"
 #include "document/CRitData.h"
 #include "document/CRitFile.h"
 #include "platform/Archive.h"
@@ -400,17 +401,12 @@ TEST_F(RitFileTest, FailedWriteLeavesNoPartialFile)
     const fs::path path = dir_ / "full.rit";
     std::ofstream(path) << "old";
 
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    struct sigaction ignore{}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = rit.Write(path.string());
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    bool written = true;
+    {
+        platform::test::FullDisk disk(1000);
+        ASSERT_TRUE(disk.active());
+        written = rit.Write(path.string());
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFile(path), (Bytes{'o', 'l', 'd'}));

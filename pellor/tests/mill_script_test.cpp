@@ -2,6 +2,7 @@
 // script bytes, with the lines, signs and encoding of the simulator's format.
 
 #include "PellorTestSupport.h"
+#include "platform/tests/UnusualFiles.h"
 
 #include "pellor/CPellorDll.h"
 #include "pellor/PellorExports.h"
@@ -176,15 +177,11 @@ TEST_F(PellorMillScriptTest, AFailedScriptLeavesTheOneBefore)
     const std::string pipe = Path("pipe.pellor");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     // No file may grow past a few bytes.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int full = MillW(script, bea, 1, 2, 3, 4, 5);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const int full = [&] {
+        platform::test::FullDisk disk(10);
+        EXPECT_TRUE(disk.active());
+        return MillW(script, bea, 1, 2, 3, 4, 5);
+    }();
     EXPECT_EQ(full, -3);
     EXPECT_EQ(thePellorDll().GetLastError(),
               "Error creating pellor-file. WhriteToDefFile() failed.\n" + script + "\nFile too large");

@@ -3,9 +3,11 @@
 // expects a plain file: a named pipe nobody writes to, a link to an endless
 // device, a folder, a path below a plain file. Each holds for root too.
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -37,5 +39,37 @@ inline std::string makeUnusualFile(const std::string& path, const UnusualFile& k
     }
     return path;
 }
+
+// A disk that fills up: while it lives, no file this process writes grows
+// past the given size (a write beyond it fails with EFBIG, as one on a full
+// disk fails with ENOSPC), for root too. Zero bytes: nothing is limited.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        if (bytes == 0 || ::getrlimit(RLIMIT_FSIZE, &saved_) != 0)
+            return;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FullDisk()
+    {
+        if (!active_)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    // False when the limit could not be set: the test cannot show what it meant to.
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+    bool active_ = false;
+};
 
 } // namespace platform::test

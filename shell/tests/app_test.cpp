@@ -889,15 +889,9 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
     ASSERT_EQ(::mkfifo((out + "/pipe.pdf").c_str(), 0600), 0);
     // A disk that fills up: the file may not grow past a few bytes.
     const auto withFullDisk = [](const std::function<void()>& write) {
-        rlimit saved{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 100;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        platform::test::FullDisk disk(100);
+        ASSERT_TRUE(disk.active());
         write();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
     };
     const struct {
         const char* name;

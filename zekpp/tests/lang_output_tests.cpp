@@ -1,6 +1,7 @@
 // The NC output file: Windows line ends, reset of the tables, errors.
 
 #include "zekpp/tests/lang_TestEngine.h"
+#include "platform/tests/UnusualFiles.h"
 
 #include "platform/TextCodec.h"
 #include "platform/tests/TestTempDir.h"
@@ -108,16 +109,11 @@ TEST(OutputTest, AFailedOutputLeavesTheFileBefore)
         EXPECT_EQ(engine.LoadText("M1:\"" + std::string(200, 'x') + "\"[1000]*(\"y\")"), std::nullopt);
         EXPECT_EQ(engine.OpenOutput(path), std::nullopt);
         engine.CallMacro(1, true);
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 10;
-        if (fullDisk)
-            ::setrlimit(RLIMIT_FSIZE, &small);
-        engine.CloseOutput();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            platform::test::FullDisk disk(fullDisk ? 10 : 0);
+            EXPECT_EQ(disk.active(), fullDisk);
+            engine.CloseOutput();
+        }
         return engine.GetErrorText();
     };
     EXPECT_EQ(run(true), "Can\xB4t write to file '" + path + "' !");
