@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -27,7 +26,6 @@ std::FILE* openFileForWriting(const std::string& path)
 std::FILE* ReplacingStream::open(const std::string& target)
 {
     discard();
-    target_ = target;
     struct stat st {};
     const bool present = ::lstat(target.c_str(), &st) == 0;
     if (present && S_ISDIR(st.st_mode)) {
@@ -36,55 +34,41 @@ std::FILE* ReplacingStream::open(const std::string& target)
     }
     if (present && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         return openFileForWriting(target);
-    mode_t mode = 0;
-    if (present && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string text = folder + "." + name + ".XXXXXX";
-    std::vector<char> pattern(text.begin(), text.end());
-    pattern.push_back('\0');
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
+    auto replacing = std::make_unique<ReplacingFile>(target);
+    if (!replacing->ok()) {
+        errno = replacing->error();
         return nullptr;
-    ::fchmod(fd, mode);
-    std::FILE* file = ::fdopen(fd, "wb");
+    }
+    // The caller's stream writes to the same file and is closed by the caller.
+    const int fd = ::fcntl(replacing->descriptor(), F_DUPFD_CLOEXEC, 0);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file) {
         const int error = errno;
-        ::close(fd);
-        ::unlink(pattern.data());
+        if (fd >= 0)
+            ::close(fd);
         errno = error;
         return nullptr;
     }
-    temporary_.assign(pattern.data());
+    replacing_ = std::move(replacing);
     return file;
 }
 
 bool ReplacingStream::putInPlace()
 {
-    if (temporary_.empty())
+    if (!replacing_)
         return true;
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        discard();
-        return false;
-    }
-    temporary_.clear();
-    return true;
+    const bool placed = replacing_->commit();
+    const int error = replacing_->error();
+    replacing_.reset();
+    if (!placed)
+        errno = error != 0 ? error : EIO;
+    return placed;
 }
 
 void ReplacingStream::discard()
 {
-    if (temporary_.empty())
-        return;
     const int error = errno;
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    replacing_.reset(); // a file written beside that was not committed goes
     errno = error;
 }
 

@@ -3,7 +3,10 @@
 // named by the caller (the machining file, the NC program of the definition
 // language, the simulator's definition script).
 
+#include "platform/ReplacingFile.h"
+
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -13,12 +16,11 @@ namespace platform {
 // instead of waiting for a reader. Null with errno set on failure.
 std::FILE* openFileForWriting(const std::string& path);
 
-// A plain file written beside its place and renamed into it once it is whole,
-// so that a file that could not be written leaves the one before as it was. It
-// gets the mode of the file it replaces, else the usual mode of a new file; a
-// link at the path is replaced, not followed. A device or a named pipe at the
-// path is written in place (openFileForWriting); a folder there is refused
-// (EISDIR).
+// A plain file written through a ReplacingFile: beside its place and renamed
+// into it once it is whole, so that a file that could not be written leaves the
+// one before as it was (its mode kept, a link at the path replaced, not
+// followed). A device or a named pipe at the path is written in place
+// (openFileForWriting); a folder there is refused (EISDIR).
 class ReplacingStream {
 public:
     ReplacingStream() = default;
@@ -35,8 +37,7 @@ public:
     void discard();
 
 private:
-    std::string target_;
-    std::string temporary_; // empty when written in place
+    std::unique_ptr<ReplacingFile> replacing_; // null when written in place
 };
 
 } // namespace platform

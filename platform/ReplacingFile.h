@@ -62,6 +62,9 @@ public:
     // over the target; false (the target untouched) when this or anything
     // before failed, and for a second call.
     bool commit(bool flushToDisk = true);
+    // The temporary file, for a writer that writes through a stream of its
+    // own (on a duplicate of it, closed before commit); -1 once it failed.
+    int descriptor() const { return fd_; }
 
     // Tests: the name of each attempt at a temporary file beside the target
     // named base (null: the writer's own names), and a call after the file
