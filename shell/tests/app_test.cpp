@@ -99,6 +99,14 @@ int settingInt(const char* key, int missing = -99)
     return v;
 }
 
+// The program's window on the screen with the keyboard, as a user's start leaves it.
+bool showActive(CMainFrame& frame)
+{
+    frame.show();
+    frame.activateWindow();
+    return QTest::qWaitForWindowActive(&frame);
+}
+
 } // namespace
 
 TEST_F(ShellEnv, StartOrderAndTitle)
@@ -828,9 +836,7 @@ TEST_F(ShellEnv, PrintingWithoutAPrinterSaysSo)
     CTarnvik4App app;
     ASSERT_TRUE(app.InitInstance(arguments()));
     CMainFrame& frame = *app.MainFrame();
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(showActive(frame));
 
     const auto elements = frame.RibbonBar()->FindByCommand(ids::ID_FILE_PRINT_DIRECT);
     ASSERT_FALSE(elements.empty());
@@ -878,9 +884,7 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
     CTarnvik4App app;
     ASSERT_TRUE(app.InitInstance(arguments()));
     CMainFrame& frame = *app.MainFrame();
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(showActive(frame));
     const std::string out = root + "/out";
     std::filesystem::create_directories(out);
     writeFileBytes(root + "/plain", "a file, not a folder");
@@ -969,9 +973,7 @@ TEST_F(ShellEnv, PrintingTellsOfTextsWhoseFontCannotBeUsed)
     CTarnvik4App app;
     ASSERT_TRUE(app.InitInstance(arguments({path})));
     CMainFrame& frame = *app.MainFrame();
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(showActive(frame));
     const std::vector<std::wstring> told = {
         L"The single-line font gone.fnt cannot be used: its texts are left out.\nTexts in this font: 3"};
 
