@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -27,9 +29,46 @@ timespec plus(timespec t, long long ns)
     return t;
 }
 
+timespec plus(timespec a, const timespec& b)
+{
+    a.tv_sec += b.tv_sec;
+    return plus(a, static_cast<long long>(b.tv_nsec));
+}
+
 bool sameTime(const timespec& a, const timespec& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file made in the folder for the time the file system stamps it with:
+// one without a name where the file system can make it, else a named one
+// removed at once (after the close: a network file system keeps an open
+// file's name).
+bool probeFolder(const std::string& folder, struct stat& st)
+{
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const bool ok = ::fstat(fd, &st) == 0;
+        ::close(fd);
+        return ok;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+    std::string name = folder + "/.tarnvik-clock-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    return ::unlink(name.c_str()) == 0 && ok;
 }
 
 } // namespace
@@ -48,6 +87,7 @@ ProfileCache::System ProfileCache::System::real()
         return readOpenFile(fd, bytes, maxBytes, why);
     };
     s.close = [](int fd) { ::close(fd); };
+    s.probe = probeFolder;
     return s;
 }
 
@@ -81,12 +121,7 @@ void ProfileCache::setSystem(System system)
     std::lock_guard<std::mutex> lock(mutex_);
     system_ = std::make_shared<const System>(std::move(system));
     entries_.clear();
-}
-
-ProfileCache::System ProfileCache::system() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return *system_;
+    probes_.clear();
 }
 
 ProfileCache::Entry* ProfileCache::find(const std::string& path)
@@ -97,6 +132,51 @@ ProfileCache::Entry* ProfileCache::find(const std::string& path)
     return nullptr;
 }
 
+bool ProfileCache::fileSystemTime(const System& sys, const std::string& folder, const Identity& id, long long tick,
+                                  timespec& time)
+{
+    const timespec now = sys.now();
+    Probe last;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Probe& p : probes_)
+            if (p.folder == folder) {
+                p.used = ++uses_;
+                last = p;
+                known = true;
+            }
+    }
+    const timespec due = plus(id.ctime, tick); // the file system's clock past the file's tick
+    bool again = true;
+    if (known && !before(now, last.ours)) {
+        if (!last.made || last.dev != id.dev)
+            again = !before(now, plus(last.ours, kNsPerSecond));
+        else // a tick of ours since, and the file system's clock may have reached `due`, running as ours
+             // does from somewhere in the probe's tick
+            again = before(last.fileSystemTime, due) && !before(now, plus(last.ours, tick))
+                    && before(plus(due, last.ours), plus(plus(last.fileSystemTime, tick), now));
+    }
+    if (again) {
+        struct stat st {};
+        last = Probe{folder, sys.probe && sys.probe(folder, st), st.st_dev, st.st_ctim, now, 0};
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto slot = std::find_if(probes_.begin(), probes_.end(), [&](const Probe& p) { return p.folder == folder; });
+        if (slot == probes_.end()) {
+            if (probes_.size() >= capacity_ && !probes_.empty())
+                probes_.erase(std::min_element(probes_.begin(), probes_.end(),
+                                               [](const Probe& a, const Probe& b) { return a.used < b.used; }));
+            slot = probes_.insert(probes_.end(), Probe{});
+        }
+        last.used = ++uses_;
+        *slot = last;
+    }
+    if (!last.made || last.dev != id.dev)
+        return false;
+    time = last.fileSystemTime;
+    return true;
+}
+
 ProfileCache::File ProfileCache::load(const std::string& path)
 {
     std::shared_ptr<const System> sys;
@@ -104,9 +184,6 @@ ProfileCache::File ProfileCache::load(const std::string& path)
         std::lock_guard<std::mutex> lock(mutex_);
         sys = system_;
     }
-    // Taken before the file is looked at: a change after it is stamped in
-    // this tick or a later one.
-    const timespec start = sys->now();
     File out;
     const int fd = sys->open(path, &out.why);
     if (fd < 0)
@@ -131,6 +208,10 @@ ProfileCache::File ProfileCache::load(const std::string& path)
         }
     }
 
+    // Known before the read: a change after it is stamped at this time or later.
+    const long long tick = tickNs(id);
+    timespec fsNow{};
+    const bool fsKnown = fileSystemTime(*sys, folderOf(path), id, tick, fsNow);
     std::string bytes;
     const bool read = sys->read(fd, bytes, kMaxTextFileBytes, &out.why);
     sys->close(fd);
@@ -140,11 +221,8 @@ ProfileCache::File ProfileCache::load(const std::string& path)
     entry.path = path;
     entry.identity = id;
     entry.hash = std::hash<std::string_view>{}(bytes);
-    const bool sameFile = known.parsed && known.identity == id;
     entry.parsed = known.parsed && known.hash == entry.hash ? known.parsed : parse_(std::move(bytes));
-    entry.since = sameFile ? known.since : sys->now();
-    const long long tick = tickNs(id);
-    entry.settled = !before(start, plus(id.ctime, tick)) || (sameFile && !before(start, plus(entry.since, tick)));
+    entry.settled = fsKnown && !before(fsNow, plus(id.ctime, tick));
     out.parsed = entry.parsed;
     out.bytesHash = entry.hash;
 

@@ -14,18 +14,27 @@
 // Until then each look-up reads the bytes, and parses them again only when
 // they differ from the bytes parsed.
 //
-// A file is settled when a read of it found its ctime at least one tick of
-// the file system's clock before the moment (the clock the kernel stamps
-// files with) the read began: any later change is stamped in a later tick.
+// A file is settled when its ctime lay at least one tick before a time the
+// file system itself gave before the read: any later change is stamped in a
+// later tick. Our own clock cannot tell that: a file server's clock may run
+// an hour behind or ahead of ours, ours may have been stepped back since the
+// file was stamped, and a ctime may lie ahead of every clock. So the cache
+// asks the file system: it makes a file in the file's folder that leaves no
+// name behind (a probe) and takes the ctime the file system gave it, as
+// version-control tools judge a racy file by the time of a file they wrote.
+// A probe is made only for a file that is not settled, and only once our
+// clock has run far enough since the last one of its folder for the file
+// system's clock to have passed the file's tick (the two run at one rate,
+// wherever they stand); a probe stands until our clock steps back. Where
+// no probe can be made (a folder this user may only read, a probe on
+// another device than the file), the file never settles: its bytes are
+// read and compared at every look-up, and a failed probe is tried again
+// after a second.
+//
 // The tick is told by the file's times: both in whole seconds (ext2 and ext3
 // with small inodes, FAT's two seconds, many network file systems) count as
 // 2 s; otherwise the largest power of ten of nanoseconds that divides both
-// (exFAT's 10 ms, NTFS's 100 ns). A ctime that lies ahead of the clock (a
-// server's clock, or ours stepped back) proves nothing by itself: such a
-// file is settled by a read a tick of our clock after the first look-up that
-// found it with the same identity, since a change after that read would be
-// stamped at least a tick after the ctime that look-up saw (a file system's
-// clock runs as fast as ours, wherever it stands).
+// (exFAT's 10 ms, NTFS's 100 ns).
 
 #include "platform/FileRead.h"
 
@@ -42,14 +51,17 @@ namespace platform {
 
 class ProfileCache {
 public:
-    // The file system and the clock as the cache sees them; real() is the
-    // system's. A test gives its own to hold the clock and the files.
+    // The file system and our clock as the cache sees them; real() is the
+    // system's. A test gives its own to hold the clocks and the files.
     struct System {
-        std::function<timespec()> now; // the clock files are stamped with
+        std::function<timespec()> now; // our clock
         std::function<int(const std::string& path, FileError* why)> open;
         std::function<bool(int fd, struct stat& st)> stat;
         std::function<bool(int fd, std::string& bytes, std::size_t maxBytes, FileError* why)> read;
         std::function<void(int fd)> close;
+        // The status the file system gives a file made in the folder at
+        // this moment, which leaves nothing there; false when none can be made.
+        std::function<bool(const std::string& folder, struct stat& st)> probe;
 
         static System real();
     };
@@ -80,7 +92,6 @@ public:
 
     // Replaces the file system and the clock; the files kept are dropped.
     void setSystem(System system);
-    System system() const;
 
 private:
     struct Identity {
@@ -96,20 +107,33 @@ private:
         Identity identity;
         std::uint64_t hash = 0;
         Parsed parsed;
-        timespec since{}; // our clock after the first look-up that found the file with this identity
         bool settled = false;
+        std::uint64_t used = 0;
+    };
+    // The last probe made in a folder.
+    struct Probe {
+        std::string folder;
+        bool made = false;
+        dev_t dev = 0;
+        timespec fileSystemTime{}; // the ctime the probe was given
+        timespec ours{};           // our clock when it was made
         std::uint64_t used = 0;
     };
 
     static Identity identityOf(const struct stat& st);
     static long long tickNs(const Identity& id);
+    // A time the file system's clock has reached, for a file of that
+    // identity and tick in the folder; false when none is known.
+    bool fileSystemTime(const System& sys, const std::string& folder, const Identity& id, long long tick,
+                        timespec& time);
     Entry* find(const std::string& path);
 
     Parse parse_;
     std::shared_ptr<const System> system_;
     std::size_t capacity_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::vector<Entry> entries_;
+    std::vector<Probe> probes_;
     std::uint64_t uses_ = 0;
 };
 

@@ -1,12 +1,18 @@
 #include "platform/ProfileCache.h"
+#include "platform/tests/TestTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -22,9 +28,10 @@ timespec timeAt(long long ns)
     return timespec{static_cast<time_t>(ns / kS), static_cast<long>(ns % kS)};
 }
 
-// A file system and a clock in the test's hands. Another program's changes
-// are stamped as a file system of the given tick stamps them, from a clock
-// that may run ahead of ours (a server's).
+// A file system and our clock in the test's hands. The file system stamps
+// files (another program's changes, and the cache's probes) in its tick from
+// a clock of its own: ours plus `ahead` (a server's, ahead or behind; a
+// local file system's clock is ours, and steps back with it).
 struct FakeFiles {
     struct Node {
         dev_t dev = 1;
@@ -41,7 +48,10 @@ struct FakeFiles {
     long long ahead = 0;     // the file system's clock ahead of ours
     bool stampsMtime = true;
     bool stampsCtime = true;
+    bool probeFails = false; // a folder this user may only read
+    dev_t probeDev = 1;      // the device the folder lies on
     int reads = 0;
+    int probes = 0;
     ino_t nextIno = 100;
 
     timespec stamp() const { return timeAt((clock + ahead) / tick * tick); }
@@ -67,6 +77,13 @@ struct FakeFiles {
         n.mtime = mtime;
         if (stampsCtime)
             n.ctime = stamp();
+    }
+
+    // Both times set by hand, as a disk editor or a clock stepped back leaves them.
+    void setTimes(const std::string& name, timespec both)
+    {
+        Node& n = nodes.at(name);
+        n.mtime = n.ctime = both;
     }
 
     ProfileCache::System system()
@@ -100,6 +117,15 @@ struct FakeFiles {
             return true;
         };
         s.close = [this](int fd) { open.erase(fd); };
+        s.probe = [this](const std::string&, struct stat& st) {
+            ++probes;
+            if (probeFails)
+                return false;
+            st = {};
+            st.st_dev = probeDev;
+            st.st_mtim = st.st_ctim = stamp();
+            return true;
+        };
         return s;
     }
 };
@@ -128,9 +154,9 @@ void writeK(FakeFiles& fs, const char* bytes)
 } // namespace
 
 // Whether a look-up may give the kept parse without reading the file, over
-// the pieces of the file's identity, the tick of its file system, and times
-// that lie ahead of the clock. Every change below must be seen at the next
-// look-up; a settled file costs no read.
+// the pieces of the file's identity, the tick of its file system, and a
+// file system's clock that is not ours. Every change below must be seen at
+// the next look-up; a settled file costs no read.
 TEST(ProfileCache, ReadsWhereTheTimesCannotProveTheFileUnchanged)
 {
     const long long fine1 = kBase + 1000123; // times of a file system of nanoseconds
@@ -187,8 +213,8 @@ TEST(ProfileCache, ReadsWhereTheTimesCannotProveTheFileUnchanged)
          },
          {{kBase + 16 * kMs, nullptr, true, true, "K=1"},
           {kBase + 18 * kMs, [](FakeFiles& fs) { writeK(fs, "K=2"); }, true, true, "K=2"},
-          {kBase + 25 * kMs, nullptr, true, false, "K=2"},
-          {kBase + 25 * kMs, nullptr, false, false, "K=2"}}},
+          {kBase + 27 * kMs, nullptr, true, false, "K=2"},
+          {kBase + 27 * kMs, nullptr, false, false, "K=2"}}},
         {"an mtime a year ahead (touch -d) settles by the ctime",
          [&](FakeFiles& fs) {
              fs.clock = fine1;
@@ -227,6 +253,75 @@ TEST(ProfileCache, ReadsWhereTheTimesCannotProveTheFileUnchanged)
           {kBase + 950 * kMs, [](FakeFiles& fs) { writeK(fs, "K=3"); }, true, true, "K=3"},
           {kBase + 2200 * kMs, nullptr, true, false, "K=3"},
           {kBase + 2200 * kMs, nullptr, false, false, "K=3"}}},
+        // The rows below need the file system's own clock: ours cannot tell them.
+        {"whole seconds of a server's clock an hour behind ours: a change in the same second",
+         [](FakeFiles& fs) {
+             fs.tick = kS;
+             fs.ahead = -3600 * kS;
+             fs.clock = kBase + 200 * kMs;
+             fs.make("store", "K=1");
+         },
+         {{kBase + 300 * kMs, nullptr, true, true, "K=1"},
+          {kBase + 700 * kMs, [](FakeFiles& fs) { writeK(fs, "K=2"); }, true, true, "K=2"},
+          {kBase + 3600 * kS, nullptr, true, false, "K=2"},
+          {kBase + 3600 * kS, nullptr, false, false, "K=2"}}},
+        {"FAT's two seconds on a server 3 s behind: a change in the same two seconds",
+         [](FakeFiles& fs) {
+             fs.tick = 2 * kS;
+             fs.ahead = -3 * kS;
+             fs.clock = kBase + 100 * kMs;
+             fs.make("store", "K=1");
+         },
+         {{kBase + 300 * kMs, nullptr, true, true, "K=1"},
+          {kBase + 900 * kMs, [](FakeFiles& fs) { writeK(fs, "K=2"); }, true, true, "K=2"},
+          {kBase + 3000 * kMs, nullptr, true, false, "K=2"},
+          {kBase + 3000 * kMs, nullptr, false, false, "K=2"}}},
+        {"ten-millisecond times, our clock (and so the disk's) stepped back an hour after the write",
+         [](FakeFiles& fs) {
+             fs.tick = 10 * kMs;
+             fs.clock = kBase + 13 * kMs;
+             fs.make("store", "K=1");
+         },
+         {{kBase - 3600 * kS + 100 * kMs, nullptr, true, true, "K=1"},
+          {kBase - 3600 * kS + 2600 * kMs, nullptr, true, false, "K=1"},
+          {kBase + 15 * kMs, [](FakeFiles& fs) { writeK(fs, "K=2"); }, true, true, "K=2"},
+          {kBase + 35 * kMs, nullptr, true, false, "K=2"},
+          {kBase + 35 * kMs, nullptr, false, false, "K=2"}}},
+        {"whole seconds, the times set 9 s ahead: read 2.5 s apart, then a change in that second",
+         [](FakeFiles& fs) {
+             fs.tick = kS;
+             fs.clock = kBase + 200 * kMs;
+             fs.make("store", "K=1");
+             fs.setTimes("store", timeAt(kBase + 9 * kS));
+         },
+         {{kBase + 300 * kMs, nullptr, true, true, "K=1"},
+          {kBase + 2800 * kMs, nullptr, true, false, "K=1"},
+          {kBase + 9400 * kMs, [](FakeFiles& fs) { writeK(fs, "K=2"); }, true, true, "K=2"},
+          {kBase + 11500 * kMs, nullptr, true, false, "K=2"},
+          {kBase + 11500 * kMs, nullptr, false, false, "K=2"}}},
+        {"a folder where no probe can be made (a server an hour behind): the bytes tell at every look-up",
+         [](FakeFiles& fs) {
+             fs.tick = kS;
+             fs.ahead = -3600 * kS;
+             fs.probeFails = true;
+             fs.clock = kBase + 200 * kMs;
+             fs.make("store", "K=1");
+         },
+         {{kBase + 300 * kMs, nullptr, true, true, "K=1"},
+          {kBase + 700 * kMs, [](FakeFiles& fs) { writeK(fs, "K=2"); }, true, true, "K=2"},
+          {kBase + 3600 * kS, nullptr, true, false, "K=2"},
+          {kBase + 3600 * kS, nullptr, true, false, "K=2"}}},
+        {"a probe that lands on another device than the file (a link to a file elsewhere)",
+         [](FakeFiles& fs) {
+             fs.tick = kS;
+             fs.ahead = -3600 * kS;
+             fs.probeDev = 2;
+             fs.clock = kBase + 200 * kMs;
+             fs.make("store", "K=1");
+         },
+         {{kBase + 300 * kMs, nullptr, true, true, "K=1"},
+          {kBase + 700 * kMs, [](FakeFiles& fs) { writeK(fs, "K=2"); }, true, true, "K=2"},
+          {kBase + 3600 * kS, nullptr, true, false, "K=2"}}},
         {"a link at the path swapped for one to a twin of the same size and times (tar x)",
          [&](FakeFiles& fs) {
              fs.clock = fine1;
@@ -321,4 +416,117 @@ TEST(ProfileCache, MissingAndUnopenableFilesGiveTheReason)
     EXPECT_EQ(file.why.kind, FileError::Kind::TooLarge);
     EXPECT_EQ(file.why.limit, kMaxTextFileBytes);
     EXPECT_TRUE(fs.open.empty());
+}
+
+namespace {
+
+ProfileCache::Parsed keepBytes(std::string&& bytes)
+{
+    return std::make_shared<const std::string>(std::move(bytes));
+}
+
+std::string textOf(const ProfileCache::File& file)
+{
+    return file.parsed ? *std::static_pointer_cast<const std::string>(file.parsed) : "(none)";
+}
+
+} // namespace
+
+// A probe (a file made and dropped in the store's folder) is made only while
+// a file is not settled, at most once per tick of ours, and serves every
+// file of its folder; a folder where none can be made is tried again once a
+// second, its files read at every look-up.
+TEST(ProfileCache, ProbesOnlyWhileAFileIsUnsettledAndAtMostOncePerTick)
+{
+    FakeFiles fs;
+    fs.tick = kS;
+    fs.clock = kBase + 200 * kMs;
+    fs.make("store", "K=1");
+    fs.make("other", "K=1");
+    fs.setTimes("store", timeAt(kBase + 9 * kS)); // a tick of 2 s, 9 s ahead
+    ProfileCache cache(keepBytes, fs.system());
+    for (long long t = 300 * kMs; t < 12 * kS; t += 100 * kMs) {
+        fs.clock = kBase + t;
+        EXPECT_EQ(textOf(cache.load("store")), "K=1");
+    }
+    EXPECT_LE(fs.probes, 1 + 12 / 2);
+    const int probes = fs.probes;
+    const int reads = fs.reads;
+    EXPECT_EQ(textOf(cache.load("other")), "K=1"); // read once, settled by the probe made for "store"
+    for (int i = 0; i < 100; ++i) {
+        fs.clock += kMs;
+        cache.load("store");
+        cache.load("other");
+    }
+    EXPECT_EQ(fs.probes, probes);
+    EXPECT_EQ(fs.reads, reads + 1);
+
+    FakeFiles readOnly;
+    readOnly.probeFails = true;
+    readOnly.make("store", "K=1");
+    int parses = 0;
+    ProfileCache uncached(
+        [&](std::string&& bytes) {
+            ++parses;
+            return keepBytes(std::move(bytes));
+        },
+        readOnly.system());
+    for (long long t = 0; t < 5 * kS; t += 100 * kMs) {
+        readOnly.clock = kBase + t;
+        EXPECT_EQ(textOf(uncached.load("store")), "K=1");
+    }
+    EXPECT_EQ(readOnly.reads, 50);
+    EXPECT_EQ(parses, 1);
+    EXPECT_LE(readOnly.probes, 5);
+}
+
+// The system's own file system and clocks, in a folder of TMPDIR: a change
+// right after a look-up is seen, the file settles within a few seconds (a
+// whole-second file system's two), a change after that is seen, and no
+// probe is left in the folder.
+TEST(ProfileCache, SettlesOnTheLocalFileSystemAndLeavesNothingBehind)
+{
+    test::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.file("settingsW.ini");
+    const auto writeInPlace = [&](const std::string& text) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+    };
+    ProfileCache::System system = ProfileCache::System::real();
+    int reads = 0;
+    system.read = [&reads, read = system.read](int fd, std::string& bytes, std::size_t maxBytes, FileError* why) {
+        ++reads;
+        return read(fd, bytes, maxBytes, why);
+    };
+    ProfileCache cache(keepBytes, system);
+
+    writeInPlace("K=1");
+    EXPECT_EQ(textOf(cache.load(path)), "K=1");
+    writeInPlace("K=2"); // most likely in the same tick of the file system's clock
+    EXPECT_EQ(textOf(cache.load(path)), "K=2");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const int before = reads;
+        ASSERT_EQ(textOf(cache.load(path)), "K=2");
+        if (reads == before)
+            break;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the file never settled";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    writeInPlace("K=3");
+    EXPECT_EQ(textOf(cache.load(path)), "K=3");
+
+    struct stat probe {};
+    struct stat file {};
+    ASSERT_TRUE(system.probe(dir.path(), probe));
+    ASSERT_EQ(::stat(path.c_str(), &file), 0);
+    EXPECT_EQ(probe.st_dev, file.st_dev);
+    EXPECT_FALSE(std::chrono::seconds(probe.st_ctim.tv_sec) < std::chrono::seconds(file.st_ctim.tv_sec));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settingsW.ini"});
 }
