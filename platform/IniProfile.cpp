@@ -925,21 +925,6 @@ bool profileFileReadable(const std::string& path, FileError* why)
     return !doc->unreadable;
 }
 
-bool isUnreadableProfileFile(const std::string& path)
-{
-    return !profileFileReadable(path);
-}
-
-bool createUtf16ProfileFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, kUtf16leBom.data(), 2) == 2;
-    ::close(fd);
-    return ok;
-}
-
 bool isUtf16ProfileFile(const std::string& path)
 {
     const int fd = openRegularFile(path);

@@ -188,19 +188,11 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
 
 // ---- files ----
 
-// Creates the file holding only the byte-order mark FF FE when no file exists
-// at the path (so later writes use UTF-16LE); an existing file is left alone.
-// True when a new file was created.
-bool createUtf16ProfileFile(const std::string& path);
-
 // False when something is at the path that the profile functions cannot read
 // (a pipe, a device, a folder, a file too large or unreadable, a dangling or
 // foreign link, bytes in no text form), with the reason: they read nothing
 // from it and leave it as it is. True for a readable file and a missing one.
 bool profileFileReadable(const std::string& path, FileError* why = nullptr);
-
-// !profileFileReadable(path).
-bool isUnreadableProfileFile(const std::string& path);
 
 // True when the file exists and begins with the UTF-16LE byte-order mark.
 bool isUtf16ProfileFile(const std::string& path);

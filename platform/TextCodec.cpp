@@ -74,12 +74,6 @@ std::size_t putUtf8(char* at, std::uint32_t c)
 
 } // namespace
 
-void appendUtf8(std::string& out, std::uint32_t c)
-{
-    char seq[4];
-    out.append(seq, putUtf8(seq, isScalar(c) ? c : 0xFFFD));
-}
-
 std::wstring cp1252ToWide(std::string_view bytes)
 {
     std::wstring out;

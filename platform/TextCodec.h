@@ -82,10 +82,6 @@ bool readUtf16File(const std::string& path, std::wstring& text);
 // Writes the text as UTF-16LE with a leading byte-order mark (replacing the file).
 bool writeUtf16File(const std::string& path, std::wstring_view text);
 
-// Appends the UTF-8 form of a code point; one that is no Unicode scalar
-// value (a surrogate, beyond U+10FFFF) becomes U+FFFD.
-void appendUtf8(std::string& out, std::uint32_t codePoint);
-
 // Writes the bytes to a new file in the same folder and renames it over the
 // path, so readers see the old or the new contents, never a half-written file.
 // The replaced file keeps its permissions; a symbolic link at the path is

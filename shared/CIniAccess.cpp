@@ -35,8 +35,3 @@ const std::vector<std::string>& CIniAccess::ReadSection(const std::string& secti
     return m_SectionLines;
 }
 
-bool CIniAccess::CreateUnicodeFile(const std::wstring& path)
-{
-    platform::createUtf16ProfileFile(platform::wideToUtf8(path));
-    return false;
-}

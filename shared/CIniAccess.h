@@ -26,9 +26,6 @@ public:
     // cuts it) into the section lines: each non-empty line "key=value" as stored,
     // in file order.
     const std::vector<std::string>& ReadSection(const std::string& section);
-    // Creates the file holding only the UTF-16LE byte-order mark when no file
-    // exists at the path; an existing file is left untouched. Always false.
-    bool CreateUnicodeFile(const std::wstring& path);
 
     const std::vector<std::string>& SectionLines() const { return m_SectionLines; }
     // The character count of the last read.

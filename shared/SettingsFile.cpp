@@ -238,11 +238,6 @@ void BeginSettingsRun()
 
 } // namespace shared
 
-bool CreateSettingsFolderW(const std::wstring& folder, platform::FileError* why)
-{
-    return createFolder(platform::wideToUtf8(folder), why);
-}
-
 bool CreateSettingsFolder(const std::string& folder, platform::FileError* why)
 {
     return createFolder(folder, why);

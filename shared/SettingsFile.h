@@ -47,7 +47,6 @@ void BeginSettingsRun();
 // Creates the folder with all missing parents. True when it is a folder
 // afterwards; false, with the reason (kind Write), otherwise. Says nothing:
 // the start of a run tells of a store folder that cannot be used.
-bool CreateSettingsFolderW(const std::wstring& folder, platform::FileError* why = nullptr);
 bool CreateSettingsFolder(const std::string& folder, platform::FileError* why = nullptr);
 
 // Writes key=value into the store's file, creating folder and file (UTF-16LE

@@ -237,7 +237,7 @@ TEST(IniProfile, FilesOfOtherEditorsAreWrittenBackAsUtf16WithTheMark)
             SCOPED_TRACE(std::to_string(static_cast<int>(form)) + (wide ? " wide" : " narrow"));
             const std::string path = dir.file("settingsW.ini");
             ASSERT_TRUE(writeFileBytes(path, inForm(text, form)));
-            EXPECT_FALSE(isUnreadableProfileFile(path));
+            EXPECT_TRUE(profileFileReadable(path));
             if (wide)
                 ASSERT_TRUE(writeProfileString(L"last_used_values", L"Param.ToolNr", L"2", path));
             else
@@ -285,7 +285,7 @@ TEST(IniProfile, UnreadableFileIsLeftAsFound)
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("settingsW.ini");
         ASSERT_TRUE(writeFileBytes(path, c.bytes));
-        EXPECT_TRUE(isUnreadableProfileFile(path));
+        EXPECT_FALSE(profileFileReadable(path));
         EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Language", L"none", path), L"none");
         EXPECT_TRUE(getProfileSection("LAST_USED_VALUES", path).empty());
         EXPECT_TRUE(ProfileSectionSnapshot(L"LAST_USED_VALUES", path).keys().empty());
@@ -299,8 +299,8 @@ TEST(IniProfile, UnreadableFileIsLeftAsFound)
     }
     // A folder where the file should be cannot be read either; a missing file can.
     std::filesystem::create_directory(dir.file("folder.ini"));
-    EXPECT_TRUE(isUnreadableProfileFile(dir.file("folder.ini")));
-    EXPECT_FALSE(isUnreadableProfileFile(dir.file("missing.ini")));
+    EXPECT_FALSE(profileFileReadable(dir.file("folder.ini")));
+    EXPECT_TRUE(profileFileReadable(dir.file("missing.ini")));
 }
 
 // Each form a settings file comes in reads its letters as written, and a
@@ -451,8 +451,7 @@ TEST(IniProfile, Utf16FileKeepsItsEncoding)
 {
     test::TempDir dir;
     const std::string path = dir.file("settingsW.ini");
-    ASSERT_TRUE(createUtf16ProfileFile(path));
-    EXPECT_FALSE(createUtf16ProfileFile(path)); // an existing file is left alone
+    ASSERT_TRUE(writeFileBytes(path, kUtf16leBom)); // the mark alone
     EXPECT_TRUE(isUtf16ProfileFile(path));
     ASSERT_TRUE(writeProfileString(L"LAST_USED_VALUES", L"Language", L"sv\U0001F600", path));
     // A narrow write keeps UTF-16 and widens the Windows-1252 byte.

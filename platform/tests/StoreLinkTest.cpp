@@ -153,7 +153,6 @@ TEST(StoreLinks, SettingsFileThroughItsLink)
             FileError rewriteWhy;
             EXPECT_FALSE(rewriteProfileSection(L"LAST_USED_VALUES", nullptr, {{L"Language", L"ENG"}}, path, &rewriteWhy));
             EXPECT_EQ(rewriteWhy.kind, c.kind);
-            EXPECT_FALSE(createUtf16ProfileFile(path));
             EXPECT_EQ(found(dir, path), before);
             continue;
         }
@@ -178,7 +177,6 @@ TEST(StoreLinks, SettingsLinkToAStoreInAnotherFormIsNeverWritten)
     FileError why;
     EXPECT_FALSE(profileFileReadable(path, &why));
     EXPECT_EQ(why.kind, Kind::Text);
-    EXPECT_TRUE(isUnreadableProfileFile(path));
     const Found before = found(dir, path);
     FileError writeWhy;
     EXPECT_FALSE(writeProfileString(L"LAST_USED_VALUES", L"Language", L"ENG", path, &writeWhy));

@@ -606,16 +606,11 @@ TEST_F(SettingsTest, ResetAndWriteJudgeAStoreAlike)
     }
 }
 
-TEST_F(SettingsTest, UnicodeFileIsCreatedOnlyWhenMissing)
+TEST_F(SettingsTest, NarrowReadFindsTheKeyWithoutRegardToCase)
 {
     const std::string path = root + "/file.ini";
     CIniAccess ini;
-    EXPECT_FALSE(ini.CreateUnicodeFile(platform::utf8ToWide(path)));
-    EXPECT_EQ(readBytes(path), kBom);
     writeBytes(path, "[S]\r\nk=v\r\n");
-    ini.CreateUnicodeFile(platform::utf8ToWide(path));
-    EXPECT_EQ(readBytes(path), "[S]\r\nk=v\r\n");
-
     ini.SetFileName(path);
     EXPECT_EQ(ini.ReadString("s", "K"), "v");
     EXPECT_EQ(ini.LastResult(), 1);
