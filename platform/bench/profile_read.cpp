@@ -6,6 +6,7 @@
 // bytes, with the 1,000 keys after it, as at the program's start.
 //
 //   build/platform/bench_profile_read
+//   build/platform/bench_profile_read --benchmark_filter='ThousandKeys'   # the look-up sides alone
 //   /usr/bin/time -v build/platform/bench_profile_read --benchmark_filter='First.*/64' # peak memory
 //
 // Counters of BM_ThousandKeys: small_ms, large_ms, ahead_ms, ratio = large /
@@ -16,8 +17,13 @@
 // ratio_ahead 1.00 (the reader before this one: small_ms 1.5, ratio 1.10,
 // ahead_ms 2,080, ratio_ahead 1,354: the dated file was read at every key);
 // BM_FirstReadAndThousandKeys/16 56 ms, /64 300 ms; peak 162 MB for /64.
+// BM_ThousandKeysWithoutProbe: settled_ms (the file system's clock known,
+// no read) and unprobed_ms (a folder where no probe can be made: read and
+// hashed at every key), ratio_unprobed = unprobed / settled; figures in
+// README.md.
 
 #include "platform/IniProfile.h"
+#include "platform/ProfileCache.h"
 #include "platform/TextCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -117,6 +123,34 @@ void BM_ThousandKeys(benchmark::State& state)
     state.counters["ratio_ahead"] = aheadMs / smallMs;
 }
 BENCHMARK(BM_ThousandKeys)->Unit(benchmark::kMillisecond);
+
+// The small file's 1,000 keys where the file system's clock is known (the
+// file settled: no read) and in a folder where no probe can be made (the
+// bytes read and compared at every key, parsed once), in one run.
+void BM_ThousandKeysWithoutProbe(benchmark::State& state)
+{
+    static const std::string small = settingsFile("unprobed.ini", 0);
+    platform::ProfileCache::System probed = platform::ProfileCache::System::real();
+    platform::ProfileCache::System unprobed = probed;
+    unprobed.probe = [](const std::string&, struct stat&) { return false; };
+    double settledMs = 0;
+    double unprobedMs = 0;
+    for (auto _ : state) {
+        // A new system drops the parse; the first keys after it are not measured.
+        platform::profileFileCache().setSystem(probed);
+        readKeysMs(small);
+        settledMs += readKeysMs(small);
+        platform::profileFileCache().setSystem(unprobed);
+        readKeysMs(small);
+        unprobedMs += readKeysMs(small);
+    }
+    platform::profileFileCache().setSystem(probed);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["settled_ms"] = settledMs / n;
+    state.counters["unprobed_ms"] = unprobedMs / n;
+    state.counters["ratio_unprobed"] = unprobedMs / settledMs;
+}
+BENCHMARK(BM_ThousandKeysWithoutProbe)->Unit(benchmark::kMillisecond);
 
 void BM_FirstReadAndThousandKeys(benchmark::State& state)
 {
