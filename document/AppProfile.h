@@ -2,10 +2,18 @@
 // The framework's registry profile of the main program: HKEY_CURRENT_USER
 // "Software\QuarvelBrisendal\Tarnvik4", kept in the registry store of
 // platform/. Sections are subkeys ("Version 4.0", "Workspace", "Recent File List").
+//
+// A change that the store does not keep, with no caller waiting to say it, is
+// told once a run, naming the store's file and the reason; later ones of the
+// run fail without a word. The start holds its changes and makes them in one
+// write: the reads here answer from the held changes meanwhile.
 
 #include "platform/RegistryStore.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace AppProfile {
 
@@ -20,7 +28,23 @@ int GetInt(const std::wstring& section, const std::wstring& entry, int defaultVa
 void WriteInt(const std::wstring& section, const std::wstring& entry, int value);
 std::wstring GetString(const std::wstring& section, const std::wstring& entry, const std::wstring& defaultValue);
 void WriteString(const std::wstring& section, const std::wstring& entry, const std::wstring& value);
+std::optional<std::vector<std::uint8_t>> GetBinary(const std::wstring& section, const std::wstring& entry);
 // Deletes the section with everything below it; false when it did not exist.
 bool DeleteSection(const std::wstring& section);
+
+// Changes of one section, in one write (or held).
+platform::RegistryStore::Change SetString(const std::wstring& section, const std::wstring& entry,
+                                          const std::wstring& value);
+platform::RegistryStore::Change SetBinary(const std::wstring& section, const std::wstring& entry,
+                                          const std::vector<std::uint8_t>& value);
+platform::RegistryStore::Change DeleteValue(const std::wstring& section, const std::wstring& entry);
+void Apply(const std::vector<platform::RegistryStore::Change>& changes);
+
+// The start: changes are held from HoldChanges until WriteHeld makes them in one write.
+void HoldChanges();
+void WriteHeld();
+
+// The text told of a store that does not keep what is written to it.
+std::wstring NotKeptText(const std::string& file, const platform::FileError& why);
 
 } // namespace AppProfile

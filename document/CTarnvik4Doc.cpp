@@ -254,12 +254,11 @@ void CTarnvik4Doc::DeleteContents()
     if (m_objects.empty())
         return;
     RememberWorkpiece();
-    AppProfile::WriteString(L"Version 4.0", L"MaterialX", platform::utf8ToWide(platform::cFormat("%f", m_materialX)));
-    AppProfile::WriteString(L"Version 4.0", L"MaterialY", platform::utf8ToWide(platform::cFormat("%f", m_materialY)));
-    AppProfile::WriteString(L"Version 4.0", L"MaterialWidth",
-                            platform::utf8ToWide(platform::cFormat("%f", m_materialWidth)));
-    AppProfile::WriteString(L"Version 4.0", L"MaterialHeight",
-                            platform::utf8ToWide(platform::cFormat("%f", m_materialHeight)));
+    const auto value = [](double number) { return platform::utf8ToWide(platform::cFormat("%f", number)); };
+    AppProfile::Apply({AppProfile::SetString(L"Version 4.0", L"MaterialX", value(m_materialX)),
+                       AppProfile::SetString(L"Version 4.0", L"MaterialY", value(m_materialY)),
+                       AppProfile::SetString(L"Version 4.0", L"MaterialWidth", value(m_materialWidth)),
+                       AppProfile::SetString(L"Version 4.0", L"MaterialHeight", value(m_materialHeight))});
 }
 
 void CTarnvik4Doc::RememberWorkpiece()

@@ -16,7 +16,7 @@ struct FileError {
     // (EPERM).
     enum class Kind { None, Open, NotRegular, TooLarge, Read, Text, Write, Link };
     Kind kind = Kind::None;
-    int error = 0;           // errno of Open, Read, Write and Link
+    int error = 0;           // errno of Open, Read, Write and Link; EFBIG for a TooLarge write refused
     std::size_t limit = 0;   // the bound a TooLarge file exceeded
     // Link: the target as far as it was resolved (EPERM: the foreign link).
     // Write: the folder that refused (a new file in it, or a search of it on

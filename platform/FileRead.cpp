@@ -185,7 +185,11 @@ std::wstring fileErrorText(const std::string& path, const FileError& why)
     switch (why.kind) {
     case Kind::Open: return formatSystemText("%1 cannot be opened: %2", {file, reason});
     case Kind::NotRegular: return formatSystemText("%1 is not a regular file.", {file});
-    case Kind::TooLarge: return formatSystemText("%1 is larger than %2 bytes.", {file, std::to_wstring(why.limit)});
+    case Kind::TooLarge: // EFBIG: a write refused before it made the file so large
+        if (why.error == EFBIG)
+            return formatSystemText("%1 cannot be written: it would be larger than %2 bytes.",
+                                    {file, std::to_wstring(why.limit)});
+        return formatSystemText("%1 is larger than %2 bytes.", {file, std::to_wstring(why.limit)});
     case Kind::Text: return formatSystemText("%1 is not text in any form that can be read.", {file});
     case Kind::Write: // the folder or the link's target that refused, when it is not the file itself
         return formatSystemText("%1 cannot be written: %2",

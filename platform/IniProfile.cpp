@@ -589,7 +589,7 @@ bool editFile(const std::string& path, const std::function<Change(const Document
         const std::string bytes = encodeDocument(*doc, made.edit, made.utf16);
         if (bytes.size() > kMaxTextFileBytes) {
             if (why)
-                *why = {FileError::Kind::TooLarge, 0, kMaxTextFileBytes, {}};
+                *why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
             return false;
         }
         ReplacingFile file(path, ReplacingFile::LinkPolicy::WriteThrough);

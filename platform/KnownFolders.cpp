@@ -64,16 +64,61 @@ std::string userDataFolder()
     return fromEnvOrHome("TARNVIK_USER_DATA", "XDG_DATA_HOME", ".local/share");
 }
 
-std::string commonAppDataFolder()
+namespace {
+std::string wantedCommonFolder()
 {
     std::string shared = envValue("TARNVIK_COMMON_APPDATA");
     if (shared.empty() || shared.front() != '/')
         shared = "/var/lib/tarnvik";
-    shared = withoutTrailingSlash(shared);
+    return withoutTrailingSlash(shared);
+}
+} // namespace
+
+std::string commonAppDataFolder()
+{
+    return commonAppDataRefusal() ? userDataFolder() + "/tarnvik-common" : wantedCommonFolder();
+}
+
+std::optional<FolderRefusal> commonAppDataRefusal()
+{
+    const std::string shared = wantedCommonFolder();
     // A folder the user may only read is still where everyone's settings are.
     if (createFolders(shared) && ::access(shared.c_str(), R_OK | X_OK) == 0)
-        return shared;
-    return userDataFolder() + "/tarnvik-common";
+        return std::nullopt;
+    FolderRefusal refusal{shared, shared, {}};
+    FileError& why = refusal.why;
+    // The first part of the path that is not a usable folder says why.
+    std::string part;
+    std::size_t pos = 0;
+    do {
+        pos = shared.find('/', pos + 1);
+        part = shared.substr(0, pos);
+        struct stat st {};
+        if (::lstat(part.c_str(), &st) != 0) {
+            const int err = ::mkdir(part.c_str(), 0777) == 0 ? 0 : errno;
+            why = {FileError::Kind::Write, err, 0, {}}; // cannot be made
+            refusal.place = part;
+            return refusal;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = ::readlink(part.c_str(), target, sizeof target - 1);
+            struct stat reached {};
+            if (::stat(part.c_str(), &reached) != 0) {
+                why = {FileError::Kind::Link, errno, 0, n > 0 ? std::string(target, static_cast<std::size_t>(n)) : part};
+                refusal.place = part;
+                return refusal;
+            }
+            st = reached;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            why = {FileError::Kind::Open, ENOTDIR, 0, {}};
+            refusal.place = part;
+            return refusal;
+        }
+    } while (pos != std::string::npos);
+    why = {FileError::Kind::Open, EACCES, 0, {}};
+    return refusal;
 }
 
 bool createFolders(const std::string& path, std::string* error, unsigned mode)

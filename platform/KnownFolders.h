@@ -7,6 +7,8 @@
 //   TARNVIK_TMPDIR          base folder of the private temporary folder
 // Paths are UTF-8 and come back without a trailing '/'.
 
+#include "platform/FileError.h"
+
 #include <optional>
 #include <string>
 
@@ -24,6 +26,16 @@ std::string userDataFolder();
 // folder + "/tarnvik-common" is used instead. One that is read but not
 // written stays the folder: what it holds is read, and its writes fail.
 std::string commonAppDataFolder();
+
+// Why commonAppDataFolder gives the per-user fallback: the all-users folder
+// that was wanted and the reason it cannot be used (a link that cannot be
+// followed, a folder that cannot be made or read); nullopt when it is used.
+struct FolderRefusal {
+    std::string folder;
+    std::string place; // the folder or link on its path that refused
+    FileError why;
+};
+std::optional<FolderRefusal> commonAppDataRefusal();
 
 // The private temporary folder of this user: <base>/tarnvik-<uid>, where base
 // is $TARNVIK_TMPDIR, else $TMPDIR, else /tmp. Created with mode 0700 when

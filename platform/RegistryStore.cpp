@@ -4,6 +4,8 @@
 #include "platform/StorePath.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
@@ -301,7 +303,7 @@ bool save(const std::string& file, const Hive& hive, FileError* why)
     // A store its reader would refuse is not written: the file stays as it was.
     if (out.size() > kMaxTextFileBytes) {
         if (why)
-            *why = {FileError::Kind::TooLarge, 0, kMaxTextFileBytes, {}};
+            *why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
         return false;
     }
     const std::size_t slash = file.rfind('/');
@@ -528,6 +530,55 @@ bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name, F
     if (k->values.size() == before)
         return false;
     return save(file_, hive, why);
+}
+
+bool RegistryStore::apply(const std::vector<Change>& changes, FileError* why)
+{
+    std::lock_guard<std::mutex> lock(changeMutex());
+    Hive hive = load(file_);
+    bool changed = false;
+    for (const Change& c : changes) {
+        const std::wstring path = normalise(c.key);
+        if (path.empty())
+            continue;
+        if (c.kind == Change::Kind::DeleteTree) {
+            const std::size_t before = hive.keys.size();
+            std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
+            changed = changed || hive.keys.size() != before;
+            continue;
+        }
+        if (c.kind == Change::Kind::DeleteValue) {
+            if (Key* k = findKey(hive, path)) {
+                const std::size_t before = k->values.size();
+                std::erase_if(k->values, [&](const Value& v) { return equalsNoCase(v.name, c.name); });
+                changed = changed || k->values.size() != before;
+            }
+            continue;
+        }
+        Value value;
+        value.name = c.name;
+        value.kind = c.kind == Change::Kind::SetInt ? Value::Int
+                     : c.kind == Change::Kind::SetBinary ? Value::Binary
+                                                         : Value::String;
+        value.text = c.text;
+        value.number = c.number;
+        value.bytes = c.bytes;
+        if (!findKey(hive, path))
+            changed = true;
+        Key& k = makeKey(hive, path);
+        const auto held = std::find_if(k.values.begin(), k.values.end(),
+                                       [&](const Value& v) { return equalsNoCase(v.name, value.name); });
+        if (held == k.values.end()) {
+            k.values.push_back(std::move(value));
+            changed = true;
+        } else if (held->kind != value.kind || held->text != value.text || held->number != value.number ||
+                   held->bytes != value.bytes) {
+            value.name = held->name; // the name keeps its first spelling
+            *held = std::move(value);
+            changed = true;
+        }
+    }
+    return !changed || save(file_, hive, why);
 }
 
 } // namespace platform

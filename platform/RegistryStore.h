@@ -72,6 +72,22 @@ public:
     // False when the value does not exist.
     bool deleteValue(std::wstring_view key, std::wstring_view name, FileError* why = nullptr);
 
+    // One of many changes made in one write (apply).
+    struct Change {
+        enum class Kind { SetString, SetInt, SetBinary, DeleteValue, DeleteTree };
+        Kind kind = Kind::SetString;
+        std::wstring key;
+        std::wstring name; // the value's; unused for DeleteTree
+        std::wstring text;
+        std::int32_t number = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    // The changes in order, made in one read and one write of the file. A
+    // change that changes nothing (a value set to what it holds, a missing
+    // value or key deleted) is no change, and no change writes nothing. False,
+    // with the reason, when the file cannot be written: then none is made.
+    bool apply(const std::vector<Change>& changes, FileError* why = nullptr);
+
 private:
     std::string file_;
 };

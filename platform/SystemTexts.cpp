@@ -30,6 +30,8 @@ constexpr SystemText kTexts[] = {
     {"Framework", "%1 cannot be read: %2", "%1 kan inte läsas: %2"},
     {"Framework", "%1 is not a regular file.", "%1 är ingen vanlig fil."},
     {"Framework", "%1 is larger than %2 bytes.", "%1 är större än %2 byte."},
+    {"Framework", "%1 cannot be written: it would be larger than %2 bytes.",
+     "%1 kan inte skrivas: den skulle bli större än %2 byte."},
     {"Framework", "%1 cannot be created: %2", "%1 kan inte skapas: %2"},
     {"Framework", "%1 cannot be written: %2", "%1 kan inte skrivas: %2"},
     {"Framework", "%1 holds no texts: the program shows the names of its texts in their place.",

@@ -132,9 +132,17 @@ void tellReadOnly(const std::string& file, const platform::FileError& why)
             L"\n" + platform::fileErrorText(file, why));
 }
 
+std::function<void(const std::string&)>& unsaidObserver()
+{
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
 // Judges the store as its writer would and tells what stands in its way,
 // once a run. A missing folder is made, as the first write would make it.
-void tellStore(int store)
+// A write that failed where the judging finds nothing in its way (the writer
+// refused the file for its size) is told by the write's own reason.
+void tellStore(int store, const platform::FileError* failure = nullptr)
 {
     std::string folder;
     if (!shared::SettingsFolder(store, folder) || toldFiles().contains(folder))
@@ -152,8 +160,14 @@ void tellStore(int store)
         tellUnreadable(file, why);
         return;
     }
-    if (platform::storeWritable(file, &why))
+    if (platform::storeWritable(file, &why)) {
+        if (!failure || failure->kind == platform::FileError::Kind::None)
+            return;
+        why = *failure;
+        markTold(folder);
+        tellReadOnly(file, why);
         return;
+    }
     markTold(folder);
     if (fs::symlink_status(fs::path(file), ec).type() == fs::file_type::not_found)
         tellFolder(folder, why);
@@ -165,10 +179,14 @@ void tellStore(int store)
 // last-used value's store is told once.
 bool failed(int store, const platform::FileError& failure, platform::FileError* why)
 {
-    if (why)
+    if (why) {
         *why = failure;
-    else
-        tellStore(store);
+    } else {
+        tellStore(store, &failure);
+        std::string file;
+        if (unsaidObserver() && shared::SettingsFilePath(store, file))
+            unsaidObserver()(file);
+    }
     return false;
 }
 
@@ -210,8 +228,33 @@ bool TellUnusableFolder(const std::string& folder)
     return true;
 }
 
+// The all-users folder that cannot be used: what is kept for all users (the
+// favourites among it) goes to a folder of this user's own, which no other
+// user sees. The user did not choose it, so it is said.
+static void TellCommonFallback()
+{
+    const auto refusal = platform::commonAppDataRefusal();
+    if (!refusal || toldFiles().contains(refusal->folder))
+        return;
+    markTold(refusal->folder);
+    const platform::FileError& why = refusal->why;
+    const std::wstring reason =
+        why.kind == platform::FileError::Kind::Write
+            ? platform::formatSystemText("%1 cannot be created: %2", {platform::utf8ToWide(refusal->place),
+                                                                      platform::utf8ToWide(std::strerror(why.error))})
+            : platform::fileErrorText(refusal->place, why);
+    std::string fallback;
+    SettingsFolder(kStoreAllUsers, fallback);
+    tellBox(shared::FormatTextW(platform::cp1252ToWide(GetLangText(
+                                    "The folder for all users %s cannot be used. The favorites and the settings for "
+                                    "all users are kept in %s, where no other user sees them.")),
+                                {platform::utf8ToWide(refusal->folder), shownFolder(fallback)}) +
+            L"\n" + reason);
+}
+
 void TellSettingsStoresAtStart()
 {
+    TellCommonFallback();
     for (int store : {kStoreUser, kStoreAllUsers})
         tellStore(store);
 }
@@ -227,6 +270,26 @@ void ShowSettingsNotSaved(int store, const char* messageKey, const platform::Fil
         markTold(folder);
     }
     tellBox(text);
+}
+
+bool TellStoreOnce(const std::string& file, const std::wstring& text)
+{
+    if (toldFiles().contains(file))
+        return false;
+    markTold(file);
+    tellBox(text);
+    return true;
+}
+
+void NoteUnsaidWrite(const std::string& file)
+{
+    if (unsaidObserver())
+        unsaidObserver()(file);
+}
+
+void SetUnsaidWriteObserverForTests(std::function<void(const std::string& file)> observer)
+{
+    unsaidObserver() = std::move(observer);
 }
 
 void BeginSettingsRun()

@@ -38,6 +38,14 @@ bool TellUnusableFolder(const std::string& folder);
 // The box of a write the user waited for that the store did not keep: the
 // text of the message key, then the reason naming the store's settings file.
 void ShowSettingsNotSaved(int store, const char* messageKey, const platform::FileError& why);
+// A store other than the settings files (the registry store) that cannot
+// keep what is written to it: the text is shown once a run for the file;
+// true when it was shown now.
+bool TellStoreOnce(const std::string& file, const std::wstring& text);
+// Tests: called with the file of every store write that failed with no
+// caller waiting to say it, once the run's telling of that store is done.
+void SetUnsaidWriteObserverForTests(std::function<void(const std::string& file)> observer);
+void NoteUnsaidWrite(const std::string& file);
 // A new run of the program: its stores that cannot be used are told anew,
 // and what the last run's choices held beside the store (the language, the
 // consent to an update) is the store's again.

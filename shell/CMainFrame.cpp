@@ -540,16 +540,15 @@ void CMainFrame::SaveWorkspace()
 {
     const QByteArray state = saveState();
     const QByteArray geometry = saveGeometry();
-    AppProfile::Store().setBinary(AppProfile::SectionKey(L"Workspace"), L"DockingState",
-                                  std::vector<uint8_t>(state.begin(), state.end()));
-    AppProfile::Store().setBinary(AppProfile::SectionKey(L"Workspace"), L"WindowPlacement",
-                                  std::vector<uint8_t>(geometry.begin(), geometry.end()));
+    AppProfile::Apply({AppProfile::SetBinary(L"Workspace", L"DockingState", std::vector<uint8_t>(state.begin(), state.end())),
+                       AppProfile::SetBinary(L"Workspace", L"WindowPlacement",
+                                             std::vector<uint8_t>(geometry.begin(), geometry.end()))});
 }
 
 bool CMainFrame::LoadWorkspace()
 {
-    const auto state = AppProfile::Store().getBinary(AppProfile::SectionKey(L"Workspace"), L"DockingState");
-    const auto geometry = AppProfile::Store().getBinary(AppProfile::SectionKey(L"Workspace"), L"WindowPlacement");
+    const auto state = AppProfile::GetBinary(L"Workspace", L"DockingState");
+    const auto geometry = AppProfile::GetBinary(L"Workspace", L"WindowPlacement");
     bool restored = false;
     if (geometry)
         restored = restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),

@@ -67,7 +67,7 @@ void ReportUnreadableStartFiles()
     platform::FileError why;
     if (!shared::TellUnusableFolder(std::filesystem::path(registry.file()).parent_path().string()) &&
         !registry.readable(&why))
-        tell(platform::fileErrorText(registry.file(), why));
+        shared::TellStoreOnce(registry.file(), platform::fileErrorText(registry.file(), why));
     // The language texts cannot translate their own failure: the system's words say it.
     const std::string language = shared::LanguageFilePath();
     why = {};
@@ -118,6 +118,11 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     platform::returnActivationAfterModalDialogs();
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     ReportUnreadableStartFiles();
+    // What the start owes the registry store goes in one write at its end.
+    AppProfile::HoldChanges();
+    struct WriteHeldAtEnd {
+        ~WriteHeldAtEnd() { AppProfile::WriteHeld(); }
+    } writeHeld;
     // The saved window layout goes when the previous run asked for it.
     int toLangChange = 0;
     ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart", &m_deleteWorkspace);
@@ -346,13 +351,14 @@ void CTarnvik4App::AddToRecentFileList(const std::string& path)
     files.insert(files.begin(), path);
     if (files.size() > 4)
         files.resize(4);
+    std::vector<platform::RegistryStore::Change> changes;
     for (size_t i = 0; i < 4; ++i) {
         const std::wstring name = L"File" + std::to_wstring(i + 1);
-        if (i < files.size())
-            AppProfile::WriteString(L"Recent File List", name, platform::utf8ToWide(files[i]));
-        else
-            AppProfile::Store().deleteValue(AppProfile::SectionKey(L"Recent File List"), name);
+        changes.push_back(i < files.size()
+                              ? AppProfile::SetString(L"Recent File List", name, platform::utf8ToWide(files[i]))
+                              : AppProfile::DeleteValue(L"Recent File List", name));
     }
+    AppProfile::Apply(changes);
     if (m_frame && m_frame->RibbonBar())
         m_frame->RibbonBar()->SetRecentFiles(files);
 }

@@ -2,6 +2,7 @@
 // the first start, the command line, the looks, the language switch, closing.
 #include "PaintCounter.h"
 #include "ShellTestEnv.h"
+#include "TestWatchdog.h"
 
 #include "document/CTarnvik4View.h"
 #include "model/CMMDisplay.h"
@@ -14,6 +15,7 @@
 #include "platform/qt/PainterSurface.h"
 #include "platform/qt/PrintSupport.h"
 #include "platform/qt/RibbonBar.h"
+#include "platform/ReplacingFile.h"
 #include "platform/tests/UnusualFiles.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
@@ -1309,73 +1311,250 @@ TEST_F(ShellEnv, StartUpBoxesFindThePanesFilled)
 
 namespace {
 
-// How many times the file in the watched folder was written since the last
-// call: every store write replaces the file by a rename. (The writer closes
-// its temporary file after the rename, so a close under the file's name is
-// part of the same write.)
-int writesOf(int watch, const std::string& name)
+// Every store write makes a temporary file of its own beside the store and
+// renames it over it: counted one by one as each is made, writes cannot
+// merge as events of one name in a queue do.
+std::map<std::string, int>& writesMade()
 {
-    int writes = 0;
-    alignas(inotify_event) char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(watch, buffer, sizeof buffer);
-        if (got <= 0)
-            return writes;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name == event->name && (event->mask & IN_MOVED_TO))
-                ++writes;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
+    static std::map<std::string, int> made;
+    return made;
+}
+
+void countWrite(const std::string& temporary)
+{
+    // "<folder>/.<name>.tmp...": the store's file.
+    const std::filesystem::path path(temporary);
+    const std::string name = path.filename().string();
+    ++writesMade()[(path.parent_path() / name.substr(1, name.find(".tmp") - 1)).string()];
 }
 
 } // namespace
 
-// A start writes what it owes the per-user settings in one write: on the
-// first start the unit answer, the seeded last-used values, the look and the
-// layout-reset key; on a later start what is left of them. Counted by the
-// writes of the settings file that its folder sees.
+// A start writes what it owes each store in one write: to the per-user
+// settings on the first start the unit answer, the seeded last-used values,
+// the look and the layout-reset key, on a later start what is left of them;
+// to the registry store the look, the workpiece and a window layout reset.
 TEST_F(ShellEnv, AStartWritesWhatItOwesInOneWrite)
 {
     std::string file;
     ASSERT_TRUE(shared::SettingsFilePath(1, file));
     const std::string folder = std::filesystem::path(file).parent_path().string();
     std::filesystem::create_directories(folder);
+    const std::string registry = AppProfile::Store().file();
     const struct {
         const char* name;
         int unit; // the unit question's answer: 1 millimetres, 2 inches
         bool fresh;
+        bool resetLayout; // the previous run asked for the default window positions
         std::vector<std::string> holds;
     } starts[] = {
-        {"first start in millimetres", 1, true,
+        {"first start in millimetres", 1, true, false,
          {"Settings.UseInch=0", "IDC_HORZTXT_EDIT_W=30.000000", "ID_VIEW_SPIN_GRIDX=5", "Main.RibbonStyle=9",
           "DeleteWinPosRegKeyOnNextStart_ToLangChange=0", "WizPageTxtAndFnt.ShowVerticalFonts=0"}},
-        {"later start", 1, false, {"Settings.UseInch=0", "DeleteWinPosRegKeyOnNextStart_ToLangChange=0"}},
-        {"first start in inches", 2, true, {"Settings.UseInch=1", "IDC_HORZTXT_EDIT_W=3.000000", "ID_VIEW_SPIN_GRIDX=0.200000"}},
+        {"later start, the layout reset", 1, false, true,
+         {"Settings.UseInch=0", "DeleteWinPosRegKeyOnNextStart_ToLangChange=0"}},
+        {"first start in inches", 2, true, false,
+         {"Settings.UseInch=1", "IDC_HORZTXT_EDIT_W=3.000000", "ID_VIEW_SPIN_GRIDX=0.200000"}},
     };
+    platform::ReplacingFile::SetAfterMakeForTests(countWrite);
     for (const auto& start : starts) {
         SCOPED_TRACE(start.name);
-        if (start.fresh)
+        if (start.fresh) {
             std::filesystem::remove(file);
+            std::filesystem::remove(AppProfile::Store().file());
+        }
+        if (start.resetLayout) {
+            ASSERT_TRUE(WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart", 1));
+            ASSERT_TRUE(AppProfile::Store().setInt(AppProfile::SectionKey(L"Workspace"), L"Kept", 1));
+        }
         const int unit = start.unit;
         CTarnvik4Doc::SetUnitDialogRunner([unit](int* c) {
             *c = unit;
             return platform::IDOK;
         });
-        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO), 0);
+        writesMade().clear();
         {
             CTarnvik4App app;
             ASSERT_TRUE(app.InitInstance(arguments()));
-            EXPECT_EQ(writesOf(watch, "settingsW.ini"), 1);
+            EXPECT_EQ(writesMade()[file], 1);
+            EXPECT_LE(writesMade()[registry], 1);
+            if (start.fresh || start.resetLayout) {
+                EXPECT_EQ(writesMade()[registry], 1);
+            }
+            EXPECT_FALSE(AppProfile::Store().getInt(AppProfile::SectionKey(L"Workspace"), L"Kept"));
+            EXPECT_EQ(AppProfile::Store().getInt(AppProfile::SectionKey(L"Workspace"), L"ApplicationLook"), app.m_look);
+            writesMade().clear();
+            app.MainFrame()->close();
         }
-        ::close(watch);
+        // The close writes the layout-reset key and the window layout, each store once.
+        EXPECT_EQ(writesMade()[file], 1);
+        EXPECT_EQ(writesMade()[registry], 1);
         const std::string text = platform::wideToUtf8(platform::utf16leToWide(fileBytes(file).substr(2)));
         for (const std::string& line : start.holds)
             EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line;
     }
+    platform::ReplacingFile::SetAfterMakeForTests(nullptr);
+}
+
+namespace {
+
+// UTF-16LE with its mark, as the settings store writes.
+std::string utf16leStore(const std::string& text)
+{
+    std::string out("\xFF\xFE", 2);
+    for (char c : text)
+        out += std::string{c, '\0'};
+    return out;
+}
+
+} // namespace
+
+// A store that cannot take what the start owes it is said once, at the
+// start, naming the file and the reason, and the file is left byte for byte;
+// what the run writes to it later (Snap, Tool width, the window layout at
+// close) adds no box. No write of the run fails before its store was said.
+TEST_F(ShellEnv, AStoreThatCannotTakeWhatTheStartOwesIsSaidOnceAtStart)
+{
+    namespace fs = std::filesystem;
+    std::string settings;
+    ASSERT_TRUE(shared::SettingsFilePath(1, settings));
+    const std::string registry = AppProfile::Store().file();
+    const std::string head = "[LAST_USED_VALUES]\r\nLanguage=ENG\r\nSettings.UseInch=0\r\n";
+    const struct {
+        const char* name;
+        std::string file;
+        std::function<std::string()> bytes;
+        std::wstring says; // how the box begins, after the file's name
+        std::wstring reason;
+    } cases[] = {
+        {"a UTF-8 settings store that would pass the bound as UTF-16LE", settings,
+         [&] {
+             // 42 MB of UTF-8 text (one letter beyond ASCII tells the form) whose UTF-16LE form passes 64 MiB.
+             std::string text = head + "Pad=\xC3\xA5";
+             text.append(42u << 20, 'x');
+             return text + "\r\n";
+         },
+         L" but cannot save changes to them.", L" cannot be written: it would be larger than 67108864 bytes."},
+        {"a UTF-16LE settings store 600 bytes under the bound", settings,
+         [&] {
+             std::string text = utf16leStore(head + "Pad=");
+             const std::string tail = utf16leStore("\r\n").substr(2);
+             for (std::size_t n = (platform::kMaxTextFileBytes - 600 - text.size() - tail.size()) / 2; n > 0; --n)
+                 text += std::string("x\0", 2);
+             return text + tail;
+         },
+         L" but cannot save changes to them.", L" cannot be written: it would be larger than 67108864 bytes."},
+        {"a registry store 100 bytes under the bound", registry,
+         [] {
+             // As the store writes it: one binary value fills it.
+             std::string text = "; Tarnvik settings store\r\n\r\n[Software\\Pad]\r\n\"Pad\"=hex:";
+             const std::size_t bytes = (platform::kMaxTextFileBytes - 100 - text.size() - 1) / 3;
+             for (std::size_t i = 1; i < bytes; ++i)
+                 text += "00,";
+             return text + "00\r\n";
+         },
+         L". They are not kept.", L" cannot be written: it would be larger than 67108864 bytes."},
+    };
+    // Stores close to 64 MiB are read, parsed and (where a write fits) written again.
+    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(120));
+    CTarnvik4Doc::SetUnitDialogRunner([](int* c) {
+        *c = 1;
+        return platform::IDOK;
+    });
+    std::vector<std::string> unsaid; // writes that failed before any box named their store
+    shared::SetUnsaidWriteObserverForTests([&](const std::string& file) {
+        const std::wstring name = platform::utf8ToWide(file);
+        const std::vector<std::wstring> boxes = hook.boxTexts();
+        if (std::none_of(boxes.begin(), boxes.end(), [&](const std::wstring& b) { return b.find(name) != std::wstring::npos; }))
+            unsaid.push_back(file);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(settings, ec);
+        fs::remove(registry, ec);
+        // The other store is fine and holds the unit.
+        ASSERT_TRUE(RewriteIniValuesW(1, nullptr, {{L"Settings.UseInch", L"0"}}));
+        fs::create_directories(fs::path(c.file).parent_path());
+        const std::string bytes = c.bytes();
+        writeFileBytes(c.file, bytes);
+        shared::BeginSettingsRun();
+        hook.clear();
+        unsaid.clear();
+        {
+            CTarnvik4App app;
+            ASSERT_TRUE(app.InitInstance(arguments()));
+            shelltest::settle();
+            const std::vector<std::wstring> boxes = hook.boxTexts();
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::wstring name = platform::utf8ToWide(c.file);
+            EXPECT_NE(boxes[0].find(name + c.says), std::wstring::npos) << platform::wideToUtf8(boxes[0]);
+            EXPECT_TRUE(boxes[0].ends_with(L"\n" + name + c.reason)) << platform::wideToUtf8(boxes[0]);
+            EXPECT_TRUE(fileBytes(c.file) == bytes);
+            // Snap and Tool width, twice each; then the window closes.
+            for (int i = 0; i < 2; ++i) {
+                platform::commands().dispatch(ids::ID_VIEW_CHK_GRIDSNAP);
+                platform::commands().dispatch(ids::ID_VIEW_CHK_OUTLINE);
+            }
+            app.MainFrame()->close();
+            EXPECT_EQ(hook.boxTexts().size(), 1u);
+        }
+        EXPECT_TRUE(unsaid.empty()) << unsaid.front();
+        fs::remove(c.file, ec);
+    }
+    shared::SetUnsaidWriteObserverForTests(nullptr);
+}
+
+// An all-users folder that cannot be used (another user's dangling link, a
+// plain file) leaves what is kept for all users, the favourites among it, in
+// a folder of this user's own that no other user sees: the start says so
+// once, naming both folders and the reason, and what is kept there later
+// adds no box.
+TEST_F(ShellEnv, AnAllUsersFolderThatCannotBeUsedIsSaidAtStart)
+{
+    namespace fs = std::filesystem;
+    const std::string common = root + "/shared-by-all";
+    const std::string fallback = root + "/userdata/tarnvik-common/Tarnvik5";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::wstring reason;
+    } cases[] = {
+        {"another user's dangling link",
+         [&] {
+             fs::create_symlink(root + "/nowhere", common);
+             ::lchown(common.c_str(), 12345, 12345); // as root; a link of one's own dangles alike
+         },
+         L" is a link to " + platform::utf8ToWide(root) + L"/nowhere, which cannot be used: No such file or directory"},
+        {"a plain file", [&] { writeFileBytes(common, "not a folder"); }, L" cannot be opened: Not a directory"},
+    };
+    millimetres();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(root + "/userdata", ec);
+        fs::remove(common, ec);
+        c.make();
+        ::setenv("TARNVIK_COMMON_APPDATA", common.c_str(), 1);
+        shared::BeginSettingsRun();
+        hook.clear();
+        {
+            CTarnvik4App app;
+            ASSERT_TRUE(app.InitInstance(arguments()));
+            ASSERT_EQ(hook.boxTexts().size(), 1u);
+            EXPECT_EQ(hook.boxTexts()[0], L"The folder for all users " + platform::utf8ToWide(common) +
+                                              L" cannot be used. The favorites and the settings for all users are "
+                                              L"kept in " + platform::utf8ToWide(fallback) +
+                                              L", where no other user sees them.\n" + platform::utf8ToWide(common) +
+                                              c.reason);
+            EXPECT_TRUE(WriteSettingInt(2, "SPEEDTXT.NrOfTexts", 0));
+            app.MainFrame()->close();
+            EXPECT_EQ(hook.boxTexts().size(), 1u);
+        }
+        EXPECT_TRUE(fs::exists(fallback + "/settingsW.ini"));
+        fs::remove(common, ec);
+    }
+    ::setenv("TARNVIK_COMMON_APPDATA", (root + "/common").c_str(), 1);
 }
 
 // A settings store that is read but keeps nothing (its file has no write
