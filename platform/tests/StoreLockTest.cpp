@@ -196,9 +196,10 @@ TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
 {
     platform::StoreLock::SetWaitForTests(300);
     TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0); // the other user enters it
     const std::string shared = dir.file("shared");
     ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0); // as a folder of all users' files is
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0); // every user writes in it
     const std::string store = shared + "/settingsW.ini";
     const auto add = [&](const wchar_t* key) {
         return platform::writeProfileString(std::wstring_view(L"S"), std::wstring_view(key), std::wstring_view(L"1"),
@@ -206,7 +207,7 @@ TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
     };
     ASSERT_TRUE(add(L"root"));
     ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
-    // A lock file of root's that the other user may not remove from the folder.
+    // A lock file of root's, left behind.
     const std::string lock = shared + "/.settingsW.ini.lock";
     { std::ofstream(lock).flush(); }
     ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
