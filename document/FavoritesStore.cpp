@@ -239,26 +239,32 @@ bool AddFavorite(TextObject* object, platform::FileError* why)
         shared::ShowMessage(GetLangText("There is no support to save this item to your favorites."));
         return false;
     }
-    // Right after the last entry there is, whatever the stored count claims.
-    const int n = GetFavoriteCount() + 1;
-    IniValues values;
-    values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(n));
-    AppendEntry(values, n, KeysOf(*object, trueType));
-    return RewriteIniValuesW(kAllUsers, nullptr, values, why);
+    const FavoriteKeys keys = KeysOf(*object, trueType);
+    // Right after the last entry there is, whatever the stored count claims,
+    // as the store is when it is written: another user's favourite added
+    // meanwhile keeps its number.
+    return RewriteIniValuesW(kAllUsers, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&,
+                                            IniValues& values) {
+        const int n = GetFavoriteCount(store) + 1;
+        values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(n));
+        AppendEntry(values, n, keys);
+    }, why);
 }
 
 bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileError* why)
 {
-    const int count = GetFavoriteCount();
-    IniValues values;
-    values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(static_cast<int>(list.size())));
-    int n = 0;
-    for (const FavoriteKeys& keys : list)
-        AppendEntry(values, ++n, keys);
-    return RewriteIniValuesW(kAllUsers, [count](std::wstring_view key) {
-        const int entry = DeletableEntryOf(key);
-        return entry > 0 && entry <= count;
-    }, values, why);
+    return RewriteIniValuesW(kAllUsers, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>& drop,
+                                            IniValues& values) {
+        const int count = GetFavoriteCount(store);
+        drop = [count](std::wstring_view key) {
+            const int entry = DeletableEntryOf(key);
+            return entry > 0 && entry <= count;
+        };
+        values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(static_cast<int>(list.size())));
+        int n = 0;
+        for (const FavoriteKeys& keys : list)
+            AppendEntry(values, ++n, keys);
+    }, why);
 }
 
 int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object)

@@ -102,7 +102,7 @@ namespace {
 // The path (UTF-8) and the system's reason (in the locale's UTF-8) show as written.
 void ShowPathFailure(const wchar_t* key, const std::string& path, int error)
 {
-    const std::wstring reason = platform::utf8ToWide(std::string(std::strerror(error)).substr(0, 1023));
+    const std::wstring reason = platform::writeErrorText(path, error).substr(0, 1023);
     platform::showMessageBox(shared::FormatTextW(GetLangTextW(key), {platform::utf8ToWide(path), reason}));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/PpMessageTable.h"
+#include "platform/FileRead.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
 #include "shared/CPath.h"
@@ -33,9 +34,9 @@ void Show(const std::string& text)
 // (UTF-8, shown as written) and the system's reason, in one box.
 void ShowFileFailure(const char* text, const std::string& path, int error)
 {
-    const std::string reason = std::strerror(error != 0 ? error : EIO);
+    const std::wstring reason = platform::writeErrorText(path, error);
     platform::showMessageBox(platform::cp1252ToWide(text) + L"\n" + platform::utf8ToWide(path) + L"\n"
-                                 + platform::utf8ToWide(reason.substr(0, 1023)),
+                                 + reason.substr(0, 1023),
                              {}, platform::MB_OK);
 }
 

@@ -240,7 +240,7 @@ void CPellorDll::failWrite()
 std::string CPellorDll::ScriptFailure(const std::wstring& scriptPath) const
 {
     return "Error creating pellor-file. WhriteToDefFile() failed.\n" + PathText(scriptPath) + "\n"
-           + std::strerror(m_fileError != 0 ? m_fileError : EIO);
+           + platform::wideToCp1252(platform::writeErrorText(platform::wideToUtf8(scriptPath), m_fileError));
 }
 
 // ---- script lines ----

@@ -143,6 +143,8 @@ struct Archive::FileSink {
     FileSink(const std::string& target, bool sync)
         : path(target), file(std::make_unique<ReplacingFile>(target)), synced(sync)
     {
+        if (file->failure().kind == FileError::Kind::NotRegular)
+            throw ArchiveError(path, file->failure());
         if (!file->ok())
             throw ArchiveError(ArchiveError::Kind::Create, path, file->error());
     }

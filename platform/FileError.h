@@ -13,8 +13,9 @@ struct FileError {
     // temporary file, writing, flushing or renaming failed. Link: a symbolic
     // link that cannot be followed: dangling (ENOENT), a loop (ELOOP) or, for
     // a store, owned by a user who is neither this process's user nor root
-    // (EPERM).
-    enum class Kind { None, Open, NotRegular, TooLarge, Read, Text, Write, Link };
+    // (EPERM). Busy: another writer held the store's lock (its lock file in
+    // target) for longer than a writer waits.
+    enum class Kind { None, Open, NotRegular, TooLarge, Read, Text, Write, Link, Busy };
     Kind kind = Kind::None;
     int error = 0;           // errno of Open, Read, Write and Link; EFBIG for a TooLarge write refused
     std::size_t limit = 0;   // the bound a TooLarge file exceeded
@@ -29,6 +30,20 @@ struct FileError {
     // it. A dangling link is a Link failure, never missing.
     bool missing() const;
 };
+
+// The error number a writer gives when something that is no regular file (a
+// device, a named pipe) stands at an output's path: outside the system's
+// errno values, so no failure of the system reads as it.
+inline constexpr int kNotRegularFileError = 0x10000;
+
+// Judges an output's path before anything opens it: a device or a named pipe
+// there is refused (NotRegular); a regular file, a link (replaced, not
+// followed), a folder (its writer's own failure) or nothing is let through.
+bool outputPathRefused(const std::string& path, FileError* why = nullptr);
+
+// The reason a writer's error number stands for, as the user reads it: the
+// system's own words, or "<path> is not a regular file." for kNotRegularFileError.
+std::wstring writeErrorText(const std::string& path, int error);
 
 // The reason as the user reads it, naming the file: "%1 is not a regular file."
 // Every kind has its words (None reads as "cannot be read"); a Write reason

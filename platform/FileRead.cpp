@@ -176,6 +176,23 @@ bool isReadableRegularFile(const std::string& path)
     return true;
 }
 
+bool outputPathRefused(const std::string& path, FileError* why)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode))
+        return false;
+    if (why)
+        *why = {FileError::Kind::NotRegular, 0, 0, {}};
+    return true;
+}
+
+std::wstring writeErrorText(const std::string& path, int error)
+{
+    if (error == kNotRegularFileError)
+        return fileErrorText(path, {FileError::Kind::NotRegular, 0, 0, {}});
+    return utf8ToWide(std::strerror(error != 0 ? error : EIO));
+}
+
 std::wstring fileErrorText(const std::string& path, const FileError& why)
 {
     using Kind = FileError::Kind;
@@ -199,6 +216,10 @@ std::wstring fileErrorText(const std::string& path, const FileError& why)
             return formatSystemText("%1 is not followed: the link %2 belongs to another user.",
                                     {file, utf8ToWide(why.target)});
         return formatSystemText("%1 is a link to %2, which cannot be used: %3", {file, utf8ToWide(why.target), reason});
+    case Kind::Busy:
+        return formatSystemText("%1 is being changed by another program, which holds its lock %2. Nothing was "
+                                "changed; try again.",
+                                {file, utf8ToWide(why.target)});
     case Kind::Read:
     case Kind::None: break;
     }

@@ -32,8 +32,6 @@ std::FILE* ReplacingStream::open(const std::string& target)
         errno = EISDIR;
         return nullptr;
     }
-    if (present && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-        return openFileForWriting(target);
     auto replacing = std::make_unique<ReplacingFile>(target);
     if (!replacing->ok()) {
         errno = replacing->error();

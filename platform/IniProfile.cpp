@@ -2,7 +2,7 @@
 
 #include "platform/CNumber.h"
 #include "platform/ProfileCache.h"
-#include "platform/ReplacingFile.h"
+#include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -563,53 +563,45 @@ struct Change {
     Edit edit;
 };
 
-// How often a write is made again from what another program left before
-// it gives up.
-constexpr int kWriteAttempts = 4;
+// The document of a store's bytes as a writer found them under its lock.
+std::shared_ptr<const Document> documentOf(const StoreBytes& found)
+{
+    static const auto missing = std::make_shared<const Document>();
+    if (found.why.kind != FileError::Kind::None)
+        return unreadableDocument(found.why);
+    if (!found.exists)
+        return missing;
+    return std::make_shared<const Document>(parseBytes(found.bytes));
+}
 
-// Writes what change makes of the file. A file the reader cannot take is
-// never written over, and no file is written that the reader would refuse.
-// Right before the new file takes the old one's place the file is looked at
-// again: when another program changed it since it was read, the change is
-// made again from what that program left, so its change is kept.
+// Writes what change makes of the file, under the store's lock (changeStore).
+// A file the reader cannot take is never written over, and no file is
+// written that the reader would refuse.
 bool editFile(const std::string& path, const std::function<Change(const Document&)>& change, FileError* why)
 {
     std::lock_guard<std::mutex> lock(writeMutex());
-    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        const ProfileCache::File found = profileFileCache().load(path);
+    return changeStore(path, [&](const StoreBytes& found) {
+        StoreChange out;
         const auto doc = documentOf(found);
         if (doc->unreadable) {
-            if (why)
-                *why = doc->why;
-            return false;
+            out.result = false;
+            out.why = doc->why;
+            return out;
         }
         const Change made = change(*doc);
+        out.result = made.result;
         if (!made.write)
-            return made.result;
-        const std::string bytes = encodeDocument(*doc, made.edit, made.utf16);
-        if (bytes.size() > kMaxTextFileBytes) {
-            if (why)
-                *why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
-            return false;
+            return out;
+        out.bytes = encodeDocument(*doc, made.edit, made.utf16);
+        if (out.bytes.size() > kMaxTextFileBytes) {
+            out = {};
+            out.result = false;
+            out.why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
+            return out;
         }
-        ReplacingFile file(path, ReplacingFile::LinkPolicy::WriteThrough);
-        if (!file.write(bytes)) {
-            if (why)
-                *why = file.failure();
-            return false;
-        }
-        if (!(profileFileCache().load(path) == found))
-            continue; // the new file is dropped unused
-        if (!file.commit()) {
-            if (why)
-                *why = file.failure();
-            return false;
-        }
-        return made.result;
-    }
-    if (why)
-        *why = {FileError::Kind::Write, EAGAIN, 0, {}};
-    return false;
+        out.write = true;
+        return out;
+    }, why, kMaxTextFileBytes);
 }
 
 // The form of a file written from the document: its own, or for a missing or
@@ -780,52 +772,59 @@ bool writeProfileString(std::wstring_view section, std::optional<std::wstring_vi
 
 // ---- one section at once ----
 
-ProfileSectionSnapshot::ProfileSectionSnapshot(std::wstring_view section, const std::string& path)
-{
-    const auto loaded = loadDocument(path);
-    const Document& doc = *loaded;
-    const std::size_t header = findSection(doc, section);
-    if (header == npos)
-        return;
-    const std::size_t end = sectionEnd(doc, header);
-    // The section's names and values decoded into one text the views point into.
-    auto texts = std::make_shared<std::wstring>();
-    std::vector<std::pair<std::size_t, std::size_t>> names;
-    std::vector<std::optional<std::pair<std::size_t, std::size_t>>> values;
-    auto add = [&](std::string_view utf8) {
-        const std::size_t at = texts->size();
-        *texts += utf8ToWide(utf8);
-        return std::pair{at, texts->size() - at};
-    };
-    for (std::size_t i = header + 1; i < end; ++i) {
-        const Line& line = doc.lines[i];
-        if (line.kind != Line::Entry)
-            continue;
-        const EntryParts parts = entryParts(doc.view(line));
-        names.push_back(add(parts.name));
-        values.push_back(parts.value ? std::optional(add(*parts.value)) : std::nullopt);
-    }
-    const std::wstring_view all = *texts;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        keys_.push_back(all.substr(names[i].first, names[i].second));
-        values_.push_back(values[i] ? std::optional(all.substr(values[i]->first, values[i]->second)) : std::nullopt);
-    }
-    file_ = std::move(texts);
-    // Open addressing, at most half full; the first line of a key wins.
-    std::size_t size = 16;
-    while (size < 2 * keys_.size())
-        size *= 2;
-    slots_.assign(size, 0);
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        for (std::size_t at = foldedHash(keys_[i]) & (size - 1);; at = (at + 1) & (size - 1)) {
-            if (slots_[at] == 0) {
-                slots_[at] = static_cast<std::uint32_t>(i + 1);
-                break;
+// Fills a snapshot from a parsed file.
+class ProfileSectionBuilder {
+public:
+    static void build(ProfileSectionSnapshot& out, std::wstring_view section, const Document& doc)
+    {
+        const std::size_t header = findSection(doc, section);
+        if (header == npos)
+            return;
+        const std::size_t end = sectionEnd(doc, header);
+        // The section's names and values decoded into one text the views point into.
+        auto texts = std::make_shared<std::wstring>();
+        std::vector<std::pair<std::size_t, std::size_t>> names;
+        std::vector<std::optional<std::pair<std::size_t, std::size_t>>> values;
+        auto add = [&](std::string_view utf8) {
+            const std::size_t at = texts->size();
+            *texts += utf8ToWide(utf8);
+            return std::pair{at, texts->size() - at};
+        };
+        for (std::size_t i = header + 1; i < end; ++i) {
+            const Line& line = doc.lines[i];
+            if (line.kind != Line::Entry)
+                continue;
+            const EntryParts parts = entryParts(doc.view(line));
+            names.push_back(add(parts.name));
+            values.push_back(parts.value ? std::optional(add(*parts.value)) : std::nullopt);
+        }
+        const std::wstring_view all = *texts;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            out.keys_.push_back(all.substr(names[i].first, names[i].second));
+            out.values_.push_back(values[i] ? std::optional(all.substr(values[i]->first, values[i]->second)) : std::nullopt);
+        }
+        out.file_ = std::move(texts);
+        // Open addressing, at most half full; the first line of a key wins.
+        std::size_t size = 16;
+        while (size < 2 * out.keys_.size())
+            size *= 2;
+        out.slots_.assign(size, 0);
+        for (std::size_t i = 0; i < out.keys_.size(); ++i) {
+            for (std::size_t at = foldedHash(out.keys_[i]) & (size - 1);; at = (at + 1) & (size - 1)) {
+                if (out.slots_[at] == 0) {
+                    out.slots_[at] = static_cast<std::uint32_t>(i + 1);
+                    break;
+                }
+                if (equalsNoCase(out.keys_[out.slots_[at] - 1], out.keys_[i]))
+                    break;
             }
-            if (equalsNoCase(keys_[slots_[at] - 1], keys_[i]))
-                break;
         }
     }
+};
+
+ProfileSectionSnapshot::ProfileSectionSnapshot(std::wstring_view section, const std::string& path)
+{
+    ProfileSectionBuilder::build(*this, section, *loadDocument(path));
 }
 
 const std::optional<std::wstring_view>* ProfileSectionSnapshot::find(std::wstring_view key) const
@@ -853,19 +852,34 @@ bool rewriteProfileSection(std::wstring_view section, const std::function<bool(s
                            const std::vector<std::pair<std::wstring, std::wstring>>& values,
                            const std::string& path, FileError* why)
 {
+    return rewriteProfileSection(section, [&](const ProfileSectionSnapshot&, std::function<bool(std::wstring_view)>& d,
+                                              std::vector<std::pair<std::wstring, std::wstring>>& v) {
+        d = drop;
+        v = values;
+    }, path, why);
+}
+
+bool rewriteProfileSection(std::wstring_view section, const ProfileSectionChanges& changes, const std::string& path,
+                           FileError* why)
+{
     const std::wstring_view name = trimmed(section);
     if (hasLineBreak(name))
         return false;
-    bool ok = true;
-    std::vector<const std::pair<std::wstring, std::wstring>*> writes;
-    for (const auto& change : values) {
-        if (refusedKey(change.first) || hasLineBreak(change.second))
-            ok = false;
-        else
-            writes.push_back(&change);
-    }
 
     return editFile(path, [&](const Document& doc) {
+        ProfileSectionSnapshot snapshot;
+        ProfileSectionBuilder::build(snapshot, name, doc);
+        std::function<bool(std::wstring_view)> drop;
+        std::vector<std::pair<std::wstring, std::wstring>> values;
+        changes(snapshot, drop, values);
+        bool ok = true;
+        std::vector<const std::pair<std::wstring, std::wstring>*> writes;
+        for (const auto& change : values) {
+            if (refusedKey(change.first) || hasLineBreak(change.second))
+                ok = false;
+            else
+                writes.push_back(&change);
+        }
         Change change;
         change.result = ok;
         change.utf16 = formToWrite(doc, true);

@@ -167,6 +167,7 @@ public:
     const std::vector<std::wstring_view>& keys() const { return keys_; }
 
 private:
+    friend class ProfileSectionBuilder;
     const std::optional<std::wstring_view>* find(std::wstring_view key) const;
 
     std::shared_ptr<const void> file_; // the texts the views below point into
@@ -185,6 +186,16 @@ private:
 bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
                            const std::vector<std::pair<std::wstring, std::wstring>>& values,
                            const std::string& path, FileError* why = nullptr);
+
+// The same, with the changes made from the section as the file holds it
+// when it is changed, under the store's lock: changes fills drop and values
+// from that section, so a change that depends on what is there (the next
+// number of a list) is made from what every other writer left.
+using ProfileSectionChanges =
+    std::function<void(const ProfileSectionSnapshot& section, std::function<bool(std::wstring_view key)>& drop,
+                       std::vector<std::pair<std::wstring, std::wstring>>& values)>;
+bool rewriteProfileSection(std::wstring_view section, const ProfileSectionChanges& changes, const std::string& path,
+                           FileError* why = nullptr);
 
 // ---- files ----
 

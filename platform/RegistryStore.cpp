@@ -1,12 +1,13 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/KnownFolders.h"
-#include "platform/StorePath.h"
+#include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <unistd.h>
 
@@ -184,20 +185,17 @@ bool isBlankLine(std::string_view line)
 // Lines the store cannot read are skipped, so one damaged line loses only
 // itself; but a file none of whose lines the store can read is no store at
 // all (another program's file, random bytes) and is left alone.
-Hive load(const std::string& file)
+Hive hiveOf(const StoreBytes& found)
 {
     Hive hive;
-    std::string bytes;
-    const int fd = openStoreFile(file, &hive.why);
-    const bool read = fd >= 0 && readOpenFile(fd, bytes, kMaxTextFileBytes, &hive.why);
-    if (fd >= 0)
-        ::close(fd);
-    if (!read) {
-        hive.unreadable = !hive.why.missing();
-        if (!hive.unreadable)
-            hive.why = {};
+    if (found.why.kind != FileError::Kind::None) {
+        hive.unreadable = true;
+        hive.why = found.why;
         return hive;
     }
+    if (!found.exists)
+        return hive;
+    const std::string& bytes = found.bytes;
     // The store is UTF-8 text: NUL bytes (UTF-16) or broken sequences are another form.
     if (utf8Form(bytes) == Utf8Form::Invalid) {
         hive.unreadable = true;
@@ -260,12 +258,28 @@ Hive load(const std::string& file)
     return hive;
 }
 
-bool save(const std::string& file, const Hive& hive, FileError* why)
+Hive load(const std::string& file)
 {
+    StoreBytes found;
+    const int fd = openStoreFile(file, &found.why);
+    found.exists = !found.why.missing();
+    if (found.exists && fd >= 0 && readOpenFile(fd, found.bytes, kMaxTextFileBytes, &found.why))
+        found.why = {};
+    else if (!found.exists)
+        found.why = {};
+    if (fd >= 0)
+        ::close(fd);
+    return hiveOf(found);
+}
+
+// The change a hive makes: the bytes of the file, or the reason it is not written.
+StoreChange save(const Hive& hive)
+{
+    StoreChange change;
     if (hive.unreadable) {
-        if (why)
-            *why = hive.why;
-        return false;
+        change.result = false;
+        change.why = hive.why;
+        return change;
     }
     std::string out = "; Tarnvik settings store\r\n";
     for (const Key& key : hive.keys) {
@@ -302,14 +316,31 @@ bool save(const std::string& file, const Hive& hive, FileError* why)
     }
     // A store its reader would refuse is not written: the file stays as it was.
     if (out.size() > kMaxTextFileBytes) {
-        if (why)
-            *why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
-        return false;
+        change.result = false;
+        change.why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
+        return change;
     }
+    change.write = true;
+    change.bytes = std::move(out);
+    return change;
+}
+
+// A change of the hive made under the store's lock from the file as it is
+// then: edit changes the hive, or gives the result when there is nothing to write.
+bool changeHive(const std::string& file, const std::function<std::optional<bool>(Hive&)>& edit, FileError* why)
+{
     const std::size_t slash = file.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeStoreFolder(file.substr(0, slash), why))
-        return false;
-    return replaceStoreFile(file, out, why);
+    const std::string folder = slash != std::string::npos && slash > 0 ? file.substr(0, slash) : std::string();
+    return changeStore(file, [&](const StoreBytes& found) {
+        Hive hive = hiveOf(found);
+        if (!hive.unreadable)
+            if (const std::optional<bool> result = edit(hive)) {
+                StoreChange none;
+                none.result = *result;
+                return none;
+            }
+        return save(hive);
+    }, why, kMaxTextFileBytes, folder);
 }
 
 // Changes read, modify and write the whole file; one at a time in this process.
@@ -365,16 +396,18 @@ bool setValue(const std::string& file, std::wstring_view key, Value value, FileE
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> lock(changeMutex());
-    Hive hive = load(file);
-    Key& k = makeKey(hive, path);
-    for (Value& v : k.values)
-        if (equalsNoCase(v.name, value.name)) {
-            value.name = v.name; // the name keeps its first spelling
-            v = std::move(value);
-            return save(file, hive, why);
-        }
-    k.values.push_back(std::move(value));
-    return save(file, hive, why);
+    return changeHive(file, [&](Hive& hive) -> std::optional<bool> {
+        Key& k = makeKey(hive, path);
+        for (Value& v : k.values)
+            if (equalsNoCase(v.name, value.name)) {
+                Value named = value;
+                named.name = v.name; // the name keeps its first spelling
+                v = std::move(named);
+                return std::nullopt;
+            }
+        k.values.push_back(value);
+        return std::nullopt;
+    }, why);
 }
 
 } // namespace
@@ -402,11 +435,12 @@ bool RegistryStore::createKey(std::wstring_view key, FileError* why)
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> lock(changeMutex());
-    Hive hive = load(file_);
-    if (findKey(hive, path))
-        return true;
-    makeKey(hive, path);
-    return save(file_, hive, why);
+    return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
+        if (findKey(hive, path))
+            return true;
+        makeKey(hive, path);
+        return std::nullopt;
+    }, why);
 }
 
 bool RegistryStore::keyExists(std::wstring_view key) const
@@ -425,14 +459,13 @@ bool RegistryStore::deleteTree(std::wstring_view key, FileError* why)
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> lock(changeMutex());
-    Hive hive = load(file_);
-    if (hive.unreadable)
-        return save(file_, hive, why);
-    const std::size_t before = hive.keys.size();
-    std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
-    if (hive.keys.size() == before)
-        return false;
-    return save(file_, hive, why);
+    return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
+        const std::size_t before = hive.keys.size();
+        std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
+        if (hive.keys.size() == before)
+            return false;
+        return std::nullopt;
+    }, why);
 }
 
 std::vector<std::wstring> RegistryStore::subKeys(std::wstring_view key) const
@@ -519,23 +552,22 @@ bool RegistryStore::setBinary(std::wstring_view key, std::wstring_view name, con
 bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name, FileError* why)
 {
     std::lock_guard<std::mutex> lock(changeMutex());
-    Hive hive = load(file_);
-    if (hive.unreadable)
-        return save(file_, hive, why);
-    Key* k = findKey(hive, normalise(key));
-    if (!k)
-        return false;
-    const std::size_t before = k->values.size();
-    std::erase_if(k->values, [&](const Value& v) { return equalsNoCase(v.name, name); });
-    if (k->values.size() == before)
-        return false;
-    return save(file_, hive, why);
+    return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
+        Key* k = findKey(hive, normalise(key));
+        if (!k)
+            return false;
+        const std::size_t before = k->values.size();
+        std::erase_if(k->values, [&](const Value& v) { return equalsNoCase(v.name, name); });
+        if (k->values.size() == before)
+            return false;
+        return std::nullopt;
+    }, why);
 }
 
 bool RegistryStore::apply(const std::vector<Change>& changes, FileError* why)
 {
     std::lock_guard<std::mutex> lock(changeMutex());
-    Hive hive = load(file_);
+    return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
     bool changed = false;
     for (const Change& c : changes) {
         const std::wstring path = normalise(c.key);
@@ -578,7 +610,10 @@ bool RegistryStore::apply(const std::vector<Change>& changes, FileError* why)
             changed = true;
         }
     }
-    return !changed || save(file_, hive, why);
+    if (!changed)
+        return true;
+    return std::nullopt;
+    }, why);
 }
 
 } // namespace platform

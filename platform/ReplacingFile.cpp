@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +20,40 @@ constexpr int kMaxAttempts = 16;
 
 std::string (*temporaryNames)(const std::string& base, int attempt) = nullptr;
 void (*afterMake)(const std::string& temporary) = nullptr;
+
+int (*ownerCall)(int, uid_t, gid_t) = ::fchown;
+int (*modeCall)(int, mode_t) = ::fchmod;
+
+// The errno of an owner or mode that the process may not give or the file
+// system cannot keep (no such call, or one it does not support).
+bool cannotKeep(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
+}
+
+// The files of writes under way that a signal ending the program removes:
+// slots a handler reads without a lock. State 0 free, 1 being filled or
+// emptied, 2 live.
+constexpr int kLiveSlots = 64;
+struct LiveFile {
+    std::atomic<int> state{0};
+    int folder = -1;
+    char name[256] = {};
+};
+LiveFile liveFiles[kLiveSlots];
+
+void removeLiveFiles(int signal)
+{
+    for (LiveFile& file : liveFiles)
+        if (file.state.load() == 2)
+            ::unlinkat(file.folder, file.name, 0);
+    // Ended as the signal ends a program that has no handler.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    ::sigemptyset(&plain.sa_mask);
+    ::sigaction(signal, &plain, nullptr);
+    ::raise(signal);
+}
 
 std::string temporaryPrefix(const std::string& base) { return "." + base + ".tmp"; }
 
@@ -88,6 +123,41 @@ void removeLeftovers(int folder, const std::string& base)
 
 } // namespace
 
+int rememberLiveFile(int folder, const std::string& name)
+{
+    if (name.size() >= sizeof(LiveFile::name))
+        return -1;
+    for (int slot = 0; slot < kLiveSlots; ++slot) {
+        int free = 0;
+        LiveFile& file = liveFiles[slot];
+        if (!file.state.compare_exchange_strong(free, 1))
+            continue;
+        file.folder = folder;
+        name.copy(file.name, name.size());
+        file.name[name.size()] = '\0';
+        file.state.store(2);
+        return slot;
+    }
+    return -1;
+}
+
+void forgetLiveFile(int slot)
+{
+    if (slot >= 0 && slot < kLiveSlots)
+        liveFiles[slot].state.store(0);
+}
+
+void removeWriteFilesOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = removeLiveFiles;
+    ::sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaddset(&action.sa_mask, signal);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
 bool storeWritable(const std::string& path, FileError* why)
 {
     StorePlace place;
@@ -112,9 +182,6 @@ bool storeWritable(const std::string& path, FileError* why)
 
 ReplacingFile::ReplacingFile(std::string path, LinkPolicy links)
 {
-    struct stat replaced {};
-    bool exists = false;
-    std::string target; // the file replaced, as text, when it is not the path given
     if (links == LinkPolicy::WriteThrough) {
         StorePlace place;
         FileError why;
@@ -124,64 +191,103 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links)
             refuse(why);
             return;
         }
-        if (place.exists && !S_ISREG(place.entry.st_mode)) {
-            refuse({Kind::NotRegular, 0, 0, {}});
-            return;
-        }
-        folder_ = std::move(place.folder);
-        folderPath_ = std::move(place.folderPath);
-        name_ = std::move(place.name);
-        exists = place.exists;
-        replaced = place.entry;
-        if (place.path != path)
-            target = std::move(place.path);
-    } else {
-        // The folder as the path names it; a link at the file itself is replaced.
-        const std::size_t slash = path.rfind('/');
-        folderPath_ = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-        name_ = slash == std::string::npos ? path : path.substr(slash + 1);
-        folder_ = UniqueFd(::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!folder_) {
-            fail();
-            return;
-        }
-        exists = ::fstatat(folder_.get(), name_.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
-        // A device or a named pipe at the path is not replaced by a file (root
-        // may rename over /dev/full): the write is refused. A folder there makes
-        // the rename fail with its own reason.
-        if (exists && !S_ISREG(replaced.st_mode) && !S_ISLNK(replaced.st_mode) && !S_ISDIR(replaced.st_mode)) {
-            refuse({Kind::NotRegular, EOPNOTSUPP, 0, {}});
-            return;
-        }
-        exists = exists && S_ISREG(replaced.st_mode);
+        writeThrough(std::move(place), path);
+        return;
     }
+    // A device or a named pipe at the path is not replaced by a file (root
+    // may rename over /dev/full): the write is refused. A folder there makes
+    // the rename fail with its own reason.
+    FileError notRegular;
+    if (outputPathRefused(path, &notRegular)) {
+        refuse(notRegular);
+        return;
+    }
+    // The folder as the path names it; a link at the file itself is replaced.
+    const std::size_t slash = path.rfind('/');
+    folderPath_ = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    folder_ = UniqueFd(::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_) {
+        fail();
+        return;
+    }
+    struct stat replaced {};
+    const bool exists = ::fstatat(folder_.get(), name_.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    // Put there since the look above.
+    if (exists && !S_ISREG(replaced.st_mode) && !S_ISLNK(replaced.st_mode) && !S_ISDIR(replaced.st_mode)) {
+        refuse({Kind::NotRegular, 0, 0, {}});
+        return;
+    }
+    begin(exists && S_ISREG(replaced.st_mode), replaced, {});
+}
+
+ReplacingFile::ReplacingFile(const StorePlace& place, const std::string& path)
+{
+    StorePlace copy;
+    copy.folder = UniqueFd(::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!copy.folder) {
+        fail();
+        return;
+    }
+    copy.folderPath = place.folderPath;
+    copy.name = place.name;
+    copy.path = place.path;
+    copy.exists = place.exists;
+    copy.entry = place.entry;
+    writeThrough(std::move(copy), path);
+}
+
+void ReplacingFile::writeThrough(StorePlace place, const std::string& path)
+{
+    if (place.exists && !S_ISREG(place.entry.st_mode)) {
+        refuse({Kind::NotRegular, 0, 0, {}});
+        return;
+    }
+    folder_ = std::move(place.folder);
+    folderPath_ = std::move(place.folderPath);
+    name_ = std::move(place.name);
+    begin(place.exists, place.entry, place.path != path ? place.path : std::string());
+}
+
+// Makes the temporary file in folder_ for the file name_ (exists: the regular
+// file replaced; target: that file as text when it is not the path given).
+void ReplacingFile::begin(bool exists, const struct stat& replaced, const std::string& target)
+{
     if (const int refused = exists ? writeRefused(folder_.get(), name_, replaced) : 0) {
         refuse({Kind::Write, refused, 0, target});
         return;
     }
     removeLeftovers(folder_.get(), name_);
 
+    // No one else may read what goes into a file that replaces a private one:
+    // owner only until it has the replaced file's mode and owner. A new file
+    // has what the umask gives.
+    const mode_t made = exists ? (replaced.st_mode & 0600) : 0666;
     int error = EEXIST;
     for (int attempt = 0; attempt < kMaxAttempts && fd_ < 0; ++attempt) {
         const std::string name = temporaryName(name_, attempt);
         // Always a new file: a link or a file already at the name is neither
         // followed nor truncated.
-        UniqueFd fd(::openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        UniqueFd fd(::openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made));
         if (!fd) {
             if (errno == EEXIST)
                 continue;
             error = errno;
             break;
         }
+        const int live = rememberLiveFile(folder_.get(), name);
         if (afterMake)
             afterMake(inFolder(folderPath_, name));
         // Locked until it is renamed or removed. A writer cleaning up that
         // took it before the lock removes it: then the next name. Where the
         // file system has no locks, no one can take it either.
-        if (lockWithoutWaiting(fd.get()) ? !stillAtName(folder_.get(), name, fd.get()) : errno == EWOULDBLOCK)
+        if (lockWithoutWaiting(fd.get()) ? !stillAtName(folder_.get(), name, fd.get()) : errno == EWOULDBLOCK) {
+            forgetLiveFile(live);
             continue;
+        }
         fd_ = fd.release();
         temp_ = name;
+        live_ = live;
     }
     if (fd_ < 0) {
         refuse({Kind::Write, error, 0, folderPath_});
@@ -189,11 +295,13 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links)
     }
     // A regular file being replaced passes on its permissions (and, where the
     // process may give them, its owner and group: root writing a user's file
-    // through the user's link leaves it the user's); a link is not looked through.
+    // through the user's link leaves it the user's); a link is not looked
+    // through. An owner or mode the process may not give, or the file system
+    // cannot keep, leaves the file as it was made.
     if (exists) {
-        if (::fchown(fd_, replaced.st_uid, replaced.st_gid) != 0 && errno != EPERM)
+        if (ownerCall(fd_, replaced.st_uid, replaced.st_gid) != 0 && !cannotKeep(errno))
             fail();
-        if (::fchmod(fd_, replaced.st_mode & 07777) != 0 && errno != EPERM)
+        if (modeCall(fd_, replaced.st_mode & 07777) != 0 && !cannotKeep(errno))
             fail();
     }
 }
@@ -203,6 +311,7 @@ ReplacingFile::~ReplacingFile()
     // Removed while still locked, so no one takes it for a killed writer's.
     if (!temp_.empty())
         ::unlinkat(folder_.get(), temp_.c_str(), 0);
+    forgetLiveFile(live_);
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -214,13 +323,19 @@ void ReplacingFile::SetTemporaryNamesForTests(std::string (*name)(const std::str
 
 void ReplacingFile::SetAfterMakeForTests(void (*hook)(const std::string& temporary)) { afterMake = hook; }
 
+void ReplacingFile::SetOwnerCallsForTests(int (*chown)(int fd, uid_t owner, gid_t group), int (*chmod)(int fd, mode_t mode))
+{
+    ownerCall = chown ? chown : ::fchown;
+    modeCall = chmod ? chmod : ::fchmod;
+}
+
 void ReplacingFile::refuse(const FileError& why)
 {
     if (error_ != 0)
         return;
     failure_ = why;
-    // Each refusal has an errno, so ok() tells it; NotRegular has none of its own.
-    error_ = why.error != 0 ? why.error : EINVAL;
+    // Each refusal has an error number, so ok() tells it; NotRegular has one of its own.
+    error_ = why.kind == FileError::Kind::NotRegular ? kNotRegularFileError : why.error != 0 ? why.error : EINVAL;
 }
 
 bool ReplacingFile::fail()
@@ -263,6 +378,8 @@ bool ReplacingFile::commit(bool flushToDisk)
     if (!done)
         ::unlinkat(folder_.get(), temp_.c_str(), 0);
     temp_.clear();
+    forgetLiveFile(live_);
+    live_ = -1;
     return done;
 }
 

@@ -17,7 +17,10 @@
 //
 // The temporary file is always made new (".<name>.tmp..." beside the
 // target): whatever is already at its name, a link or a file, is neither
-// followed nor truncated. The writer holds a lock on it from the moment it is
+// followed nor truncated. It is made with no more rights than the file it
+// replaces (owner only while it is written), and is given that file's mode
+// and owner once made; a file system that cannot take them does not fail the
+// write. The writer holds a lock on it from the moment it is
 // made until it is renamed or removed; the temporary files of the target's
 // name that no writer holds (left by a writer that was killed) are removed by
 // the next writer, while another copy's write in progress keeps its file.
@@ -37,12 +40,26 @@ namespace platform {
 // the folder or link target that refuses is named in the reason's target.
 bool storeWritable(const std::string& path, FileError* why = nullptr);
 
+// Installs handlers of SIGTERM, SIGINT and SIGHUP that remove the temporary
+// and lock files of the writes still under way, then end the program as the
+// signal would have. For the programs' main functions.
+void removeWriteFilesOnSignals();
+
+// A file of a write under way (a temporary or a lock file, by its name in the
+// folder descriptor, which stays open meanwhile) that the handlers above
+// remove; the slot (-1 when all are taken) is given back with forgetLiveFile.
+int rememberLiveFile(int folder, const std::string& name);
+void forgetLiveFile(int slot);
+
 class ReplacingFile {
 public:
     enum class LinkPolicy { Replace, WriteThrough };
 
     // Creates the temporary file in the target's folder; path UTF-8.
     explicit ReplacingFile(std::string path, LinkPolicy links = LinkPolicy::Replace);
+    // Writes through to the place a walk to the store found (its lock's),
+    // without walking again; path: the store as text.
+    ReplacingFile(const StorePlace& place, const std::string& path);
     // A temporary file that was not committed is removed.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -71,11 +88,14 @@ public:
     // of that name is made, before it is locked; null for none.
     static void SetTemporaryNamesForTests(std::string (*name)(const std::string& base, int attempt));
     static void SetAfterMakeForTests(void (*hook)(const std::string& temporary));
+    // Tests: stand-ins for fchown and fchmod of the temporary file; null for the system's.
+    static void SetOwnerCallsForTests(int (*chown)(int fd, uid_t owner, gid_t group), int (*chmod)(int fd, mode_t mode));
 
 private:
     bool fail();
     void refuse(const FileError& why);
-    bool makeTemporary(const struct stat* replaced);
+    void writeThrough(StorePlace place, const std::string& path);
+    void begin(bool exists, const struct stat& replaced, const std::string& target);
 
     UniqueFd folder_;        // the folder of the file renamed over
     std::string folderPath_; // the same as text
@@ -84,6 +104,7 @@ private:
     FileError failure_;
     int fd_ = -1;
     int error_ = 0;
+    int live_ = -1; // the slot of the temporary file among the files removed on a signal
 };
 
 } // namespace platform

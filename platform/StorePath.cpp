@@ -20,6 +20,8 @@ namespace {
 
 using Kind = FileError::Kind;
 
+void (*walkHook)(const std::string& path, bool judged) = nullptr;
+
 // The kernel's own bound on links followed in one path.
 constexpr int kMaxLinks = 40;
 
@@ -215,15 +217,26 @@ bool walk(const std::string& path, Walk mode, bool judgeOwners, StorePlace& plac
 bool findStorePlace(const std::string& path, StorePlace& place, FileError* why, bool judgeOwners)
 {
     UniqueFd entry;
-    return walk(path, Walk::Entry, judgeOwners, place, entry, why);
+    if (walkHook)
+        walkHook(path, false);
+    const bool found = walk(path, Walk::Entry, judgeOwners, place, entry, why);
+    if (found && walkHook)
+        walkHook(path, true);
+    return found;
 }
+
+void SetStoreWalkHookForTests(void (*hook)(const std::string& path, bool judged)) { walkHook = hook; }
 
 bool makeStoreFolder(const std::string& path, FileError* why)
 {
     StorePlace place;
     UniqueFd folder;
+    if (walkHook)
+        walkHook(path, false);
     if (!walk(path, Walk::Folders, true, place, folder, why))
         return false;
+    if (walkHook)
+        walkHook(path, true);
     if (::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
         if (why)
             *why = {Kind::Write, errno, 0, place.path};

@@ -78,4 +78,8 @@ bool findStorePlace(const std::string& path, StorePlace& place, FileError* why =
 // that refused (a new folder or file in it, or a search) is named in target.
 bool makeStoreFolder(const std::string& path, FileError* why = nullptr);
 
+// Tests: a call when a walk to a store begins (judged false) and when it has
+// judged every link on the way and ended (judged true); null for none.
+void SetStoreWalkHookForTests(void (*hook)(const std::string& path, bool judged));
+
 } // namespace platform

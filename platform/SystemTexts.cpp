@@ -40,6 +40,8 @@ constexpr SystemText kTexts[] = {
     {"Framework", "%1 is a link to %2, which cannot be used: %3", "%1 är en länk till %2, som inte kan användas: %3"},
     {"Framework", "%1 is not followed: the link %2 belongs to another user.",
      "%1 följs inte: länken %2 tillhör en annan användare."},
+    {"Framework", "%1 is being changed by another program, which holds its lock %2. Nothing was changed; try again.",
+     "%1 ändras av ett annat program, som håller dess lås %2. Inget ändrades; försök igen."},
 
     // The standard buttons of message boxes and dialogs.
     {"QPlatformTheme", "OK", "OK"},

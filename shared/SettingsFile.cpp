@@ -366,6 +366,22 @@ bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key
     return failed(store, failure, why);
 }
 
+bool RewriteIniValuesW(int store, const SettingsChanges& changes, platform::FileError* why)
+{
+    platform::FileError failure;
+    std::string file;
+    if (storeFile(store, file, &failure)
+        && platform::rewriteProfileSection(kSection,
+                                           [&](const platform::ProfileSectionSnapshot& section,
+                                               std::function<bool(std::wstring_view)>& drop,
+                                               shared::SettingsValues& values) {
+                                               changes(SettingsSnapshot(section), drop, values);
+                                           },
+                                           file, &failure))
+        return true;
+    return failed(store, failure, why);
+}
+
 bool WriteSettingString(int store, const std::string& key, const std::string& value, platform::FileError* why)
 {
     return WriteIniValueW(store, platform::cp1252ToWide(key), platform::cp1252ToWide(value), why);

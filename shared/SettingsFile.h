@@ -78,6 +78,8 @@ bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value);
 class SettingsSnapshot {
 public:
     explicit SettingsSnapshot(int store);
+    // The section as a writer found it (RewriteIniValuesW's changes).
+    explicit SettingsSnapshot(platform::ProfileSectionSnapshot section) : m_section(std::move(section)) {}
     // As ReadIniValueW: false, value unchanged, when the key is missing or empty.
     bool ReadW(const std::wstring& key, std::wstring& value) const;
     // As ReadSettingString.
@@ -94,6 +96,12 @@ private:
 // it. The outcome as WriteIniValueW's.
 bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
                        const shared::SettingsValues& values, platform::FileError* why = nullptr);
+// The same with the changes made from the store's section as it is when it
+// is written, in one turn with every other writer of the store: changes
+// fills drop and values from that section.
+using SettingsChanges = std::function<void(const SettingsSnapshot& store, std::function<bool(std::wstring_view key)>& drop,
+                                           shared::SettingsValues& values)>;
+bool RewriteIniValuesW(int store, const SettingsChanges& changes, platform::FileError* why = nullptr);
 
 // Narrow accessors: keys and values are Windows-1252 text and come back as
 // written (the same code page both ways).

@@ -1,3 +1,4 @@
+#include "platform/ReplacingFile.h"
 #include "platform/qt/QtText.h"
 #include "shell/CTarnvik4App.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
         ++qtArgc;
     const std::vector<std::string> paths(argv + qtArgc, argv + argc);
     QApplication qapp(qtArgc, argv);
+    // A run ended from outside leaves no half-written file beside an output or a store.
+    platform::removeWriteFilesOnSignals();
     platform::installSystemTranslations();
     CTarnvik4App app;
     app.InstallQtMessageHook();

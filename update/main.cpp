@@ -10,6 +10,7 @@
 
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ReplacingFile.h"
 
 #include <QApplication>
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("update"));
+    platform::removeWriteFilesOnSignals();
     // The message boxes' buttons in the system's language.
     platform::installSystemTranslations();
 

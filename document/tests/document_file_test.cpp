@@ -473,8 +473,7 @@ TEST_F(DocFile, FileFailuresSayWhyInTheSystemsLanguage)
          readOnlyW + L" kan inte skapas: "},
         // Saved over, a pipe would become a file; it is left as it is.
         {"saved over a named pipe", [&] { return doc.OnSaveDocument(pipe); },
-         platform::utf8ToWide(pipe) + L" cannot be created: Operation not supported",
-         platform::utf8ToWide(pipe) + L" kan inte skapas: "},
+         platform::utf8ToWide(pipe) + L" is not a regular file.", platform::utf8ToWide(pipe) + L" är ingen vanlig fil."},
     };
     for (const char* locale : {"C", "sv_SE.UTF-8"}) {
         platform::setSystemTextLanguage(locale);

@@ -494,13 +494,13 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
          {L"Could not write the file \n" + taken + L" \nIs a directory"}, false},
         // Never waited on, nor replaced or removed.
         {"a pipe no one reads where the machining file goes", root + "/pipe/plate.rit",
-         {L"PPObj_CreateBeaFileExt() Can't open file.\n" + pipe + L"\nNo such device or address"}, true},
+         {L"PPObj_CreateBeaFileExt() Can't open file.\n" + pipe + L"\n" + pipe + L" is not a regular file."}, true},
         {"a full disk", root + "/full/plate.rit",
          {L"PPObj_CloseBeaFile() Can't write the whole file.\n" + full + L"bea\nFile too large",
           L"Could not write the file \n" + full + L"rit \nFile too large"},
          false, true},
         {"a pipe where the drawing goes", root + "/pipe/drawing.rit",
-         {L"Could not write the file \n" + pipeDrawing + L" \nOperation not supported"}, false},
+         {L"Could not write the file \n" + pipeDrawing + L" \n" + pipeDrawing + L" is not a regular file."}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

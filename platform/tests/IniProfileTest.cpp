@@ -1,5 +1,6 @@
 #include "platform/IniProfile.h"
 #include "platform/ProfileCache.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 #include "TestTempDir.h"
@@ -622,21 +623,6 @@ public:
     ScopedProfileSystem& operator=(const ScopedProfileSystem&) = delete;
 };
 
-// The real file system, where another program writes the file just before
-// the profile functions open it for the opens numbered in `when`, counted
-// while `active` is set.
-ProfileCache::System otherProgramWritesBefore(const std::string& path, const bool& active, std::vector<int> when,
-                                              std::function<void()> write)
-{
-    ProfileCache::System system = ProfileCache::System::real();
-    auto opens = std::make_shared<int>(0);
-    system.open = [=, &active, open = system.open](const std::string& at, FileError* why) {
-        if (active && at == path && std::find(when.begin(), when.end(), ++*opens) != when.end())
-            write();
-        return open(at, why);
-    };
-    return system;
-}
 
 } // namespace
 
@@ -670,16 +656,23 @@ TEST(IniProfile, AWriteNeverPutsBackWhatAnotherProgramChanged)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(writer.name) + ": " + c.name);
             ASSERT_TRUE(writeFileBytes(path, asUtf16("[LAST_USED_VALUES]\r\nLanguage=ENG\r\n")));
-            int count = 0;
-            bool writing = false;
-            const ScopedProfileSystem system(otherProgramWritesBefore(path, writing, c.when, [&] {
-                // Their file differs at every write, as their settings would.
-                ASSERT_TRUE(writeFileBytes(path, theirs + asUtf16("Count=" + std::to_string(++count) + "\r\n", false)));
-            }));
+            // The other program, which takes no lock, writes when the new file is
+            // made: after the read, before the rename.
+            static int count, made;
+            static const std::vector<int>* when;
+            static const std::string* target;
+            static const std::string* their;
+            count = made = 0;
+            when = &c.when;
+            target = &path;
+            their = &theirs;
+            ReplacingFile::SetAfterMakeForTests([](const std::string&) {
+                if (std::find(when->begin(), when->end(), 2 * ++made) != when->end())
+                    (void)writeFileBytes(*target, *their + asUtf16("Count=" + std::to_string(++count) + "\r\n", false));
+            });
             FileError why;
-            writing = true;
             EXPECT_EQ(writer.write(&why), c.written);
-            writing = false;
+            ReplacingFile::SetAfterMakeForTests(nullptr);
             EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Unit", L"", path), L"inch");
             EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Count", L"", path), std::to_wstring(count));
             EXPECT_EQ(getProfileString(L"LAST_USED_VALUES", L"Mine", L"", path), c.written ? L"1" : L"");

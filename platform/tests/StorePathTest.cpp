@@ -55,6 +55,7 @@ const char* kindName(Kind kind)
     case Kind::Text: return "Text";
     case Kind::Write: return "Write";
     case Kind::Link: return "Link";
+    case Kind::Busy: return "Busy";
     }
     return "?";
 }

@@ -903,12 +903,12 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
         const char* name;
         std::string file;
         bool fullDisk;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"its folder a plain file", root + "/plain/page.pdf", false, "Not a directory"},
         {"a folder in its place", out + "/taken.pdf", false, "Is a directory"},
         {"a full disk", out + "/old.pdf", true, "File too large"},
-        {"a named pipe in its place", out + "/pipe.pdf", false, "Operation not supported"},
+        {"a named pipe in its place", out + "/pipe.pdf", false, out + "/pipe.pdf is not a regular file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -221,7 +221,7 @@ void CPostProc::ReportCannotWriteNc(const std::string& ansiPath)
 {
     std::string text = FormatMessage(MessageText(kMsgCannotWriteNc), {ansiPath}, kErrorTextMax);
     if (m_nc.Error() != 0)
-        text += "\n" + std::string(std::strerror(m_nc.Error()));
+        text += "\n" + Utf8ToAnsi(platform::wideToUtf8(platform::writeErrorText(m_nc.Target(), m_nc.Error())));
     SetErrorText(text);
 }
 

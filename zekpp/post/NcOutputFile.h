@@ -1,12 +1,14 @@
 #pragma once
-// NcOutputFile: the NC program of one run on its way to the disk. The text is
-// written to a new temporary file in the target's folder (created exclusively,
-// so nothing that already exists is followed or overwritten) and renamed onto
-// the target only by Commit. Discard, or the destructor without a Commit,
-// removes the temporary file, so an existing program at the target stays
-// untouched and no half-written program stays behind.
+// NcOutputFile: the NC program of one run on its way to the disk, written
+// as every output is (platform::ReplacingFile): beside the target and
+// renamed onto it only by Commit. Discard, or the destructor without a
+// Commit, removes the temporary file, so an existing program at the target
+// stays untouched and no half-written program stays behind; a device or a
+// named pipe at the target is refused.
 
-#include <cstdio>
+#include "platform/ReplacingFile.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,19 +33,18 @@ public:
     // Closes and removes the temporary file (nothing when none is open).
     void Discard();
     const std::string& Target() const { return m_target; }
-    const std::string& TemporaryPath() const { return m_temporary; }
-    // The system's reason (errno) of the first failure; 0 when it has none.
+    // The system's reason (errno, or platform::kNotRegularFileError) of the
+    // first failure; 0 when it has none.
     int Error() const { return m_error; }
 
 private:
     // Writes the collected text to the file.
     bool Flush();
 
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<platform::ReplacingFile> m_file;
     std::vector<char> m_buffer; // one block, filled up to m_used
     std::size_t m_used = 0;
     std::string m_target;
-    std::string m_temporary;
     bool m_failed = false;
     int m_error = 0;
 };

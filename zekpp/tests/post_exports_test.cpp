@@ -127,7 +127,7 @@ TEST(post_exports, NcFileThatCannotBeWritten)
     f.nc = f.folder / "pipe.nc";
     ASSERT_EQ(::mkfifo(f.nc.c_str(), 0600), 0);
     EXPECT_EQ(f.Post(), -1);
-    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\nOperation not supported");
+    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\n" + f.nc + " is not a regular file.");
     EXPECT_TRUE(std::filesystem::is_fifo(f.nc));
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// One writer of a store at a time: threads, processes and every copy of the
+// programs take turns on an advisory lock (flock) of a lock file beside the
+// store, ".<name>.lock" in the folder the walk to the store ended in, held
+// across the read, the change and the rename. The lock file is made there on
+// that folder's descriptor (never by the folder's path again), is never
+// followed when a link stands at its name, is readable by every user (an
+// all-users store's writers are many users: a read-only descriptor takes the
+// lock) and is removed by the writer that holds it when it is done. A lock
+// held longer than the wait (another program's, or a lock file another user
+// keeps locked) ends in a Busy failure, never in a wait without end.
+//
+// The look before the rename stays for programs that take no lock: when the
+// store changed since it was read, the change is made again from what is there.
+
+#include "platform/StorePath.h"
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+class StoreLock {
+public:
+    // Walks to the store as its writer does (findStorePlace) and takes its lock.
+    explicit StoreLock(const std::string& path);
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    // The lock is held (or the file system has no locks, so no one holds one).
+    bool ok() const { return held_; }
+    // Why it is not: the walk's failure, the folder that refused the lock
+    // file (Write) or Busy with the lock file in target.
+    const FileError& failure() const { return failure_; }
+    // Whether the walk reached the store's folder; place() is then valid.
+    bool walked() const { return walked_; }
+    StorePlace& place() { return place_; }
+
+    // Tests: how long a writer waits for the lock; negative for the usual wait.
+    static void SetWaitForTests(int milliseconds);
+
+private:
+    StorePlace place_;
+    FileError failure_;
+    std::string name_; // the lock file's name in the folder
+    int fd_ = -1;
+    int live_ = -1;
+    bool walked_ = false;
+    bool held_ = false;
+    bool locked_ = false; // an flock is held: the file is removed when done
+};
+
+// A store's bytes as they are at its place now (the entry of the place is
+// brought up to date): exists false for nothing at the name; why set for
+// something there that cannot be read.
+struct StoreBytes {
+    bool exists = false;
+    std::string bytes;
+    FileError why;
+    bool operator==(const StoreBytes& o) const
+    {
+        return exists == o.exists && bytes == o.bytes && why.kind == o.why.kind && why.error == o.why.error;
+    }
+};
+StoreBytes readStoreAt(StorePlace& place, std::size_t maxBytes);
+
+// What a change makes of a store: nothing to write (the result is then the
+// change's own, why telling a false one), or the new bytes.
+struct StoreChange {
+    bool write = false;
+    bool result = true;
+    std::string bytes;
+    FileError why;
+};
+
+// Changes a store under its lock: reads it, lets change make the new bytes,
+// writes them beside it and renames them over it, once more from what is
+// there when another program changed it meanwhile. A change that writes
+// nothing needs no lock. makeFolder: the store's folder, made when it is
+// missing and the change writes. False with the reason when the change was
+// not made.
+bool changeStore(const std::string& path, const std::function<StoreChange(const StoreBytes& found)>& change,
+                 FileError* why, std::size_t maxBytes, const std::string& makeFolder = {});
+
+} // namespace platform

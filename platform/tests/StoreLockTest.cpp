@@ -1,0 +1,424 @@
+// Writers of one store take turns; a write's files are private, cleaned up
+// when the program is ended, and put only where the walk judged.
+
+#include "platform/FileWrite.h"
+#include "platform/IniProfile.h"
+#include "platform/RegistryStore.h"
+#include "platform/ReplacingFile.h"
+#include "platform/StoreLock.h"
+#include "platform/TextCodec.h"
+#include "platform/tests/TestTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::FileError;
+using platform::test::TempDir;
+using Kind = FileError::Kind;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs body in a child process, as user when given; its exit code (0: all
+// went well), or 100 + the signal that ended it.
+int inChild(const std::function<int()>& body, uid_t user = 0)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0))
+            ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The writers of a store, each adding one key named for the writer and the number.
+struct Writer {
+    const char* name;
+    const char* file;
+    std::function<bool(const std::string& store, int writer, int n)> add;
+    std::function<int(const std::string& store)> count; // the keys that arrived
+};
+
+const Writer kWriters[] = {
+    {"settings", "settingsW.ini",
+     [](const std::string& store, int writer, int n) {
+         return platform::writeProfileString(std::wstring_view(L"LAST_USED_VALUES"),
+                                             std::wstring_view(L"k" + std::to_wstring(writer) + L"." + std::to_wstring(n)),
+                                             std::wstring_view(L"1"), store);
+     },
+     [](const std::string& store) {
+         return static_cast<int>(platform::getProfileKeys(std::wstring_view(L"LAST_USED_VALUES"), store).size());
+     }},
+    {"registry", "registry.ini",
+     [](const std::string& store, int writer, int n) {
+         return platform::RegistryStore(store).setInt(L"Software\\T", L"k" + std::to_wstring(writer) + L"." + std::to_wstring(n), n);
+     },
+     [](const std::string& store) { return static_cast<int>(platform::RegistryStore(store).valueNames(L"Software\\T").size()); }},
+    // Favourites: each writer appends an entry numbered after the ones there are.
+    {"numbered list", "settingsW.ini",
+     [](const std::string& store, int, int) {
+         return platform::rewriteProfileSection(
+             L"LAST_USED_VALUES",
+             [](const platform::ProfileSectionSnapshot& section, std::function<bool(std::wstring_view)>&,
+                std::vector<std::pair<std::wstring, std::wstring>>& values) {
+                 const int n = std::stoi(L"0" + section.getString(L"Count", L"0")) + 1;
+                 values = {{L"Count", std::to_wstring(n)}, {L"Entry." + std::to_wstring(n), L"x"}};
+             },
+             store);
+     },
+     [](const std::string& store) {
+         return static_cast<int>(platform::getProfileKeys(std::wstring_view(L"LAST_USED_VALUES"), store).size()) - 1;
+     }},
+};
+
+} // namespace
+
+// Processes that add keys to one store at the same moment lose none of them,
+// and every write that said success is in the file.
+TEST(StoreLock, ManyProcessesAddingAtOnceLoseNothing)
+{
+    constexpr int kProcesses = 6;
+    constexpr int kKeys = 25;
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        TempDir dir;
+        const std::string store = dir.file(w.file);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                int failed = 0;
+                for (int n = 0; n < kKeys; ++n)
+                    failed += w.add(store, p, n) ? 0 : 1;
+                ::_exit(failed);
+            }
+            children.push_back(pid);
+        }
+        for (const pid_t pid : children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+        }
+        EXPECT_EQ(w.count(store), kProcesses * kKeys);
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{w.file}) << "a temporary or lock file stays";
+    }
+}
+
+// A lock another program holds (or a lock file another user keeps locked)
+// makes a write wait no longer than the bound and say so; nothing is changed.
+TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
+{
+    platform::StoreLock::SetWaitForTests(300);
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        TempDir dir;
+        const std::string store = dir.file(w.file);
+        ASSERT_TRUE(w.add(store, 0, 0));
+        const std::string before = read(store);
+        // Held by another process, as another copy of the program holds it.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            platform::StoreLock lock(store);
+            const char c = lock.ok() ? 'y' : 'n';
+            (void)!::write(ready[1], &c, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'y');
+        const auto start = std::chrono::steady_clock::now();
+        FileError why;
+        bool written = false;
+        if (std::string(w.name) == "registry")
+            written = platform::RegistryStore(store).setInt(L"Software\\T", L"late", 1, &why);
+        else
+            written = platform::writeProfileString(std::wstring_view(L"LAST_USED_VALUES"), std::wstring_view(L"late"),
+                                                   std::wstring_view(L"1"), store, &why);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(why.kind, Kind::Busy);
+        EXPECT_LT(waited, std::chrono::seconds(3));
+        EXPECT_EQ(read(store), before);
+        EXPECT_EQ(platform::fileErrorText(store, why),
+                  platform::utf8ToWide(store) + L" is being changed by another program, which holds its lock "
+                      + platform::utf8ToWide(dir.file(std::string(".") + w.file + ".lock"))
+                      + L". Nothing was changed; try again.");
+        // Once the holder is gone the store is written again.
+        EXPECT_TRUE(w.add(store, 1, 1));
+    }
+    platform::StoreLock::SetWaitForTests(-1);
+}
+
+// The all-users store is written by many users: a lock file one user left
+// is taken by another, and one it cannot be had from (a link, a pipe) is
+// said, never followed or waited on.
+TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
+{
+    platform::StoreLock::SetWaitForTests(300);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0); // the other user enters it
+    const std::string shared = dir.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0); // every user writes in it
+    const std::string store = shared + "/settingsW.ini";
+    const auto add = [&](const wchar_t* key) {
+        return platform::writeProfileString(std::wstring_view(L"S"), std::wstring_view(key), std::wstring_view(L"1"),
+                                            store);
+    };
+    ASSERT_TRUE(add(L"root"));
+    ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
+    // A lock file of root's, left behind.
+    const std::string lock = shared + "/.settingsW.ini.lock";
+    { std::ofstream(lock).flush(); }
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    EXPECT_EQ(inChild([&] { return add(L"nobody") ? 0 : 1; }, kNobody), 0);
+    EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"nobody"), std::wstring_view(L""), store),
+              L"1");
+    // The lock file this user makes is one the other user opens.
+    ::unlink(lock.c_str());
+    ASSERT_TRUE(add(L"again"));
+    EXPECT_EQ(inChild([&] {
+                  platform::StoreLock held(store);
+                  return held.ok() && add(L"second") == false ? 0 : 1; // the flock is on other descriptions: a turn
+              }, kNobody),
+              0);
+    // What stands at the lock file's name and cannot be a lock.
+    for (const char* what : {"link", "pipe"}) {
+        SCOPED_TRACE(what);
+        ::unlink(lock.c_str());
+        if (std::string(what) == "link")
+            fs::create_symlink(dir.file("elsewhere"), lock);
+        else
+            ::mkfifo(lock.c_str(), 0644);
+        FileError why;
+        EXPECT_FALSE(platform::writeProfileString(std::wstring_view(L"S"), std::wstring_view(L"x"), std::wstring_view(L"1"),
+                                                  store, &why));
+        EXPECT_NE(why.kind, Kind::None);
+        EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
+    }
+    ::unlink(lock.c_str());
+    platform::StoreLock::SetWaitForTests(-1);
+}
+
+// The file that replaces another is never readable by more than the file it
+// replaces, not even while it is written; it gets that file's mode after.
+TEST(StoreLock, TheNewFileIsNoWiderThanTheOldWhileItIsWritten)
+{
+    static mode_t seen;
+    platform::ReplacingFile::SetAfterMakeForTests([](const std::string& temporary) {
+        struct stat st {};
+        ::stat(temporary.c_str(), &st);
+        seen = st.st_mode & 07777;
+    });
+    const mode_t umaskWas = ::umask(022);
+    for (const mode_t old : {0600, 0640, 0644, 0200, 0660}) {
+        SCOPED_TRACE(old);
+        TempDir dir;
+        const std::string file = dir.file("secret.ini");
+        { std::ofstream(file) << "secret=hunter2"; }
+        ASSERT_EQ(::chmod(file.c_str(), old), 0);
+        for (const bool store : {false, true}) {
+            seen = 07777;
+            EXPECT_TRUE(store ? platform::replaceStoreFile(file, "secret=new") : platform::replaceFileAtomically(file, "new"));
+            EXPECT_EQ(seen & ~old, 0u) << std::oct << "made with " << seen;
+            struct stat st {};
+            ::stat(file.c_str(), &st);
+            EXPECT_EQ(st.st_mode & 07777, old);
+        }
+    }
+    // A new file has what the umask gives.
+    TempDir dir;
+    seen = 0;
+    EXPECT_TRUE(platform::replaceFileAtomically(dir.file("new"), "x"));
+    EXPECT_EQ(seen, 0644u);
+    ::umask(umaskWas);
+    platform::ReplacingFile::SetAfterMakeForTests(nullptr);
+}
+
+// An owner or mode the file system cannot take (FUSE, no such call) does not
+// fail the write; a real failure does.
+TEST(StoreLock, AnOwnerOrModeTheFileSystemCannotTakeDoesNotFailTheWrite)
+{
+    static int refusal;
+    const auto refuse = [](int, uid_t, gid_t) { errno = refusal; return -1; };
+    const auto refuseMode = [](int, mode_t) { errno = refusal; return -1; };
+    const struct {
+        int error;
+        bool written;
+    } cases[] = {{EPERM, true}, {ENOSYS, true}, {EOPNOTSUPP, true}, {EINVAL, true}, {EIO, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        TempDir dir;
+        const std::string file = dir.file("store.ini");
+        { std::ofstream(file) << "old"; }
+        refusal = c.error;
+        for (int which = 0; which < 2; ++which) {
+            platform::ReplacingFile::SetOwnerCallsForTests(which == 0 ? +refuse : nullptr, which == 1 ? +refuseMode : nullptr);
+            EXPECT_EQ(platform::replaceStoreFile(file, "new" + std::to_string(which)), c.written) << which;
+            EXPECT_EQ(read(file), c.written ? "new" + std::to_string(which) : "old");
+        }
+        platform::ReplacingFile::SetOwnerCallsForTests(nullptr, nullptr);
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"store.ini"});
+    }
+}
+
+// A device or a named pipe at an output's path is refused, and the reason
+// says what it is, for every writer of outputs.
+TEST(StoreLock, ADeviceOrAPipeAtAnOutputIsNotARegularFile)
+{
+    TempDir dir;
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string device = dir.file("null");
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    const struct {
+        const char* writer;
+        std::function<int(const std::string&)> write; // the error number given
+    } writers[] = {
+        {"replacing file", [](const std::string& p) { platform::ReplacingFile f(p); return f.error(); }},
+        {"store", [](const std::string& p) { platform::ReplacingFile f(p, platform::ReplacingFile::LinkPolicy::WriteThrough); return f.error(); }},
+        {"stream", [](const std::string& p) {
+             platform::ReplacingStream s;
+             std::FILE* f = s.open(p);
+             const int error = f ? 0 : errno;
+             if (f)
+                 std::fclose(f);
+             return error;
+         }},
+    };
+    for (const std::string& path : {pipe, device})
+        for (const auto& w : writers) {
+            SCOPED_TRACE(path + " " + w.writer);
+            const int error = w.write(path);
+            EXPECT_EQ(error, platform::kNotRegularFileError);
+            EXPECT_EQ(platform::writeErrorText(path, error), platform::utf8ToWide(path) + L" is not a regular file.");
+        }
+    EXPECT_EQ(platform::writeErrorText("/x", ENOSPC), L"No space left on device");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"null", "pipe"}));
+}
+
+// The files of a write under way go when the program is ended by a signal.
+TEST(StoreLock, AWriteEndedByASignalLeavesNoFileBehind)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const std::string file = dir.file("out.nc");
+        { std::ofstream(file) << "old"; }
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::removeWriteFilesOnSignals();
+            platform::StoreLock lock(dir.file("store.ini"));
+            platform::ReplacingFile out(file);
+            out.write("half a program");
+            const char c = lock.ok() && out.ok() ? 'y' : 'n';
+            (void)!::write(ready[1], &c, 1);
+            for (;;)
+                ::pause();
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'y');
+        EXPECT_EQ(entries(dir.path()).size(), 3u); // the output, its temporary and the lock file
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended as the signal ends it";
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.nc"});
+        EXPECT_EQ(read(file), "old");
+    }
+}
+
+namespace {
+
+// A folder link on the way to a store: the walk judges it pointing to the
+// user's folder; once judged, it is swapped for another user's link to a
+// folder elsewhere. A writer that opens the folder by its path again lands there.
+std::string linkPath, ownFolder, foreignFolder;
+void swapAfterJudgement(const std::string&, bool judged)
+{
+    ::unlink(linkPath.c_str());
+    if (!judged) {
+        (void)!::symlink(ownFolder.c_str(), linkPath.c_str());
+    } else {
+        (void)!::symlink(foreignFolder.c_str(), linkPath.c_str());
+        (void)!::lchown(linkPath.c_str(), kNobody, kNobody);
+    }
+}
+
+} // namespace
+
+TEST(StoreLock, NoWriterOpensTheFolderByItsPathAfterJudgingIt)
+{
+    TempDir dir;
+    ownFolder = dir.file("own");
+    foreignFolder = dir.file("foreign");
+    linkPath = dir.file("link");
+    fs::create_directory(ownFolder);
+    fs::create_directory(foreignFolder);
+    const std::string store = linkPath + "/store.ini";
+    const struct {
+        const char* writer;
+        std::function<bool()> write;
+    } writers[] = {
+        {"settings", [&] { return platform::writeProfileString(std::string_view("S"), std::string_view("k"), std::string_view("v"), store); }},
+        {"registry", [&] { return platform::RegistryStore(store).setInt(L"Software\\T", L"k", 1); }},
+        {"section", [&] { return platform::rewriteProfileSection(L"S", nullptr, {{L"k", L"v"}}, store); }},
+        {"whole store", [&] { return platform::replaceStoreFile(store, "x"); }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.writer);
+        fs::remove(ownFolder + "/store.ini");
+        swapAfterJudgement("", false);
+        platform::SetStoreWalkHookForTests(swapAfterJudgement);
+        const bool written = w.write();
+        platform::SetStoreWalkHookForTests(nullptr);
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(fs::exists(ownFolder + "/store.ini"));
+        EXPECT_EQ(entries(foreignFolder), std::vector<std::string>{}) << "written where the path leads after the judgement";
+    }
+}
