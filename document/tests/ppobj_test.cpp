@@ -2,6 +2,7 @@
 // and values of every export, results, messages), without a library, against
 // a library without the exports, and end to end against the real library.
 
+#include "platform/tests/UnusualFiles.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -541,11 +542,17 @@ TEST(PPObjRealLibrary, FileThatCannotBeCreatedIsNotClosedAsWritten)
 
     hook.clear();
     PPObj full;
-    ASSERT_EQ(full.CreateBeaFileExt("/dev/full", "1", "", 0, 100, 50, 10, 0, 0, 0), 1);
-    full.WriteTool("ABC", 3, "TOOL 3", 5.0);
-    EXPECT_FALSE(full.CloseBeaFile());
+    const fs::path fullPath = dir / "full.zek";
+    ASSERT_EQ(full.CreateBeaFileExt(fullPath.string(), "1", "", 0, 100, 50, 10, 0, 0, 0), 1);
+    {
+        const platform::test::FullDisk disk(64);
+        ASSERT_TRUE(disk.active());
+        full.WriteTool("ABC", 3, "TOOL 3", 5.0);
+        EXPECT_FALSE(full.CloseBeaFile());
+    }
     EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"PPObj_CloseBeaFile() Can't write the whole file.\n"
-                                                         L"/dev/full\nNo space left on device"});
+                                                         + fullPath.wstring() + L"\nFile too large"});
+    EXPECT_FALSE(fs::exists(fullPath));
 
     platform::setProgramFolderForTests("");
     fs::remove_all(dir);

@@ -1,5 +1,6 @@
 // Golden bytes of the machining-file writer, built by hand from the record layouts.
 
+#include "platform/tests/UnusualFiles.h"
 #include "zekpp/bea/BeaReader.h"
 #include "zekpp/bea/BeaWriter.h"
 #include "zekpp/exports/BeaExports.h"
@@ -217,10 +218,15 @@ TEST_F(BeaWriterTest, LongTextsAreCutNeverWrapped)
 
 TEST_F(BeaWriterTest, WriteErrorIsReportedByClose)
 {
-    ASSERT_EQ(CreateBeaFile("/dev/full"), 0);
-    for (int i = 0; i < 1000; ++i)
-        WriteBeaLine(i, i, 0);
-    EXPECT_EQ(CloseBeaFile(), 1);
+    ASSERT_EQ(CreateBeaFile(path_.c_str()), 0);
+    {
+        const platform::test::FullDisk full(4096);
+        ASSERT_TRUE(full.active());
+        for (int i = 0; i < 1000; ++i)
+            WriteBeaLine(i, i, 0);
+        EXPECT_EQ(CloseBeaFile(), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path_));
     // Nothing open afterwards: a second close has nothing to report.
     EXPECT_EQ(CloseBeaFile(), 0);
 }

@@ -83,16 +83,20 @@ TEST(OutputTest, FileThatCannotBeCreatedGivesError17)
 
 TEST(OutputTest, FailedWritesAreReported)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    const std::string path = OutputDir() + "/full.nc";
     TestEngine engine;
     engine.captureOutput = false;
     ASSERT_EQ(engine.LoadText("M1:\"" + std::string(200, 'x') + "\"[1000]*(\"" + std::string(200, 'y') + "\")"),
               std::nullopt);
-    ASSERT_EQ(engine.OpenOutput("/dev/full"), std::nullopt);
-    engine.CallMacro(1, true);
-    engine.CloseOutput();
-    EXPECT_EQ(engine.GetErrorText(), "Can\xB4t write to file '/dev/full' !");
+    ASSERT_EQ(engine.OpenOutput(path), std::nullopt);
+    {
+        const platform::test::FullDisk full(4096);
+        ASSERT_TRUE(full.active());
+        engine.CallMacro(1, true);
+        engine.CloseOutput();
+    }
+    EXPECT_EQ(engine.GetErrorText(), "Can\xB4t write to file '" + path + "' !");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // An output that could not be written whole (a full disk) leaves the file
