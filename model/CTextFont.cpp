@@ -40,14 +40,10 @@ CTextFont::CTextFont(const CTextFont& other)
 
 namespace {
 
-constexpr const char* kGlyphError = "Error read font character (%c) in file %s";
-constexpr const char* kRangeError =
-    "The numbers of character (%c) in the font file %s lie outside the range a machine can reach. The font is not used.";
-
-// A font error: the translated text with the character and the path.
-void showFontError(const char* key, int32_t code, const std::string& fontPath)
+// A font error: the translated text filled with the character and the path.
+void showFontError(const std::string& translated, int32_t code, const std::string& fontPath)
 {
-    const std::wstring text = platform::cp1252ToWide(model::LangText(key));
+    const std::wstring text = platform::cp1252ToWide(translated);
     const char ch = static_cast<char>(code & 0xFF);
     std::wstring out;
     bool charDone = false, pathDone = false;
@@ -73,7 +69,14 @@ void showFontError(const char* key, int32_t code, const std::string& fontPath)
 
 void showGlyphError(int32_t code, const std::string& fontPath)
 {
-    showFontError(kGlyphError, code, fontPath);
+    showFontError(model::LangText("Error read font character (%c) in file %s"), code, fontPath);
+}
+
+void showRangeError(int32_t code, const std::string& fontPath)
+{
+    showFontError(model::LangText("The numbers of character (%c) in the font file %s lie outside the range a machine "
+                                  "can reach. The font is not used."),
+                  code, fontPath);
 }
 
 bool inRange(double v)
@@ -135,7 +138,7 @@ int32_t CTextFont::LoadFontText(std::string bytes, const std::string& fontPath)
             return 0;
         }
         if (!glyphInRange(g)) {
-            showFontError(kRangeError, firstCode + i, fontPath);
+            showRangeError(firstCode + i, fontPath);
             return 0;
         }
         if (!arcsFound && !g.empty) {
@@ -159,7 +162,7 @@ int32_t CTextFont::LoadFontText(std::string bytes, const std::string& fontPath)
     // Every scale is a size over the height of 'A': below the floor no size
     // the program takes gives numbers a machine can reach.
     if (!(lineHeight >= kMinLineHeight)) {
-        showFontError(kRangeError, 'A', fontPath);
+        showRangeError('A', fontPath);
         return 0;
     }
     usesArcs = arcsFound;
