@@ -3,7 +3,9 @@
 #include "model/FontTokenReader.h"
 #include "model/PlaneGeometry.h"
 
+#include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +71,10 @@ void CFontLines::Serialize(platform::Archive& ar)
 
 void CFontLines::FitArcCentre(double px, double py, double ex, double ey, double& ccx, double& ccy)
 {
+    // A whole circle (the arc ends where it starts): every centre lies as far
+    // from both points, so the one given is the nearest.
+    if (px == ex && py == ey)
+        return;
     const double r = (std::hypot(px - ccx, py - ccy) + std::hypot(ex - ccx, ey - ccy)) / 2.0;
     // Start, end and centre on one point: there is no circle to fit, the
     // centre stays as it was given.
@@ -112,4 +118,19 @@ bool CFontLines::Read(FontTokenReader& in)
     previousX = x;
     previousY = y;
     return true;
+}
+
+bool CFontLines::IsArc() const
+{
+    return type == ArcCW || type == ArcCCW;
+}
+
+bool CFontLines::IsDegenerateArcFrom(double px, double py) const
+{
+    if (!IsArc())
+        return false;
+    // Within the resolution of its own numbers start, end and centre are one point.
+    const double scale = std::max({std::fabs(px), std::fabs(py), std::fabs(x), std::fabs(y), std::fabs(cx), std::fabs(cy)});
+    const double tolerance = 4.0 * DBL_EPSILON * scale;
+    return std::hypot(x - cx, y - cy) <= tolerance && std::hypot(px - cx, py - cy) <= tolerance;
 }

@@ -39,6 +39,11 @@ public:
     // with both points at the same distance from it.
     static void FitArcCentre(double px, double py, double ex, double ey, double& ccx, double& ccy);
 
+    bool IsArc() const;
+    // An arc from (px, py) without a circle: start, end and centre on one
+    // point. Every output would make a circle of radius 0 of it.
+    bool IsDegenerateArcFrom(double px, double py) const;
+
     int32_t type = 0;
     double x = 0.0;
     double y = 0.0;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -159,8 +160,14 @@ bool CFontTecken::Read(FontTokenReader& in)
     if (!in.Double(width) || !in.Word(word))
         return false;
     for (int32_t i = 0; i < n; ++i) {
+        const double px = CFontLines::previousX, py = CFontLines::previousY;
         CFontLines stroke;
         const bool read = stroke.Read(in);
+        // A drawn arc without a circle adds nothing to the glyph but a circle
+        // of radius 0 in every output: it is left out. A first arc only
+        // places the pen, so it stays whatever its circle.
+        if (read && !strokes.empty() && stroke.IsDegenerateArcFrom(px, py))
+            continue;
         strokes.push_back(stroke);
         if (!read)
             return false;
@@ -176,7 +183,8 @@ void ArcBoundingBox(bool clockwise, const CDoublePoint& start, const CDoublePoin
     const double aE = NormalizeAngle(LineAngle(centre.x, centre.y, end.x, end.y)) * toDeg;
     double s = clockwise ? aE : aS;
     double e = clockwise ? aS : aE;
-    if (e < s)
+    // An arc that ends where it starts is the whole circle, as it is drawn.
+    if (e < s || (start.x == end.x && start.y == end.y))
         e += 360.0;
     minX = std::min(start.x, end.x);
     maxX = std::max(start.x, end.x);
@@ -208,57 +216,79 @@ void ArcBoundingBox(bool clockwise, const CDoublePoint& start, const CDoublePoin
     minY = centre.y - r;
 }
 
+namespace {
+
+// The box of what Render draws of the strokes, in font units: the points the
+// pen passes and the extremes of the circles its arcs pass. As in Render, a
+// first arc only places the pen and a line or arc before any move starts at
+// the pen's place (the origin, or the end of a first arc).
+struct InkBox {
+    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+    bool any = false;
+
+    void add(double x0, double y0, double x1, double y1)
+    {
+        minX = std::min(minX, x0);
+        minY = std::min(minY, y0);
+        maxX = std::max(maxX, x1);
+        maxY = std::max(maxY, y1);
+        any = true;
+    }
+    void add(const CDoublePoint& p) { add(p.x, p.y, p.x, p.y); }
+};
+
+InkBox inkBox(const CFontTecken::StrokeList& strokes)
+{
+    InkBox box;
+    CDoublePoint current(0.0, 0.0);
+    bool first = true, placed = false;
+    for (const auto& s : strokes) {
+        const CDoublePoint e(s->x, s->y);
+        const bool wasFirst = std::exchange(first, false);
+        if (s->type == CFontLines::Move) {
+            box.add(e);
+            placed = true;
+        } else if (s->type == CFontLines::Line || (s->IsArc() && !wasFirst)) {
+            if (!std::exchange(placed, true))
+                box.add(current);
+            if (s->IsArc()) {
+                double ax0, ay0, ax1, ay1;
+                ArcBoundingBox(s->type == CFontLines::ArcCW, current, e, CDoublePoint(s->cx, s->cy),
+                               std::hypot(s->x - s->cx, s->y - s->cy), ax0, ay0, ax1, ay1);
+                box.add(ax0, ay0, ax1, ay1);
+            } else {
+                box.add(e);
+            }
+        } else if (!s->IsArc()) {
+            continue; // a stroke of an unknown type is skipped
+        }
+        current = e;
+    }
+    return box;
+}
+
+} // namespace
+
 void CFontTecken::GetExtents(double& w, double& h) const
 {
     if (strokes.empty()) {
         w = h = -1.0;
         return;
     }
-    double maxX = -DBL_MAX, maxY = -DBL_MAX, minX = 0.0, minY = 0.0;
-    CDoublePoint prev(0.0, 0.0);
-    for (const auto& s : strokes) {
-        if (s->type == CFontLines::Move || s->type == CFontLines::Line) {
-            minX = std::min(minX, s->x);
-            maxX = std::max(maxX, s->x);
-            minY = std::min(minY, s->y);
-            maxY = std::max(maxY, s->y);
-        } else if (s->type == CFontLines::ArcCW || s->type == CFontLines::ArcCCW) {
-            double ax0, ay0, ax1, ay1;
-            ArcBoundingBox(s->type == CFontLines::ArcCW, prev, CDoublePoint(s->x, s->y), CDoublePoint(s->cx, s->cy),
-                           std::hypot(s->x - s->cx, s->y - s->cy), ax0, ay0, ax1, ay1);
-            minX = std::min(minX, ax0);
-            minY = std::min(minY, ay0);
-            maxX = std::max(maxX, ax1);
-            maxY = std::max(maxY, ay1);
-        } else {
-            continue;
-        }
-        prev = CDoublePoint(s->x, s->y);
+    const InkBox box = inkBox(strokes);
+    if (!box.any) {
+        w = h = 0.0;
+        return;
     }
-    w = maxX - minX;
-    h = maxY - minY;
+    // The box reaches the origin on the low side.
+    w = box.maxX - std::min(0.0, box.minX);
+    h = box.maxY - std::min(0.0, box.minY);
 }
 
 double CFontTecken::GetMinX() const
 {
-    if (strokes.empty())
-        return 0.0;
-    double minX = DBL_MAX;
-    CDoublePoint prev(0.0, 0.0);
-    for (const auto& s : strokes) {
-        if (s->type == CFontLines::Move || s->type == CFontLines::Line) {
-            minX = std::min(minX, s->x);
-        } else if (s->type == CFontLines::ArcCW || s->type == CFontLines::ArcCCW) {
-            double ax0, ay0, ax1, ay1;
-            ArcBoundingBox(s->type == CFontLines::ArcCW, prev, CDoublePoint(s->x, s->y), CDoublePoint(s->cx, s->cy),
-                           std::hypot(s->x - s->cx, s->y - s->cy), ax0, ay0, ax1, ay1);
-            minX = std::min(minX, ax0);
-        } else {
-            continue;
-        }
-        prev = CDoublePoint(s->x, s->y);
-    }
-    return minX;
+    const InkBox box = inkBox(strokes);
+    return box.any ? box.minX : 0.0;
 }
 
 void CFontTecken::MakeFallbackGlyph(double h)
@@ -307,9 +337,11 @@ void growByArc(CDoubleRect& r, bool ccw, const CDoublePoint& s, const CDoublePoi
     const double aS = NormalizeAngle(LineAngle(c.x, c.y, s.x, s.y));
     double aE = NormalizeAngle(LineAngle(c.x, c.y, e.x, e.y));
     const double radius = std::hypot(e.x - c.x, e.y - c.y);
-    if (ccw && aE < aS)
+    // An arc that ends where it starts is drawn as the whole circle.
+    const bool whole = s.x == e.x && s.y == e.y;
+    if (ccw && (aE < aS || whole))
         aE += kTwoPi;
-    else if (!ccw && aE > aS)
+    else if (!ccw && (aE > aS || whole))
         aE -= kTwoPi;
     const double axes[4] = {0.0, kHalfPi, kPi, 3.0 * kHalfPi};
     for (int i = 0; i < 4; ++i) {
@@ -331,10 +363,12 @@ void growByArc(CDoubleRect& r, bool ccw, const CDoublePoint& s, const CDoublePoi
 
 double CFontTecken::Render(platform::DrawSurface* dc, double x, double y, double z)
 {
+    // An empty box: nothing rendered adds nothing to a measure, also for an
+    // empty glyph.
+    extents = CDoubleRect(DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX);
     if (empty)
         return 0.0;
     double pen = kPenUp;
-    extents = CDoubleRect(DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX);
     const GlyphTransform tf{*this, x, y, std::cos(angle), std::sin(angle)};
     COutputStream* stream = dxfTarget;
 

@@ -287,7 +287,8 @@ void CMMDisplay::DrawArcCcw(platform::DrawSurface& dc, double p1x, double p1y, d
 {
     const double a1 = NormalizeAngle(LineAngle(cx, cy, p1x, p1y));
     const double a2 = NormalizeAngle(LineAngle(cx, cy, p2x, p2y));
-    DrawArc(dc, p1x, p1y, cx, cy, a1, a2);
+    // An arc that ends where it starts is the whole circle, as every output has it.
+    DrawArc(dc, p1x, p1y, cx, cy, a1, p1x == p2x && p1y == p2y ? a1 + kTwoPi : a2);
 }
 
 void CMMDisplay::DrawArcCw(platform::DrawSurface& dc, double p1x, double p1y, double cx, double cy, double p2x,
@@ -295,7 +296,7 @@ void CMMDisplay::DrawArcCw(platform::DrawSurface& dc, double p1x, double p1y, do
 {
     const double a1 = NormalizeAngle(LineAngle(cx, cy, p1x, p1y));
     const double a2 = NormalizeAngle(LineAngle(cx, cy, p2x, p2y));
-    DrawArc(dc, p2x, p2y, cx, cy, a2, a1);
+    DrawArc(dc, p2x, p2y, cx, cy, a2, p1x == p2x && p1y == p2y ? a2 + kTwoPi : a1);
 }
 
 void CMMDisplay::DrawArc(platform::DrawSurface& dc, double px, double py, double cx, double cy, double a,

@@ -40,10 +40,10 @@ CTextFont::CTextFont(const CTextFont& other)
 
 namespace {
 
-// The glyph error: the translated text with the character and the path.
-void showGlyphError(int32_t code, const std::string& fontPath)
+// A font error: the translated text filled with the character and the path.
+void showFontError(const std::string& translated, int32_t code, const std::string& fontPath)
 {
-    const std::wstring text = platform::cp1252ToWide(model::LangText("Error read font character (%c) in file %s"));
+    const std::wstring text = platform::cp1252ToWide(translated);
     const char ch = static_cast<char>(code & 0xFF);
     std::wstring out;
     bool charDone = false, pathDone = false;
@@ -65,6 +65,34 @@ void showGlyphError(int32_t code, const std::string& fontPath)
         out += text[i];
     }
     platform::showMessageBox(out, {}, platform::MB_OK);
+}
+
+void showGlyphError(int32_t code, const std::string& fontPath)
+{
+    showFontError(model::LangText("Error read font character (%c) in file %s"), code, fontPath);
+}
+
+void showRangeError(int32_t code, const std::string& fontPath)
+{
+    showFontError(model::LangText("The numbers of character (%c) in the font file %s lie outside the range a machine "
+                                  "can reach. The font is not used."),
+                  code, fontPath);
+}
+
+bool inRange(double v)
+{
+    return std::fabs(v) <= CTextFont::kCoordinateLimit;
+}
+
+// Whether every number of the glyph lies in the workable range.
+bool glyphInRange(const CFontTecken& g)
+{
+    if (!inRange(g.width))
+        return false;
+    for (const auto& s : g.strokes)
+        if (!inRange(s->x) || !inRange(s->y) || (s->IsArc() && (!inRange(s->cx) || !inRange(s->cy))))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -109,6 +137,10 @@ int32_t CTextFont::LoadFontText(std::string bytes, const std::string& fontPath)
             showGlyphError(firstCode + i, fontPath);
             return 0;
         }
+        if (!glyphInRange(g)) {
+            showRangeError(firstCode + i, fontPath);
+            return 0;
+        }
         if (!arcsFound && !g.empty) {
             for (const auto& s : g.strokes) {
                 if (s->type > CFontLines::Line) {
@@ -127,6 +159,12 @@ int32_t CTextFont::LoadFontText(std::string bytes, const std::string& fontPath)
         return 0;
     }
     lineHeight = GetLineHeight(*a);
+    // Every scale is a size over the height of 'A': below the floor no size
+    // the program takes gives numbers a machine can reach.
+    if (!(lineHeight >= kMinLineHeight)) {
+        showRangeError('A', fontPath);
+        return 0;
+    }
     usesArcs = arcsFound;
     glyphs.emplace_back(-1, 0.0).MakeFallbackGlyph(lineHeight);
     glyphCount = glyphCount + 1;
@@ -255,7 +293,7 @@ double CTextFont::GetTextWidth(const char* text) const
     for (const char* p = text; p && *p; ++p) {
         int32_t code = static_cast<unsigned char>(*p);
         MapChar(code);
-        if (const CFontTecken* g = GlyphAt(code))
+        if (const CFontTecken* g = GlyphFor(code))
             sum += g->width;
     }
     return sum;
@@ -267,15 +305,7 @@ double CTextFont::GetTextExtentExact(const char* text) const
     for (const char* p = text; p && *p; ++p) {
         int32_t code = static_cast<unsigned char>(*p);
         MapChar(code);
-        const CFontTecken* found = nullptr;
-        for (const CFontTecken& g : glyphs) {
-            if (g.code == code) {
-                found = &g;
-                break;
-            }
-        }
-        if (!found && !glyphs.empty() && glyphs.back().code == -1)
-            found = &glyphs.back();
+        const CFontTecken* found = GlyphFor(code);
         if (!found)
             continue;
         double w, h;
@@ -290,10 +320,14 @@ CFontTecken* CTextFont::GetCharacter(char ch) const
 {
     int32_t code = static_cast<unsigned char>(ch);
     MapChar(code);
-    for (const CFontTecken& g : glyphs)
-        if (g.code == code)
-            return const_cast<CFontTecken*>(&g);
-    return nullptr;
+    return GlyphFor(code);
+}
+
+CFontTecken* CTextFont::GlyphFor(int32_t code) const
+{
+    if (isPresent(code))
+        return GlyphAt(code);
+    return glyphs.empty() ? nullptr : const_cast<CFontTecken*>(&glyphs.back());
 }
 
 double CTextFont::GetLineHeight(const CFontTecken& glyph)
@@ -329,9 +363,10 @@ void CTextFont::setRenderState(CFontTecken& g) const
     }
 }
 
-void CTextFont::addMeasured(const CFontTecken& g, double advance)
+void CTextFont::addMeasured(const CFontTecken& g)
 {
-    if (!measurePass || advance == 0.0 || g.extents.left == DBL_MAX)
+    // Whatever its advance, a glyph adds the ink it drew; an empty one none.
+    if (!measurePass || g.empty || g.extents.left == DBL_MAX)
         return;
     CDoubleRect r = g.extents;
     r.Normalize();
@@ -345,10 +380,7 @@ CFontTecken* CTextFont::glyphToRender(int32_t character) const
 {
     int32_t code = character;
     MapChar(code);
-    CFontTecken* g = GlyphAt(code);
-    if (!g && !glyphs.empty())
-        g = const_cast<CFontTecken*>(&glyphs.back());
-    return g;
+    return GlyphFor(code);
 }
 
 double CTextFont::GetLineAdvance(const char* text) const
@@ -371,7 +403,7 @@ double CTextFont::RenderChar(platform::DrawSurface* dc, int32_t character, doubl
     setRenderState(*g);
     g->angle = WrapClosedTurn(angle);
     const double advance = g->Render(dc, x, y, depthZ) + spacing;
-    addMeasured(*g, advance);
+    addMeasured(*g);
     g->mode = CFontTecken::ModeScreen;
     g->dxfTarget = nullptr;
     return advance;
@@ -411,7 +443,7 @@ void CTextFont::RenderTextOnArc(const char* text, platform::DrawSurface* dc, dou
     for (size_t i = 0; i < n; ++i) {
         int32_t code = static_cast<unsigned char>(text[mirrorX ? n - 1 - i : i]);
         MapChar(code);
-        CFontTecken* g = GlyphAt(code);
+        CFontTecken* g = GlyphFor(code);
         if (!g)
             continue;
         setRenderState(*g);
@@ -422,10 +454,10 @@ void CTextFont::RenderTextOnArc(const char* text, platform::DrawSurface* dc, dou
         const double gx = p0x + (w / 2.0) * std::cos(kHalfPi - phi) + d * std::cos(psi);
         const double gy = p0y + (w / 2.0) * std::sin(kHalfPi - phi) + d * std::sin(psi);
         g->angle = WrapClosedTurn(psi - kHalfPi);
-        const double advance = g->Render(dc, gx, gy, depthZ);
+        g->Render(dc, gx, gy, depthZ);
         if (dxfTarget)
             dxfTarget->PenUp(2.0);
-        addMeasured(*g, advance);
+        addMeasured(*g);
         theta += (spacing + w) / r;
         g->mode = CFontTecken::ModeScreen;
         g->dxfTarget = nullptr;

@@ -39,7 +39,9 @@ public:
     // 1 when the whole file was read and the font has strokes for 'A';
     // 0 otherwise. An unreadable file gives 0 silently, with the reason in why
     // (kind None when it was read); a broken one shows "Error read font
-    // character (%c) in file %s" first.
+    // character (%c) in file %s" first, one beyond the workable range (below)
+    // the range message, each naming the first character at fault. A drawn
+    // arc whose start, end and centre coincide is left out of its glyph.
     int32_t LoadFont(const std::string& fontPath, platform::FileError* why = nullptr);
     // The same from the file's bytes already read (fontPath names it in the message).
     int32_t LoadFontText(std::string bytes, const std::string& fontPath);
@@ -50,7 +52,7 @@ public:
     double GetTextWidth(const char* text) const;
     // Sum of the measured widths of the characters' glyphs.
     double GetTextExtentExact(const char* text) const;
-    // The glyph of the mapped character, or null.
+    // The glyph drawn for the character (see GlyphFor), or null.
     CFontTecken* GetCharacter(char ch) const;
     // The largest y of a glyph's end points and arc centres.
     static double GetLineHeight(const CFontTecken& glyph);
@@ -72,6 +74,10 @@ public:
 
     // The glyph of index (code - firstCode) or null when outside the array.
     CFontTecken* GlyphAt(int32_t code) const;
+    // The glyph that stands for a mapped code wherever a text is drawn or
+    // measured: the code's own when the font has it and it is not empty,
+    // else the fallback glyph (null only for a font without glyphs).
+    CFontTecken* GlyphFor(int32_t code) const;
 
     // What a text's layouts and drawings leave in a glyph of its font.
     struct GlyphState {
@@ -136,6 +142,13 @@ public:
 
     // Largest font file read.
     static constexpr size_t kMaxFileSize = 16u << 20;
+    // The workable range of a font: no number of a glyph beyond this many
+    // font units from the origin, and 'A' at least kMinLineHeight high. Sizes
+    // are at most 99999.9999 length units and a scale is a size over the
+    // height of 'A', so a glyph drawn at any size stays below 1e14 length
+    // units (a font is a few dozen to a few thousand units high).
+    static constexpr double kCoordinateLimit = 1e6;
+    static constexpr double kMinLineHeight = 1e-3;
 
 private:
     uint64_t stamp_ = model::NextLayoutStamp();
@@ -150,5 +163,5 @@ private:
     // The glyph RenderChar draws for a character: its own, else the fallback.
     CFontTecken* glyphToRender(int32_t character) const;
     void setRenderState(CFontTecken& glyph) const;
-    void addMeasured(const CFontTecken& glyph, double advance);
+    void addMeasured(const CFontTecken& glyph);
 };

@@ -299,15 +299,6 @@ double StdText::arcLength(bool wholeCircle) const
     return (e - angle) * radius;
 }
 
-CFontTecken* StdText::glyphByCode(int32_t code, bool fallback) const
-{
-    for (CFontTecken& g : font->glyphs)
-        if (g.code == code)
-            return &g;
-    if (fallback && !font->glyphs.empty() && font->glyphs.back().code == -1)
-        return &font->glyphs.back();
-    return nullptr;
-}
 
 double StdText::blankWidth(const CFontTecken& glyph) const
 {
@@ -317,13 +308,13 @@ double StdText::blankWidth(const CFontTecken& glyph) const
     return glyph.width;
 }
 
-void StdText::measureGlyphs(double& E, bool fallback, bool firstByGetCharacter)
+void StdText::measureGlyphs(double& E)
 {
     const bool tight = (layoutFlags & LayoutTight) != 0;
     for (char ch : text) {
         int32_t code = static_cast<unsigned char>(ch);
         font->MapChar(code);
-        CFontTecken* g = glyphByCode(code, fallback);
+        CFontTecken* g = font->GlyphFor(code);
         if (!g)
             continue;
         if (g->strokes.empty()) {
@@ -349,15 +340,7 @@ void StdText::measureGlyphs(double& E, bool fallback, bool firstByGetCharacter)
         startOffset = 0.0;
         return;
     }
-    CFontTecken* first = nullptr;
-    if (firstByGetCharacter) {
-        first = font->GetCharacter(text[0]);
-    } else {
-        int32_t code = static_cast<unsigned char>(text[0]);
-        font->MapChar(code);
-        first = glyphByCode(code, false);
-    }
-    if (first) {
+    if (const CFontTecken* first = font->GetCharacter(text[0])) {
         const double m = first->GetMinX();
         startOffset = -m;
         E -= m;
@@ -432,7 +415,7 @@ bool StdText::layoutStretched(double w, double h)
     if (!usable(E) || !usable(lineH) || !usable(w) || !usable(h))
         return false;
     const double savedOffset = startOffset;
-    measureGlyphs(E, true, false);
+    measureGlyphs(E);
     if (!usable(E)) {
         startOffset = savedOffset;
         return false;
@@ -475,7 +458,7 @@ bool StdText::layoutBox(double w, double h)
     for (char ch : text) {
         int32_t code = static_cast<unsigned char>(ch);
         font->MapChar(code);
-        CFontTecken* g = glyphByCode(code, true);
+        CFontTecken* g = font->GlyphFor(code);
         if (!g)
             continue;
         double wi, hi;
@@ -538,7 +521,7 @@ bool StdText::layoutAspect(double w, double h)
     const double wA = w - T - gp;
     const double hA = h - T;
     const double savedOffset = startOffset;
-    measureGlyphs(E, false, true);
+    measureGlyphs(E);
     if (!usable(E)) {
         startOffset = savedOffset;
         return false;
@@ -640,7 +623,7 @@ double StdText::GetAspectForHeight(double h)
     for (char ch : text) {
         int32_t code = static_cast<unsigned char>(ch);
         font->MapChar(code);
-        CFontTecken* g = glyphByCode(code, true);
+        CFontTecken* g = font->GlyphFor(code);
         if (!g)
             continue;
         if (g->strokes.empty()) {
@@ -667,7 +650,7 @@ double StdText::GetAspectForWidth(double w)
     for (char ch : text) {
         int32_t code = static_cast<unsigned char>(ch);
         font->MapChar(code);
-        CFontTecken* g = glyphByCode(code, true);
+        CFontTecken* g = font->GlyphFor(code);
         if (!g)
             continue;
         if (g->strokes.empty()) {

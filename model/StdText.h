@@ -67,13 +67,11 @@ private:
     bool layoutStretched(double w, double h);
     bool layoutBox(double w, double h);
     bool layoutAspect(double w, double h);
-    // The glyph of a mapped code by code (or the fallback when allowed).
-    CFontTecken* glyphByCode(int32_t code, bool fallback) const;
     // The advance a glyph without strokes keeps (its width in the font file).
     double blankWidth(const CFontTecken& glyph) const;
-    // Writes the glyph measures of every character into the font copy; E is
-    // reduced by the left bearings that are taken off.
-    void measureGlyphs(double& E, bool fallback, bool firstByGetCharacter);
+    // Writes the glyph measures of every character (of the glyph drawn for
+    // it) into the font copy; E is reduced by the left bearings taken off.
+    void measureGlyphs(double& E);
     double gaps() const;
     double arcLength(bool wholeCircle) const;
 

@@ -94,14 +94,91 @@ TEST(StrokeFont, AnArcFirstInItsGlyphIsFittedAgainstThePreviousGlyph)
     EXPECT_NEAR(arc.cy, 1.0, 1e-9);
 }
 
-TEST(StrokeFont, AZeroLengthArcKeepsAFiniteCentre)
+TEST(StrokeFont, DrawnArcsWithoutACircleAreLeftOut)
 {
-    auto f = load("2 65\n" + kA + "2 0 B 0 3 3 2 3 3 3 3\n");
+    // Start, end and centre on one point: every output would get a circle of
+    // radius 0. A first arc draws nothing (it places the pen) and stays.
+    struct Case {
+        const char* name;
+        std::string glyph;
+        std::vector<int32_t> types; // of the strokes kept
+    } cases[] = {
+        {"clockwise after a move", "2 0 B 0 3 3 2 3 3 3 3\n", {0}},
+        {"counter-clockwise after a line", "3 0 B 0 0 0 1 10.25 12.2 3 10.25 12.2 10.25 12.2\n", {0, 1}},
+        {"between two lines", "4 0 B 0 0 0 1 2 2 2 2 2 2 2 1 4 0\n", {0, 1, 1}},
+        {"large numbers, a rounding apart", "2 0 B 0 1000000 0 3 1000000 0.0000000001 1000000 0\n", {0}},
+        {"first, placing the pen", "2 0 B 2 8 0 8 0 1 9 9\n", {2, 1}},
+        {"a whole circle has a circle", "2 0 B 0 3 3 3 3 3 3 5\n", {0, 3}},
+    };
+    for (const Case& c : cases) {
+        // 'A' ends at (8, 0), where the first arc of the last case starts.
+        auto f = load("2 65\n" + kA + c.glyph);
+        ASSERT_EQ(f->result, 1) << c.name;
+        EXPECT_TRUE(f->messages.empty()) << c.name;
+        std::vector<int32_t> types;
+        for (const auto& s : f->font.glyphs[1].strokes)
+            types.push_back(s->type);
+        EXPECT_EQ(types, c.types) << c.name;
+    }
+    // The whole circle keeps its centre where the file puts it.
+    auto f = load("2 65\n" + kA + "2 0 B 0 0 5 3 0 5 5 5\n");
     ASSERT_EQ(f->result, 1);
-    const CFontLines& arc = *f->font.glyphs[1].strokes[1];
-    EXPECT_TRUE(std::isfinite(arc.cx) && std::isfinite(arc.cy));
-    EXPECT_EQ(arc.cx, 3.0);
-    EXPECT_EQ(arc.cy, 3.0);
+    EXPECT_EQ(f->font.glyphs[1].strokes[1]->cx, 5.0);
+    EXPECT_EQ(f->font.glyphs[1].strokes[1]->cy, 5.0);
+}
+
+TEST(StrokeFont, AGlyphBeginningWithTwoArcsFitsTheSecondToTheFirstsEnd)
+{
+    // 'A' ends at (8, 0). The first arc of 'B' is fitted against that and
+    // only places the pen at (6, 6); the second, to (0, 6) around about
+    // (3, 6.5), is fitted against (6, 6) and drawn from there.
+    auto f = load("2 65\n" + kA + "2 8 B 3 6 6 3 3 3 0 6 3 6.5\n");
+    ASSERT_EQ(f->result, 1);
+    const CFontTecken& b = f->font.glyphs[1];
+    ASSERT_EQ(b.strokes.size(), 2u);
+    const CFontLines& second = *b.strokes[1];
+    EXPECT_NEAR(std::hypot(6 - second.cx, 6 - second.cy), std::hypot(0 - second.cx, 6 - second.cy), 1e-12);
+    EXPECT_NEAR(second.cx, 3.0, 1e-12);
+
+    CTextFont copy(f->font);
+    texttest::Recorder rec;
+    copy.dxfTarget = &rec;
+    copy.RenderTextLine("B", nullptr, 100, 50, 0);
+    ASSERT_GE(rec.calls.size(), 3u);
+    EXPECT_EQ(rec.calls[0], "MoveTo(106.0000,56.0000)");
+    EXPECT_EQ(rec.calls[1], "PenDown(-5.0000)");
+    EXPECT_EQ(rec.calls[2].rfind("ArcCCW(100.0000,56.0000 ", 0), 0u) << rec.calls[2];
+}
+
+TEST(StrokeFont, FontsBeyondTheWorkableRangeAreRefusedNamingTheCharacter)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        char character;
+    } cases[] = {
+        {"a line to x 1e308", "3 65\n" + kA + "2 6 B 0 0 0 1 1e308 0\n2 6 C 0 0 0 1 0 1e300\n", 'B'},
+        {"a line to y 1e300", "3 65\n" + kA + "2 6 B 0 0 0 1 6 0\n2 6 C 0 0 0 1 0 1e300\n", 'C'},
+        {"a move far below", "2 65\n" + kA + "2 6 B 0 0 -2e6 1 0 0\n", 'B'},
+        {"an arc centre beyond", "2 65\n" + kA + "2 6 B 0 0 0 3 0 0 5e6 0\n", 'B'},
+        {"an advance beyond", "2 65\n" + kA + "2 1e7 B 0 0 0 1 6 0\n", 'B'},
+        {"'A' in the range, later glyphs not", "3 65\n" + kA + "-1\n1 6 C 1 0 -1e9\n", 'C'},
+        {"'A' too low to scale", "1 65\n3 0.001 A 0 0 0 1 0.0004 0.0009 1 0.0008 0\n", 'A'},
+        {"'A' below the baseline", "1 65\n3 8 A 0 0 -10 1 4 -1 1 8 -10\n", 'A'},
+    };
+    for (const Case& c : cases) {
+        auto f = load(c.content, "Huge.fnt");
+        EXPECT_EQ(f->result, 0) << c.name;
+        ASSERT_EQ(f->messages.size(), 1u) << c.name;
+        EXPECT_EQ(f->messages[0], std::wstring(L"The numbers of character (") + wchar_t(c.character) +
+                                      L") in the font file " + platform::utf8ToWide(f->path) +
+                                      L" lie outside the range a machine can reach. The font is not used.")
+            << c.name;
+    }
+    // At the edges of the range a font loads.
+    auto f = load("2 65\n3 0.001 A 0 0 0 1 0.0005 0.001 1 0.001 0\n3 1e6 B 0 -1e6 -1e6 1 1e6 1e6 3 -1e6 1e6 0 1e6\n");
+    EXPECT_EQ(f->result, 1);
+    EXPECT_TRUE(f->messages.empty());
 }
 
 TEST(StrokeFont, LineHeightTakesArcCentresAndUsesArcsStaysOnceSet)
@@ -228,13 +305,15 @@ TEST(StrokeFont, TextWidthsAndGetCharacter)
     ASSERT_EQ(f->result, 1);
     EXPECT_EQ(f->font.GetTextWidth("AB"), 14.0);
     EXPECT_EQ(f->font.GetTextWidth(""), 0.0);
-    EXPECT_EQ(f->font.GetTextWidth("A~"), 8.0); // beyond the glyphs: nothing added
+    EXPECT_EQ(f->font.GetTextWidth("A~"), 13.0); // beyond the glyphs: the fallback's advance, as drawn
     // Measured: 'A' 8, 'B' 6, the blank keeps its advance 6, a lacking '~' takes the fallback (5 wide).
     EXPECT_EQ(f->font.GetTextExtentExact("A B"), 20.0);
     EXPECT_EQ(f->font.GetTextExtentExact("~"), 5.0);
     ASSERT_NE(f->font.GetCharacter('b'), nullptr);
     EXPECT_EQ(f->font.GetCharacter('b')->code, 'B');
-    EXPECT_EQ(f->font.GetCharacter('~'), nullptr);
+    ASSERT_NE(f->font.GetCharacter('~'), nullptr); // the fallback stands for what the font lacks
+    EXPECT_EQ(f->font.GetCharacter('~')->code, -1);
+    EXPECT_EQ(f->font.GetCharacter('#')->code, -1); // empty in the font
 }
 
 TEST(StrokeFont, CopySharesNothing)

@@ -225,17 +225,18 @@ TEST_F(Placement, MeasurePassUnitesTheGlyphExtents)
     EXPECT_EQ(font.extents, CDoubleRect(10, 20, 24, 30));
 }
 
-TEST_F(Placement, ArcPlacesCharactersClockwiseAndSkipsLackingOnes)
+TEST_F(Placement, ArcPlacesCharactersClockwiseWithTheFallbackForLackingOnes)
 {
     font.ritTarget = &rec;
     font.RenderTextOnArc("~A", nullptr, 0, 0, -kHalfPi, 100, 0);
-    // '~' lies beyond the glyphs: skipped without advancing. 'A' (w = 8) stands
-    // with its middle at the angle pi/2 - 0.04 seen from the centre.
-    ASSERT_EQ(rec.calls.size(), 2u);
-    const double phi = -kHalfPi + 4.0 / 100.0;
+    // '~' lies beyond the glyphs: the fallback (six lines, 5 wide) stands for
+    // it. 'A' (w = 8) follows with its middle at the angle pi/2 - 0.09 seen
+    // from the centre.
+    ASSERT_EQ(rec.calls.size(), 8u);
+    const double phi = -kHalfPi + (5.0 + 4.0) / 100.0;
     const double gx = 100 * std::cos(-phi) + 4 * std::cos(kHalfPi - phi);
     const double gy = 100 * std::sin(-phi) + 4 * std::sin(kHalfPi - phi);
-    EXPECT_EQ(rec.calls[0].substr(0, 8 + texttest::pt({gx, gy}).size()), "AddLine(" + texttest::pt({gx, gy}));
+    EXPECT_EQ(rec.calls[6].substr(0, 8 + texttest::pt({gx, gy}).size()), "AddLine(" + texttest::pt({gx, gy}));
 }
 
 // ---- path elements ------------------------------------------------------------------------------------
