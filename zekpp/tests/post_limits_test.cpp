@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -183,21 +182,26 @@ TEST(PostRunWork, ARunThatWouldNeverEndStopsAtItsBound)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestEngine engine;
+        // Without a bound the run would go on for months: the test's own cancel ends it in
+        // seconds, some ten times the work the bound allows.
+        engine.cancelAfter = 2'000'000;
         ASSERT_FALSE(engine.LoadText(c.definition));
         engine.ResetTables();
-        const auto start = std::chrono::steady_clock::now();
         engine.CallMacro(1, true);
-        const auto spent = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(engine.GetErrorText(), c.message);
         EXPECT_TRUE(engine.WasCancelled());
-        EXPECT_LT(spent, std::chrono::seconds(30)) << "the bound is far too slow to reach";
+        EXPECT_LT(engine.cancelChecks, engine.cancelAfter) << "only the test's own cancel ended the run";
     }
 
     // A post run stops there too, its bound grown with the file, and writes no NC program.
     TempFolder folder;
     CMyBeaList list;
     Fill(list, {Tool(1), Rapid(0, 0, 5), Line(0, 0, 10, 0, -1)});
-    CPostProc engine(false);
+    struct CancelledInSeconds : CPostProc {
+        CancelledInSeconds() : CPostProc(false) {}
+        bool IsCancelled() override { return ++checks > 2'000'000; }
+        long checks = 0;
+    } engine;
     ASSERT_FALSE(engine.LoadText("M1: [1000]*(*(*(*(*(\"\")))))\nM99: \"end\"\n", "test.fgf"));
     EXPECT_EQ(engine.Run(folder / "part.nc", list).value_or("posted"),
               "M1: The run repeats loops and macro calls more than 10003000 times");
