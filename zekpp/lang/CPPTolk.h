@@ -66,7 +66,7 @@ public:
     // loops of a thousand turns, or a chain of calls that each call the next
     // many times, would run for months; past this bound the run stops with an
     // error in the form of the loop limit's.
-    static constexpr std::uint64_t kDefaultWorkLimit = 10'000'000;
+    static constexpr std::uint64_t kDefaultWorkLimit = 1'000'000;
 
     struct Flag {
         std::int32_t id = 0;

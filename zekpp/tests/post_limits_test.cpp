@@ -172,9 +172,9 @@ TEST(PostRunWork, ARunThatWouldNeverEndStopsAtItsBound)
         const char* message;
     } cases[] = {
         {"five nested loops of a thousand turns", "M1: [1000]*(*(*(*(*(\"\")))))\n",
-         "M1: The run repeats loops and macro calls more than 10000000 times"},
+         "M1: The run repeats loops and macro calls more than 1000000 times"},
         {"calls that each call the next ten times, nine deep", calls,
-         "M9: The run repeats loops and macro calls more than 10000000 times"},
+         "M9: The run repeats loops and macro calls more than 1000000 times"},
         // The first error is kept; the run stops all the same.
         {"flag loops that never end", "F1:\nM1: *F1(*F1(*F1(*F1(*F1(\"\")))))\n",
          "M1: The loop repeats more than 1000 times"},
@@ -183,8 +183,8 @@ TEST(PostRunWork, ARunThatWouldNeverEndStopsAtItsBound)
         SCOPED_TRACE(c.name);
         TestEngine engine;
         // Without a bound the run would go on for months: the test's own cancel ends it in
-        // seconds, some ten times the work the bound allows.
-        engine.cancelAfter = 2'000'000;
+        // seconds, at a few times the work the bound allows.
+        engine.cancelAfter = 100'000;
         ASSERT_FALSE(engine.LoadText(c.definition));
         engine.ResetTables();
         engine.CallMacro(1, true);
@@ -199,12 +199,12 @@ TEST(PostRunWork, ARunThatWouldNeverEndStopsAtItsBound)
     Fill(list, {Tool(1), Rapid(0, 0, 5), Line(0, 0, 10, 0, -1)});
     struct CancelledInSeconds : CPostProc {
         CancelledInSeconds() : CPostProc(false) {}
-        bool IsCancelled() override { return ++checks > 2'000'000; }
+        bool IsCancelled() override { return ++checks > 100'000; }
         long checks = 0;
     } engine;
     ASSERT_FALSE(engine.LoadText("M1: [1000]*(*(*(*(*(\"\")))))\nM99: \"end\"\n", "test.fgf"));
     EXPECT_EQ(engine.Run(folder / "part.nc", list).value_or("posted"),
-              "M1: The run repeats loops and macro calls more than 10003000 times");
+              "M1: The run repeats loops and macro calls more than 1003000 times");
     EXPECT_TRUE(folder.Files().empty());
 }
 
