@@ -1,6 +1,7 @@
 #include "document/CDXFStream.h"
 
 #include "platform/CNumber.h"
+#include "platform/MachineReach.h"
 #include "platform/ReplacingFile.h"
 
 #include <algorithm>
@@ -42,6 +43,14 @@ bool CDXFStream::Close()
 {
     if (!m_file)
         return m_closed;
+    if (m_outOfReach) {
+        // Nothing of it is put in place; the file before stays.
+        m_pending.clear();
+        m_file.reset();
+        m_closed = false;
+        m_error = platform::kOutOfReachError;
+        return false;
+    }
     m_file->write(m_pending);
     m_pending.clear();
     m_closed = m_file->commit();
@@ -51,9 +60,22 @@ bool CDXFStream::Close()
     return m_closed;
 }
 
-bool CDXFStream::Failed() const { return m_file ? !m_file->ok() : !m_closed; }
+bool CDXFStream::Failed() const { return m_file ? !m_file->ok() || m_outOfReach : !m_closed; }
 
-int CDXFStream::Error() const { return m_file ? m_file->error() : m_error; }
+int CDXFStream::Error() const
+{
+    if (m_file)
+        return m_outOfReach ? platform::kOutOfReachError : m_file->error();
+    return m_error;
+}
+
+template <class... Values>
+bool CDXFStream::Reachable(Values... values)
+{
+    if (!platform::withinReach(values...))
+        m_outOfReach = true;
+    return !m_outOfReach;
+}
 
 void CDXFStream::SetFixed(int precision) { m_precision = std::clamp(precision, 0, 17); }
 
@@ -90,6 +112,8 @@ void CDXFStream::MoveTo(double x, double y)
 
 void CDXFStream::LineTo(double x, double y)
 {
+    if (!Reachable(m_x, m_y, x, y))
+        return;
     WriteLine("0");
     WriteLine("LINE");
     WriteLine("8");
@@ -115,6 +139,12 @@ void CDXFStream::WriteArc(bool clockwise, double x, double y, double i, double j
     const double cx = m_x + i;
     const double cy = m_y + j;
     const double r = std::sqrt(i * i + j * j);
+    if (!Reachable(m_x, m_y, x, y, cx, cy))
+        return;
+    if (!platform::arcRadiusTaken(r)) {
+        m_outOfReach = true;
+        return;
+    }
     if (x == m_x && y == m_y) {
         WriteLine("0");
         WriteLine("CIRCLE");

@@ -2,7 +2,10 @@
 // The toolpath stream of the DXF export: every line, arc and circle of a
 // text's strokes becomes a LINE, ARC or CIRCLE entity on the layer "LAYER1".
 // Lines end in CR LF; numbers are written in the C locale, fixed with six
-// decimals once SetFixed has been called (as the export does).
+// decimals once SetFixed has been called (as the export does). A line or arc
+// with a number no machine can reach, or an arc of no radius
+// (platform/MachineReach.h), fails the whole file: Close then puts nothing in
+// place and Error is platform::kOutOfReachError.
 
 #include "model/OutputTargets.h"
 
@@ -55,11 +58,15 @@ public:
 private:
     void WriteNumber(double value);
     void WriteArc(bool clockwise, double x, double y, double i, double j);
+    // False from the first number out of reach on.
+    template <class... Values>
+    bool Reachable(Values... values);
 
     std::unique_ptr<platform::ReplacingFile> m_file; // null once closed
     std::string m_pending;
     bool m_closed = false;
     int m_error = 0;
+    bool m_outOfReach = false;
     int m_precision = -1; // -1: the stream's default notation
     // The current point; "no point yet" is the largest double.
     double m_x = std::numeric_limits<double>::max();

@@ -1,6 +1,9 @@
 #include "document/CRitFile.h"
 
+#include "platform/MachineReach.h"
+
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -223,10 +226,39 @@ void CRitFile::AddCircle(bool clockwise, const CDoublePoint& centre, double radi
     e.Complete(1);
 }
 
+namespace {
+
+// The element's numbers are ones a machine can reach, and an arc has a radius.
+bool Reachable(const CRitData& e)
+{
+    if (e.IsPoint())
+        return platform::withinReach(e.startX, e.startY);
+    if (!platform::withinReach(e.startX, e.startY, e.endX, e.endY))
+        return false;
+    // Angles and lengths follow from the points; finite is all they need.
+    if (!std::isfinite(e.startAngle) || !std::isfinite(e.endAngle) || !std::isfinite(e.lengthOrRadius))
+        return false;
+    if (e.IsArc())
+        return platform::withinReach(e.centreX, e.centreY) && std::isfinite(e.sweep)
+               && platform::arcRadiusTaken(e.lengthOrRadius);
+    return true;
+}
+
+} // namespace
+
 bool CRitFile::Write(const std::string& path, int* error) const
 {
     if (error)
         *error = 0;
+    // A drawing with a number out of reach is not written at all; the file before stays.
+    for (size_t i = 0; i < GetCount(); ++i) {
+        const CRitData& e = GetAt(i);
+        if ((e.IsPoint() || e.IsLine() || e.IsArc()) && !Reachable(e)) {
+            if (error)
+                *error = platform::kOutOfReachError;
+            return false;
+        }
+    }
     try {
         RitWriter writer;
         writer.Begin();

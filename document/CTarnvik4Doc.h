@@ -359,6 +359,10 @@ public:
     // One box for each single-line font that a text of the document names
     // and the document lacks, with the number of such texts; false when none.
     bool ReportTextsWithoutFont() const;
+    // Whether every stroke of the texts lies within a machine's reach
+    // (platform/MachineReach.h); when not, and told, the translated
+    // kPrintOutOfReachText has been shown.
+    bool TextsWithinReach(bool told = true);
     void OnNcCreatenc() { CreateNC(); }
     void CreateNC();
     bool RunCreateNcDialog();

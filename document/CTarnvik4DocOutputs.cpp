@@ -10,6 +10,7 @@
 #include "model/MissingFontReport.h"
 #include "model/StdText.h"
 #include "platform/KnownFolders.h"
+#include "platform/MachineReach.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
@@ -75,7 +76,36 @@ std::string BeaPathOfDrawing(const std::string& path)
     return bea.string();
 }
 
+// Looks at a text's strokes as its drawing pass gives them: every point within
+// reach, every arc with a radius.
+class ReachCheck : public model::RitTarget {
+public:
+    bool reachable = true;
+    void AddLine(const CDoublePoint& start, const CDoublePoint& end) override
+    {
+        reachable = reachable && platform::withinReach(start.x, start.y, end.x, end.y);
+    }
+    void AddArc(bool, const CDoublePoint& start, const CDoublePoint& end, const CDoublePoint& centre) override
+    {
+        reachable = reachable && platform::withinReach(start.x, start.y, end.x, end.y, centre.x, centre.y)
+                    && platform::arcRadiusTaken(std::hypot(start.x - centre.x, start.y - centre.y));
+    }
+};
+
 } // namespace
+
+bool CTarnvik4Doc::TextsWithinReach(bool told)
+{
+    ReachCheck check;
+    for (const auto& object : m_objects) {
+        if (object->IsText())
+            object->WriteRit(&check);
+    }
+    if (!check.reachable && told)
+        platform::showMessageBox(shared::FormatTextW(GetLangTextW(kPrintOutOfReachText), {std::wstring(L"1000000")}),
+                                 {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return check.reachable;
+}
 
 void CTarnvik4Doc::SetCreateNcDialogRunner(CreateNcDialogRunner runner) { createNcRunner() = std::move(runner); }
 

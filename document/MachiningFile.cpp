@@ -3,6 +3,7 @@
 #include "document/ModelTargets.h"
 #include "document/PPObj.h"
 #include "model/StdText.h"
+#include "platform/MachineReach.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
 #include "platform/ReplacingFile.h"
@@ -119,5 +120,17 @@ bool WriteTextFile(const std::string& path, const std::string& text)
 
 void ShowWriteFailure(const std::string& path, int error)
 {
-    ShowPathFailure(L"Could not write the file\n%s\n%s", path, error);
+    if (error == platform::kOutOfReachError)
+        ShowOutOfReach(path);
+    else
+        ShowPathFailure(L"Could not write the file\n%s\n%s", path, error);
+}
+
+static_assert(platform::kMachineReach == 1.0e6, "the text names the reach");
+
+void ShowOutOfReach(const std::string& path)
+{
+    platform::showMessageBox(shared::FormatTextW(GetLangTextW(kOutOfReachText),
+                                                 {platform::utf8ToWide(path), std::wstring(L"1000000")}),
+                             {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }

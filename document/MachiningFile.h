@@ -29,5 +29,18 @@ int WriteMachiningFile(const std::vector<std::unique_ptr<TextObject>>& objects, 
 bool WriteTextFile(const std::string& path, const std::string& text);
 
 // The translated "Could not write the file\n%s\n%s" with the path and the
-// system's reason for the error number.
+// system's reason for the error number; for platform::kOutOfReachError the
+// out-of-reach text (ShowOutOfReach).
 void ShowWriteFailure(const std::string& path, int error);
+
+// An output that would hold a number no machine can reach is not written
+// (platform/MachineReach.h): the translated kOutOfReachText with the path and
+// the reach.
+inline constexpr const wchar_t* kOutOfReachText
+    = L"The file is not written:\n%s\nIt would hold a coordinate no machine can reach: a number that is not "
+      L"finite or lies beyond %s, or an arc of radius 0. A file of that name before it is kept.";
+void ShowOutOfReach(const std::string& path);
+// The same for a page that is not printed (the reach as its argument).
+inline constexpr const wchar_t* kPrintOutOfReachText
+    = L"The page is not printed: a text holds a coordinate no machine can reach: a number that is not finite or "
+      L"lies beyond %s, or an arc of radius 0.";

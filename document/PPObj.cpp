@@ -5,8 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "document/MachiningFile.h"
 #include "document/PpMessageTable.h"
 #include "platform/FileRead.h"
+#include "platform/MachineReach.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
 #include "shared/CPath.h"
@@ -379,7 +381,9 @@ bool PPObj::CloseBeaFile()
     const int error = errno;
     m_library = platform::DynamicLibrary();
     if (code == 1) {
-        if (!m_failed)
+        if (!m_failed && error == platform::kOutOfReachError)
+            ShowOutOfReach(m_path);
+        else if (!m_failed)
             ShowFileFailure("PPObj_CloseBeaFile() Can't write the whole file.", m_path, error);
         m_failed = true;
         return false;

@@ -50,7 +50,8 @@ bool GetRibbonDouble(const platform::RibbonEdits& ribbon, int commandId, double 
                      double* value);
 
 // Trims a number text in place: trailing zeros and a trailing separator go,
-// at most maxDecimals decimals stay (cut, not rounded).
+// at most maxDecimals decimals stay (cut, not rounded). A text without a
+// digit (a value that is no number: "inf", "nan") becomes empty.
 void FormatNumber(std::string& text, int maxDecimals);
 void SetDlgDouble(platform::DialogItems& dialog, int id, double value);
 void SetDlgInt(platform::DialogItems& dialog, int id, int value);

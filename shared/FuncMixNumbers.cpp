@@ -318,6 +318,11 @@ bool GetRibbonDouble(const platform::RibbonEdits& ribbon, int commandId, double 
 
 void FormatNumber(std::string& text, int maxDecimals)
 {
+    // A value that is no number ("inf", "nan") shows as an empty field, never as a word.
+    if (text.find_first_of("0123456789") == std::string::npos) {
+        text.clear();
+        return;
+    }
     if (text.size() > kLongestNumberText) {
         text = "0";
         return;

@@ -268,8 +268,9 @@ void CTarnvik4App::RegisterCommands()
         if (m_doc)
             m_doc->ReportTextsWithoutFont();
     };
+    // A page with a number no machine can reach is not printed (said), as no output is written.
     d.on(CommandTarget::View, ID_FILE_PRINT, [this, printCallbacks, printFailed, printed] {
-        if (!m_frame || !m_frame->ViewWindow())
+        if (!m_frame || !m_frame->ViewWindow() || (m_doc && !m_doc->TextsWithinReach()))
             return;
         platform::PrintFailure failure;
         const platform::PrintResult result = platform::PrintWithDialog(m_frame.get(), printCallbacks(), &failure);
@@ -279,7 +280,7 @@ void CTarnvik4App::RegisterCommands()
             printed();
     });
     d.on(CommandTarget::View, ID_FILE_PRINT_DIRECT, [this, printCallbacks, printFailed, printed] {
-        if (!m_frame || !m_frame->ViewWindow())
+        if (!m_frame || !m_frame->ViewWindow() || (m_doc && !m_doc->TextsWithinReach()))
             return;
         if (platform::PrintDirect(m_frame.get(), printCallbacks()))
             printed();
@@ -287,7 +288,7 @@ void CTarnvik4App::RegisterCommands()
             printFailed({});
     });
     d.on(CommandTarget::View, ID_FILE_PRINT_PREVIEW, [this, printCallbacks, printed] {
-        if (!m_frame || !m_frame->ViewWindow())
+        if (!m_frame || !m_frame->ViewWindow() || (m_doc && !m_doc->TextsWithinReach()))
             return;
         platform::PrintPreview(m_frame.get(), printCallbacks());
         printed();

@@ -1,9 +1,13 @@
 #include "platform/qt/PrintSupport.h"
 
+#include "platform/FileError.h"
+#include "platform/MessageHook.h"
 #include "platform/ReplacingFile.h"
 #include "platform/qt/PainterSurface.h"
 
 #include <QBuffer>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -13,6 +17,7 @@
 #include <QPrinterInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <memory>
 
 namespace platform {
@@ -119,9 +124,49 @@ void PrintPage(QPainter& painter, const QPageLayout& layout, int resolution, con
         callbacks.page(surface);
 }
 
+namespace {
+
+// The file the dialog prints into, judged before anything opens it: Qt's own check of the
+// dialog's fields opens the file to see that it can be written, and a named pipe there would
+// hold the program until some other program reads it. Anything but a regular file (a pipe, a
+// device, a folder), also behind a link, is refused with its reason and the dialog stays.
+bool OutputFileTaken(QPrintDialog& dialog)
+{
+    const auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!field || !field->isEnabled() || field->text().isEmpty())
+        return true;
+    const std::string path = field->text().toStdString();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return true;
+    FileError why;
+    why.kind = FileError::Kind::NotRegular;
+    showMessageBox(fileErrorText(path, why), {}, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+// The dialog's OK goes through OutputFileTaken first, then on to the dialog's own check of its
+// fields (which accepts it when they hold); without that check, straight to accept.
+void JudgeOutputBeforeAccepting(QPrintDialog& dialog)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    if (!buttons)
+        return;
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] {
+        if (!OutputFileTaken(dialog))
+            return;
+        if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields"))
+            dialog.accept();
+    });
+}
+
+} // namespace
+
 PrintResult PrintWithDialog(QWidget* parent, const PrintCallbacks& callbacks, PrintFailure* failure)
 {
     QPrintDialog dialog(&thePrinter(), parent);
+    JudgeOutputBeforeAccepting(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return PrintResult::Cancelled;
     return renderShared(callbacks, failure) ? PrintResult::Printed : PrintResult::Failed;
@@ -176,6 +221,7 @@ bool PrintToPdf(const std::string& path, const PrintCallbacks& callbacks, PrintF
 void PrintSetup(QWidget* parent)
 {
     QPrintDialog dialog(&thePrinter(), parent);
+    JudgeOutputBeforeAccepting(dialog);
     dialog.exec();
 }
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "FakeDialog.h"
 #include "SharedTestEnv.h"
@@ -255,6 +256,8 @@ TEST_F(NumericEntryTest, FormatNumberAndFieldWriters)
         {"0.000000", 4, "0"},       {"12.3456789", 4, "12.3456"}, {"7", 4, "7"},
         {"1,250", 4, "1,25"},       {"1.2.3", 4, "0"},          {"1.5x", 4, "0"},
         {"-3.999999", 2, "-3.99"},  {"2.5", 0, "2"},
+        // A value that is no number shows as no text, never as a word.
+        {"inf", 4, ""},             {"-inf", 4, ""},            {"nan", 4, ""},  {"-nan", 4, ""},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -271,6 +274,10 @@ TEST_F(NumericEntryTest, FormatNumberAndFieldWriters)
     EXPECT_EQ(dialog.texts[7], "1");
     FuncMix::SetDlgDouble(dialog, 7, -12.345678);
     EXPECT_EQ(dialog.texts[7], "-12.3456");
+    FuncMix::SetDlgDouble(dialog, 7, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(dialog.texts[7], "");
+    FuncMix::SetDlgDouble(dialog, 7, std::nan(""));
+    EXPECT_EQ(dialog.texts[7], "");
     FuncMix::SetDlgInt(dialog, 8, -4);
     EXPECT_EQ(dialog.texts[8], "-4");
 }

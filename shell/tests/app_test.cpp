@@ -28,11 +28,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -45,6 +48,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/inotify.h>
@@ -949,6 +953,61 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
     EXPECT_TRUE(std::filesystem::is_empty(out + "/taken.pdf"));
     EXPECT_TRUE(std::filesystem::is_fifo(out + "/pipe.pdf"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 3);
+}
+
+// A named pipe, a device or a folder typed as the print dialog's file is refused with its reason
+// when OK is pressed, before anything opens it (the dialog's own check of the file opens it, and
+// a pipe would hold the program there until some other program reads it); the dialog stays for
+// another choice, and a plain file then prints.
+TEST_F(ShellEnv, ThePrintDialogJudgesItsFileBeforeAnythingOpensIt)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(showActive(frame));
+    const std::string pipe = root + "/pipe.pdf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Held open for reading, so that a check that opens the pipe goes on (to accept, or to ask
+    // whether to overwrite) and the test fails on what it sees instead of waiting.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::filesystem::create_directories(root + "/folder.pdf");
+    const std::string page = root + "/page.pdf";
+    const std::vector<std::string> refused = {pipe, "/dev/null", root + "/folder.pdf"};
+    std::vector<bool> stayed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->count() - 1);
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(file && buttons && buttons->button(QDialogButtonBox::Ok));
+        for (const std::string& path : refused) {
+            file->setText(QString::fromStdString(path));
+            // Whatever Qt itself would ask or say of the file is answered No.
+            QTimer::singleShot(300, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->reject();
+            });
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            stayed.push_back(dialog->isVisible());
+        }
+        file->setText(QString::fromStdString(page));
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QTest::keyClick(frame.ViewWindow(), Qt::Key_P, Qt::ControlModifier);
+    ::close(reader);
+    EXPECT_EQ(stayed, std::vector<bool>(refused.size(), true));
+    std::vector<std::wstring> expected;
+    for (const std::string& path : refused)
+        expected.push_back(platform::utf8ToWide(path) + L" is not a regular file.");
+    EXPECT_EQ(hook.boxTexts(), expected);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    ASSERT_TRUE(std::filesystem::exists(page));
+    EXPECT_GT(std::filesystem::file_size(page), 0u);
 }
 
 // A page prints nothing of a text whose single-line font cannot be used: a

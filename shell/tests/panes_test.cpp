@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -290,6 +291,24 @@ TEST_F(Panes, WorkpieceFill)
     EXPECT_EQ(prop->GetItemText(1026), GetLangText("IDC_PROPPANE_STAT_DIAMETER"));
     EXPECT_EQ(frame->m_lastArc, 3);
     EXPECT_FALSE(frame->m_filling);
+}
+
+// A text whose size or place is no number (a font no machine can reach made
+// it so) shows empty fields, never "inf" or "nan".
+TEST_F(Panes, AValueThatIsNoNumberShowsAsAnEmptyField)
+{
+    auto t = strokeText(1);
+    t->X = -std::numeric_limits<double>::infinity();
+    t->Y = std::nan("");
+    t->W = std::numeric_limits<double>::infinity();
+    t->H = 20.5;
+    t->angle = std::nan("");
+    frame->UpdatePropertiesPane(t.get());
+    EXPECT_EQ(prop->GetItemText(1011), "");
+    EXPECT_EQ(prop->GetItemText(1012), "");
+    EXPECT_EQ(prop->GetItemText(1014), "");
+    EXPECT_EQ(prop->GetItemText(1015), "20.5");
+    EXPECT_EQ(prop->GetItemText(1016), "");
 }
 
 TEST_F(Panes, StraightTextFillByLayout)

@@ -2,6 +2,7 @@
 
 #include "zekpp/bea/BeaFormat.h"
 #include "platform/FileWrite.h"
+#include "platform/MachineReach.h"
 
 #include <cerrno>
 #include <cmath>
@@ -72,6 +73,15 @@ std::unique_ptr<BeaWriter> BeaWriter::Create(const char* path, const char* name,
 
 BeaWriter::~BeaWriter() = default;
 
+template <class... Values>
+bool BeaWriter::Reachable(Values... values)
+{
+    if (platform::withinReach(values...))
+        return true;
+    outOfReach_ = true;
+    return false;
+}
+
 bool BeaWriter::SetName(const char* text)
 {
     toolPending_ = true;
@@ -93,6 +103,9 @@ bool BeaWriter::SetToolText(const char* text)
 void BeaWriter::SetParam(int id, double value)
 {
     BeaTool& t = tool_;
+    // Lengths, heights, feeds and speeds all stay far inside the reach.
+    if (!Reachable(value))
+        return;
     switch (id) {
     case 0: t.feedXY = static_cast<float>(value); break;
     case 1: t.feedZ = static_cast<float>(value); break;
@@ -199,6 +212,8 @@ void BeaWriter::WriteMove(std::int32_t kind, const SegmentGeometry& g, double en
 
 void BeaWriter::FastTravel(double x, double y, double z)
 {
+    if (!Reachable(x, y, z))
+        return;
     WritePendingTool();
     SegmentGeometry g;
     g.endX = x;
@@ -212,6 +227,8 @@ void BeaWriter::FastTravel(double x, double y, double z)
 
 void BeaWriter::Line(double x, double y, double z)
 {
+    if (!Reachable(x, y, z))
+        return;
     WritePendingTool();
     SegmentGeometry g;
     g.startX = curX_;
@@ -230,6 +247,13 @@ void BeaWriter::Line(double x, double y, double z)
 
 void BeaWriter::ArcXYZ(double x, double y, double z, double cx, double cy, int cw)
 {
+    if (!Reachable(x, y, z, cx, cy))
+        return;
+    // The radius runs from the start to the centre; a point is no arc.
+    if (!platform::arcRadiusTaken(Distance2D(curX_, curY_, cx, cy))) {
+        outOfReach_ = true;
+        return;
+    }
     WritePendingTool();
     SegmentGeometry g;
     g.startX = curX_;
@@ -248,6 +272,8 @@ void BeaWriter::ArcXYZ(double x, double y, double z, double cx, double cy, int c
 
 void BeaWriter::ArcXY(double x, double y, double radius, int cw)
 {
+    if (!Reachable(x, y, radius))
+        return;
     WritePendingTool();
     CircleIntersection hit;
     if (CircleCircleIntersect(curX_, curY_, radius, x, y, radius, 0, hit) != kIntersectFound)
@@ -273,15 +299,22 @@ void BeaWriter::ArcXY(double x, double y, double radius, int cw)
 int BeaWriter::Close()
 {
     if (out_) {
+        if (!platform::withinReach(header_.values[0], header_.values[1], header_.values[2], header_.values[3],
+                                   header_.values[4], header_.values[5]))
+            outOfReach_ = true;
         WriteHeaderIfPending();
         errno = 0;
         if (!out_->Close())
             failed_ = true;
         out_.reset();
-        if (failed_)
+        if (failed_ || outOfReach_)
             file_.discard();
         else if (!file_.putInPlace())
             failed_ = true;
+    }
+    if (outOfReach_) {
+        errno = platform::kOutOfReachError;
+        return kBeaWriteCannotOpen;
     }
     return failed_ ? kBeaWriteCannotOpen : kBeaWriteOk;
 }

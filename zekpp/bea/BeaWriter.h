@@ -8,7 +8,9 @@
 // the file is the previous one with the fields changed since.
 //
 // A failed write is remembered and reported by Close; the file is never reported as complete
-// after a lost write.
+// after a lost write. A number no machine can reach (platform/MachineReach.h: not finite, beyond
+// the reach, or an arc without a radius) is not written either: Close then refuses the whole
+// file, keeps the one before, and says so by the error number platform::kOutOfReachError.
 
 #include "zekpp/bea/BeaByteIO.h"
 #include "platform/FileWrite.h"
@@ -60,11 +62,14 @@ public:
 
     // Writes the header if nothing was written yet, flushes and closes the file and puts it in
     // its place. Returns kBeaWriteOk, or kBeaWriteCannotOpen (errno set) when any write, the
-    // flush, the close or the rename failed.
+    // flush, the close or the rename failed, or when a number was out of reach (errno
+    // platform::kOutOfReachError; nothing is put in place).
     int Close();
 
     const BeaTool& PendingTool() const { return tool_; }
     bool ToolPending() const { return toolPending_; }
+    // A number of this file was refused as out of reach.
+    bool OutOfReach() const { return outOfReach_; }
 
 private:
     BeaWriter() = default;
@@ -74,6 +79,9 @@ private:
     // A move record of this writer: reserved word 0, word 4, drill point 0, move value 0 and
     // extra flags 0; the end-point copy (endX, endY) when the kind has kBeaEndCopy.
     void WriteMove(std::int32_t kind, const SegmentGeometry& g, double endX, double endY);
+    // False, and the file marked as refused, when a number is out of reach.
+    template <class... Values>
+    bool Reachable(Values... values);
 
     platform::ReplacingStream file_; // before out_: the stream is closed before its file goes
     std::unique_ptr<BeaFileOutput> out_;
@@ -86,6 +94,7 @@ private:
     bool toolPending_ = true;
     std::int32_t lineFlags_ = 0;
     bool failed_ = false;
+    bool outOfReach_ = false;
 };
 
 }  // namespace zekpp

@@ -202,6 +202,14 @@ void CPPTolk::ReportError(int entry, std::initializer_list<MessageArg> args)
     m_errorText = FormatMessage(MessageText(entry), args, kErrorTextMax);
 }
 
+void CPPTolk::ReportLibraryError(LibraryMessage message, std::initializer_list<MessageArg> args)
+{
+    if (m_error)
+        return;
+    m_error = true;
+    m_errorText = FormatMessage(LibraryText(message), args, kErrorTextMax);
+}
+
 void CPPTolk::SetErrorText(std::string_view text)
 {
     if (m_error)

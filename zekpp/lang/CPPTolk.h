@@ -61,6 +61,12 @@ public:
     static constexpr std::size_t kOutputLineMax = 240;
     static constexpr std::size_t kMaxOpenLoops = 5;
     static constexpr std::uint32_t kMaxCallDepth = 10;
+    // The whole work of one engine's run: loop turns and macro calls made by
+    // the macros, all together. Each loop keeps its own limit, but five nested
+    // loops of a thousand turns, or a chain of calls that each call the next
+    // many times, would run for months; past this bound the run stops with an
+    // error in the form of the loop limit's.
+    static constexpr std::uint64_t kDefaultWorkLimit = 1'000'000;
 
     struct Flag {
         std::int32_t id = 0;
@@ -118,6 +124,8 @@ public:
 
     std::uint32_t LoopLimit() const { return m_loopLimit; }
     void SetLoopLimit(std::uint32_t limit) { m_loopLimit = limit; }
+    std::uint64_t WorkLimit() const { return m_workLimit; }
+    void SetWorkLimit(std::uint64_t limit) { m_workLimit = limit; }
 
     bool HasError() const { return m_error; }
     const std::string& GetErrorText() const { return m_errorText; }
@@ -180,6 +188,8 @@ protected:
     void ReportError(int entry, std::initializer_list<MessageArg> args);
     // Keeps a complete message as the error (unless one is kept already).
     void SetErrorText(std::string_view text);
+    // The same for one of the library's own messages (PpMessageTable.h).
+    void ReportLibraryError(LibraryMessage message, std::initializer_list<MessageArg> args);
 
     // Index of the name in the numeric or text names (compared in lower case,
     // DOS code page); -1 when there is none.
@@ -212,12 +222,17 @@ private:
                     std::string& out);
     void RunExpression(const PpExpression& expression, double& value, std::optional<std::string>& text);
     bool CountCharacter();
+    // Counts one loop turn or macro call against the work limit; past it the
+    // error is kept and the run cancelled. False once it is.
+    bool CountTurn();
     void ClearTables();
 
     std::vector<std::string> m_numericNames;
     std::vector<std::string> m_textNames;
 
     std::uint32_t m_loopLimit = kDefaultLoopLimit;
+    std::uint64_t m_workLimit = kDefaultWorkLimit;
+    std::uint64_t m_turns = 0;
     std::vector<Flag> m_flags;
     std::vector<Variable> m_variables;
     std::vector<Macro> m_macros;

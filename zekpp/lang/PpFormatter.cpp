@@ -20,6 +20,7 @@
 #include "zekpp/util/DosCase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zekpp {
 
@@ -158,6 +159,11 @@ void CPPTolk::RunLiteral(const PpLiteral& literal, double value, const std::opti
             put(literal.text.data() + step.begin, step.length);
             break;
         case PpLiteral::Op::Number: {
+            // No control takes a number that is none; the run fails rather than write a stand-in.
+            if (!std::isfinite(value)) {
+                ReportLibraryError(kLibNotFinite, {static_cast<long long>(m_runningMacro)});
+                break;
+            }
             char number[kNcNumberMax];
             put(number, FormatNcNumber(value, literal.formats[step.format], number));
             break;

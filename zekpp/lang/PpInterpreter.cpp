@@ -81,6 +81,18 @@ inline bool CPPTolk::CountCharacter()
     return true;
 }
 
+inline bool CPPTolk::CountTurn()
+{
+    if (m_cancelled)
+        return false;
+    if (++m_turns <= m_workLimit)
+        return true;
+    ReportLibraryError(kLibWorkLimit,
+                       {static_cast<long long>(m_runningMacro), static_cast<unsigned long long>(m_workLimit)});
+    m_cancelled = true;
+    return false;
+}
+
 void CPPTolk::Interpret(std::int32_t id, double value, std::optional<std::string> text, bool optional)
 {
     if (m_cancelled)
@@ -233,7 +245,7 @@ void CPPTolk::RunMacroText(PpMacroCode& compiled, Activation& act)
                 }
                 ++loop.runs;
             }
-            if (again) {
+            if (again && CountTurn()) {
                 p = loop.bodyStart;
             } else {
                 loops.pop_back();
@@ -261,6 +273,8 @@ void CPPTolk::RunMacroText(PpMacroCode& compiled, Activation& act)
                 ReportError(kMsgTooManyCalls, {self, static_cast<long long>(kMaxCallDepth)});
                 break;
             }
+            if (!CountTurn())
+                break;
             ++m_callDepth;
             Interpret(n, act.value, act.text, false);
             --m_callDepth;
@@ -372,7 +386,7 @@ void CPPTolk::RunMacroText(PpMacroCode& compiled, Activation& act)
                     loop.left = static_cast<std::uint64_t>(count);
                 }
             }
-            if (!run) {
+            if (!run || !CountTurn()) {
                 p = SkipBlock(compiled, p, true);
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace zekpp {
@@ -57,6 +58,18 @@ const char* const kSwedish[kPpMessageCount] = {
     "Slut p\xE5 minne!",
     "",
     "Felaktig version p\xE5 BEA-filen",
+};
+
+// The library's own texts, by LibraryMessage, English then Swedish.
+const char* const kLibraryTexts[][2] = {
+    {"M%d: The run repeats loops and macro calls more than %u times",
+     "M%d: K\xF6rningen g\xF6r fler \xE4n %u loopvarv och macroanrop"},
+    {"M%d: #X of a value that is not a finite number",
+     "M%d: #X av ett v\xE4rde som inte \xE4r ett \xE4ndligt tal"},
+    {"Bea-file object %d: a coordinate no machine can reach (not finite, beyond %u, or an arc of radius 0)",
+     "BEA-filens objekt %d: en koordinat som ingen maskin kan n\xE5 (inte \xE4ndlig, bortom %u eller en b\xE5ge "
+     "med radien 0)"},
+    {"The post run was cancelled.", "Postprocessningen avbr\xF6ts."},
 };
 
 PpMessageTable g_table = nullptr;
@@ -151,6 +164,13 @@ PpMessageTable EnglishMessageTable()
 PpMessageTable SwedishMessageTable()
 {
     return kSwedish;
+}
+
+const char* LibraryText(LibraryMessage message)
+{
+    const PpMessageTable table = GetMessageTable();
+    const bool swedish = table == kSwedish || (table[0] != nullptr && std::strcmp(table[0], kSwedish[0]) == 0);
+    return kLibraryTexts[message][swedish ? 1 : 0];
 }
 
 const char* MessageText(int entry)

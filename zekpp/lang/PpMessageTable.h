@@ -54,6 +54,17 @@ PpMessageTable SwedishMessageTable();
 // number outside the table).
 const char* MessageText(int entry);
 
+// Messages the 22 entries have no place for (the table's size is fixed for
+// every caller): the library's own texts, in the language of the running
+// table -- Swedish when its texts are the library's Swedish ones, else English.
+enum LibraryMessage : int {
+    kLibWorkLimit,    // the run's whole work is used up (macro, the bound)
+    kLibNotFinite,    // #X of a value that is not a finite number (macro)
+    kLibOutOfReach,   // a number of the machining file out of reach (object number, the reach)
+    kLibCancelled,    // the run was cancelled (none)
+};
+const char* LibraryText(LibraryMessage message);
+
 // One argument of a message: an int ("%d"), an unsigned ("%u"), a text ("%s")
 // or a character ("%c").
 using MessageArg = std::variant<long long, unsigned long long, std::string, char>;

@@ -6,6 +6,7 @@
 
 #include "zekpp/post/CPostProc.h"
 
+#include "platform/MachineReach.h"
 #include "platform/TextCodec.h"
 #include "zekpp/geometry/PlaneGeometry.h"
 #include "zekpp/util/TextHelpers.h"
@@ -87,6 +88,44 @@ private:
 
 } // namespace
 
+namespace {
+
+// Every number of a record is one a machine can reach, and an arc in the
+// plane has a radius (platform/MachineReach.h).
+bool RecordReachable(const BeaRecord& r)
+{
+    using platform::withinReach;
+    if (r.IsTool()) {
+        const BeaTool& t = r.Tool();
+        return withinReach(t.radius, t.length, t.clearanceHeight, t.depth, t.p17, t.p18, t.offsetX, t.offsetY,
+                           t.secondHeight, t.rampAngle, t.maxRampLength)
+               && withinReach(t.feedXY, t.feedZ, t.spindleSpeed, t.maxSpindleSpeed, t.p19);
+    }
+    if (r.IsText()) {
+        const BeaText& t = r.Text();
+        for (double v : t.values)
+            if (!withinReach(v))
+                return false;
+        for (const BeaPoint& point : t.points)
+            if (!withinReach(point.x, point.y))
+                return false;
+        return true;
+    }
+    const BeaMove& m = r.move;
+    const SegmentGeometry& g = m.geometry;
+    if (!withinReach(m.moveValue, m.endCopyX, m.endCopyY, g.startX, g.startY, g.endX, g.endY, g.centreX, g.centreY))
+        return false;
+    // Angles are no places: finite is all they need here (the walk judges their sense).
+    if (!std::isfinite(g.startAngle) || !std::isfinite(g.endAngle))
+        return false;
+    const bool arcInPlane = (r.kind & kBeaRapid) == 0 && (r.kind & kBeaArc) != 0;
+    if (arcInPlane)
+        return std::isfinite(g.zOrSweep) && platform::arcRadiusTaken(g.lengthOrRadius);
+    return withinReach(g.zOrSweep, g.lengthOrRadius);
+}
+
+} // namespace
+
 // ---- entry -------------------------------------------------------------------
 
 std::optional<std::string> CPostProc::Run(const std::string& path, CBeaInterface& list, bool outputOpen)
@@ -142,6 +181,8 @@ std::optional<std::string> CPostProc::RunOpen(const std::string& fileName, CBeaI
     ApplyTime();
     m_text[kFileTxt] = fileName;
     Prepare(list);
+    if (m_stop)
+        return m_stop;
     CallMacro(1, true);
     AnnounceTools();
 
@@ -157,6 +198,9 @@ std::optional<std::string> CPostProc::RunOpen(const std::string& fileName, CBeaI
         return m_stop;
     if (HasError())
         return GetErrorText();
+    // A run that did not go to its end wrote no NC program.
+    if (WasCancelled())
+        return std::string(LibraryText(kLibCancelled));
     return std::nullopt;
 }
 
@@ -218,7 +262,14 @@ void CPostProc::Prepare(CBeaInterface& list)
     m_lastObject = nullptr;
     ResetExtents();
     CBeaInterface::Iterator* it = list.CreateIterator();
+    std::uint64_t count = 0;
     for (const BeaRecord* r = it->First(); r != nullptr; r = it->Next()) {
+        ++count;
+        // A number no machine can reach never gets as far as the NC program.
+        if (!m_stop && !RecordReachable(*r))
+            Stop(FormatMessage(LibraryText(kLibOutOfReach),
+                               {static_cast<long long>(count), static_cast<unsigned long long>(platform::kMachineReach)},
+                               kErrorTextMax));
         m_lastObject = r;
         if (r->IsTool() && !IsFilteredTool(*r))
             m_tools.push_back(r);
@@ -227,6 +278,8 @@ void CPostProc::Prepare(CBeaInterface& list)
             break;
     }
     list.ReleaseIterator(it);
+    // The macros' whole work grows with the file they post.
+    SetWorkLimit(kDefaultWorkLimit + kWorkPerObject * count);
     m_nextOther.assign(m_tools.size(), -1);
     for (int i = static_cast<int>(m_tools.size()) - 2; i >= 0; --i) {
         const int j = i + 1;
