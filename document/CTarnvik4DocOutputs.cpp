@@ -329,9 +329,9 @@ void CTarnvik4Doc::CreateNC()
             {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     }
     if (beaPath.empty()) {
-        // A file that failed has been named with its reason, and texts all
-        // left out have been told: one box says it, and there is nothing to post.
-        if (!failureShown && leftOut.empty() && !fontsShown)
+        // A file that failed has been named with its reason; this box then
+        // says that no NC program follows. Texts all left out have been told.
+        if (failureShown || (leftOut.empty() && !fontsShown))
             shared::ShowMessage(GetLangText("Could not create temporary BEA file required for postprocessing"));
         return;
     }

@@ -207,9 +207,16 @@ bool WriteAutoloadFile(const std::wstring& ncPath, const std::string& machineFil
     if (path.empty())
         return false;
     std::string text = platform::wideToUtf8(ncPath) + "\r\n" + machineFile + "\r\n";
-    // A list beyond what the simulator reads is not written, and said.
-    if (path.size() >= kAutoloadPathSize || text.size() >= kAutoloadTextSize) {
+    // A list beyond what the simulator reads is not written, and said: a
+    // temporary folder too deep names the list, an NC path too long names itself.
+    if (path.size() >= kAutoloadPathSize) {
         ShowWriteFailure(path, ENAMETOOLONG);
+        return false;
+    }
+    if (text.size() >= kAutoloadTextSize) {
+        platform::showMessageBox(shared::FormatTextW(
+            GetLangTextW(L"Could not write the simulator's load list\n%s\nThe NC program's path is too long for it:\n%s"),
+            {platform::utf8ToWide(path), ncPath}));
         return false;
     }
     text.push_back('\0');

@@ -607,6 +607,8 @@ void CFontCombo::OnCloseUp()
         ClearSample();
         DrawSample();
     }
+    if (m_onCloseUp)
+        m_onCloseUp();
 }
 
 void CFontCombo::OnChoose()

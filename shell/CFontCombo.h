@@ -97,6 +97,8 @@ public:
     int m_italic = 0;
     // The owner's selection-change handler (run after a choice in the open list).
     std::function<void()> m_onSelChange;
+    // The owner's handler when the list has closed, chosen from or not.
+    std::function<void()> m_onCloseUp;
     // Names of the rows, in row order.
     std::vector<std::string> m_names;
 

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
@@ -37,6 +38,7 @@
 #include <optional>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 using platform::CommandTarget;
@@ -536,13 +538,56 @@ void CMainFrame::OnViewShowNewTextPane() { toggle(m_newTextDock); }
 
 // ---- workspace -------------------------------------------------------------------------------
 
+namespace {
+
+// The window's placement: its frame's top left and its size in the normal
+// state, and whether it is maximised; int32 fields, little-endian.
+constexpr std::int32_t kPlacementVersion = 0x4C505431; // "1TPL"
+constexpr size_t kPlacementFields = 6;
+
+void putInt(std::vector<uint8_t>& out, std::int32_t value)
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+std::int32_t getInt(const std::vector<uint8_t>& in, size_t field)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= std::uint32_t(in[field * 4 + i]) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+
+} // namespace
+
+std::optional<QPoint> CMainFrame::RestoredPosition(const QRect& savedFrame, const std::vector<QRect>& screens)
+{
+    // As the user left it, also with its title above a screen's edge (a
+    // window manager's frame); only a window no screen shows any more moves.
+    for (const QRect& screen : screens)
+        if (screen.intersects(savedFrame))
+            return savedFrame.topLeft();
+    return std::nullopt;
+}
+
 void CMainFrame::SaveWorkspace()
 {
     const QByteArray state = saveState();
-    const QByteArray geometry = saveGeometry();
+    // The frame's own position, as the window system reports it: saved and
+    // restored unchanged, also at 0,0 or left of the first screen.
+    const bool maximized = isMaximized() || isFullScreen();
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    const QRect normal = maximized && normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QPoint at = normal.topLeft() - frameOffset;
+    std::vector<uint8_t> placement;
+    for (const std::int32_t field : {kPlacementVersion, std::int32_t(at.x()), std::int32_t(at.y()),
+                                     std::int32_t(normal.width()), std::int32_t(normal.height()),
+                                     std::int32_t(maximized ? 1 : 0)})
+        putInt(placement, field);
     AppProfile::Apply({AppProfile::SetBinary(L"Workspace", L"DockingState", std::vector<uint8_t>(state.begin(), state.end())),
-                       AppProfile::SetBinary(L"Workspace", L"WindowPlacement",
-                                             std::vector<uint8_t>(geometry.begin(), geometry.end()))});
+                       AppProfile::SetBinary(L"Workspace", L"WindowPlacement", placement)});
 }
 
 bool CMainFrame::LoadWorkspace()
@@ -550,9 +595,25 @@ bool CMainFrame::LoadWorkspace()
     const auto state = AppProfile::GetBinary(L"Workspace", L"DockingState");
     const auto geometry = AppProfile::GetBinary(L"Workspace", L"WindowPlacement");
     bool restored = false;
-    if (geometry)
+    if (geometry && geometry->size() == kPlacementFields * 4 && getInt(*geometry, 0) == kPlacementVersion) {
+        const QSize size(getInt(*geometry, 3), getInt(*geometry, 4));
+        if (size.width() > 0 && size.height() > 0) {
+            std::vector<QRect> screens;
+            for (const QScreen* screen : QGuiApplication::screens())
+                screens.push_back(screen->geometry());
+            resize(size);
+            const QRect saved(QPoint(getInt(*geometry, 1), getInt(*geometry, 2)), frameGeometry().size());
+            if (const auto at = RestoredPosition(saved, screens))
+                move(*at);
+            if (getInt(*geometry, 5) == 1)
+                setWindowState(windowState() | Qt::WindowMaximized);
+            restored = true;
+        }
+    } else if (geometry) {
+        // A placement in the form earlier builds saved.
         restored = restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
                                               static_cast<qsizetype>(geometry->size())));
+    }
     if (state)
         restored = restoreState(QByteArray(reinterpret_cast<const char*>(state->data()),
                                            static_cast<qsizetype>(state->size())))

@@ -12,6 +12,8 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 class CTarnvik4App;
@@ -116,6 +118,10 @@ public:
     // Window and pane layout in the registry store's "Workspace".
     void SaveWorkspace();
     bool LoadWorkspace();
+    // Where a window saved at the frame rectangle comes back among the
+    // screens' rectangles: where it was while a screen shows any of it, else
+    // nowhere (the default place).
+    static std::optional<QPoint> RestoredPosition(const QRect& savedFrame, const std::vector<QRect>& screens);
 
     int m_paneModified = 0;
     int m_selectionCount = 0;

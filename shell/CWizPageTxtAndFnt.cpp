@@ -51,6 +51,7 @@ CWizPageTxtAndFnt::CWizPageTxtAndFnt()
         combo->setObjectName(QStringLiteral("FontCombo%1").arg(id));
         panel.AddControl(combo, panel.Place(id));
         combo->m_onSelChange = [this, id] { OnNotify(id, platform::kNotifySelChange); };
+        combo->m_onCloseUp = [this] { RestorePreview(); };
         return combo;
     };
     m_ComboTrueType = place(kComboTrueType);
@@ -221,6 +222,19 @@ void CWizPageTxtAndFnt::SetPreviewTexts()
         combo->m_sampleText = text;
         combo->m_sampleTextW = m_Text;
     }
+}
+
+void CWizPageTxtAndFnt::RestorePreview()
+{
+    // Both lists draw into the one preview: a list closed without a choice
+    // (Esc, a click outside) leaves the font its highlight drew last, or none.
+    CFontCombo* chosen = m_FontType == 1 ? m_ComboTrueType : m_FontType == 0 ? m_ComboSpecial : nullptr;
+    if (!chosen) {
+        m_ComboTrueType->ClearSample();
+        return;
+    }
+    chosen->ClearSample();
+    chosen->DrawSample();
 }
 
 void CWizPageTxtAndFnt::OnSelchangeComboTrueType()

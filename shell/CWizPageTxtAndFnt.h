@@ -59,6 +59,9 @@ private:
     void EnableTrueTypeControls(bool on);
     // The preview texts of both lists from the text typed.
     void SetPreviewTexts();
+    // The preview of the font chosen, drawn again over what a list's
+    // highlight left in it.
+    void RestorePreview();
     static void SaveLastUsed(const char* keyFormat, const std::string& fontName);
     static void LoadLastUsed(const char* keyFormat, std::vector<std::string>& names);
     QImage m_previewImage;

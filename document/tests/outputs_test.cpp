@@ -387,7 +387,7 @@ TEST_F(OutputsTest, TemporaryMachiningFileInOurTemporaryFolder)
     EXPECT_EQ(calls().front().rfind("CreateBeaFileExt|" + path + "|", 0), 0u);
 }
 
-TEST_F(OutputsTest, LibraryWithoutParameterExportGivesOneMessageAndNoPostRun)
+TEST_F(OutputsTest, LibraryWithoutParameterExportIsToldOnceAndNoPostRun)
 {
     useStrokeFont();
     useStub("noparam");
@@ -403,8 +403,10 @@ TEST_F(OutputsTest, LibraryWithoutParameterExportGivesOneMessageAndNoPostRun)
     hook.answerFileDialogs({root + "/p.nc"});
     doc.CreateNC();
     CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
-    // The failure is told once: the file it spoilt is no file to post.
-    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"WriteBeaParam() Missing in zekpp.dll"});
+    // The failure is told once, not once a text, and then that no NC program
+    // follows: the file it spoilt is no file to post.
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"WriteBeaParam() Missing in zekpp.dll",
+                                                          L"Could not create temporary BEA file required for postprocessing"}));
     const std::vector<std::string> got = calls();
     // The walk ends in the first block; the library's writer is still closed.
     EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& c) { return c.rfind("WriteBeaText|", 0) == 0; }),
@@ -631,12 +633,13 @@ TEST_F(OutputsTest, StartScriptAndLoadListBytes)
     EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), std::string("/nc/\xC3\xA5.nc\r\nM\r\n\0", 15));
     EXPECT_TRUE(hook.boxTexts().empty());
 
-    // A path longer than the simulator's list holds (500 letters of two bytes each) is said,
-    // and the list before stays.
-    EXPECT_FALSE(WriteAutoloadFile(L"/nc/" + std::wstring(500, L'\u00e5') + L".nc", "M"));
-    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"Could not write the file \n"
+    // An NC path longer than the simulator's list holds (500 letters of two bytes each) is
+    // named as the one too long, and the list before stays.
+    const std::wstring longNc = L"/nc/" + std::wstring(500, L'\u00e5') + L".nc";
+    EXPECT_FALSE(WriteAutoloadFile(longNc, "M"));
+    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"Could not write the simulator's load list \n"
                                                          + platform::utf8ToWide(tempFolder()) + L"/autoload.temp \n"
-                                                         + L"File name too long"});
+                                                         + L"The NC program's path is too long for it: \n" + longNc});
     EXPECT_EQ(readBytes(tempFolder() + "/autoload.temp"), std::string("/nc/\xC3\xA5.nc\r\nM\r\n\0", 15));
 }
 

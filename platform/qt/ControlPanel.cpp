@@ -162,6 +162,20 @@ void ControlPanel::placeControls()
             combo->setMaxVisibleItems(std::max(3, (r.height() - closed) / item));
             r.setHeight(closed);
         }
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            // A label draws from its top, and in some fonts the marks over
+            // capitals (the dots of an Ö, the ring of an Å) reach above
+            // the font's ascent: the box of a text that has them reaches up
+            // over the first line by that much, and the text stays where it
+            // was (at the top of the panel the box grows down instead).
+            const QFontMetrics fm(label->font());
+            const QString text = label->text().simplified();
+            const int over = text.isEmpty() ? 0 : std::max(0, -(fm.ascent() + fm.tightBoundingRect(text).top()));
+            const int up = std::min(over, std::max(0, r.top()));
+            label->setContentsMargins(0, over, 0, 0);
+            r.setTop(r.top() - up);
+            r.setHeight(r.height() + over - up);
+        }
         w->setGeometry(r);
         right = std::max(right, r.right());
         bottom = std::max(bottom, r.bottom());
@@ -242,7 +256,8 @@ void ControlPanel::levelLabels()
             continue;
         const QRect field = nearest->geometry();
         QRect r = label->geometry();
-        r.moveTop(field.top() + field.height() / 2 - QFontMetrics(label->font()).height() / 2);
+        r.moveTop(field.top() + field.height() / 2 - QFontMetrics(label->font()).height() / 2 -
+                  label->contentsMargins().top());
         label->setGeometry(r);
     }
 }

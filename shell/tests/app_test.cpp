@@ -219,6 +219,79 @@ TEST_F(ShellEnv, LayoutResetKeys)
     }
 }
 
+// The window comes back where it was closed, and is saved there again at the
+// next close: at 0,0 too, with the frame the window system draws around it.
+TEST_F(ShellEnv, WindowComesBackWhereItWasClosed)
+{
+    millimetres();
+    const struct {
+        QPoint at;
+        bool maximized;
+    } cases[] = {{{0, 0}, false}, {{37, 15}, false}, {{1, 0}, false}, {{0, 1}, false}, {{120, 90}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x()) + "," + std::to_string(c.at.y()) + (c.maximized ? " maximized" : ""));
+        QPoint closedAt;
+        {
+            CTarnvik4App app;
+            ASSERT_TRUE(app.InitInstance(arguments()));
+            CMainFrame& frame = *app.MainFrame();
+            frame.showNormal();
+            frame.resize(900, 600);
+            frame.move(c.at);
+            QApplication::processEvents();
+            closedAt = frame.pos();
+            ASSERT_EQ(closedAt, c.at);
+            if (c.maximized)
+                frame.showMaximized();
+            QApplication::processEvents();
+            frame.close();
+        }
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start + 1));
+            CTarnvik4App app;
+            ASSERT_TRUE(app.InitInstance(arguments()));
+            CMainFrame& frame = *app.MainFrame();
+            QApplication::processEvents();
+            EXPECT_EQ(frame.isMaximized(), c.maximized);
+            if (c.maximized) {
+                frame.showNormal();
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(frame.pos(), closedAt);
+            EXPECT_EQ(frame.size(), QSize(900, 600));
+            if (c.maximized)
+                frame.showMaximized();
+            frame.close();
+        }
+    }
+}
+
+// A saved place stays while one of the screens shows any of the window, left
+// of or above the first one too; off every screen it takes the default.
+TEST(WindowPlacement, RestoredPosition)
+{
+    const std::vector<QRect> screens{{-1280, -200, 1280, 1024}, {0, 0, 1920, 1080}};
+    const struct {
+        QRect saved;
+        std::optional<QPoint> at;
+    } cases[] = {
+        {{0, 0, 800, 600}, QPoint(0, 0)},
+        {{-1280, -200, 800, 600}, QPoint(-1280, -200)},
+        {{-300, 900, 800, 600}, QPoint(-300, 900)},
+        {{1900, 10, 800, 600}, QPoint(1900, 10)},
+        {{-1, -20, 800, 600}, QPoint(-1, -20)},
+        {{-5000, 0, 800, 600}, std::nullopt},
+        {{100, 1085, 800, 600}, std::nullopt},
+        {{100, -700, 800, 600}, std::nullopt},
+        {{-100, -210, 800, 600}, QPoint(-100, -210)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.saved.x()) + "," + std::to_string(c.saved.y()));
+        EXPECT_EQ(CMainFrame::RestoredPosition(c.saved, screens), c.at);
+    }
+    EXPECT_EQ(CMainFrame::RestoredPosition({0, 0, 10, 10}, {}), std::nullopt);
+}
+
 TEST_F(ShellEnv, DefaultPositionsCheckBoxIsWrittenOnClose)
 {
     millimetres();

@@ -351,4 +351,46 @@ TEST_F(ShellEnv, CreateNcEndToEndThroughTheStagedLibraries)
     ASSERT_FALSE(hook.boxes().empty());
     EXPECT_EQ(hook.boxes().back().text, L"NC program Created. \n" + platform::utf8ToWide(nc));
     EXPECT_EQ(hook.boxes().size(), 1u);
+
+    // Each failure of the road is told by its own reason.
+    const auto createNc = [&](const std::string& path) {
+        hook.clear();
+        hook.answerFileDialogs({path});
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget()))
+                dialog->panel().Click(1349);
+        });
+        ASSERT_TRUE(platform::commands().dispatch(ids::ID_NC_CREATENC));
+    };
+    {
+        SCOPED_TRACE("a folder where the machining file goes");
+        fs::remove(temp + "/tempbea.zek");
+        fs::create_directory(temp + "/tempbea.zek");
+        createNc(nc);
+        EXPECT_EQ(hook.boxTexts(),
+                  (std::vector<std::wstring>{L"PPObj_CreateBeaFileExt() Can't open file.\n" + platform::utf8ToWide(temp) +
+                                                 L"/tempbea.zek\nIs a directory",
+                                             L"Could not create temporary BEA file required for postprocessing"}));
+        fs::remove(temp + "/tempbea.zek");
+    }
+    {
+        SCOPED_TRACE("an NC path too long for the simulator's load list");
+        // Within what the post-processor takes (511 characters), beyond the
+        // list's 999 bytes: letters of three bytes each.
+        std::string deep = root + "/out";
+        for (int i = 0; i < 5; ++i) {
+            deep += "/";
+            for (int n = 0; n < 80; ++n)
+                deep += "\xE3\x83\x84";
+        }
+        fs::create_directories(deep);
+        const std::string longNc = deep + "/prog.nc";
+        createNc(longNc);
+        EXPECT_FALSE(readBytes(longNc).empty());
+        ASSERT_EQ(hook.boxTexts().size(), 2u);
+        EXPECT_EQ(hook.boxTexts()[0], L"Could not write the simulator's load list \n" + platform::utf8ToWide(temp) +
+                                          L"/autoload.temp \nThe NC program's path is too long for it: \n" +
+                                          platform::utf8ToWide(longNc));
+        EXPECT_EQ(readBytes(temp + "/autoload.temp"), nc + "\r\nVeltrupMill.cMachine\r\n" + '\0');
+    }
 }

@@ -453,6 +453,10 @@ private:
                                             l->wordWrap() ? int(Qt::TextWordWrap) : 0, t);
             if (!t.isEmpty() && (b.width() > w.width() || b.height() > w.height()))
                 fault(w, "does not hold its text");
+            // Its ink as drawn in the label's own place for it.
+            const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+            const QRect block = fm.boundingRect(l->contentsRect(), flags, t);
+            inkCut(w, t, block.top() + fm.ascent(), block.bottom() + 1 - fm.descent());
             return;
         }
         if (auto* b = qobject_cast<const QPushButton*>(&w)) {
@@ -474,6 +478,28 @@ private:
         }
         if (!t.isEmpty() && need > w.width())
             fault(w, "does not hold its text (" + std::to_string(need) + " pixels)");
+        // A button's line stands in the middle of the button.
+        if (!t.isEmpty() && (qobject_cast<const QAbstractButton*>(&w))) {
+            const int baseline = (w.height() - fm.height()) / 2 + fm.ascent();
+            inkCut(w, t, baseline, baseline);
+        }
+    }
+
+    // The ink of a text whose first line stands on the first baseline and
+    // its last on the last: accents and ascenders above, descenders below,
+    // all inside the control.
+    void inkCut(const QWidget& w, const QString& text, int firstBaseline, int lastBaseline)
+    {
+        QString shown = text;
+        shown.remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (shown.trimmed().isEmpty())
+            return;
+        const QRect ink = QFontMetrics(w.font()).tightBoundingRect(shown);
+        if (firstBaseline + ink.top() < 0)
+            fault(w, "cuts the top of its text by " + std::to_string(-(firstBaseline + ink.top())) + " pixels");
+        if (lastBaseline + ink.bottom() >= w.height())
+            fault(w, "cuts the bottom of its text by " + std::to_string(lastBaseline + ink.bottom() - w.height() + 1) +
+                         " pixels");
     }
 
     std::string where_;

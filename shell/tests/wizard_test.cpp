@@ -636,7 +636,8 @@ TEST_F(WizardEnv, TextPageButtonsFollowTheText)
 
 // Each of the page's two font lists acts only on a font chosen in it: closed
 // with Esc or a click outside, whatever its highlight did, it leaves the
-// page's font as it was.
+// page's font as it was, and the preview shows it as before, also after Next
+// and Back.
 TEST_F(WizardEnv, FontListsClosedWithoutAChoiceChangeNothing)
 {
     std::filesystem::copy_file(programDir + "/FONTS/small.fnt", programDir + "/FONTS/second.fnt");
@@ -644,31 +645,54 @@ TEST_F(WizardEnv, FontListsClosedWithoutAChoiceChangeNothing)
     view.AttachDocument(doc.get());
     doc->AttachView(&view);
     ASSERT_GE(doc->StrokeFonts().size(), 2u);
+    const std::string trueType = anyTrueType();
+    ASSERT_FALSE(trueType.empty());
     struct Case {
         const char* name;
-        bool singleLineList;
-        Qt::Key close; // Qt::Key_unknown: a click outside
+        bool chosenSingleLine; // the font chosen before the list opens
+        bool singleLineList;   // the list opened
+        Qt::Key close;         // Qt::Key_unknown: a click outside
         bool changes;
     };
     const Case cases[] = {
-        {"single-line list, Esc", true, Qt::Key_Escape, false},
-        {"single-line list, click outside", true, Qt::Key_unknown, false},
-        {"single-line list, Enter", true, Qt::Key_Return, true},
-        {"TrueType list, Esc", false, Qt::Key_Escape, false},
-        {"TrueType list, click outside", false, Qt::Key_unknown, false},
+        {"TrueType chosen, single-line list, Esc", false, true, Qt::Key_Escape, false},
+        {"TrueType chosen, single-line list, click outside", false, true, Qt::Key_unknown, false},
+        {"TrueType chosen, single-line list, Enter", false, true, Qt::Key_Return, true},
+        {"TrueType chosen, TrueType list, Esc", false, false, Qt::Key_Escape, false},
+        {"TrueType chosen, TrueType list, click outside", false, false, Qt::Key_unknown, false},
+        {"single-line chosen, TrueType list, Esc", true, false, Qt::Key_Escape, false},
+        {"single-line chosen, TrueType list, click outside", true, false, Qt::Key_unknown, false},
+        {"single-line chosen, single-line list, Esc", true, true, Qt::Key_Escape, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontStdIndex", c.chosenSingleLine ? 0 : -1);
+        WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontStdName", "small.fnt");
+        WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontName", trueType);
         CWizardSheet sheet;
         CWizPageTxtAndFnt* page = showTextPage(sheet);
-        page->Panel().Type(1088, "AB");
+        sheet.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        QWidget* edit = page->Panel().control(1088);
+        edit->setFocus();
+        QTest::keyClicks(edit, "Hog");
         pump();
+        ASSERT_EQ(page->m_FontType, c.chosenSingleLine ? 0 : 1);
+        QWidget* previewArea = page->Panel().control(1110);
+        const QImage before = previewArea->grab().toImage();
+        // The typed text is there to be kept: ink inside the preview's frame.
+        int ink = 0;
+        for (int y = 4; y < before.height() - 4; ++y)
+            for (int x = 4; x < before.width() - 4; ++x)
+                ink += qGray(before.pixel(x, y)) < 128;
+        ASSERT_GT(ink, 20);
         CFontCombo* combo = c.singleLineList ? page->m_ComboSpecial : page->m_ComboTrueType;
         const int trueTypeRow = page->m_ComboTrueType->currentIndex();
         const int singleLineRow = page->m_ComboSpecial->currentIndex();
         const std::string font = page->m_FontName;
         const int fontType = page->m_FontType;
         combo->showPopup();
+        pump();
         QTest::keyClick(combo->view(), Qt::Key_Down);
         QTest::keyClick(combo->view(), Qt::Key_Down);
         if (c.close == Qt::Key_unknown)
@@ -685,6 +709,13 @@ TEST_F(WizardEnv, FontListsClosedWithoutAChoiceChangeNothing)
             EXPECT_EQ(page->m_FontName, font);
             EXPECT_EQ(page->m_ComboTrueType->currentIndex(), trueTypeRow);
             EXPECT_EQ(page->m_ComboSpecial->currentIndex(), singleLineRow);
+            EXPECT_TRUE(previewArea->grab().toImage() == before) << "the preview after the list closed";
+            QTest::mouseClick(sheet.button(QWizard::NextButton), Qt::LeftButton);
+            pump();
+            QTest::mouseClick(sheet.button(QWizard::BackButton), Qt::LeftButton);
+            pump();
+            EXPECT_EQ(sheet.currentPage(), page);
+            EXPECT_TRUE(previewArea->grab().toImage() == before) << "the preview after Next and Back";
         }
         sheet.PressCancel();
         pump();

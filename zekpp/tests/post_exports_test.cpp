@@ -286,6 +286,31 @@ TEST(post_exports, ChainedSecondRun)
     EXPECT_EQ(std::wstring(second), platform::utf8ToWide(f.folder / "other_2.nc"));
 }
 
+// Each definition of a chain writes the tool names by its own folding switch:
+// the first run folds what it writes, not the list the second run reads.
+TEST(post_exports, ChainedRunsFoldToolNamesEachByItsOwnSwitch)
+{
+    const std::string events = "M1: \"\"\nM2: \"\"\nM3: \"\"\nM4: \"\"\nM5: \"N \"[$camtxt]\"#$#B\"\nM99: \"\"\n";
+    const struct {
+        const char* second;  // the second definition's folding line
+        const char* written; // the tool name in the second program
+    } cases[] = {{"I11: 0\n", "sk\xE5p"}, {"", "SKAP"}, {"I11: 1\n", "SKAP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        Fixture f("I110: .\\second.fgf\nI111: .\\[NcFileTitle]_2.nc\n" + events);
+        ASSERT_EQ(CreateBeaFileExt(f.bea.c_str(), "7", "T", 10, 10, 1, 0, 0, 5, 0), 0);
+        WriteBeaText("sk\xE5p");
+        WriteBeaParam(6, 1);
+        WriteBeaFastTravel(1, 1, -1);
+        WriteBeaLine(2, 1, -1);
+        ASSERT_EQ(CloseBeaFile(), 0);
+        WriteFile(f.folder / "second.fgf", c.second + events);
+        ASSERT_EQ(f.Post(), 2) << f.error;
+        EXPECT_EQ(ReadFile(f.nc), "N SKAP\r\n");
+        EXPECT_EQ(ReadFile(f.folder / "part_2.nc"), std::string("N ") + c.written + "\r\n");
+    }
+}
+
 TEST(post_exports, SecondNcNameStaysInTheFirstFolder)
 {
     struct Case {
