@@ -151,7 +151,8 @@ TEST_F(OutputsReach, EveryOutputRefusesANumberNoMachineCanReach)
              hook.answerFileDialogs({out + "plate.nc"});
              doc.CreateNC();
          },
-         {refused(tempBea)}},
+         // The machining file's own box, then the one that says no NC program follows.
+         {refused(tempBea), L"Could not create temporary BEA file required for postprocessing"}},
         {"printing", [&] { doc.TextsWithinReach(); },
          {L"The page is not printed: a text holds a coordinate no machine can reach: a number that is not finite or "
           L"lies beyond 1000000, or an arc of radius 0."}},

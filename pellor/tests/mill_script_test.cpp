@@ -151,16 +151,18 @@ TEST_F(PellorMillScriptTest, ScriptInAMissingFolder)
 
 TEST_F(PellorMillScriptTest, WriteErrorAfterTheHeaderFailsTheCall)
 {
-    if (!pelltest::Exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this system";
     const std::string bea = Path("ok.bea");
     writer_.Write(bea, {{1, 0.5, 30.0}});
-
-    EXPECT_EQ(MillW("/dev/full", bea, 1, 2, 3, 4, 5), -3);
+    const std::string script = Path("full.pellor");
+    // The disk fills up after the script's first bytes.
+    const platform::test::FullDisk disk(64);
+    ASSERT_TRUE(disk.active());
+    EXPECT_EQ(MillW(script, bea, 1, 2, 3, 4, 5), -3);
     EXPECT_EQ(thePellorDll().GetLastError(),
-              "Error creating pellor-file. WhriteToDefFile() failed.\n/dev/full\nNo space left on device");
-    EXPECT_EQ(CreatPellorMill("/dev/full", bea.c_str(), 1, 2, 3, 4, 5), -2);
-    EXPECT_EQ(thePellorDll().GetLastError(), "Error writing pellor-file\n/dev/full");
+              "Error creating pellor-file. WhriteToDefFile() failed.\n" + script + "\nFile too large");
+    EXPECT_EQ(CreatPellorMill(script.c_str(), bea.c_str(), 1, 2, 3, 4, 5), -2);
+    EXPECT_EQ(thePellorDll().GetLastError(), "Error writing pellor-file\n" + script);
+    EXPECT_FALSE(pelltest::Exists(script));
 }
 
 // A script that cannot be written whole (a full disk, a pipe no one reads in
@@ -189,7 +191,7 @@ TEST_F(PellorMillScriptTest, AFailedScriptLeavesTheOneBefore)
 
     EXPECT_EQ(MillW(pipe, bea, 1, 2, 3, 4, 5), -3);
     EXPECT_EQ(thePellorDll().GetLastError(),
-              "Error creating pellor-file. WhriteToDefFile() failed.\n" + pipe + "\nNo such device or address");
+              "Error creating pellor-file. WhriteToDefFile() failed.\n" + pipe + "\n" + pipe + " is not a regular file.");
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(script).parent_path()))

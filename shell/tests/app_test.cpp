@@ -1019,7 +1019,7 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
             toPdf();
         EXPECT_FALSE(printed);
         EXPECT_EQ(failure.file, c.file);
-        EXPECT_EQ(platform::utf8ToWide(std::strerror(failure.error)), platform::utf8ToWide(c.reason));
+        EXPECT_EQ(platform::writeErrorText(c.file, failure.error), platform::utf8ToWide(c.reason));
     }
     EXPECT_EQ(fileBytes(root + "/plain"), "a file, not a folder");
     EXPECT_EQ(fileBytes(out + "/old.pdf"), "the print before");
