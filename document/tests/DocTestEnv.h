@@ -9,14 +9,18 @@
 #include "document/CTarnvik4Doc.h"
 #include "document/CTarnvik4View.h"
 #include "document/DocumentFrame.h"
+#include "model/CMMDisplay.h"
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
 #include "shared/SettingsFile.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,10 +55,14 @@ public:
 
 class DocEnv : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The sandbox is in place before the members of a fixture built on this
+    // one are made (a view reads the settings as it is made), and it goes
+    // after they are gone, with whatever they wrote.
+    DocEnv()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tvdoc-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a sandbox in " + pattern + ": " + std::strerror(errno));
         root = pattern;
         programDir = root + "/program";
         std::filesystem::create_directories(programDir + "/FONTS");
@@ -67,19 +75,24 @@ protected:
                                    programDir + "/language.ini");
         platform::setProgramFolderForTests(programDir);
         AppProfile::SetStoreFile(root + "/registry.ini");
-        CTarnvik4Doc::SetUnitDialogRunner(nullptr);
         // Each test is a run of its own.
         shared::BeginSettingsRun();
     }
-
-    void TearDown() override
+    ~DocEnv() override
     {
-        CTarnvik4Doc::SetUnitDialogRunner(nullptr);
         AppProfile::SetStoreFile("");
         platform::setProgramFolderForTests("");
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
+
+    void SetUp() override
+    {
+        theDisplay = CMMDisplay(); // the display's mapping and grid as a new run finds them
+        CTarnvik4Doc::SetUnitDialogRunner(nullptr);
+    }
+
+    void TearDown() override { CTarnvik4Doc::SetUnitDialogRunner(nullptr); }
 
     void useStrokeFont()
     {

@@ -157,6 +157,9 @@ int reap(pid_t pid, std::chrono::seconds limit = 10s)
     return status;
 }
 
+const char* const kNoReachableFolder =
+    "the plain user cannot reach the temporary folder, nor any folder above it, to work in";
+
 // Runs the function in a child process as the user (no groups, none of
 // root's rights) and gives the text it returned.
 std::string asUser(uid_t user, const std::function<std::string()>& run)
@@ -290,7 +293,8 @@ TEST(StorePath, EveryLinkOnTheWayIsJudgedAlikeAtEveryLevel)
     for (const uid_t me : {uid_t{0}, kPlainUser}) {
         for (const auto& c : kLevels) {
             SCOPED_TRACE(std::string(c.name) + (me ? " (plain user)" : " (root)"));
-            test::TempDir dir;
+            test::TempDir dir(test::folderOtherUsersReach());
+            ASSERT_FALSE(dir.path().empty()) << kNoReachableFolder;
             const std::string d = dir.path();
             c.make(d, me);
             if (me)
@@ -562,7 +566,8 @@ TEST(StorePath, WhatRefusesAWriteIsNamedAlikeByTheCheckAndTheWriter)
 {
     if (!runningAsRoot())
         GTEST_SKIP() << "running as a plain user takes root";
-    test::TempDir dir;
+    test::TempDir dir(test::folderOtherUsersReach());
+    ASSERT_FALSE(dir.path().empty()) << kNoReachableFolder;
     const std::string d = dir.path();
     fs::create_directories(d + "/ro");
     put(d + "/locked/settings.ini", "x", 0666);

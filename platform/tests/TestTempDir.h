@@ -4,14 +4,48 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace platform::test {
 
+// Whether a user who owns none of the folders on the path, nor shares their
+// group, may pass through every one of them.
+inline bool everyoneMayEnter(const std::filesystem::path& path)
+{
+    std::filesystem::path at = std::filesystem::absolute(path);
+    for (;;) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return false;
+        if (at == at.root_path())
+            return true;
+        at = at.parent_path();
+    }
+}
+
+// Where a test that acts as another user too makes its scratch folder: the
+// temporary folder when every user may reach it, otherwise the nearest folder
+// above it that every user may reach (TMPDIR made by mktemp -d is its owner's
+// alone). Empty when there is none.
+inline std::string folderOtherUsersReach()
+{
+    for (std::filesystem::path at = std::filesystem::temp_directory_path();; at = at.parent_path()) {
+        if (everyoneMayEnter(at))
+            return at.string();
+        if (at == at.root_path())
+            return {};
+    }
+}
+
 class TempDir {
 public:
-    TempDir()
+    TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+    // In the parent folder given (see folderOtherUsersReach); none is made in an empty one.
+    explicit TempDir(const std::string& parent)
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "tarnvik-test-XXXXXX").string();
+        if (parent.empty())
+            return;
+        std::string templ = parent + "/tarnvik-test-XXXXXX";
         if (char* made = ::mkdtemp(templ.data()))
             path_ = made;
     }

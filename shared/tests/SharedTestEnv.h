@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "platform/ProgramFolder.h"
 #include "shared/SettingsFile.h"
 #include "platform/TextCodec.h"
+#include "platform/tests/TestTempDir.h"
 
 namespace sharedtest {
 
@@ -47,8 +50,11 @@ class SharedEnv : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tvshared-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        // Some tests read the sandbox as another user: it lies where every user may reach it.
+        const std::string parent = platform::test::folderOtherUsersReach();
+        ASSERT_FALSE(parent.empty()) << "no user but this one may reach the temporary folder, nor any folder above it";
+        std::string pattern = parent + "/tvshared-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
         root = pattern;
         userAppData = root + "/user";
         commonAppData = root + "/common";

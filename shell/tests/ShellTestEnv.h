@@ -22,9 +22,13 @@
 #include <QFont>
 #include <QPixmapCache>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace shelltest {
 
@@ -69,19 +73,14 @@ inline void markSelected(CTarnvik4View& view, DocumentFrame& frame, std::initial
 
 class ShellEnv : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The sandbox is in place before the members of a fixture built on this
+    // one are made, and it goes after they are gone, with whatever they
+    // wrote.
+    ShellEnv()
     {
-        qtApp();
-        // Qt's caches of font engines and pixmaps live as long as the process
-        // and, once earlier tests have filled them, tidy themselves on timers
-        // of their own: each test starts with them empty, as a program does.
-        QFont::cleanup();
-        QPixmapCache::clear();
-        theDisplay = CMMDisplay(); // the display's mapping and grid as a new run finds them
-        // As in the program, whether or not a test started it.
-        platform::returnActivationAfterModalDialogs();
         std::string pattern = (std::filesystem::temp_directory_path() / "tvshell-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a sandbox in " + pattern + ": " + std::strerror(errno));
         root = pattern;
         programDir = root + "/program";
         std::filesystem::create_directories(programDir + "/FONTS");
@@ -94,9 +93,29 @@ protected:
                                    programDir + "/language.ini");
         platform::setProgramFolderForTests(programDir);
         AppProfile::SetStoreFile(root + "/registry.ini");
-        CTarnvik4Doc::SetUnitDialogRunner(nullptr);
         // Each test is a run of its own.
         shared::BeginSettingsRun();
+    }
+    ~ShellEnv() override
+    {
+        AppProfile::SetStoreFile("");
+        platform::setProgramFolderForTests("");
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    void SetUp() override
+    {
+        qtApp();
+        // Qt's caches of font engines and pixmaps live as long as the process
+        // and, once earlier tests have filled them, tidy themselves on timers
+        // of their own: each test starts with them empty, as a program does.
+        QFont::cleanup();
+        QPixmapCache::clear();
+        theDisplay = CMMDisplay(); // the display's mapping and grid as a new run finds them
+        // As in the program, whether or not a test started it.
+        platform::returnActivationAfterModalDialogs();
+        CTarnvik4Doc::SetUnitDialogRunner(nullptr);
     }
 
     void TearDown() override
@@ -110,10 +129,6 @@ protected:
             QTestPrivate::qtestMouseButtons = Qt::NoButton;
         }
         CTarnvik4Doc::SetUnitDialogRunner(nullptr);
-        AppProfile::SetStoreFile("");
-        platform::setProgramFolderForTests("");
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 
     // Every later start finds the unit chosen.

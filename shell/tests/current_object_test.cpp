@@ -750,8 +750,16 @@ TEST_F(CurrentObject, OneUndoTakesBackEveryChangeByteForByte)
             continue; // a mode: no change of the document
         // A command is one step; the text edit takes each key as one.
         EXPECT_EQ(doc->m_undoSerial, serial + (std::string(change.name) == "text typed" ? 2 : 1));
-        while (doc->m_undoSerial > serial)
+        // Each undo takes one step back; one that does not ends the loop with the reason.
+        for (int steps = 0; doc->m_undoSerial > serial && steps < 10; ++steps) {
+            const int at = doc->m_undoSerial;
             doc->Undo();
+            if (doc->m_undoSerial >= at) {
+                ADD_FAILURE() << "Undo at serial " << at << " took no step back";
+                break;
+            }
+        }
+        EXPECT_EQ(doc->m_undoSerial, serial) << "not undone to where it began";
         shelltest::settle();
         EXPECT_EQ(stored(), before);
         ++undone;

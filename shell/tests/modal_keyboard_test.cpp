@@ -76,6 +76,9 @@ public:
     void TearDown() override
     {
         steps.clear();
+        // A poll still queued goes with its owner: it would run in the next
+        // test, on this fixture after it is freed.
+        poller.reset();
         RunningProgram::TearDown();
     }
 
@@ -101,14 +104,14 @@ public:
     {
         steps.assign(list.begin(), list.end());
         waited = 0;
-        QTimer::singleShot(20, qApp, [this] { poll(); });
+        QTimer::singleShot(20, poller.get(), [this] { poll(); });
     }
     void poll()
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (steps.empty() && !modal)
             return;
-        QTimer::singleShot(20, qApp, [this] { poll(); });
+        QTimer::singleShot(20, poller.get(), [this] { poll(); });
         if (!steps.empty() && modal && steps.front().is(modal)
             && QGuiApplication::focusWindow() == modal->windowHandle()) {
             Step step = steps.front();
@@ -165,6 +168,7 @@ public:
 
     std::deque<Step> steps;
     int waited = 0;
+    std::unique_ptr<QObject> poller = std::make_unique<QObject>(); // the owner of the queued polls
 };
 
 TEST_F(ModalKeyboard, AtStartAndAfterEveryModalWindowTheKeysGoWhereTheUserWorks)

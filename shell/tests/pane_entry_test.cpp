@@ -112,10 +112,15 @@ protected:
         show(pane);
         auto* list = qobject_cast<QComboBox*>(pane->control(id));
         ASSERT_NE(list, nullptr);
-        while (list->currentIndex() < index)
-            QTest::keyClick(list, Qt::Key_Down);
-        while (list->currentIndex() > index)
-            QTest::keyClick(list, Qt::Key_Up);
+        ASSERT_LT(index, list->count()) << "the list has no entry " << index;
+        // A key that does not move the choice ends the stepping with the reason.
+        for (int step = list->count(); step > 0 && list->currentIndex() != index; --step) {
+            const int before = list->currentIndex();
+            QTest::keyClick(list, before < index ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(list->currentIndex(), before) << "an arrow key left the list at entry " << before
+                                                    << " on the way to " << index;
+        }
+        ASSERT_EQ(list->currentIndex(), index) << "the arrow keys did not reach entry " << index;
     }
     void apply(platform::ControlPanel* pane)
     {
