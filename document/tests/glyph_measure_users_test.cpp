@@ -2,6 +2,7 @@
 // NC's toolpath, with texts whose characters have empty glyphs or whose
 // glyphs are full circles: each reads the ink the outputs draw.
 #include "document/tests/EditTestEnv.h"
+#include "model/tests/InkStream.h"
 
 #include "model/PlaneGeometry.h"
 #include "model/StdText.h"
@@ -16,55 +17,13 @@
 
 using namespace doctest;
 
+using texttest::InkStream;
+
 namespace {
 
-// The box of the ink of a toolpath stream (arcs sampled; one that ends where
-// it starts is the whole circle).
-class InkBox : public COutputStream {
-public:
-    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
-    void SetFeeds(double, double, double) override {}
-    void SetTool(int32_t) override {}
-    void PenUp(double) override {}
-    void PenDown(double) override {}
-    void MoveTo(double x, double y) override { at = {x, y}; }
-    void LineTo(double x, double y) override
-    {
-        add(at.x, at.y);
-        add(x, y);
-        at = {x, y};
-    }
-    void ArcCW(double x, double y, double i, double j) override { arc(-1, x, y, i, j); }
-    void ArcCCW(double x, double y, double i, double j) override { arc(1, x, y, i, j); }
-
-private:
-    void add(double x, double y)
-    {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    void arc(int dir, double x, double y, double i, double j)
-    {
-        const double cx = at.x + i, cy = at.y + j, r = std::hypot(i, j), a0 = std::atan2(-j, -i);
-        double sweep = std::atan2(y - cy, x - cx) - a0;
-        if (x == at.x && y == at.y)
-            sweep = dir * kTwoPi;
-        else if (dir > 0 && sweep <= 0)
-            sweep += kTwoPi;
-        else if (dir < 0 && sweep >= 0)
-            sweep -= kTwoPi;
-        for (int k = 0; k <= 20000; ++k)
-            add(cx + r * std::cos(a0 + sweep * k / 20000), cy + r * std::sin(a0 + sweep * k / 20000));
-        at = {x, y};
-    }
-    CDoublePoint at;
-};
-
-InkBox inkOf(TextObject& t)
+InkStream inkOf(TextObject& t)
 {
-    InkBox ink;
+    InkStream ink;
     t.WriteDxf(&ink);
     return ink;
 }
@@ -128,7 +87,7 @@ TEST_F(MeasureUsers, AlignLeftAndRightBringTheInkOntoTheReferences)
                 doc->AlignLeft();
             else
                 doc->AlignRight();
-            const InkBox a = inkOf(ref), b = inkOf(target);
+            const InkStream a = inkOf(ref), b = inkOf(target);
             if (leftEdge)
                 EXPECT_NEAR(b.minX, a.minX, 1e-3);
             else
@@ -163,7 +122,7 @@ TEST_F(MeasureUsers, CreateNcToolpathIsTheInkOfTheTexts)
         doc->CreateNC();
         CTarnvik4Doc::SetCreateNcDialogRunner(nullptr);
         ASSERT_TRUE(asked);
-        const InkBox ink = inkOf(t);
+        const InkStream ink = inkOf(t);
         const double half = t.params.ToolDia / 2.0;
         // The toolpath reaches half a tool beyond the ink, never back to the origin.
         EXPECT_NEAR(seen.toolMinX, ink.minX - half, 1e-6);

@@ -1,6 +1,7 @@
 // The glyph renderer with its outputs, the line and arc placement of a font,
 // and the path elements.
 
+#include "InkStream.h"
 #include "TextTestSupport.h"
 
 #include "model/CBeaElem.h"
@@ -16,18 +17,10 @@
 #include <cmath>
 
 using texttest::Recorder;
+using texttest::glyphOf;
 using Calls = std::vector<std::string>;
 
 namespace {
-
-CFontTecken glyphOf(std::initializer_list<CFontLines> strokes, double width = 10.0)
-{
-    CFontTecken g(65, width);
-    for (const CFontLines& s : strokes)
-        g.strokes.push_back(s);
-    g.empty = 0;
-    return g;
-}
 
 class Render : public ::testing::Test {
 protected:
