@@ -50,7 +50,7 @@ struct UnwritableStore {
 namespace detail {
 namespace fs = std::filesystem;
 
-inline void replace(const std::string& path)
+inline void removeAll(const std::string& path)
 {
     std::error_code ec;
     fs::remove_all(path, ec);
@@ -61,10 +61,14 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-inline void removeFile(const std::string& file)
+// Never through a link: chmod would follow one to what it names (as root,
+// /dev/zero itself).
+inline void giveBackWriteBitAndRemove(const std::string& file)
 {
-    ::chmod(file.c_str(), 0644);
-    replace(file);
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() == fs::file_type::regular)
+        ::chmod(file.c_str(), 0644);
+    removeAll(file);
 }
 
 inline std::string danglingTarget(const std::string& file)
@@ -113,28 +117,28 @@ inline const std::vector<UnwritableStore>& unwritableStores()
     static const std::vector<UnwritableStore> stores = {
         {"the file a folder", false,
          [](const std::string& file) {
-             replace(file);
+             removeAll(file);
              fs::create_directory(file);
          },
-         removeFile, [](const std::string&) { return std::wstring(L" is not a regular file."); }},
+         removeAll, [](const std::string&) { return std::wstring(L" is not a regular file."); }},
         {"the file a named pipe", false,
          [](const std::string& file) {
-             replace(file);
+             removeAll(file);
              ::mkfifo(file.c_str(), 0600);
          },
-         removeFile, [](const std::string&) { return std::wstring(L" is not a regular file."); }},
+         removeAll, [](const std::string&) { return std::wstring(L" is not a regular file."); }},
         {"a link to /dev/zero", false,
          [](const std::string& file) {
-             replace(file);
+             removeAll(file);
              fs::create_symlink("/dev/zero", file);
          },
-         removeFile, [](const std::string&) { return std::wstring(L" is not a regular file."); }},
+         removeAll, [](const std::string&) { return std::wstring(L" is not a regular file."); }},
         {"a dangling link", false,
          [](const std::string& file) {
-             replace(file);
+             removeAll(file);
              fs::create_symlink(danglingTarget(file), file);
          },
-         removeFile,
+         removeAll,
          [](const std::string& file) {
              return L" is a link to " + platform::utf8ToWide(danglingTarget(file)) +
                     L", which cannot be used: No such file or directory";
@@ -142,34 +146,39 @@ inline const std::vector<UnwritableStore>& unwritableStores()
         {"the folder a plain file", true,
          [](const std::string& file) {
              const std::string folder = fs::path(file).parent_path().string();
-             replace(folder);
+             removeAll(folder);
              writeBytes(folder, "not a folder");
          },
          [](const std::string& file) {
              const std::string folder = fs::path(file).parent_path().string();
-             replace(folder);
+             removeAll(folder);
              fs::create_directories(folder);
          },
          [](const std::string&) { return std::wstring(L" cannot be written: Not a directory"); }},
         {"UTF-16BE", false,
-         [](const std::string& file) { writeBytes(file, utf16be("[LAST_USED_VALUES]\r\nLanguage=SVE\r\n")); },
-         removeFile, [](const std::string&) { return std::wstring(L" is not text in any form that can be read."); }},
+         [](const std::string& file) {
+             removeAll(file);
+             writeBytes(file, utf16be("[LAST_USED_VALUES]\r\nLanguage=SVE\r\n"));
+         },
+         removeAll, [](const std::string&) { return std::wstring(L" is not text in any form that can be read."); }},
         {"no write bit in a folder that takes changes", false,
          [](const std::string& file) {
-             if (fs::symlink_status(file).type() != fs::file_type::regular) {
-                 replace(file);
+             std::error_code ec;
+             if (fs::symlink_status(file, ec).type() != fs::file_type::regular) {
+                 removeAll(file);
                  writeBytes(file, std::string("\xFF\xFE", 2));
              }
              ::chmod(file.c_str(), 0444);
          },
-         removeFile, [](const std::string&) { return std::wstring(L" cannot be written: Permission denied"); }},
+         giveBackWriteBitAndRemove,
+         [](const std::string&) { return std::wstring(L" cannot be written: Permission denied"); }},
         {"over 64 MiB", false,
          [](const std::string& file) {
-             replace(file);
+             removeAll(file);
              writeBytes(file, "x");
              fs::resize_file(file, (std::uintmax_t{64} << 20) + 1);
          },
-         removeFile, [](const std::string&) { return std::wstring(L" is larger than 67108864 bytes."); }},
+         removeAll, [](const std::string&) { return std::wstring(L" is larger than 67108864 bytes."); }},
     };
     return stores;
 }

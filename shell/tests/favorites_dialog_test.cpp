@@ -452,12 +452,14 @@ TEST_F(FavoritesDialogTest, AStoreThatCannotBeWrittenIsSaidNeverToldAsSaved)
         dlg.Panel().Click(1097);
         dlg.Panel().Click(2);
         // The save says it failed, in the one box that names the store.
-        EXPECT_TRUE(said(L"The favorites could not be saved.\n", reason)) << platform::wideToUtf8(hook.boxTexts().back());
+        EXPECT_TRUE(said(L"The favorites could not be saved.\n", reason))
+            << platform::wideToUtf8(hook.boxTexts().back());
         EXPECT_EQ(storetest::stateOf(path), before);
 
         hook.clear();
         platform::commands().dispatch(32822);
-        EXPECT_TRUE(said(L"The favorite could not be saved.\n", reason)) << platform::wideToUtf8(hook.boxTexts().back());
+        EXPECT_TRUE(said(L"The favorite could not be saved.\n", reason))
+            << platform::wideToUtf8(hook.boxTexts().back());
         EXPECT_EQ(storetest::stateOf(path), before);
         kind.undo(file);
     }
