@@ -5,11 +5,10 @@
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
+#include "shared/tests/UnwritableStores.h"
 
 #include <filesystem>
 #include <functional>
-
-#include <sys/stat.h>
 
 namespace doctest {
 
@@ -124,31 +123,17 @@ TEST_F(SettingsCommand, ResetDeletesThePerUserSettingsAndTellsTheUserInTheirLang
     }
 }
 
-// Over a store that keeps nothing (its file has no write bit, or is bytes in
-// no text form, as root finds it too): what the user chose in the dialog
-// holds for the run all the same, the texts speak the chosen language, and
-// one box says the settings could not be saved, in that language.
+// Over a store that keeps nothing (in any of the ways that hold for root):
+// what the user chose in the dialog holds for the run all the same, the
+// texts speak the chosen language, and one box says the settings could not
+// be saved, in that language.
 TEST_F(SettingsCommand, WhatOkTakesHoldsWhenTheStoreKeepsNothing)
 {
-    namespace fs = std::filesystem;
     std::string file;
     ASSERT_TRUE(shared::SettingsFilePath(1, file));
-    const struct {
-        const char* name;
-        std::function<void()> make;
-    } stores[] = {
-        {"no write bit",
-         [&] {
-             writeBytes(file, std::string("\xFF\xFE", 2));
-             ::chmod(file.c_str(), 0444);
-         }},
-        {"UTF-16BE", [&] { writeBytes(file, std::string("\xFE\xFF\0[\0L\0A\0S\0T\0]\0\r\0\n", 18)); }},
-    };
-    for (const auto& store : stores) {
+    for (const storetest::UnwritableStore& store : storetest::unwritableStores()) {
         SCOPED_TRACE(store.name);
-        std::error_code ec;
-        fs::remove(file, ec);
-        store.make();
+        store.make(file);
         shared::BeginSettingsRun();
         program->doc->m_dynamicTextWidth = 0;
         const int refreshes = program->frame.languageRefreshes;
@@ -172,7 +157,7 @@ TEST_F(SettingsCommand, WhatOkTakesHoldsWhenTheStoreKeepsNothing)
         program->doc->OnSettingsBtn();
         EXPECT_EQ(seen.language, "SVE");
         EXPECT_EQ(seen.dynamicWidth, 1);
-        ::chmod(file.c_str(), 0644);
+        store.undo(file);
     }
 }
 

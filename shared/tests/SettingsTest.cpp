@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "SharedTestEnv.h"
+#include "UnwritableStores.h"
 #include "platform/CNumber.h"
 #include "platform/IniProfile.h"
 #include "shared/CIniAccess.h"
@@ -18,6 +19,7 @@
 #include "shared/SettingsStore.h"
 
 using sharedtest::readBytes;
+using storetest::utf16be;
 using sharedtest::utf16;
 using sharedtest::writeBytes;
 
@@ -381,14 +383,6 @@ TEST_F(SettingsTest, FileInAnotherEncodingIsReadAndWrittenBackInTheStoresForm)
     }
 }
 
-std::string utf16be(const std::string& ascii)
-{
-    std::string bytes("\xFE\xFF", 2);
-    for (const char c : ascii)
-        bytes += std::string(1, '\0') + c;
-    return bytes;
-}
-
 // What the store cannot read it leaves as it is: its readers find nothing
 // and say nothing, the start of a run says it once, and the writes of
 // last-used values after that fail without a word.
@@ -537,73 +531,31 @@ TEST_F(SettingsTest, ResetAndWriteJudgeAStoreAlike)
     const std::string folder = userAppData + "/Tarnvik5";
     const std::string file = userSettingsFile();
     const std::string good = kBom + utf16("[LAST_USED_VALUES]\r\nLanguage=SVE\r\n");
-    const struct {
-        const char* name;
-        std::function<void()> make;
-        bool taken;
-        std::wstring reason; // the end of the reason both give
-    } cases[] = {
-        {"no write bit in a folder that takes changes",
-         [&] {
-             writeBytes(file, good);
-             ::chmod(file.c_str(), 0444);
-         },
-         false, L" cannot be written: Permission denied"},
-        {"a folder at the file's place", [&] { fs::create_directory(file); }, false, L" is not a regular file."},
-        {"UTF-16BE", [&] { writeBytes(file, utf16be("[LAST_USED_VALUES]\r\nLanguage=SVE\r\n")); }, false,
-         L" is not text in any form that can be read."},
-        {"a link to a good file",
-         [&] {
-             writeBytes(root + "/kept.ini", good);
-             fs::create_symlink(root + "/kept.ini", file);
-         },
-         true, L""},
-        {"a dangling link", [&] { fs::create_symlink(root + "/gone.ini", file); }, false,
-         L", which cannot be used: No such file or directory"},
-        {"the settings folder a plain file",
-         [&] {
-             fs::remove_all(folder);
-             writeBytes(folder, "not a folder");
-         },
-         false, L" cannot be written: Not a directory"},
-    };
-    const auto state = [](const std::string& path) {
-        std::error_code ec;
-        const fs::file_status st = fs::symlink_status(path, ec);
-        std::string what = std::to_string(static_cast<int>(st.type()));
-        if (st.type() == fs::file_type::symlink)
-            what += fs::read_symlink(path, ec).string();
-        else if (st.type() == fs::file_type::regular)
-            what += readBytes(path);
-        return what;
-    };
-    for (const auto& c : cases) {
+    for (const storetest::UnwritableStore& c : storetest::unwritableStores()) {
         SCOPED_TRACE(c.name);
         std::error_code ec;
         fs::remove_all(folder, ec);
-        fs::remove(root + "/kept.ini", ec);
         fs::create_directories(folder);
-        c.make();
-        const std::string before = state(file);
-        const std::string keptBefore = state(root + "/kept.ini");
+        writeBytes(file, good);
+        c.make(file);
+        const std::string before = storetest::stateOf(c.at(file));
         platform::FileError written;
-        const bool wrote = WriteSettingInt(1, "Settings.UseInch", 1, &written);
-        EXPECT_EQ(wrote, c.taken);
+        EXPECT_FALSE(WriteSettingInt(1, "Settings.UseInch", 1, &written));
         platform::FileError reset;
-        const bool deleted = DeleteSettingsFile(1, &reset);
-        EXPECT_EQ(deleted, c.taken);
-        if (c.taken) {
-            EXPECT_TRUE(fs::is_symlink(file));
-            EXPECT_EQ(readBytes(root + "/kept.ini"), kBom); // emptied through the link
-            continue;
-        }
+        EXPECT_FALSE(DeleteSettingsFile(1, &reset));
         const std::wstring writeSays = platform::fileErrorText(file, written);
         EXPECT_EQ(platform::fileErrorText(file, reset), writeSays);
-        EXPECT_TRUE(writeSays.ends_with(c.reason)) << platform::wideToUtf8(writeSays);
-        EXPECT_EQ(state(file), before);
-        EXPECT_EQ(state(root + "/kept.ini"), keptBefore);
-        ::chmod(file.c_str(), 0644);
+        EXPECT_TRUE(writeSays.ends_with(c.reason(file))) << platform::wideToUtf8(writeSays);
+        EXPECT_EQ(storetest::stateOf(c.at(file)), before);
+        c.undo(file);
     }
+    // A link to a good file is taken: written, and emptied through the link.
+    writeBytes(root + "/kept.ini", good);
+    fs::create_symlink(root + "/kept.ini", file);
+    EXPECT_TRUE(WriteSettingInt(1, "Settings.UseInch", 1));
+    EXPECT_TRUE(DeleteSettingsFile(1));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(readBytes(root + "/kept.ini"), kBom);
 }
 
 TEST_F(SettingsTest, NarrowReadFindsTheKeyWithoutRegardToCase)

@@ -15,6 +15,7 @@
 #include "platform/TextCodec.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
+#include "shared/tests/UnwritableStores.h"
 #include "shell/CSpeedTxtDlg.h"
 
 #include <QApplication>
@@ -25,8 +26,6 @@
 #include <QTimer>
 
 #include <cstring>
-#include <functional>
-#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -417,44 +416,23 @@ TEST_F(FavoritesDialogTest, AStoreThatCannotBeWrittenIsSaidNeverToldAsSaved)
 {
     const std::string file = allUsersFile();
     const std::string folder = fs::path(file).parent_path().string();
-    const struct {
-        const char* name;
-        std::string path; // what is made; the store's file or its folder
-        std::function<void(const std::string&)> make;
-    } kinds[] = {
-        {"a folder", file, [](const std::string& p) { fs::create_directory(p); }},
-        {"a named pipe", file, [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }},
-        {"a link to /dev/zero", file, [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
-        {"a dangling link", file, [this](const std::string& p) { fs::create_symlink(root + "/gone.ini", p); }},
-        {"its folder a plain file", folder, [](const std::string& p) { std::ofstream(p) << "not a folder"; }},
-        {"UTF-16BE", file,
-         [](const std::string& p) {
-             std::ofstream(p, std::ios::binary) << std::string("\xFE\xFF\0[\0L\0A\0S\0T\0]\0\r\0\n", 18);
-         }},
-        {"over 64 MiB", file, [](const std::string& p) { std::ofstream(p) << "x"; fs::resize_file(p, (64u << 20) + 1); }},
-    };
     CTarnvik4View view;
     view.AttachDocument(doc.get());
     doc->AttachView(&view);
     RegisterFavoriteCommands(view, nullptr);
     doc->AddObject(std::make_unique<StdText>(*doc->StrokeFonts().front(), "AB", &doc->m_defaultParams));
     view.m_currentObject = doc->GetObjectAt(1);
-    const auto said = [this](const wchar_t* first) {
+    const auto said = [this](const std::wstring& first, const std::wstring& reason) {
         const std::vector<std::wstring> boxes = hook.boxTexts();
         const std::wstring file = platform::utf8ToWide(allUsersFile());
-        return !boxes.empty() && boxes.back().starts_with(first) &&
+        return !boxes.empty() && boxes.back().starts_with(first + file + reason) &&
                std::ranges::count_if(boxes, [&file](const std::wstring& box) { return box.find(file) != box.npos; }) == 1 &&
                boxes.back().find(platform::utf8ToWide(allUsersFile())) != std::wstring::npos &&
                std::ranges::none_of(boxes, [](const std::wstring& box) {
                    return box.find(L"Have saved") != std::wstring::npos;
                });
     };
-    const auto unchanged = [](const std::string& path, fs::file_type type, std::uintmax_t size) {
-        std::error_code ec;
-        return fs::symlink_status(path).type() == type &&
-               (type != fs::file_type::regular || fs::file_size(path, ec) == size);
-    };
-    for (const auto& kind : kinds) {
+    for (const storetest::UnwritableStore& kind : storetest::unwritableStores()) {
         SCOPED_TRACE(kind.name);
         std::error_code ec;
         fs::remove_all(folder, ec);
@@ -465,23 +443,25 @@ TEST_F(FavoritesDialogTest, AStoreThatCannotBeWrittenIsSaidNeverToldAsSaved)
         ASSERT_EQ(dlg.Panel().GetCount(1095), 2);
 
         // The store goes bad while the dialog is open.
-        fs::remove_all(kind.path, ec);
-        kind.make(kind.path);
-        const fs::file_type type = fs::symlink_status(kind.path).type();
-        const std::uintmax_t size = type == fs::file_type::regular ? fs::file_size(kind.path) : 0;
+        kind.make(file);
+        const std::string path = kind.at(file);
+        const std::wstring reason = kind.reason(file);
+        const std::string before = storetest::stateOf(path);
         hook.clear();
         hook.answerBoxes({platform::IDYES, platform::IDOK});
         dlg.Panel().Click(1097);
         dlg.Panel().Click(2);
         // The save says it failed, in the one box that names the store.
-        EXPECT_TRUE(said(L"The favorites could not be saved.\n")) << platform::wideToUtf8(hook.boxTexts().back());
-        EXPECT_TRUE(unchanged(kind.path, type, size));
+        EXPECT_TRUE(said(L"The favorites could not be saved.\n", reason))
+            << platform::wideToUtf8(hook.boxTexts().back());
+        EXPECT_EQ(storetest::stateOf(path), before);
 
         hook.clear();
         platform::commands().dispatch(32822);
-        EXPECT_TRUE(said(L"The favorite could not be saved.\n")) << platform::wideToUtf8(hook.boxTexts().back());
-        EXPECT_TRUE(unchanged(kind.path, type, size));
-        fs::remove_all(kind.path, ec);
+        EXPECT_TRUE(said(L"The favorite could not be saved.\n", reason))
+            << platform::wideToUtf8(hook.boxTexts().back());
+        EXPECT_EQ(storetest::stateOf(path), before);
+        kind.undo(file);
     }
     platform::commands().removeTarget(platform::CommandTarget::View);
 }
@@ -499,26 +479,8 @@ TEST_F(FavouritesInTheProgram, OneOkGivesOneBoxWhenTheStoreGoesBadWhileTheDialog
 {
     std::string file;
     ASSERT_TRUE(shared::SettingsFilePath(2, file));
-    const struct {
-        const char* name;
-        std::function<void()> make;
-        std::wstring reason;
-    } kinds[] = {
-        {"a folder",
-         [&] {
-             fs::remove(file);
-             fs::create_directory(file);
-         },
-         L" is not a regular file."},
-        {"UTF-16BE",
-         [&] { std::ofstream(file, std::ios::binary) << std::string("\xFE\xFF\0[\0L\0A\0S\0T\0]\0\r\0\n", 18); },
-         L" is not text in any form that can be read."},
-        {"no write bit", [&] { ::chmod(file.c_str(), 0444); }, L" cannot be written: Permission denied"},
-    };
-    for (const auto& kind : kinds) {
+    for (const storetest::UnwritableStore& kind : storetest::unwritableStores()) {
         SCOPED_TRACE(kind.name);
-        std::error_code ec;
-        fs::remove_all(file, ec);
         ASSERT_TRUE(RewriteIniValuesW(2, nullptr,
                                       {{L"SPEEDTXT.NrOfTexts", L"2"},
                                        {L"SPEEDTXT.1.Text", L"AB"}, {L"SPEEDTXT.1.Font", L"Lines.fnt"}, {L"SPEEDTXT.1.IsStd", L"1"},
@@ -528,7 +490,7 @@ TEST_F(FavouritesInTheProgram, OneOkGivesOneBoxWhenTheStoreGoesBadWhileTheDialog
         hook.clear();
         auto dialog = std::make_shared<QPointer<platform::ControlDialog>>();
         shelltest::later({[dialog] { *dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget()); },
-                          [&kind] { kind.make(); },
+                          [&kind, &file] { kind.make(file); },
                           [dialog] {
                               ASSERT_FALSE(dialog->isNull());
                               QTest::mouseClick((*dialog)->panel().control(1), Qt::LeftButton);
@@ -542,9 +504,9 @@ TEST_F(FavouritesInTheProgram, OneOkGivesOneBoxWhenTheStoreGoesBadWhileTheDialog
         clickRibbon(32821);
         const std::vector<std::wstring> boxes = hook.boxTexts();
         ASSERT_EQ(boxes.size(), 1u) << platform::wideToUtf8(boxes.empty() ? L"" : boxes.back());
-        EXPECT_EQ(boxes[0], L"The favorites could not be saved.\n" + platform::utf8ToWide(file) + kind.reason);
+        EXPECT_EQ(boxes[0], L"The favorites could not be saved.\n" + platform::utf8ToWide(file) + kind.reason(file));
         EXPECT_EQ(doc->GetObjectCount(), before + 1);
-        ::chmod(file.c_str(), 0644);
+        kind.undo(file);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/qt/ControlPanel.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
+#include "shared/tests/UnwritableStores.h"
 #include "shell/CSettingsDlg.h"
 #include "shell/CommandIds.h"
 
@@ -250,35 +251,6 @@ TEST_F(SettingsDialogTest, MissingTextKeysShowTheKeyAndNotFound)
     EXPECT_EQ(p.GetLBText(1098, 1), "Deutsch");
 }
 
-// What a store is on disk: its kind, a link's target, a file's bytes, a
-// folder's entries.
-struct StoreState {
-    std::filesystem::file_type type = std::filesystem::file_type::none;
-    std::string target;
-    std::string bytes;
-    std::vector<std::string> entries;
-    bool operator==(const StoreState&) const = default;
-};
-
-StoreState storeState(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    StoreState state;
-    std::error_code ec;
-    state.type = fs::symlink_status(path, ec).type();
-    if (state.type == fs::file_type::symlink) {
-        state.target = fs::read_symlink(path, ec).string();
-    } else if (state.type == fs::file_type::regular) {
-        std::ifstream in(path, std::ios::binary);
-        state.bytes.assign(std::istreambuf_iterator<char>(in), {});
-    } else if (state.type == fs::file_type::directory) {
-        for (const auto& entry : fs::directory_iterator(path, ec))
-            state.entries.push_back(entry.path().filename().string());
-        std::ranges::sort(state.entries);
-    }
-    return state;
-}
-
 class SettingsDialogOverABadStore : public shelltest::RunningProgram {
 protected:
     // Opens the dialog from the ribbon, clicks the control, then OK, with the
@@ -318,36 +290,6 @@ TEST_F(SettingsDialogOverABadStore, OkAndResetTellTheFailureAndLeaveTheStoreAsIt
     std::string file;
     ASSERT_TRUE(shared::SettingsFilePath(1, file));
     const std::string folder = fs::path(file).parent_path().string();
-    const auto write = [](const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    };
-    std::string utf16be("\xFE\xFF", 2);
-    for (char c : std::string("[LAST_USED_VALUES]\r\nLanguage=SVE\r\n"))
-        utf16be += std::string{'\0', c};
-    const struct {
-        const char* name;
-        std::string path; // what goes bad
-        std::function<void(const std::string&)> make;
-        std::wstring reason;
-    } kinds[] = {
-        {"the file a folder", file, [](const std::string& p) { fs::create_directory(p); },
-         L" is not a regular file."},
-        {"a link to /dev/zero", file, [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
-         L" is not a regular file."},
-        {"a dangling link", file,
-         [this](const std::string& p) { fs::create_symlink(root + "/gone/settingsW.ini", p); },
-         L" is a link to " + platform::utf8ToWide(root) + L"/gone/settingsW.ini, which cannot be used: "},
-        {"UTF-16BE", file, [&](const std::string& p) { write(p, utf16be); },
-         L" is not text in any form that can be read."},
-        {"no write bit in a folder that takes changes", file,
-         [&](const std::string& p) {
-             write(p, std::string("\xFF\xFE", 2));
-             ::chmod(p.c_str(), 0444);
-         },
-         L" cannot be written: Permission denied"},
-        {"the folder a plain file", folder, [&](const std::string& p) { write(p, "not a folder"); },
-         L" cannot be written: Not a directory"},
-    };
     const struct {
         const char* name;
         int control;
@@ -356,16 +298,16 @@ TEST_F(SettingsDialogOverABadStore, OkAndResetTellTheFailureAndLeaveTheStoreAsIt
         {"OK with the dynamic width changed", CSettingsDlg::IDC_CHECK_DYNTEXT, L"The settings could not be saved.\n"},
         {"reset, then OK", CSettingsDlg::IDC_BTN_RESET, L"The settings could not be reset to their defaults.\n"},
     };
-    for (const auto& kind : kinds) {
+    for (const storetest::UnwritableStore& kind : storetest::unwritableStores()) {
         for (const auto& action : actions) {
             SCOPED_TRACE(std::string(kind.name) + ", " + action.name);
             std::error_code ec;
             fs::remove_all(folder, ec);
             fs::create_directories(folder);
             WriteSettingInt(1, "Settings.UseInch", 0);
-            fs::remove_all(kind.path, ec);
-            kind.make(kind.path);
-            const StoreState before = storeState(kind.path);
+            kind.make(file);
+            const std::string path = kind.at(file);
+            const std::string before = storetest::stateOf(path);
             hook.clear();
 
             clickThenOk(action.control);
@@ -375,12 +317,13 @@ TEST_F(SettingsDialogOverABadStore, OkAndResetTellTheFailureAndLeaveTheStoreAsIt
                 ADD_FAILURE() << "no box";
                 continue;
             }
-            EXPECT_TRUE(boxes.back().starts_with(action.failure + platform::utf8ToWide(file) + kind.reason))
+            EXPECT_TRUE(boxes.back().starts_with(action.failure + platform::utf8ToWide(file) + kind.reason(file)))
                 << platform::wideToUtf8(boxes.back());
             EXPECT_TRUE(std::ranges::none_of(boxes, [](const std::wstring& box) {
                 return box.find(L"reseted") != std::wstring::npos;
             }));
-            EXPECT_TRUE(storeState(kind.path) == before);
+            EXPECT_EQ(storetest::stateOf(path), before);
+            kind.undo(file);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/CommandDispatcher.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
+#include "shared/tests/UnwritableStores.h"
 #include "shell/CFontCombo.h"
 #include "shell/CWizPageArcTxt.h"
 #include "shell/CWizPageHorizTxt.h"
@@ -44,7 +45,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 #include <QPointer>
 
@@ -1454,32 +1454,16 @@ void retype(QWidget* edit, const char* text)
 // real wizard and the real dialog.
 TEST_F(WizardEnv, MillingValuesTypedInTheDialogReachTheTextWhateverTheStoreKeeps)
 {
-    namespace fs = std::filesystem;
     std::string file;
     ASSERT_TRUE(shared::SettingsFilePath(1, file));
-    const struct {
-        const char* name;
-        std::function<void()> make;
-    } stores[] = {
-        {"UTF-16BE",
-         [&] { std::ofstream(file, std::ios::binary) << std::string("\xFE\xFF\0[\0L\0A\0S\0T\0]\0\r\0\n", 18); }},
-        {"the settings file a folder", [&] { fs::create_directory(file); }},
-        {"no write bit",
-         [&] {
-             std::ofstream(file, std::ios::binary) << std::string("\xFF\xFE", 2);
-             ::chmod(file.c_str(), 0444);
-         }},
-    };
     const struct {
         int kind;
         int button; // the layout page's milling-parameter button
     } kinds[] = {{1, 1096}, {3, 1042}};
-    for (const auto& store : stores) {
+    for (const storetest::UnwritableStore& store : storetest::unwritableStores()) {
         for (const auto& kind : kinds) {
             SCOPED_TRACE(std::string(store.name) + ", kind " + std::to_string(kind.kind));
-            std::error_code ec;
-            fs::remove_all(file, ec);
-            store.make();
+            store.make(file);
             // The dialog opens with the document's defaults, not with what the store holds.
             doc->m_defaultParams.ToolDia = 0.8;
             doc->m_defaultParams.DepthZ = -1.0;
@@ -1528,7 +1512,7 @@ TEST_F(WizardEnv, MillingValuesTypedInTheDialogReachTheTextWhateverTheStoreKeeps
             EXPECT_DOUBLE_EQ(last()->params.ToolDia, 3.0);
             EXPECT_DOUBLE_EQ(last()->params.DepthZ, -3.0);
             EXPECT_DOUBLE_EQ(doc->m_defaultParams.ToolDia, 3.0);
-            ::chmod(file.c_str(), 0644);
+            store.undo(file);
         }
     }
 }
