@@ -195,7 +195,9 @@ TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
 TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
 {
     platform::StoreLock::SetWaitForTests(300);
-    TempDir dir;
+    // In a folder the other user reaches: a TMPDIR of mode 700 is root's alone.
+    TempDir dir(platform::test::folderOtherUsersReach());
+    ASSERT_FALSE(dir.path().empty()) << "no folder above TMPDIR that every user may enter";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0); // the other user enters it
     const std::string shared = dir.file("shared");
     ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
