@@ -2,7 +2,9 @@
 
 #include "shared/EntryLimits.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "platform/IniProfile.h"
 #include "platform/KnownFolders.h"
 #include "platform/ReplacingFile.h"
+#include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
@@ -194,7 +197,6 @@ bool DeleteSettingsFile(int store, platform::FileError* why)
     std::string file;
     if (!shared::SettingsFilePath(store, file))
         return false;
-    namespace fs = std::filesystem;
     // No file is nothing to reset; a folder that is no folder is no store.
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0) {
@@ -213,17 +215,30 @@ bool DeleteSettingsFile(int store, platform::FileError* why)
             *why = refused;
         return false;
     }
+    // In turn with the store's other writers: a write that took its turn
+    // before is not undone by a file put back over the reset.
+    platform::StoreLock lock(file);
+    if (!lock.ok()) {
+        if (why)
+            *why = lock.failure();
+        return false;
+    }
     // What is left is a regular file, or a link to one. A store kept as a link
     // (a dotfile manager's) stays a link: its target becomes an empty store,
     // which reads as no file does.
-    if (S_ISLNK(info.st_mode))
-        return platform::replaceStoreFile(file, std::string_view("\xFF\xFE", 2), why);
-    std::error_code ec;
-    if (fs::remove(fs::path(file), ec))
+    if (S_ISLNK(info.st_mode)) {
+        platform::ReplacingFile emptied(lock.place(), file);
+        if (emptied.write(std::string_view("\xFF\xFE", 2)) && emptied.commit())
+            return true;
+        if (why)
+            *why = emptied.failure();
+        return false;
+    }
+    if (::unlinkat(lock.place().folder.get(), lock.place().name.c_str(), 0) == 0)
         return true;
     if (why) {
         why->kind = platform::FileError::Kind::Write;
-        why->error = ec.value();
+        why->error = errno;
     }
     return false;
 }

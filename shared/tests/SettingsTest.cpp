@@ -14,6 +14,7 @@
 #include "UnwritableStores.h"
 #include "platform/CNumber.h"
 #include "platform/IniProfile.h"
+#include "platform/StoreLock.h"
 #include "shared/CIniAccess.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
@@ -298,6 +299,27 @@ TEST_F(SettingsTest, DeleteSettingsFileMakesEveryKeyMissing)
     int useInch = 5;
     EXPECT_FALSE(ReadSettingInt(1, "Settings.UseInch", &useInch));
     EXPECT_EQ(useInch, 5);
+}
+
+// A reset takes its turn with the store's writers: while another holds the
+// store's lock, it waits its bound, then fails with the reason and keeps the file.
+TEST_F(SettingsTest, AResetWaitsItsTurnAndSaysWhenItGetsNone)
+{
+    WriteSettingInt(1, "Settings.UseInch", 1);
+    platform::StoreLock::SetWaitForTests(200);
+    {
+        const platform::StoreLock held(userSettingsFile());
+        ASSERT_TRUE(held.ok());
+        platform::FileError why;
+        EXPECT_FALSE(DeleteSettingsFile(1, &why));
+        EXPECT_EQ(why.kind, platform::FileError::Kind::Busy);
+        int useInch = 0;
+        EXPECT_TRUE(ReadSettingInt(1, "Settings.UseInch", &useInch));
+        EXPECT_EQ(useInch, 1);
+    }
+    platform::StoreLock::SetWaitForTests(-1);
+    EXPECT_TRUE(DeleteSettingsFile(1));
+    EXPECT_FALSE(std::filesystem::exists(userSettingsFile()));
 }
 
 TEST_F(SettingsTest, OlderVersionFilesAreDeletedButNeverRead)
