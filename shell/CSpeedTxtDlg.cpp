@@ -303,8 +303,7 @@ void CSpeedTxtDlg::OnCreateNc()
     TextObject& chosen = *m_pChosen;
     // The definition of the last Create NC; before the first one the document's start value.
     const std::string definition = platform::wideToUtf8(m_document.PostDefinition());
-    bool failureShown = false;
-    const std::string beaPath = m_document.WriteTempBea(nullptr, &failureShown);
+    const std::string beaPath = m_document.WriteTempBea();
     const CDoubleRect& e = chosen.measuredExtents;
     const double minX = std::min(e.left, e.right), maxX = std::max(e.left, e.right);
     const double minY = std::min(e.top, e.bottom), maxY = std::max(e.top, e.bottom);
@@ -319,8 +318,10 @@ void CSpeedTxtDlg::OnCreateNc()
                                         : WriteMachiningFile(only, beaPath, "1234", Panel().GetItemText(IDC_COMBO),
                                                              sizeX, sizeY, kPartZ, startX, startY, 0.0);
     if (written <= 0) {
-        // A file that could not be written has been named with its reason.
-        if (!failureShown && written == 0)
+        // After the writer's own box (a file it could not write, named with
+        // its reason) this one says that no NC program follows; a machining
+        // file the binding refused has said so itself.
+        if (written == 0)
             shared::ShowMessage(GetLangText("Could not create temporary BEA file required for postprocessing"));
     } else {
         std::string ncPath;

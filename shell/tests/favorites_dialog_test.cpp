@@ -391,7 +391,7 @@ TEST_F(FavoritesDialogTest, NcStraightFromAFavouriteUsesTheChosenDefinitionAndOn
 }
 
 // A machining file that cannot be created is told once, naming the file and
-// the reason; nothing is posted.
+// the reason, then the box that says no NC program follows; nothing is posted.
 TEST_F(FavoritesDialogTest, NcFromAFavouriteWhoseMachiningFileCannotBeWrittenIsToldOnce)
 {
     fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
@@ -401,8 +401,9 @@ TEST_F(FavoritesDialogTest, NcFromAFavouriteWhoseMachiningFileCannotBeWrittenIsT
     CSpeedTxtDlg dlg(*doc);
     dlg.DoDataExchange();
     dlg.Panel().Click(1007);
-    EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"PPObj_CreateBeaFileExt() Can't open file.\n"
-                                                         + platform::utf8ToWide(temp) + L"/tempbea.zek\nIs a directory"});
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"PPObj_CreateBeaFileExt() Can't open file.\n"
+                                                              + platform::utf8ToWide(temp) + L"/tempbea.zek\nIs a directory",
+                                                          L"Could not create temporary BEA file required for postprocessing"}));
     EXPECT_TRUE(hook.dialogs().empty());
 }
 
