@@ -36,11 +36,6 @@ struct FileError {
 // errno values, so no failure of the system reads as it.
 inline constexpr int kNotRegularFileError = 0x10000;
 
-// Judges an output's path before anything opens it: a device or a named pipe
-// there is refused (NotRegular); a regular file, a link (replaced, not
-// followed), a folder (its writer's own failure) or nothing is let through.
-bool outputPathRefused(const std::string& path, FileError* why = nullptr);
-
 // The reason a writer's error number stands for, as the user reads it: the
 // system's own words, or "<path> is not a regular file." for kNotRegularFileError.
 std::wstring writeErrorText(const std::string& path, int error);

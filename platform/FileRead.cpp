@@ -176,16 +176,6 @@ bool isReadableRegularFile(const std::string& path)
     return true;
 }
 
-bool outputPathRefused(const std::string& path, FileError* why)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode))
-        return false;
-    if (why)
-        *why = {FileError::Kind::NotRegular, 0, 0, {}};
-    return true;
-}
-
 std::wstring writeErrorText(const std::string& path, int error)
 {
     if (error == kNotRegularFileError)

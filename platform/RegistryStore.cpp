@@ -4,7 +4,6 @@
 #include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -390,6 +389,42 @@ const Value* findValue(const Hive& hive, std::wstring_view key, std::wstring_vie
     return nullptr;
 }
 
+// The edits of a hive, each telling whether it changed anything.
+// Sets the value in the key, which is made with its parents when missing;
+// a name already there keeps its first spelling.
+bool putValue(Hive& hive, const std::wstring& path, Value value)
+{
+    Key& k = makeKey(hive, path);
+    for (Value& v : k.values)
+        if (equalsNoCase(v.name, value.name)) {
+            const bool same = v.kind == value.kind && v.text == value.text && v.number == value.number
+                              && v.bytes == value.bytes;
+            value.name = v.name;
+            v = std::move(value);
+            return !same;
+        }
+    k.values.push_back(std::move(value));
+    return true;
+}
+
+bool eraseValue(Hive& hive, const std::wstring& path, std::wstring_view name)
+{
+    Key* k = findKey(hive, path);
+    if (!k)
+        return false;
+    const std::size_t before = k->values.size();
+    std::erase_if(k->values, [&](const Value& v) { return equalsNoCase(v.name, name); });
+    return k->values.size() != before;
+}
+
+// The key and every key below it.
+bool eraseTree(Hive& hive, const std::wstring& path)
+{
+    const std::size_t before = hive.keys.size();
+    std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
+    return hive.keys.size() != before;
+}
+
 bool setValue(const std::string& file, std::wstring_view key, Value value, FileError* why)
 {
     const std::wstring path = normalise(key);
@@ -397,15 +432,7 @@ bool setValue(const std::string& file, std::wstring_view key, Value value, FileE
         return false;
     std::lock_guard<std::mutex> lock(changeMutex());
     return changeHive(file, [&](Hive& hive) -> std::optional<bool> {
-        Key& k = makeKey(hive, path);
-        for (Value& v : k.values)
-            if (equalsNoCase(v.name, value.name)) {
-                Value named = value;
-                named.name = v.name; // the name keeps its first spelling
-                v = std::move(named);
-                return std::nullopt;
-            }
-        k.values.push_back(value);
+        putValue(hive, path, value);
         return std::nullopt;
     }, why);
 }
@@ -460,9 +487,7 @@ bool RegistryStore::deleteTree(std::wstring_view key, FileError* why)
         return false;
     std::lock_guard<std::mutex> lock(changeMutex());
     return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
-        const std::size_t before = hive.keys.size();
-        std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
-        if (hive.keys.size() == before)
+        if (!eraseTree(hive, path))
             return false;
         return std::nullopt;
     }, why);
@@ -553,12 +578,7 @@ bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name, F
 {
     std::lock_guard<std::mutex> lock(changeMutex());
     return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
-        Key* k = findKey(hive, normalise(key));
-        if (!k)
-            return false;
-        const std::size_t before = k->values.size();
-        std::erase_if(k->values, [&](const Value& v) { return equalsNoCase(v.name, name); });
-        if (k->values.size() == before)
+        if (!eraseValue(hive, normalise(key), name))
             return false;
         return std::nullopt;
     }, why);
@@ -568,51 +588,32 @@ bool RegistryStore::apply(const std::vector<Change>& changes, FileError* why)
 {
     std::lock_guard<std::mutex> lock(changeMutex());
     return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
-    bool changed = false;
-    for (const Change& c : changes) {
-        const std::wstring path = normalise(c.key);
-        if (path.empty())
-            continue;
-        if (c.kind == Change::Kind::DeleteTree) {
-            const std::size_t before = hive.keys.size();
-            std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
-            changed = changed || hive.keys.size() != before;
-            continue;
-        }
-        if (c.kind == Change::Kind::DeleteValue) {
-            if (Key* k = findKey(hive, path)) {
-                const std::size_t before = k->values.size();
-                std::erase_if(k->values, [&](const Value& v) { return equalsNoCase(v.name, c.name); });
-                changed = changed || k->values.size() != before;
+        bool changed = false;
+        for (const Change& c : changes) {
+            const std::wstring path = normalise(c.key);
+            if (path.empty())
+                continue;
+            if (c.kind == Change::Kind::DeleteTree) {
+                changed = eraseTree(hive, path) || changed;
+                continue;
             }
-            continue;
+            if (c.kind == Change::Kind::DeleteValue) {
+                changed = eraseValue(hive, path, c.name) || changed;
+                continue;
+            }
+            Value value;
+            value.name = c.name;
+            value.kind = c.kind == Change::Kind::SetInt      ? Value::Int
+                         : c.kind == Change::Kind::SetBinary ? Value::Binary
+                                                             : Value::String;
+            value.text = c.text;
+            value.number = c.number;
+            value.bytes = c.bytes;
+            changed = putValue(hive, path, std::move(value)) || changed;
         }
-        Value value;
-        value.name = c.name;
-        value.kind = c.kind == Change::Kind::SetInt ? Value::Int
-                     : c.kind == Change::Kind::SetBinary ? Value::Binary
-                                                         : Value::String;
-        value.text = c.text;
-        value.number = c.number;
-        value.bytes = c.bytes;
-        if (!findKey(hive, path))
-            changed = true;
-        Key& k = makeKey(hive, path);
-        const auto held = std::find_if(k.values.begin(), k.values.end(),
-                                       [&](const Value& v) { return equalsNoCase(v.name, value.name); });
-        if (held == k.values.end()) {
-            k.values.push_back(std::move(value));
-            changed = true;
-        } else if (held->kind != value.kind || held->text != value.text || held->number != value.number ||
-                   held->bytes != value.bytes) {
-            value.name = held->name; // the name keeps its first spelling
-            *held = std::move(value);
-            changed = true;
-        }
-    }
-    if (!changed)
-        return true;
-    return std::nullopt;
+        if (!changed)
+            return true;
+        return std::nullopt;
     }, why);
 }
 

@@ -194,14 +194,6 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links)
         writeThrough(std::move(place), path);
         return;
     }
-    // A device or a named pipe at the path is not replaced by a file (root
-    // may rename over /dev/full): the write is refused. A folder there makes
-    // the rename fail with its own reason.
-    FileError notRegular;
-    if (outputPathRefused(path, &notRegular)) {
-        refuse(notRegular);
-        return;
-    }
     // The folder as the path names it; a link at the file itself is replaced.
     const std::size_t slash = path.rfind('/');
     folderPath_ = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
@@ -213,7 +205,9 @@ ReplacingFile::ReplacingFile(std::string path, LinkPolicy links)
     }
     struct stat replaced {};
     const bool exists = ::fstatat(folder_.get(), name_.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
-    // Put there since the look above.
+    // A device or a named pipe at the path is not replaced by a file (root
+    // may rename over /dev/full): the write is refused, before anything opens
+    // it. A folder there makes the rename fail with its own reason.
     if (exists && !S_ISREG(replaced.st_mode) && !S_ISLNK(replaced.st_mode) && !S_ISDIR(replaced.st_mode)) {
         refuse({Kind::NotRegular, 0, 0, {}});
         return;
