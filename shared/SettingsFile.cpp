@@ -184,8 +184,8 @@ bool failed(int store, const platform::FileError& failure, platform::FileError* 
     } else {
         tellStore(store, &failure);
         std::string file;
-        if (unsaidObserver() && shared::SettingsFilePath(store, file))
-            unsaidObserver()(file);
+        if (shared::SettingsFilePath(store, file))
+            shared::NoteUnsaidWrite(file);
     }
     return false;
 }
