@@ -82,43 +82,36 @@ std::string commonAppDataFolder()
 std::optional<FolderRefusal> commonAppDataRefusal()
 {
     const std::string shared = wantedCommonFolder();
-    // A folder the user may only read is still where everyone's settings are.
-    if (createFolders(shared) && ::access(shared.c_str(), R_OK | X_OK) == 0)
-        return std::nullopt;
     FolderRefusal refusal{shared, shared, {}};
-    FileError& why = refusal.why;
-    // The first part of the path that is not a usable folder says why.
-    std::string part;
+    const auto refuse = [&](const std::string& place, const FileError& why) {
+        refusal.place = place;
+        refusal.why = why;
+        return std::optional<FolderRefusal>(refusal);
+    };
+    // Each folder on the path is made when it is missing (a link to a folder
+    // is followed); the first part that cannot be made or is no folder says why.
     std::size_t pos = 0;
     do {
         pos = shared.find('/', pos + 1);
-        part = shared.substr(0, pos);
+        const std::string part = shared.substr(0, pos);
         struct stat st {};
         if (::lstat(part.c_str(), &st) != 0) {
-            const int err = ::mkdir(part.c_str(), 0777) == 0 ? 0 : errno;
-            why = {FileError::Kind::Write, err, 0, {}}; // cannot be made
-            refusal.place = part;
-            return refusal;
-        }
-        if (S_ISLNK(st.st_mode)) {
+            if ((::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) || ::stat(part.c_str(), &st) != 0)
+                return refuse(part, {FileError::Kind::Write, errno, 0, {}}); // cannot be made
+        } else if (S_ISLNK(st.st_mode)) {
             char target[4096];
             const ssize_t n = ::readlink(part.c_str(), target, sizeof target - 1);
-            struct stat reached {};
-            if (::stat(part.c_str(), &reached) != 0) {
-                why = {FileError::Kind::Link, errno, 0, n > 0 ? std::string(target, static_cast<std::size_t>(n)) : part};
-                refusal.place = part;
-                return refusal;
-            }
-            st = reached;
+            if (::stat(part.c_str(), &st) != 0)
+                return refuse(part, {FileError::Kind::Link, errno, 0,
+                                     n > 0 ? std::string(target, static_cast<std::size_t>(n)) : part});
         }
-        if (!S_ISDIR(st.st_mode)) {
-            why = {FileError::Kind::Open, ENOTDIR, 0, {}};
-            refusal.place = part;
-            return refusal;
-        }
+        if (!S_ISDIR(st.st_mode))
+            return refuse(part, {FileError::Kind::Open, ENOTDIR, 0, {}});
     } while (pos != std::string::npos);
-    why = {FileError::Kind::Open, EACCES, 0, {}};
-    return refusal;
+    // A folder the user may only read is still where everyone's settings are.
+    if (::access(shared.c_str(), R_OK | X_OK) != 0)
+        return refuse(shared, {FileError::Kind::Open, EACCES, 0, {}});
+    return std::nullopt;
 }
 
 bool createFolders(const std::string& path, std::string* error, unsigned mode)
