@@ -42,6 +42,28 @@ bool sameFile(int folder, const std::string& name, int fd)
 
 void StoreLock::SetWaitForTests(int milliseconds) { waitMs = milliseconds; }
 
+namespace {
+std::function<void()> waitPump;
+thread_local int actionDepth = 0;
+thread_local bool actionBusy = false;
+} // namespace
+
+void StoreLock::SetWaitPump(std::function<void()> pump) { waitPump = std::move(pump); }
+
+StoreAction::StoreAction()
+{
+    if (actionDepth++ == 0)
+        actionBusy = false;
+}
+
+StoreAction::~StoreAction()
+{
+    if (--actionDepth == 0)
+        actionBusy = false;
+}
+
+bool StoreAction::BusySeen() { return actionDepth > 0 && actionBusy; }
+
 StoreLock::StoreLock(const std::string& path)
 {
     if (!findStorePlace(path, place_, &failure_))
@@ -49,6 +71,10 @@ StoreLock::StoreLock(const std::string& path)
     walked_ = true;
     name_ = "." + place_.name + ".lock";
     const std::string shown = inFolder(place_.folderPath, name_);
+    if (StoreAction::BusySeen()) {
+        failure_ = {Kind::Busy, 0, 0, shown};
+        return;
+    }
     const int wait = waitMs >= 0 ? waitMs.load() : kWaitMs;
     const auto deadline = Clock::now() + std::chrono::milliseconds(wait);
     const int folder = place_.folder.get();
@@ -95,6 +121,8 @@ StoreLock::StoreLock(const std::string& path)
         }
         if (Clock::now() >= deadline) {
             failure_ = {Kind::Busy, 0, 0, shown};
+            if (actionDepth > 0)
+                actionBusy = true;
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -39,6 +39,10 @@ public:
 
     // Tests: how long a writer waits for the lock; negative for the usual wait.
     static void SetWaitForTests(int milliseconds);
+    // Called on the waiting thread, about every 50 ms, while a writer waits
+    // for a lock another holds: the program's windows repaint meanwhile. A
+    // store write started from inside the pump fails at once as Busy.
+    static void SetWaitPump(std::function<void()> pump);
 
 private:
     StorePlace place_;
@@ -49,6 +53,20 @@ private:
     bool walked_ = false;
     bool held_ = false;
     bool locked_ = false; // an flock is held: the file is removed when done
+};
+
+// One user action's store writes (a wizard's Finish, a dialog's OK, a
+// close), on the thread that opens it: a busy store is waited for once in
+// it; once a lock was not had, every later lock of the action fails at once
+// as Busy. Actions nest; the outermost one counts.
+class StoreAction {
+public:
+    StoreAction();
+    ~StoreAction();
+    StoreAction(const StoreAction&) = delete;
+    StoreAction& operator=(const StoreAction&) = delete;
+    // A lock of this action was not had: its later writes are refused.
+    static bool BusySeen();
 };
 
 // A store's bytes as they are at its place now (the entry of the place is
