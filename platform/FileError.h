@@ -14,8 +14,13 @@ struct FileError {
     // link that cannot be followed: dangling (ENOENT), a loop (ELOOP) or, for
     // a store, owned by a user who is neither this process's user nor root
     // (EPERM). Busy: another writer held the store's lock (its lock file in
-    // target) for longer than a writer waits.
-    enum class Kind { None, Open, NotRegular, TooLarge, Read, Text, Write, Link, Busy };
+    // target) for longer than a writer waits. Lock: the store's lock file (in
+    // target) cannot be taken: error is the errno of its open or its lock,
+    // kNotRegularFileError for something that is no regular file at its name,
+    // EBADF for a file system that locks only for a user who may write it.
+    // Owner: the file is another user's, in a folder (target) that lets only
+    // a file's owner replace it (the sticky bit).
+    enum class Kind { None, Open, NotRegular, TooLarge, Read, Text, Write, Link, Busy, Lock, Owner };
     Kind kind = Kind::None;
     int error = 0;           // errno of Open, Read, Write and Link; EFBIG for a TooLarge write refused
     std::size_t limit = 0;   // the bound a TooLarge file exceeded

@@ -210,6 +210,19 @@ std::wstring fileErrorText(const std::string& path, const FileError& why)
         return formatSystemText("%1 is being changed by another program, which holds its lock %2. Nothing was "
                                 "changed; try again.",
                                 {file, utf8ToWide(why.target)});
+    case Kind::Lock:
+        if (why.error == kNotRegularFileError)
+            return formatSystemText("%1 cannot be changed: its lock file %2 is not a regular file.",
+                                    {file, utf8ToWide(why.target)});
+        if (why.error == EBADF)
+            return formatSystemText("%1 cannot be changed: its lock file %2 can be locked on this file system only by "
+                                    "a user who may write it.",
+                                    {file, utf8ToWide(why.target)});
+        return formatSystemText("%1 cannot be changed: its lock file %2 cannot be used: %3",
+                                {file, utf8ToWide(why.target), reason});
+    case Kind::Owner:
+        return formatSystemText("%1 belongs to another user, and the folder %2 lets only the owner of a file replace it.",
+                                {file, utf8ToWide(why.target)});
     case Kind::Read:
     case Kind::None: break;
     }

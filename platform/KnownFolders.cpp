@@ -1,5 +1,7 @@
 #include "platform/KnownFolders.h"
 
+#include "platform/StorePath.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -82,36 +84,19 @@ std::string commonAppDataFolder()
 std::optional<FolderRefusal> commonAppDataRefusal()
 {
     const std::string shared = wantedCommonFolder();
-    FolderRefusal refusal{shared, shared, {}};
-    const auto refuse = [&](const std::string& place, const FileError& why) {
-        refusal.place = place;
-        refusal.why = why;
-        return std::optional<FolderRefusal>(refusal);
-    };
-    // Each folder on the path is made when it is missing (a link to a folder
-    // is followed); the first part that cannot be made or is no folder says why.
-    std::size_t pos = 0;
-    do {
-        pos = shared.find('/', pos + 1);
-        const std::string part = shared.substr(0, pos);
-        struct stat st {};
-        if (::lstat(part.c_str(), &st) != 0) {
-            if ((::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) || ::stat(part.c_str(), &st) != 0)
-                return refuse(part, {FileError::Kind::Write, errno, 0, {}}); // cannot be made
-        } else if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            const ssize_t n = ::readlink(part.c_str(), target, sizeof target - 1);
-            if (::stat(part.c_str(), &st) != 0)
-                return refuse(part, {FileError::Kind::Link, errno, 0,
-                                     n > 0 ? std::string(target, static_cast<std::size_t>(n)) : part});
-        }
-        if (!S_ISDIR(st.st_mode))
-            return refuse(part, {FileError::Kind::Open, ENOTDIR, 0, {}});
-    } while (pos != std::string::npos);
+    // Made, walked and judged as every writer of a store walks to it, so that
+    // the folder given to the writers is one they follow: another user's
+    // link on the way makes it unusable here as it would refuse each write.
     // A folder the user may only read is still where everyone's settings are.
-    if (::access(shared.c_str(), R_OK | X_OK) != 0)
-        return refuse(shared, {FileError::Kind::Open, EACCES, 0, {}});
-    return std::nullopt;
+    FileError why;
+    if (reachStoreFolder(shared, &why))
+        return std::nullopt;
+    FolderRefusal refusal{shared, shared, why};
+    if (why.kind == FileError::Kind::Write && why.error == ENOTDIR)
+        refusal.why = {FileError::Kind::Open, ENOTDIR, 0, {}}; // something on the way is no folder
+    else if (why.kind == FileError::Kind::Write && !why.target.empty())
+        refusal.place = why.target; // the folder that refused to take it
+    return refusal;
 }
 
 bool createFolders(const std::string& path, std::string* error, unsigned mode)

@@ -22,17 +22,20 @@ std::string userAppDataFolder();
 std::string userDataFolder();
 
 // All-users application data: $TARNVIK_COMMON_APPDATA, else /var/lib/tarnvik.
-// When that folder cannot be created or read by this user, the per-user data
-// folder + "/tarnvik-common" is used instead. One that is read but not
-// written stays the folder: what it holds is read, and its writes fail.
+// When that folder cannot be created or read by this user, or a link on its
+// way is one a store's writer does not follow (another user's, dangling), the
+// per-user data folder + "/tarnvik-common" is used instead. One that is read
+// but not written stays the folder: what it holds is read, and its writes fail.
 std::string commonAppDataFolder();
 
 // Why commonAppDataFolder gives the per-user fallback: the all-users folder
-// that was wanted and the reason it cannot be used (a link that cannot be
-// followed, a folder that cannot be made or read); nullopt when it is used.
+// that was wanted and the reason it cannot be used: Link (a link that is not
+// followed, with place the folder), Write (a folder that cannot be made,
+// with place the folder that refused it) or Open (something on the way that
+// is no folder, or the folder this user may not read); nullopt when it is used.
 struct FolderRefusal {
     std::string folder;
-    std::string place; // the folder or link on its path that refused
+    std::string place; // the folder on its path that refused, or the folder itself
     FileError why;
 };
 std::optional<FolderRefusal> commonAppDataRefusal();

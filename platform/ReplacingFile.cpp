@@ -1,5 +1,7 @@
 #include "platform/ReplacingFile.h"
 
+#include "platform/StoreLock.h"
+
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
@@ -81,6 +83,16 @@ int writeRefused(int folder, const std::string& name, const struct stat& st)
     if ((st.st_mode & 0222) == 0)
         return EACCES;
     return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// Another user's file in a folder that lets only a file's owner (or the
+// folder's, or root) rename over it: the sticky bit of a folder all users write.
+bool ownerOnlyReplaces(int folder, const struct stat& st)
+{
+    const uid_t self = ::geteuid();
+    struct stat held {};
+    return self != 0 && st.st_uid != self && ::fstat(folder, &held) == 0 && (held.st_mode & S_ISVTX) != 0
+           && held.st_uid != self;
 }
 
 // The descriptor is the regular file that is at the name in the folder now.
@@ -170,9 +182,11 @@ bool storeWritable(const std::string& path, FileError* why)
         failure = {Kind::NotRegular, 0, 0, {}};
     } else if (const int refused = place.exists ? writeRefused(place.folder.get(), place.name, place.entry) : 0) {
         failure = {Kind::Write, refused, 0, place.path == path ? std::string() : place.path};
+    } else if (place.exists && ownerOnlyReplaces(place.folder.get(), place.entry)) {
+        failure = {Kind::Owner, EPERM, 0, place.folderPath};
     } else if (::faccessat(place.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
         failure = {Kind::Write, errno, 0, place.folderPath};
-    } else {
+    } else if (lockFileUsable(place, &failure)) {
         return true;
     }
     if (why)
@@ -249,6 +263,10 @@ void ReplacingFile::begin(bool exists, const struct stat& replaced, const std::s
 {
     if (const int refused = exists ? writeRefused(folder_.get(), name_, replaced) : 0) {
         refuse({Kind::Write, refused, 0, target});
+        return;
+    }
+    if (exists && ownerOnlyReplaces(folder_.get(), replaced)) {
+        refuse({Kind::Owner, EPERM, 0, folderPath_});
         return;
     }
     removeLeftovers(folder_.get(), name_);

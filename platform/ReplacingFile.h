@@ -36,8 +36,11 @@ namespace platform {
 // Whether a store write (replaceStoreFile) would be let through at the path,
 // told without writing: the links on the way are judged and followed as the
 // writer follows them, the file reached (when there) is a regular file the
-// process may write, and its folder takes a new file. False with the reason;
-// the folder or link target that refuses is named in the reason's target.
+// process may write and replace (Owner: another user's in a folder that lets
+// only a file's owner replace it), its folder takes a new file and the
+// store's lock file, when one is there, can be taken (lockFileUsable). False
+// with the reason; the folder, link target or lock file that refuses is
+// named in the reason's target.
 bool storeWritable(const std::string& path, FileError* why = nullptr);
 
 // Installs handlers of SIGTERM, SIGINT and SIGHUP that remove the temporary

@@ -3,10 +3,14 @@
 #include "platform/FileRead.h"
 #include "platform/ReplacingFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -23,13 +27,26 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWaitMs = 5000;
 std::atomic<int> waitMs{-1};
 
+// How often the windows repaint while a writer waits.
+constexpr auto kPumpEvery = std::chrono::milliseconds(50);
+
 // How often a program that takes no lock changed the store before a write gives up.
 constexpr int kWriteAttempts = 4;
+
+int (*lockCall)(int, int) = ::flock;
+
+std::function<void()> waitPump;
+std::atomic<std::thread::id> pumpThread;
+thread_local bool pumping = false;
+thread_local int actionDepth = 0;
+thread_local bool actionBusy = false;
 
 std::string inFolder(const std::string& folder, const std::string& name)
 {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
+
+std::string lockName(const StorePlace& place) { return "." + place.name + ".lock"; }
 
 bool sameFile(int folder, const std::string& name, int fd)
 {
@@ -38,17 +55,218 @@ bool sameFile(int folder, const std::string& name, int fd)
            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Opens the lock file at its name in the folder as it is, never following a
+// link there: for writing where this user may (a file system that locks only
+// such descriptors, NFS, then locks it), else for reading. Made new with mode
+// when create is set and nothing is there. An empty descriptor with why's
+// kind None: nothing is there and none was made.
+UniqueFd openLockFile(const StorePlace& place, const std::string& name, bool create, mode_t mode, FileError& why)
+{
+    const int folder = place.folder.get();
+    const std::string shown = inFolder(place.folderPath, name);
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const auto refuse = [&](Kind kind, int error, std::string target) {
+        why = {kind, error, 0, std::move(target)};
+        return UniqueFd();
+    };
+    for (;;) {
+        struct stat st {};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            // A link, a pipe or a device is never opened as a lock.
+            if (!S_ISREG(st.st_mode))
+                return refuse(Kind::Lock, kNotRegularFileError, shown);
+            // Opened as it is: a lock file of another user in a folder of
+            // shared files may be opened, not created again (protected_regular).
+            UniqueFd fd(::openat(folder, name.c_str(), O_RDWR | kFlags));
+            if (!fd && (errno == EACCES || errno == EPERM || errno == EROFS))
+                fd = UniqueFd(::openat(folder, name.c_str(), O_RDONLY | kFlags));
+            if (!fd && errno == ENOENT)
+                continue; // its holder removed it meanwhile
+            if (!fd)
+                return refuse(Kind::Lock, errno == ELOOP ? kNotRegularFileError : errno, shown);
+            if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+                return refuse(Kind::Lock, kNotRegularFileError, shown);
+            return fd;
+        }
+        if (errno != ENOENT)
+            return refuse(Kind::Lock, errno, shown);
+        if (!create)
+            return UniqueFd();
+        UniqueFd fd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, mode));
+        if (!fd && errno == EEXIST)
+            continue;
+        if (!fd)
+            return refuse(Kind::Write, errno, place.folderPath); // the folder takes no new file
+        // The umask takes no right away that the store's other writers need.
+        ::fchmod(fd.get(), mode);
+        return fd;
+    }
+}
+
+// The lock file's mode: read by every user, written by every user who may
+// write its folder.
+mode_t lockFileMode(int folder)
+{
+    struct stat st {};
+    return 0644 | (::fstat(folder, &st) == 0 ? st.st_mode & 0022 : 0);
+}
+
+// The lock of fd taken now: 0, or the errno (EWOULDBLOCK: another holds it).
+int lockNow(int fd)
+{
+    int result;
+    do {
+        result = lockCall(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+void wakeHandler(int) {}
+
+// The signal that wakes a writer asleep in flock: a real-time signal still at
+// its default (none the program's starter set aside or another part of the
+// program handles), given a handler that does nothing and no SA_RESTART, so
+// the flock it falls into returns. 0 when none is free.
+int wakeSignal()
+{
+    static const int chosen = [] {
+        for (int signal = SIGRTMAX; signal >= SIGRTMIN; --signal) {
+            struct sigaction was {};
+            if (::sigaction(signal, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) != 0
+                || was.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction wake {};
+            wake.sa_handler = wakeHandler;
+            ::sigemptyset(&wake.sa_mask);
+            if (::sigaction(signal, &wake, nullptr) == 0)
+                return signal;
+        }
+        return 0;
+    }();
+    return chosen;
+}
+
+// A timer of the calling thread that interrupts a flock it sleeps in every
+// 50 ms (the first time at most first from now). The signal reaches the
+// thread only inside that flock: it is blocked everywhere else, and one that
+// came after the last flock is taken off before the thread's mask is as it was.
+class WakeTimer {
+public:
+    explicit WakeTimer(Clock::duration first)
+    {
+        const int signal = wakeSignal();
+        if (signal == 0)
+            return;
+        ::sigemptyset(&only_);
+        ::sigaddset(&only_, signal);
+        ::pthread_sigmask(SIG_BLOCK, &only_, &was_);
+        blocked_ = was_;
+        ::sigaddset(&blocked_, signal);
+        sleeping_ = was_;
+        ::sigdelset(&sleeping_, signal);
+        masked_ = true;
+        struct sigevent event {};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = signal;
+        event._sigev_un._tid = ::gettid();
+        if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0)
+            return;
+        const auto ns = [](Clock::duration d) {
+            const long long n = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+            return timespec{static_cast<time_t>(n / 1000000000), static_cast<long>(n % 1000000000)};
+        };
+        struct itimerspec every {};
+        every.it_interval = ns(kPumpEvery);
+        every.it_value = ns(std::max(std::min(first, Clock::duration(kPumpEvery)), Clock::duration(std::chrono::milliseconds(1))));
+        armed_ = ::timer_settime(timer_, 0, &every, nullptr) == 0;
+        if (!armed_)
+            ::timer_delete(timer_);
+    }
+    ~WakeTimer()
+    {
+        if (armed_)
+            ::timer_delete(timer_);
+        if (!masked_)
+            return;
+        const timespec none{};
+        while (::sigtimedwait(&only_, nullptr, &none) > 0) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &was_, nullptr);
+    }
+    WakeTimer(const WakeTimer&) = delete;
+    WakeTimer& operator=(const WakeTimer&) = delete;
+
+    bool armed() const { return armed_; }
+    // The lock of fd, waited for until the next tick: 0, or the errno (EINTR at the tick).
+    int lock(int fd)
+    {
+        ::pthread_sigmask(SIG_SETMASK, &sleeping_, nullptr);
+        const int result = lockCall(fd, LOCK_EX);
+        const int error = errno;
+        ::pthread_sigmask(SIG_SETMASK, &blocked_, nullptr);
+        return result == 0 ? 0 : error;
+    }
+
+private:
+    sigset_t only_ {}, was_ {}, blocked_ {}, sleeping_ {};
+    timer_t timer_ {};
+    bool masked_ = false;
+    bool armed_ = false;
+};
+
+// The windows repaint, when this is their thread and no pump is under way.
+void pumpWhileWaiting()
+{
+    if (pumping || !waitPump || pumpThread.load() != std::this_thread::get_id())
+        return;
+    pumping = true;
+    struct Done {
+        ~Done() { pumping = false; }
+    } done;
+    waitPump();
+}
+
+// Waits for the lock of fd until the deadline, asleep in flock so that it is
+// this writer's the moment its holder lets it go; the windows repaint
+// meanwhile. 0, or the errno (EWOULDBLOCK: still held at the deadline).
+int waitForLock(int fd, Clock::time_point deadline)
+{
+    int got = lockNow(fd);
+    if (got != EWOULDBLOCK || Clock::now() >= deadline)
+        return got;
+    WakeTimer timer(deadline - Clock::now());
+    auto pumped = Clock::now();
+    for (;;) {
+        if (timer.armed()) {
+            got = timer.lock(fd);
+        } else {
+            // No timer to be had: looked at again and again, a little later each time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            got = lockNow(fd);
+        }
+        if (got != EINTR && got != EWOULDBLOCK)
+            return got;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return EWOULDBLOCK;
+        if (now - pumped >= kPumpEvery - std::chrono::milliseconds(5)) {
+            pumpWhileWaiting();
+            pumped = now;
+        }
+    }
+}
+
 } // namespace
 
 void StoreLock::SetWaitForTests(int milliseconds) { waitMs = milliseconds; }
 
-namespace {
-std::function<void()> waitPump;
-thread_local int actionDepth = 0;
-thread_local bool actionBusy = false;
-} // namespace
+void StoreLock::SetWaitPump(std::function<void()> pump)
+{
+    waitPump = std::move(pump);
+    pumpThread = std::this_thread::get_id();
+}
 
-void StoreLock::SetWaitPump(std::function<void()> pump) { waitPump = std::move(pump); }
+void StoreLock::SetLockCallForTests(int (*lock)(int fd, int operation)) { lockCall = lock ? lock : ::flock; }
 
 StoreAction::StoreAction()
 {
@@ -64,68 +282,57 @@ StoreAction::~StoreAction()
 
 bool StoreAction::BusySeen() { return actionDepth > 0 && actionBusy; }
 
+bool lockFileUsable(const StorePlace& place, FileError* why)
+{
+    const std::string name = lockName(place);
+    FileError failure;
+    if (openLockFile(place, name, false, 0, failure)
+        || failure.kind == Kind::None)
+        return true;
+    if (why)
+        *why = failure;
+    return false;
+}
+
 StoreLock::StoreLock(const std::string& path)
 {
     if (!findStorePlace(path, place_, &failure_))
         return;
     walked_ = true;
-    name_ = "." + place_.name + ".lock";
+    name_ = lockName(place_);
     const std::string shown = inFolder(place_.folderPath, name_);
-    if (StoreAction::BusySeen()) {
+    // A write from inside the pump would wait inside another's wait.
+    if (StoreAction::BusySeen() || pumping) {
         failure_ = {Kind::Busy, 0, 0, shown};
         return;
     }
     const int wait = waitMs >= 0 ? waitMs.load() : kWaitMs;
     const auto deadline = Clock::now() + std::chrono::milliseconds(wait);
     const int folder = place_.folder.get();
+    const mode_t mode = lockFileMode(folder);
     for (;;) {
-        // Opened as it is first: a lock file of another user in a folder of
-        // shared files may be opened, not created again (protected_regular).
-        UniqueFd fd(::openat(folder, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!fd && errno == ENOENT) {
-            fd = UniqueFd(::openat(folder, name_.c_str(),
-                                   O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
-            if (!fd && errno == EEXIST)
-                continue;
-            // Every user of the store takes the lock: the umask takes no read right away.
-            if (fd)
-                ::fchmod(fd.get(), 0644);
-        }
-        if (!fd) {
-            failure_ = {Kind::Write, errno, 0, errno == ELOOP ? shown : place_.folderPath};
+        UniqueFd fd = openLockFile(place_, name_, true, mode, failure_);
+        if (!fd)
             return;
-        }
-        struct stat st {};
-        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            failure_ = {Kind::Busy, 0, 0, shown};
-            return;
-        }
-        int locked;
-        do {
-            locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
-        } while (locked != 0 && errno == EINTR);
-        if (locked == 0) {
-            // The holder before removed it on its way out: take the file now there.
-            if (!sameFile(folder, name_, fd.get()))
-                continue;
-            fd_ = fd.release();
-            held_ = locked_ = true;
-            live_ = rememberLiveFile(folder, name_);
-            return;
-        }
-        if (errno != EWOULDBLOCK) {
-            // A file system without locks: no one can hold one there either.
-            fd_ = fd.release();
-            held_ = true;
-            return;
-        }
-        if (Clock::now() >= deadline) {
+        const int got = waitForLock(fd.get(), deadline);
+        if (got == EWOULDBLOCK) {
             failure_ = {Kind::Busy, 0, 0, shown};
             if (actionDepth > 0)
                 actionBusy = true;
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A lock that cannot be had is said: a write without one would take no turn.
+        if (got != 0) {
+            failure_ = {Kind::Lock, got, 0, shown};
+            return;
+        }
+        // The holder before removed it on its way out: take the file now there.
+        if (!sameFile(folder, name_, fd.get()))
+            continue;
+        fd_ = fd.release();
+        held_ = true;
+        live_ = rememberLiveFile(folder, name_);
+        return;
     }
 }
 
@@ -133,7 +340,7 @@ StoreLock::~StoreLock()
 {
     // Removed while held, so a writer that opened it meanwhile finds it gone
     // once it has the lock and takes the next one.
-    if (locked_)
+    if (held_)
         ::unlinkat(place_.folder.get(), name_.c_str(), 0);
     forgetLiveFile(live_);
     if (fd_ >= 0)

@@ -4,11 +4,17 @@
 // store, ".<name>.lock" in the folder the walk to the store ended in, held
 // across the read, the change and the rename. The lock file is made there on
 // that folder's descriptor (never by the folder's path again), is never
-// followed when a link stands at its name, is readable by every user (an
-// all-users store's writers are many users: a read-only descriptor takes the
-// lock) and is removed by the writer that holds it when it is done. A lock
-// held longer than the wait (another program's, or a lock file another user
-// keeps locked) ends in a Busy failure, never in a wait without end.
+// followed when a link stands at its name, is readable by every user and
+// writable by every user who may write its folder (an all-users store's
+// writers are many users; a file system that locks only descriptors open for
+// writing, NFS, gets one of those) and is removed by the writer that holds it
+// when it is done. A writer that waits sleeps in the lock itself and has it
+// the moment its holder lets go; a lock held longer than the wait (another
+// program's, or a lock file another user keeps locked) ends in a Busy
+// failure, never in a wait without end. A lock file this user cannot take (a
+// pipe at its name, another user's that this one may not open, a file system
+// that refuses the lock) is said, naming it: a store is never written
+// without its lock.
 //
 // The look before the rename stays for programs that take no lock: when the
 // store changed since it was read, the change is made again from what is there.
@@ -28,10 +34,11 @@ public:
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
 
-    // The lock is held (or the file system has no locks, so no one holds one).
+    // The lock is held.
     bool ok() const { return held_; }
-    // Why it is not: the walk's failure, the folder that refused the lock
-    // file (Write) or Busy with the lock file in target.
+    // Why it is not: the walk's failure, the folder that refused a new lock
+    // file (Write), the lock file that cannot be taken (Lock) or Busy, each
+    // with the lock file in target.
     const FileError& failure() const { return failure_; }
     // Whether the walk reached the store's folder; place() is then valid.
     bool walked() const { return walked_; }
@@ -39,10 +46,13 @@ public:
 
     // Tests: how long a writer waits for the lock; negative for the usual wait.
     static void SetWaitForTests(int milliseconds);
-    // Called on the waiting thread, about every 50 ms, while a writer waits
-    // for a lock another holds: the program's windows repaint meanwhile. A
-    // store write started from inside the pump fails at once as Busy.
+    // Called about every 50 ms while a writer on the thread that set it (the
+    // windows' thread) waits for a lock another holds: the program's windows
+    // repaint meanwhile. A store write started from inside the pump fails at
+    // once as Busy. Null for none.
     static void SetWaitPump(std::function<void()> pump);
+    // Tests: a stand-in for flock (a file system's refusals); null for the system's.
+    static void SetLockCallForTests(int (*lock)(int fd, int operation));
 
 private:
     StorePlace place_;
@@ -52,8 +62,12 @@ private:
     int live_ = -1;
     bool walked_ = false;
     bool held_ = false;
-    bool locked_ = false; // an flock is held: the file is removed when done
 };
+
+// Whether the lock file of the store at place, when one is there, is one its
+// writers can take: a regular file this user may open. False with the reason
+// (Lock, the lock file in target), as a writer would be refused.
+bool lockFileUsable(const StorePlace& place, FileError* why = nullptr);
 
 // One user action's store writes (a wizard's Finish, a dialog's OK, a
 // close), on the thread that opens it: a busy store is waited for once in

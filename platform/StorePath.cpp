@@ -227,7 +227,10 @@ bool findStorePlace(const std::string& path, StorePlace& place, FileError* why, 
 
 void SetStoreWalkHookForTests(void (*hook)(const std::string& path, bool judged)) { walkHook = hook; }
 
-bool makeStoreFolder(const std::string& path, FileError* why)
+namespace {
+
+// The folder walked to and made, then asked for the rights its use needs.
+bool madeFolder(const std::string& path, int rights, Kind refused, FileError* why)
 {
     StorePlace place;
     UniqueFd folder;
@@ -237,13 +240,19 @@ bool makeStoreFolder(const std::string& path, FileError* why)
         return false;
     if (walkHook)
         walkHook(path, true);
-    if (::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(folder.get(), ".", rights, AT_EACCESS) != 0) {
         if (why)
-            *why = {Kind::Write, errno, 0, place.path};
+            *why = {refused, errno, 0, place.path};
         return false;
     }
     return true;
 }
+
+} // namespace
+
+bool makeStoreFolder(const std::string& path, FileError* why) { return madeFolder(path, W_OK | X_OK, Kind::Write, why); }
+
+bool reachStoreFolder(const std::string& path, FileError* why) { return madeFolder(path, R_OK | X_OK, Kind::Open, why); }
 
 bool lockWithoutWaiting(int fd)
 {

@@ -78,6 +78,12 @@ bool findStorePlace(const std::string& path, StorePlace& place, FileError* why =
 // that refused (a new folder or file in it, or a search) is named in target.
 bool makeStoreFolder(const std::string& path, FileError* why = nullptr);
 
+// Makes the folder as makeStoreFolder does, for a folder whose files this
+// user reads whether or not it may add any (the all-users folder): the
+// folder reached must let this user list and enter it, else Open with the
+// errno, the folder in target.
+bool reachStoreFolder(const std::string& path, FileError* why = nullptr);
+
 // Tests: a call when a walk to a store begins (judged false) and when it has
 // judged every link on the way and ended (judged true); null for none.
 void SetStoreWalkHookForTests(void (*hook)(const std::string& path, bool judged));

@@ -42,6 +42,15 @@ constexpr SystemText kTexts[] = {
      "%1 följs inte: länken %2 tillhör en annan användare."},
     {"Framework", "%1 is being changed by another program, which holds its lock %2. Nothing was changed; try again.",
      "%1 ändras av ett annat program, som håller dess lås %2. Inget ändrades; försök igen."},
+    {"Framework", "%1 cannot be changed: its lock file %2 is not a regular file.",
+     "%1 kan inte ändras: dess låsfil %2 är ingen vanlig fil."},
+    {"Framework",
+     "%1 cannot be changed: its lock file %2 can be locked on this file system only by a user who may write it.",
+     "%1 kan inte ändras: dess låsfil %2 kan på detta filsystem bara låsas av en användare som får skriva i den."},
+    {"Framework", "%1 cannot be changed: its lock file %2 cannot be used: %3",
+     "%1 kan inte ändras: dess låsfil %2 kan inte användas: %3"},
+    {"Framework", "%1 belongs to another user, and the folder %2 lets only the owner of a file replace it.",
+     "%1 tillhör en annan användare, och mappen %2 låter bara en fils ägare ersätta den."},
 
     // The standard buttons of message boxes and dialogs.
     {"QPlatformTheme", "OK", "OK"},

@@ -169,7 +169,9 @@ void tellStore(int store, const platform::FileError* failure = nullptr)
         return;
     }
     markTold(folder);
-    if (fs::symlink_status(fs::path(file), ec).type() == fs::file_type::not_found)
+    // A lock file that cannot be taken is the file's, whether or not it is there yet.
+    if (fs::symlink_status(fs::path(file), ec).type() == fs::file_type::not_found
+        && why.kind != platform::FileError::Kind::Lock)
         tellFolder(folder, why);
     else
         tellReadOnly(file, why);
@@ -238,10 +240,12 @@ static void TellCommonFallback()
         return;
     markTold(refusal->folder);
     const platform::FileError& why = refusal->why;
+    std::error_code ec;
+    const char* line = fs::is_directory(fs::path(refusal->place), ec) ? "%1 cannot be written: %2" : "%1 cannot be created: %2";
     const std::wstring reason =
         why.kind == platform::FileError::Kind::Write
-            ? platform::formatSystemText("%1 cannot be created: %2", {platform::utf8ToWide(refusal->place),
-                                                                      platform::utf8ToWide(std::strerror(why.error))})
+            ? platform::formatSystemText(line, {platform::utf8ToWide(refusal->place),
+                                                platform::utf8ToWide(std::strerror(why.error))})
             : platform::fileErrorText(refusal->place, why);
     std::string fallback;
     SettingsFolder(kStoreAllUsers, fallback);

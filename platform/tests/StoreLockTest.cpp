@@ -189,6 +189,41 @@ TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
     platform::StoreLock::SetWaitForTests(-1);
 }
 
+// A writer waiting for a store that another changes in short turns, taking
+// it again at once after each, has it the moment a turn ends: it never
+// waits out its bound.
+TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
+{
+    platform::StoreLock::SetWaitForTests(1000);
+    TempDir dir;
+    const std::string store = dir.file("store.ini");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        for (bool told = false;;) {
+            platform::StoreLock lock(store);
+            if (lock.ok() && !told)
+                told = ::write(ready[1], "y", 1) == 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    int turns = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (turns < 20 && platform::StoreLock(store).ok())
+        ++turns;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(turns, 20);
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    platform::StoreLock::SetWaitForTests(-1);
+}
+
 // The all-users store is written by many users: a lock file one user left
 // is taken by another, and one it cannot be had from (a link, a pipe) is
 // said, never followed or waited on.

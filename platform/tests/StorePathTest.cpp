@@ -56,6 +56,8 @@ const char* kindName(Kind kind)
     case Kind::Write: return "Write";
     case Kind::Link: return "Link";
     case Kind::Busy: return "Busy";
+    case Kind::Lock: return "Lock";
+    case Kind::Owner: return "Owner";
     }
     return "?";
 }
