@@ -2,6 +2,7 @@
 
 #include "platform/KnownFolders.h"
 #include "platform/NameTable.h"
+#include "platform/ProfileCache.h"
 #include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 #include <unistd.h>
@@ -314,18 +316,24 @@ Hive hiveOf(const StoreBytes& found)
     return hive;
 }
 
-Hive load(const std::string& file)
+// The store as the file holds it, parsed once per change of the file
+// (ProfileCache): the program's start asks a dozen values of it.
+std::shared_ptr<const Hive> load(const std::string& file)
 {
+    static ProfileCache cache([](std::string&& bytes) -> ProfileCache::Parsed {
+        StoreBytes found;
+        found.exists = true;
+        found.bytes = std::move(bytes);
+        return std::make_shared<const Hive>(hiveOf(found));
+    }, ProfileCache::System::real(), 2);
+    const ProfileCache::File read = cache.load(file);
+    if (read.parsed)
+        return std::static_pointer_cast<const Hive>(read.parsed);
     StoreBytes found;
-    const int fd = openStoreFile(file, &found.why);
-    found.exists = !found.why.missing();
-    if (found.exists && fd >= 0 && readOpenFile(fd, found.bytes, kMaxTextFileBytes, &found.why))
-        found.why = {};
-    else if (!found.exists)
-        found.why = {};
-    if (fd >= 0)
-        ::close(fd);
-    return hiveOf(found);
+    found.exists = !read.why.missing();
+    if (found.exists)
+        found.why = read.why;
+    return std::make_shared<const Hive>(hiveOf(found));
 }
 
 // The change a hive makes: the bytes of the file, or the reason it is not written.
@@ -503,7 +511,8 @@ std::string RegistryStore::defaultFile()
 
 bool RegistryStore::readable(FileError* why) const
 {
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (hive.unreadable && why)
         *why = hive.why;
     return !hive.unreadable;
@@ -526,7 +535,8 @@ bool RegistryStore::createKey(std::wstring_view key, FileError* why)
 bool RegistryStore::keyExists(std::wstring_view key) const
 {
     const std::wstring path = normalise(key);
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (findKey(hive, path))
         return true;
     for (const Key& k : hive.keys)
@@ -551,7 +561,8 @@ bool RegistryStore::deleteTree(std::wstring_view key, FileError* why)
 std::vector<std::wstring> RegistryStore::subKeys(std::wstring_view key) const
 {
     const std::wstring path = normalise(key);
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     std::vector<std::wstring> out;
     std::unordered_set<std::wstring> seen; // folded
     for (const Key& k : hive.keys) {
@@ -569,7 +580,8 @@ std::vector<std::wstring> RegistryStore::subKeys(std::wstring_view key) const
 std::vector<std::wstring> RegistryStore::valueNames(std::wstring_view key) const
 {
     std::vector<std::wstring> out;
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (const Key* k = findKey(hive, normalise(key)))
         for (const Value& v : k->values)
             if (!v.gone)
@@ -579,7 +591,8 @@ std::vector<std::wstring> RegistryStore::valueNames(std::wstring_view key) const
 
 std::optional<std::wstring> RegistryStore::getString(std::wstring_view key, std::wstring_view name) const
 {
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (const Value* v = findValue(hive, key, name, Value::String))
         return v->text;
     return std::nullopt;
@@ -596,7 +609,8 @@ bool RegistryStore::setString(std::wstring_view key, std::wstring_view name, std
 
 std::optional<std::int32_t> RegistryStore::getInt(std::wstring_view key, std::wstring_view name) const
 {
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (const Value* v = findValue(hive, key, name, Value::Int))
         return v->number;
     return std::nullopt;
@@ -613,7 +627,8 @@ bool RegistryStore::setInt(std::wstring_view key, std::wstring_view name, std::i
 
 std::optional<std::vector<std::uint8_t>> RegistryStore::getBinary(std::wstring_view key, std::wstring_view name) const
 {
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (const Value* v = findValue(hive, key, name, Value::Binary))
         return v->bytes;
     return std::nullopt;
