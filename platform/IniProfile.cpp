@@ -761,9 +761,17 @@ public:
             return;
         const std::size_t end = sectionEnd(doc, header);
         // The section's names and values decoded into one text the views point into.
+        // Sized once from the section's bytes (no character takes fewer) and lines.
         auto texts = std::make_shared<std::wstring>();
+        if (end > header + 1)
+            texts->reserve(doc.lines[end - 1].end - doc.lines[header + 1].begin);
+        const std::size_t lines = end - header - 1;
         std::vector<std::pair<std::size_t, std::size_t>> names;
         std::vector<std::optional<std::pair<std::size_t, std::size_t>>> values;
+        names.reserve(lines);
+        values.reserve(lines);
+        out.keys_.reserve(lines);
+        out.values_.reserve(lines);
         auto add = [&](std::string_view utf8) {
             const std::size_t at = texts->size();
             *texts += utf8ToWide(utf8);

@@ -107,6 +107,11 @@ bool unquote(std::string_view line, std::size_t& pos, std::wstring& text)
         const std::size_t stop = line.find_first_of("\\\"", pos);
         if (stop == std::string_view::npos)
             return false;
+        if (raw.empty() && line[stop] == '"') { // no escape at all: the common case
+            text = utf8ToWide(line.substr(pos, stop - pos));
+            pos = stop + 1;
+            return true;
+        }
         raw.append(line.substr(pos, stop - pos));
         pos = stop;
         if (line[pos] == '"') {
