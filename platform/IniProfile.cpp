@@ -1,6 +1,7 @@
 #include "platform/IniProfile.h"
 
 #include "platform/CNumber.h"
+#include "platform/NameTable.h"
 #include "platform/ProfileCache.h"
 #include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
@@ -117,26 +118,13 @@ void forEachCodePoint(std::string_view s, F&& f)
     }
 }
 
-constexpr std::size_t kHashStart = 1469598103934665603ull;
+using platform::foldedHash;
 
-std::size_t hashStep(std::size_t h, wchar_t c)
-{
-    return (h ^ static_cast<std::size_t>(foldCase(c))) * 1099511628211ull;
-}
-
-// A hash of a name as the case-blind comparison sees it.
-std::size_t foldedHash(std::wstring_view name)
-{
-    std::size_t h = kHashStart;
-    for (const wchar_t c : name)
-        h = hashStep(h, c);
-    return h;
-}
-
+// foldedHash of the name's wide text.
 std::size_t foldedHash(std::string_view utf8)
 {
-    std::size_t h = kHashStart;
-    forEachCodePoint(utf8, [&](wchar_t c) { h = hashStep(h, c); });
+    std::size_t h = kFoldedHashStart;
+    forEachCodePoint(utf8, [&](wchar_t c) { h = foldedHashStep(h, c); });
     return h;
 }
 
@@ -688,15 +676,6 @@ std::optional<std::wstring> widenOpt(std::optional<std::string_view> s)
     return cp1252ToWide(*s);
 }
 
-// A name as the case-blind comparison sees it.
-std::wstring folded(std::wstring_view name)
-{
-    std::wstring out(name);
-    for (wchar_t& c : out)
-        c = foldCase(c);
-    return out;
-}
-
 } // namespace
 
 // ---- narrow ----
@@ -782,9 +761,17 @@ public:
             return;
         const std::size_t end = sectionEnd(doc, header);
         // The section's names and values decoded into one text the views point into.
+        // Sized once from the section's bytes (no character takes fewer) and lines.
         auto texts = std::make_shared<std::wstring>();
+        if (end > header + 1)
+            texts->reserve(doc.lines[end - 1].end - doc.lines[header + 1].begin);
+        const std::size_t lines = end - header - 1;
         std::vector<std::pair<std::size_t, std::size_t>> names;
         std::vector<std::optional<std::pair<std::size_t, std::size_t>>> values;
+        names.reserve(lines);
+        values.reserve(lines);
+        out.keys_.reserve(lines);
+        out.values_.reserve(lines);
         auto add = [&](std::string_view utf8) {
             const std::size_t at = texts->size();
             *texts += utf8ToWide(utf8);
@@ -901,7 +888,7 @@ bool rewriteProfileSection(std::wstring_view section, const ProfileSectionChange
                 for (std::size_t i = header + 1; i < end; ++i)
                     if (doc.lines[i].kind == Line::Entry
                         && !std::binary_search(edit.dropped.begin(), edit.dropped.end(), i))
-                        at.emplace(folded(utf8ToWide(entryParts(doc.view(doc.lines[i])).name)), Place{false, i});
+                        at.emplace(foldedName(utf8ToWide(entryParts(doc.view(doc.lines[i])).name)), Place{false, i});
                 edit.insertAt = appendPlace(doc, header, edit.dropped);
             } else {
                 edit.insertAt = doc.lines.size();
@@ -910,7 +897,7 @@ bool rewriteProfileSection(std::wstring_view section, const ProfileSectionChange
             std::map<std::size_t, std::string> replaced;
             for (const auto* write : writes) {
                 const std::wstring keyName(trimmed(write->first));
-                const auto [it, isNew] = at.emplace(folded(keyName), Place{true, edit.inserted.size()});
+                const auto [it, isNew] = at.emplace(foldedName(keyName), Place{true, edit.inserted.size()});
                 if (isNew) {
                     edit.inserted.push_back(wideToUtf8(keyName + L"=" + write->second));
                     continue;

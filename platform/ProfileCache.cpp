@@ -52,15 +52,15 @@ std::string folderOf(const std::string& path)
 // one without a name where the file system can make it, else a named one
 // removed at once (after the close: a network file system keeps an open
 // file's name).
-bool probeFolder(const std::string& folder, struct stat& st)
+bool probeFolder(const std::string& folder, struct stat& st, bool unnamedFiles)
 {
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = unnamedFiles ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (fd >= 0) {
         const bool ok = ::fstat(fd, &st) == 0;
         ::close(fd);
         return ok;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    if (unnamedFiles && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return false;
     std::string name = folder + "/.tarnvik-clock-XXXXXX";
     fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -73,7 +73,7 @@ bool probeFolder(const std::string& folder, struct stat& st)
 
 } // namespace
 
-ProfileCache::System ProfileCache::System::real()
+ProfileCache::System ProfileCache::System::real(bool unnamedFiles)
 {
     System s;
     s.now = [] {
@@ -87,7 +87,9 @@ ProfileCache::System ProfileCache::System::real()
         return readOpenFile(fd, bytes, maxBytes, why);
     };
     s.close = [](int fd) { ::close(fd); };
-    s.probe = probeFolder;
+    s.probe = [unnamedFiles](const std::string& folder, struct stat& st) {
+        return probeFolder(folder, st, unnamedFiles);
+    };
     return s;
 }
 

@@ -63,7 +63,9 @@ public:
         // this moment, which leaves nothing there; false when none can be made.
         std::function<bool(const std::string& folder, struct stat& st)> probe;
 
-        static System real();
+        // unnamedFiles false: as on a file system that cannot make a file
+        // without a name (no O_TMPFILE), where a probe is a named file removed at once.
+        static System real(bool unnamedFiles = true);
     };
 
     // What the owner makes of a file's bytes; the cache keeps it.

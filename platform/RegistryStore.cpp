@@ -1,13 +1,18 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/KnownFolders.h"
+#include "platform/NameTable.h"
+#include "platform/ProfileCache.h"
 #include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace platform {
@@ -21,15 +26,24 @@ struct Value {
     std::wstring text;
     std::int32_t number = 0;
     std::vector<std::uint8_t> bytes;
+    // Deleted: kept with its name in its place, so the positions in the
+    // table of names hold; a value of that name set again is added at the end.
+    bool gone = false;
 };
 
+// Keys and values keep the order they came in, which the file keeps; a
+// table of names finds each at once, so neither reading a store nor a change
+// to it compares a name with every other.
 struct Key {
     std::wstring path;
     std::vector<Value> values;
+    NameTable names;
+    bool gone = false; // deleted, as Value::gone
 };
 
 struct Hive {
     std::vector<Key> keys;
+    NameTable index; // of the keys' paths
     // The file is there but could not be read (a pipe, a device, too large, a
     // link that cannot be followed, bytes that are no store): it is never
     // overwritten with what little was read.
@@ -82,30 +96,36 @@ std::string quote(std::wstring_view text)
     return out;
 }
 
-// Reads a quoted text at pos; pos moves past the closing quote.
+// Reads a quoted text at pos; pos moves past the closing quote. Runs
+// without escapes are taken whole.
 bool unquote(std::string_view line, std::size_t& pos, std::wstring& text)
 {
     if (pos >= line.size() || line[pos] != '"')
         return false;
     std::string raw;
     for (++pos; pos < line.size(); ++pos) {
-        const char c = line[pos];
-        if (c == '"') {
+        const std::size_t stop = line.find_first_of("\\\"", pos);
+        if (stop == std::string_view::npos)
+            return false;
+        if (raw.empty() && line[stop] == '"') { // no escape at all: the common case
+            text = utf8ToWide(line.substr(pos, stop - pos));
+            pos = stop + 1;
+            return true;
+        }
+        raw.append(line.substr(pos, stop - pos));
+        pos = stop;
+        if (line[pos] == '"') {
             ++pos;
             text = utf8ToWide(raw);
             return true;
         }
-        if (c == '\\') {
-            if (++pos >= line.size())
-                return false;
-            switch (line[pos]) {
-            case 'n': raw += '\n'; break;
-            case 'r': raw += '\r'; break;
-            case '0': raw += '\0'; break;
-            default: raw += line[pos];
-            }
-        } else {
-            raw += c;
+        if (++pos >= line.size())
+            return false;
+        switch (line[pos]) {
+        case 'n': raw += '\n'; break;
+        case 'r': raw += '\r'; break;
+        case '0': raw += '\0'; break;
+        default: raw += line[pos];
         }
     }
     return false;
@@ -156,6 +176,7 @@ bool parseValue(std::string_view line, Value& value)
     if (data.substr(0, 4) == "hex:") {
         const std::string_view digits = data.substr(4);
         value.kind = Value::Binary;
+        value.bytes.reserve(digits.size() / 3 + 1);
         for (std::size_t i = 0; i < digits.size();) {
             if (i + 2 > digits.size())
                 return false;
@@ -174,6 +195,44 @@ bool parseValue(std::string_view line, Value& value)
         return true;
     }
     return false;
+}
+
+auto pathAt(const Hive& hive)
+{
+    return [&hive](std::size_t at) -> std::wstring_view { return hive.keys[at].path; };
+}
+
+auto nameAt(const Key& key)
+{
+    return [&key](std::size_t at) -> std::wstring_view { return key.values[at].name; };
+}
+
+Key* findKey(Hive& hive, std::wstring_view path)
+{
+    const std::size_t at = hive.index.find(path, pathAt(hive));
+    return at == NameTable::npos || hive.keys[at].gone ? nullptr : &hive.keys[at];
+}
+
+const Key* findKey(const Hive& hive, std::wstring_view path)
+{
+    return findKey(const_cast<Hive&>(hive), path);
+}
+
+// The position of the value of the name in the key, or npos.
+std::size_t findName(const Key& key, std::wstring_view name)
+{
+    const std::size_t at = key.names.find(name, nameAt(key));
+    return at == NameTable::npos || key.values[at].gone ? NameTable::npos : at;
+}
+
+// The key of the path (normalised), appended when the hive has none.
+Key& keyOf(Hive& hive, const std::wstring& path)
+{
+    if (Key* k = findKey(hive, path))
+        return *k;
+    hive.keys.push_back(Key{path, {}, {}, false});
+    hive.index.put(hive.keys.size() - 1, pathAt(hive));
+    return hive.keys.back();
 }
 
 bool isBlankLine(std::string_view line)
@@ -223,13 +282,18 @@ Hive hiveOf(const StoreBytes& found)
         if (line.front() == '[' && line.back() == ']') {
             anyUnderstood = true;
             const std::wstring path = normalise(utf8ToWide(line.substr(1, line.size() - 2)));
-            current = nullptr;
-            for (Key& k : hive.keys)
-                if (equalsNoCase(k.path, path))
-                    current = &k;
-            if (!current && !path.empty()) {
-                hive.keys.push_back(Key{path, {}});
-                current = &hive.keys.back();
+            current = path.empty() ? nullptr : &keyOf(hive, path);
+            if (current) {
+                // Room for the lines up to the next header, grown by at least half, so
+                // that a key of many values is not moved at every few values.
+                const std::size_t next = bytes.find("\n[", start);
+                const auto lines = static_cast<std::size_t>(
+                    std::count(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(start, bytes.size())),
+                               next == std::string::npos ? bytes.end() : bytes.begin() + static_cast<std::ptrdiff_t>(next),
+                               '\n'));
+                std::vector<Value>& values = current->values;
+                if (values.capacity() < values.size() + lines)
+                    values.reserve(std::max(values.size() + lines, values.capacity() + values.capacity() / 2));
             }
             continue;
         }
@@ -239,14 +303,14 @@ Hive hiveOf(const StoreBytes& found)
         else
             continue;
         if (current) {
-            bool replaced = false;
-            for (Value& v : current->values)
-                if (equalsNoCase(v.name, value.name)) {
-                    v = value;
-                    replaced = true;
-                }
-            if (!replaced)
-                current->values.push_back(std::move(value));
+            // A name that comes again: the later line wins, in the earlier one's place.
+            std::vector<Value>& values = current->values;
+            values.push_back(std::move(value));
+            const std::size_t at = current->names.add(values.size() - 1, nameAt(*current));
+            if (at != values.size() - 1) {
+                values[at] = std::move(values.back());
+                values.pop_back();
+            }
         }
     }
     if (anyText && !anyUnderstood) {
@@ -257,18 +321,24 @@ Hive hiveOf(const StoreBytes& found)
     return hive;
 }
 
-Hive load(const std::string& file)
+// The store as the file holds it, parsed once per change of the file
+// (ProfileCache): the program's start asks a dozen values of it.
+std::shared_ptr<const Hive> load(const std::string& file)
 {
+    static ProfileCache cache([](std::string&& bytes) -> ProfileCache::Parsed {
+        StoreBytes found;
+        found.exists = true;
+        found.bytes = std::move(bytes);
+        return std::make_shared<const Hive>(hiveOf(found));
+    }, ProfileCache::System::real(), 2);
+    const ProfileCache::File read = cache.load(file);
+    if (read.parsed)
+        return std::static_pointer_cast<const Hive>(read.parsed);
     StoreBytes found;
-    const int fd = openStoreFile(file, &found.why);
-    found.exists = !found.why.missing();
-    if (found.exists && fd >= 0 && readOpenFile(fd, found.bytes, kMaxTextFileBytes, &found.why))
-        found.why = {};
-    else if (!found.exists)
-        found.why = {};
-    if (fd >= 0)
-        ::close(fd);
-    return hiveOf(found);
+    found.exists = !read.why.missing();
+    if (found.exists)
+        found.why = read.why;
+    return std::make_shared<const Hive>(hiveOf(found));
 }
 
 // The change a hive makes: the bytes of the file, or the reason it is not written.
@@ -282,8 +352,12 @@ StoreChange save(const Hive& hive)
     }
     std::string out = "; Tarnvik settings store\r\n";
     for (const Key& key : hive.keys) {
+        if (key.gone)
+            continue;
         out += "\r\n[" + wideToUtf8(key.path) + "]\r\n";
         for (const Value& v : key.values) {
+            if (v.gone)
+                continue;
             out += v.name.empty() ? std::string("@") : quote(v.name);
             out += '=';
             switch (v.kind) {
@@ -349,33 +423,12 @@ std::mutex& changeMutex()
     return m;
 }
 
-Key* findKey(Hive& hive, std::wstring_view path)
-{
-    for (Key& k : hive.keys)
-        if (equalsNoCase(k.path, path))
-            return &k;
-    return nullptr;
-}
-
-const Key* findKey(const Hive& hive, std::wstring_view path)
-{
-    return findKey(const_cast<Hive&>(hive), path);
-}
-
 // The key with all its parents, created when missing.
 Key& makeKey(Hive& hive, const std::wstring& path)
 {
-    std::size_t pos = 0;
-    for (;;) {
-        pos = path.find(L'\\', pos);
-        const std::wstring part = path.substr(0, pos);
-        if (!findKey(hive, part))
-            hive.keys.push_back(Key{part, {}});
-        if (pos == std::wstring::npos)
-            break;
-        ++pos;
-    }
-    return *findKey(hive, path);
+    for (std::size_t pos = path.find(L'\\'); pos != std::wstring::npos; pos = path.find(L'\\', pos + 1))
+        keyOf(hive, path.substr(0, pos));
+    return keyOf(hive, path);
 }
 
 const Value* findValue(const Hive& hive, std::wstring_view key, std::wstring_view name, Value::Kind kind)
@@ -383,10 +436,11 @@ const Value* findValue(const Hive& hive, std::wstring_view key, std::wstring_vie
     const Key* k = findKey(hive, normalise(key));
     if (!k)
         return nullptr;
-    for (const Value& v : k->values)
-        if (equalsNoCase(v.name, name))
-            return v.kind == kind ? &v : nullptr;
-    return nullptr;
+    const std::size_t at = findName(*k, name);
+    if (at == NameTable::npos)
+        return nullptr;
+    const Value& v = k->values[at];
+    return v.kind == kind ? &v : nullptr;
 }
 
 // The edits of a hive, each telling whether it changed anything.
@@ -395,16 +449,17 @@ const Value* findValue(const Hive& hive, std::wstring_view key, std::wstring_vie
 bool putValue(Hive& hive, const std::wstring& path, Value value)
 {
     Key& k = makeKey(hive, path);
-    for (Value& v : k.values)
-        if (equalsNoCase(v.name, value.name)) {
-            const bool same = v.kind == value.kind && v.text == value.text && v.number == value.number
-                              && v.bytes == value.bytes;
-            value.name = v.name;
-            v = std::move(value);
-            return !same;
-        }
-    k.values.push_back(std::move(value));
-    return true;
+    const std::size_t at = findName(k, value.name);
+    if (at == NameTable::npos) {
+        k.values.push_back(std::move(value));
+        k.names.put(k.values.size() - 1, nameAt(k));
+        return true;
+    }
+    Value& v = k.values[at];
+    const bool same = v.kind == value.kind && v.text == value.text && v.number == value.number && v.bytes == value.bytes;
+    value.name = std::move(v.name);
+    v = std::move(value);
+    return !same;
 }
 
 bool eraseValue(Hive& hive, const std::wstring& path, std::wstring_view name)
@@ -412,17 +467,28 @@ bool eraseValue(Hive& hive, const std::wstring& path, std::wstring_view name)
     Key* k = findKey(hive, path);
     if (!k)
         return false;
-    const std::size_t before = k->values.size();
-    std::erase_if(k->values, [&](const Value& v) { return equalsNoCase(v.name, name); });
-    return k->values.size() != before;
+    const std::size_t at = findName(*k, name);
+    if (at == NameTable::npos)
+        return false;
+    Value& v = k->values[at];
+    Value gone;
+    gone.name = std::move(v.name);
+    gone.gone = true;
+    v = std::move(gone);
+    return true;
 }
 
-// The key and every key below it.
+// The key and every key below it: one pass over the keys.
 bool eraseTree(Hive& hive, const std::wstring& path)
 {
-    const std::size_t before = hive.keys.size();
-    std::erase_if(hive.keys, [&](const Key& k) { return equalsNoCase(k.path, path) || isBelow(k.path, path); });
-    return hive.keys.size() != before;
+    bool erased = false;
+    for (Key& k : hive.keys) {
+        if (k.gone || !(equalsNoCase(k.path, path) || isBelow(k.path, path)))
+            continue;
+        k = Key{std::move(k.path), {}, {}, true};
+        erased = true;
+    }
+    return erased;
 }
 
 bool setValue(const std::string& file, std::wstring_view key, Value value, FileError* why)
@@ -450,7 +516,8 @@ std::string RegistryStore::defaultFile()
 
 bool RegistryStore::readable(FileError* why) const
 {
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (hive.unreadable && why)
         *why = hive.why;
     return !hive.unreadable;
@@ -473,9 +540,12 @@ bool RegistryStore::createKey(std::wstring_view key, FileError* why)
 bool RegistryStore::keyExists(std::wstring_view key) const
 {
     const std::wstring path = normalise(key);
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
+    if (findKey(hive, path))
+        return true;
     for (const Key& k : hive.keys)
-        if (equalsNoCase(k.path, path) || isBelow(k.path, path))
+        if (!k.gone && isBelow(k.path, path))
             return true;
     return false;
 }
@@ -496,18 +566,17 @@ bool RegistryStore::deleteTree(std::wstring_view key, FileError* why)
 std::vector<std::wstring> RegistryStore::subKeys(std::wstring_view key) const
 {
     const std::wstring path = normalise(key);
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     std::vector<std::wstring> out;
+    std::unordered_set<std::wstring> seen; // folded
     for (const Key& k : hive.keys) {
-        if (!isBelow(k.path, path))
+        if (k.gone || !isBelow(k.path, path))
             continue;
         const std::size_t from = path.empty() ? 0 : path.size() + 1;
         const std::size_t end = k.path.find(L'\\', from);
         std::wstring child = k.path.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
-        bool seen = false;
-        for (const auto& c : out)
-            seen = seen || equalsNoCase(c, child);
-        if (!seen)
+        if (seen.insert(foldedName(child)).second)
             out.push_back(std::move(child));
     }
     return out;
@@ -516,16 +585,19 @@ std::vector<std::wstring> RegistryStore::subKeys(std::wstring_view key) const
 std::vector<std::wstring> RegistryStore::valueNames(std::wstring_view key) const
 {
     std::vector<std::wstring> out;
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (const Key* k = findKey(hive, normalise(key)))
         for (const Value& v : k->values)
-            out.push_back(v.name);
+            if (!v.gone)
+                out.push_back(v.name);
     return out;
 }
 
 std::optional<std::wstring> RegistryStore::getString(std::wstring_view key, std::wstring_view name) const
 {
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (const Value* v = findValue(hive, key, name, Value::String))
         return v->text;
     return std::nullopt;
@@ -542,7 +614,8 @@ bool RegistryStore::setString(std::wstring_view key, std::wstring_view name, std
 
 std::optional<std::int32_t> RegistryStore::getInt(std::wstring_view key, std::wstring_view name) const
 {
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (const Value* v = findValue(hive, key, name, Value::Int))
         return v->number;
     return std::nullopt;
@@ -559,7 +632,8 @@ bool RegistryStore::setInt(std::wstring_view key, std::wstring_view name, std::i
 
 std::optional<std::vector<std::uint8_t>> RegistryStore::getBinary(std::wstring_view key, std::wstring_view name) const
 {
-    const Hive hive = load(file_);
+    const auto loaded = load(file_);
+    const Hive& hive = *loaded;
     if (const Value* v = findValue(hive, key, name, Value::Binary))
         return v->bytes;
     return std::nullopt;

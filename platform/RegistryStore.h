@@ -10,9 +10,11 @@
 //   "Count"=dword:0000002a
 //   "Layout"=hex:0a,ff,00
 //
-// The default file is <per-user application data>/tarnvik/registry.ini. Each
-// call reads the file and each change writes it back atomically (temporary
-// file + rename); nothing is cached. A store kept as a symbolic link is read
+// The default file is <per-user application data>/tarnvik/registry.ini. The
+// file is parsed once per change of it (ProfileCache), keys and values found
+// in tables of their names, so a read takes time in proportion to the
+// store's size and a read after it none; each change reads the file as it is
+// then and writes it back atomically (temporary file + rename). A store kept as a symbolic link is read
 // and written through it: its final target is replaced and the link stays
 // (replaceStoreFile; links of other users than this process's and root's are
 // not followed). A store that is there but cannot be read (a pipe, a device,

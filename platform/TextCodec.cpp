@@ -498,4 +498,12 @@ bool equalsNoCase(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
+std::wstring foldedName(std::wstring_view name)
+{
+    std::wstring out(name);
+    for (wchar_t& c : out)
+        c = foldCase(c);
+    return out;
+}
+
 } // namespace platform

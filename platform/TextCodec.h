@@ -98,5 +98,8 @@ bool replaceStoreFile(const std::string& path, std::string_view bytes, FileError
 // letters of Windows-1252, Latin-1, Latin Extended-A, Greek and Cyrillic.
 wchar_t foldCase(wchar_t ch);
 bool equalsNoCase(std::wstring_view a, std::wstring_view b);
+// A name as equalsNoCase sees it: two names are equal without regard to case
+// exactly when their folded texts are equal, so the folded text keys a hash table.
+std::wstring foldedName(std::wstring_view name);
 
 } // namespace platform

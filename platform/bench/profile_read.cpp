@@ -24,10 +24,12 @@
 
 #include "platform/IniProfile.h"
 #include "platform/ProfileCache.h"
+#include "platform/RegistryStore.h"
 #include "platform/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -47,10 +49,9 @@ std::wstring keyName(int i)
     return L"Key." + std::to_wstring(i);
 }
 
-// The settings section, after padding lines of another section up to padTo bytes.
-std::string settingsFile(const std::string& name, std::size_t padTo)
+// A fresh folder for the files of the run, removed with them at the end.
+const std::string& benchFolder()
 {
-    // A fresh folder, removed with the files at the end of the run.
     static const struct Folder {
         std::string path;
         Folder()
@@ -67,6 +68,12 @@ std::string settingsFile(const std::string& name, std::size_t padTo)
                 std::filesystem::remove_all(path, ec);
         }
     } folder;
+    return folder.path;
+}
+
+// The settings section, after padding lines of another section up to padTo bytes.
+std::string settingsFile(const std::string& name, std::size_t padTo)
+{
     // The section takes about 30 KB, so the largest file stays within the reader's bound.
     const std::size_t padding = padTo > (64u << 10) ? padTo - (64u << 10) : 0;
     std::string bytes(platform::kUtf16leBom);
@@ -77,7 +84,7 @@ std::string settingsFile(const std::string& name, std::size_t padTo)
     add(L"[LAST_USED_VALUES]");
     for (int i = 0; i < kKeys; ++i)
         add(keyName(i) + L"=" + std::to_wstring(i) + L".000000");
-    const std::string path = folder.path + "/" + name;
+    const std::string path = benchFolder() + "/" + name;
     platform::writeFileBytes(path, bytes);
     return path;
 }
@@ -172,5 +179,174 @@ void BM_FirstReadAndThousandKeys(benchmark::State& state)
     ::close(fd);
 }
 BENCHMARK(BM_FirstReadAndThousandKeys)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- reads in proportion to a store's size ----
+//
+// Each side is read as at a start after the file changed: the bytes change
+// (outside the time taken), then the first read parses the store. A side
+// ten times the other takes about ten times as long (ratio); a step that
+// compares each name with every other makes it a hundred.
+
+// A registry store of `values` values in one key, as the window layout's
+// keys hold them: a text, a number and a blob a third each.
+std::string registryStore(const std::string& name, std::size_t values)
+{
+    std::string bytes = "; Tarnvik settings store\r\n\r\n[Software\\QuarvelBrisendal\\Tarnvik4\\Workspace]\r\n";
+    for (std::size_t i = 0; i < values; ++i) {
+        const std::string value = "\"Value" + std::to_string(i) + "\"=";
+        switch (i % 3) {
+        case 0: bytes += value + "\"C:\\\\Users\\\\me\\\\Documents\\\\sign" + std::to_string(i) + ".vrl5\"\r\n"; break;
+        case 1: bytes += value + "dword:0000002a\r\n"; break;
+        default: bytes += value + "hex:0a,ff,00,10,20,30,40,50\r\n";
+        }
+    }
+    const std::string path = benchFolder() + "/" + name;
+    platform::writeFileBytes(path, bytes);
+    return path;
+}
+
+// A settings store (UTF-16LE with the mark) of `keys` keys, shaped as the
+// favourites are: entries of 25 keys "SPEEDTXT.<n>.<name>".
+std::string favouritesStore(const std::string& name, std::size_t keys)
+{
+    static const char* const kNames[] = {"Text",  "Font",     "IsStd",   "IsArc",  "X",     "Y",      "W",
+                                         "H",     "A",        "A1",      "A2",     "R",     "IsClockwise",
+                                         "Method", "BoxWidth", "ToolDia", "ToolNr", "DepthZ", "FastZ", "FeedXY",
+                                         "FeedZ", "Speed",    "CharSpace", "MirrorX", "MirrorY"};
+    std::wstring text = L"[LAST_USED_VALUES]\r\nSPEEDTXT.NrOfTexts=" + std::to_wstring(keys / 25) + L"\r\n";
+    for (std::size_t i = 0; i < keys; ++i)
+        text += L"SPEEDTXT." + std::to_wstring(i / 25 + 1) + L"." + platform::cp1252ToWide(kNames[i % 25]) + L"=" +
+                std::to_wstring(i) + L".500000\r\n";
+    const std::string path = benchFolder() + "/" + name;
+    platform::writeFileBytes(path, std::string(platform::kUtf16leBom) + platform::wideToUtf16le(text));
+    return path;
+}
+
+// The processor time of this thread: the machine these run on is shared, and
+// time spent waiting for a processor is no work of the read.
+double threadMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The processor time of a read of the store after its bytes change: the
+// first byte of the file's last line turns to another letter and back, in place.
+template <typename Read>
+double readAfterChangeMs(const std::string& path, off_t at, bool& flip, Read read)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    flip = !flip;
+    const char byte = flip ? 'X' : 'Y';
+    const bool changed = fd >= 0 && ::pwrite(fd, &byte, 1, at) == 1;
+    if (fd >= 0)
+        ::close(fd);
+    if (!changed)
+        return 0;
+    const double start = threadMs();
+    read();
+    return threadMs() - start;
+}
+
+// The first read of a registry store of N and of 10 N values (N = range(0)):
+// one value looked up, the whole store parsed.
+void BM_RegistryStoreRead(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string small = registryStore("registry-small.ini", n);
+    const std::string large = registryStore("registry-large.ini", 10 * n);
+    // The 'V' of "Value..." on the last line.
+    const auto lastName = [](const std::string& path) {
+        std::string bytes;
+        platform::readFileBytes(path, bytes);
+        return static_cast<off_t>(bytes.rfind("\"Value") + 1);
+    };
+    const off_t smallAt = lastName(small);
+    const off_t largeAt = lastName(large);
+    // Kept from run to run of the benchmark, which writes its files afresh:
+    // each read finds other bytes than the read before it parsed.
+    static bool smallFlip = false;
+    static bool largeFlip = false;
+    // The quickest read of each side: others' work on the machine only ever adds.
+    double smallMs = 1e12;
+    double largeMs = 1e12;
+    for (auto _ : state) {
+        smallMs = std::min(smallMs, readAfterChangeMs(small, smallAt, smallFlip, [&] {
+            benchmark::DoNotOptimize(platform::RegistryStore(small).getInt(L"Software\\QuarvelBrisendal\\Tarnvik4\\Workspace", L"Value1"));
+        }));
+        largeMs = std::min(largeMs, readAfterChangeMs(large, largeAt, largeFlip, [&] {
+            benchmark::DoNotOptimize(platform::RegistryStore(large).getInt(L"Software\\QuarvelBrisendal\\Tarnvik4\\Workspace", L"Value1"));
+        }));
+    }
+    state.counters["small_ms"] = smallMs;
+    state.counters["large_ms"] = largeMs;
+    state.counters["ratio"] = largeMs / smallMs;
+}
+BENCHMARK(BM_RegistryStoreRead)->Arg(4000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The first read of a settings store of N and of 10 N keys, every key of it
+// looked up in one snapshot of the section, as the favourites are read.
+void BM_SettingsStoreRead(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string small = favouritesStore("settings-small.ini", n);
+    const std::string large = favouritesStore("settings-large.ini", 10 * n);
+    const auto readAll = [](const std::string& path) {
+        const platform::ProfileSectionSnapshot section(L"LAST_USED_VALUES", path);
+        for (const std::wstring_view key : section.keys())
+            benchmark::DoNotOptimize(section.getString(key, L""));
+    };
+    // The 'S' of "SPEEDTXT" on the last line, in UTF-16LE.
+    const auto lastLine = [](const std::string& path) {
+        std::string bytes;
+        platform::readFileBytes(path, bytes);
+        return static_cast<off_t>(bytes.rfind(platform::wideToUtf16le(L"\nSPEEDTXT")) + 2);
+    };
+    const off_t smallAt = lastLine(small);
+    const off_t largeAt = lastLine(large);
+    // Kept from run to run of the benchmark, which writes its files afresh:
+    // each read finds other bytes than the read before it parsed.
+    static bool smallFlip = false;
+    static bool largeFlip = false;
+    // The quickest read of each side: others' work on the machine only ever adds.
+    double smallMs = 1e12;
+    double largeMs = 1e12;
+    for (auto _ : state) {
+        smallMs = std::min(smallMs, readAfterChangeMs(small, smallAt, smallFlip, [&] { readAll(small); }));
+        largeMs = std::min(largeMs, readAfterChangeMs(large, largeAt, largeFlip, [&] { readAll(large); }));
+    }
+    state.counters["small_ms"] = smallMs;
+    state.counters["large_ms"] = largeMs;
+    state.counters["ratio"] = largeMs / smallMs;
+}
+BENCHMARK(BM_SettingsStoreRead)->Arg(4000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The first read of a registry store at the reader's bound (64 MiB, about
+// two million values): about a second.
+void BM_RegistryStoreAtTheBound(benchmark::State& state)
+{
+    // Sized from a store of a million values, then trimmed until within the bound.
+    const std::string path = registryStore("registry-bound.ini", 1000000);
+    auto values = static_cast<std::size_t>(0.98 * static_cast<double>(platform::kMaxTextFileBytes) /
+                                           static_cast<double>(std::filesystem::file_size(path)) * 1e6);
+    while (std::filesystem::file_size(registryStore("registry-bound.ini", values)) > platform::kMaxTextFileBytes)
+        values -= values / 50;
+    std::string bytes;
+    platform::readFileBytes(path, bytes);
+    const off_t at = static_cast<off_t>(bytes.rfind("\"Value") + 1);
+    bytes = {};
+    bool flip = false;
+    for (auto _ : state) {
+        const double ms = readAfterChangeMs(path, at, flip, [&] {
+            if (!platform::RegistryStore(path).getInt(L"Software\\QuarvelBrisendal\\Tarnvik4\\Workspace", L"Value1"))
+                state.SkipWithError("the store was not read");
+        });
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["megabytes"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+    state.counters["values"] = static_cast<double>(values);
+}
+BENCHMARK(BM_RegistryStoreAtTheBound)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -483,50 +483,61 @@ TEST(ProfileCache, ProbesOnlyWhileAFileIsUnsettledAndAtMostOncePerTick)
 // The system's own file system and clocks, in a folder of TMPDIR: a change
 // right after a look-up is seen, the file settles within a few seconds (a
 // whole-second file system's two), a change after that is seen, and no
-// probe is left in the folder.
+// probe is left in the folder: neither a file without a name nor, where the
+// file system cannot make one, the named file made in its place.
 TEST(ProfileCache, SettlesOnTheLocalFileSystemAndLeavesNothingBehind)
 {
-    test::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
-    const std::string path = dir.file("settingsW.ini");
-    const auto writeInPlace = [&](const std::string& text) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(fd);
-    };
-    ProfileCache::System system = ProfileCache::System::real();
-    int reads = 0;
-    system.read = [&reads, read = system.read](int fd, std::string& bytes, std::size_t maxBytes, FileError* why) {
-        ++reads;
-        return read(fd, bytes, maxBytes, why);
-    };
-    ProfileCache cache(keepBytes, system);
+    for (const bool unnamedFiles : {true, false}) {
+        SCOPED_TRACE(unnamedFiles ? "probes without a name" : "named probes (no O_TMPFILE)");
+        test::TempDir dir;
+        ASSERT_FALSE(dir.path().empty());
+        const std::string path = dir.file("settingsW.ini");
+        const auto writeInPlace = [&](const std::string& text) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+            ::close(fd);
+        };
+        ProfileCache::System system = ProfileCache::System::real(unnamedFiles);
+        int reads = 0;
+        system.read = [&reads, read = system.read](int fd, std::string& bytes, std::size_t maxBytes, FileError* why) {
+            ++reads;
+            return read(fd, bytes, maxBytes, why);
+        };
+        int probes = 0;
+        system.probe = [&probes, probe = system.probe](const std::string& folder, struct stat& st) {
+            const bool made = probe(folder, st);
+            probes += made;
+            return made;
+        };
+        ProfileCache cache(keepBytes, system);
 
-    writeInPlace("K=1");
-    EXPECT_EQ(textOf(cache.load(path)), "K=1");
-    writeInPlace("K=2"); // most likely in the same tick of the file system's clock
-    EXPECT_EQ(textOf(cache.load(path)), "K=2");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        const int before = reads;
-        ASSERT_EQ(textOf(cache.load(path)), "K=2");
-        if (reads == before)
-            break;
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the file never settled";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writeInPlace("K=1");
+        EXPECT_EQ(textOf(cache.load(path)), "K=1");
+        writeInPlace("K=2"); // most likely in the same tick of the file system's clock
+        EXPECT_EQ(textOf(cache.load(path)), "K=2");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            const int before = reads;
+            ASSERT_EQ(textOf(cache.load(path)), "K=2");
+            if (reads == before)
+                break;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the file never settled";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        writeInPlace("K=3");
+        EXPECT_EQ(textOf(cache.load(path)), "K=3");
+
+        struct stat probe {};
+        struct stat file {};
+        ASSERT_TRUE(system.probe(dir.path(), probe));
+        EXPECT_GE(probes, 2);
+        ASSERT_EQ(::stat(path.c_str(), &file), 0);
+        EXPECT_EQ(probe.st_dev, file.st_dev);
+        EXPECT_FALSE(std::chrono::seconds(probe.st_ctim.tv_sec) < std::chrono::seconds(file.st_ctim.tv_sec));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"settingsW.ini"});
     }
-    writeInPlace("K=3");
-    EXPECT_EQ(textOf(cache.load(path)), "K=3");
-
-    struct stat probe {};
-    struct stat file {};
-    ASSERT_TRUE(system.probe(dir.path(), probe));
-    ASSERT_EQ(::stat(path.c_str(), &file), 0);
-    EXPECT_EQ(probe.st_dev, file.st_dev);
-    EXPECT_FALSE(std::chrono::seconds(probe.st_ctim.tv_sec) < std::chrono::seconds(file.st_ctim.tv_sec));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"settingsW.ini"});
 }

@@ -75,6 +75,21 @@ TEST(RegistryStore, KeysSubkeysAndSubtreeDelete)
     EXPECT_EQ(store.subKeys(kApp), (std::vector<std::wstring>{L"Version 4.0", L"Recent File List"}));
 }
 
+// A store read once is read again when another program rewrites it in
+// place, in the same tick of the file system's clock and to the same size.
+TEST(RegistryStore, AReadSeesTheFileAsAnotherProgramLeftIt)
+{
+    test::TempDir dir;
+    const std::string file = dir.file("registry.ini");
+    RegistryStore store(file);
+    for (const std::string digit : {"1", "2", "3"}) {
+        ASSERT_TRUE(writeFileBytes(file, "[Software\\T]\r\n\"N\"=dword:0000000" + digit + "\r\n"));
+        EXPECT_EQ(store.getInt(L"Software\\T", L"N"), std::optional<std::int32_t>(std::stoi(digit)));
+    }
+    ASSERT_TRUE(std::filesystem::remove(file));
+    EXPECT_FALSE(store.getInt(L"Software\\T", L"N").has_value());
+}
+
 TEST(RegistryStore, DamagedLinesLoseOnlyThemselves)
 {
     test::TempDir dir;
