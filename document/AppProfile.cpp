@@ -24,9 +24,9 @@ std::unique_ptr<platform::RegistryStore>& storeSlot()
 // gave when it was held.
 struct Held {
     Change change;
-    std::vector<Change> given;
+    std::vector<Change> given; // what a change worked out from the store gave when it was held
+    std::vector<Change> one;   // or the change itself
     const std::vector<Change>& seen() const { return change.from ? given : one; }
-    std::vector<Change> one;
 };
 
 std::optional<std::vector<Held>>& held()
