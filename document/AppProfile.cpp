@@ -18,10 +18,20 @@ std::unique_ptr<platform::RegistryStore>& storeSlot()
     return store;
 }
 
-// The start's changes while it holds them.
-std::optional<std::vector<Change>>& held()
+// The start's changes while it holds them. A change worked out from the
+// store (Change::from) is worked out again from the store as it is when the
+// held changes are written; until then the reads answer from the changes it
+// gave when it was held.
+struct Held {
+    Change change;
+    std::vector<Change> given; // what a change worked out from the store gave when it was held
+    std::vector<Change> one;   // or the change itself
+    const std::vector<Change>& seen() const { return change.from ? given : one; }
+};
+
+std::optional<std::vector<Held>>& held()
 {
-    static std::optional<std::vector<Change>> changes;
+    static std::optional<std::vector<Held>> changes;
     return changes;
 }
 
@@ -38,16 +48,18 @@ struct HeldAnswer {
     const Change* set = nullptr;
 };
 
-HeldAnswer heldValue(const std::wstring& key, const std::wstring& name)
+HeldAnswer heldValue(std::wstring_view key, std::wstring_view name)
 {
     if (!held())
         return {};
-    for (auto it = held()->rbegin(); it != held()->rend(); ++it) {
-        if (it->kind == Change::Kind::DeleteTree && below(key, it->key))
-            return {true, nullptr};
-        if (!platform::equalsNoCase(it->key, key) || !platform::equalsNoCase(it->name, name))
-            continue;
-        return {true, it->kind == Change::Kind::DeleteValue ? nullptr : &*it};
+    for (auto h = held()->rbegin(); h != held()->rend(); ++h) {
+        for (auto it = h->seen().rbegin(); it != h->seen().rend(); ++it) {
+            if (it->kind == Change::Kind::DeleteTree && below(std::wstring(key), it->key))
+                return {true, nullptr};
+            if (!platform::equalsNoCase(it->key, key) || !platform::equalsNoCase(it->name, name))
+                continue;
+            return {true, it->kind == Change::Kind::DeleteValue ? nullptr : &*it};
+        }
     }
     return {};
 }
@@ -55,7 +67,15 @@ HeldAnswer heldValue(const std::wstring& key, const std::wstring& name)
 void change(std::vector<Change> changes)
 {
     if (held()) {
-        held()->insert(held()->end(), changes.begin(), changes.end());
+        for (Change& c : changes) {
+            Held h;
+            if (c.from)
+                h.given = c.from(FindString);
+            else
+                h.one = {c};
+            h.change = std::move(c);
+            held()->push_back(std::move(h));
+        }
         return;
     }
     platform::FileError why;
@@ -111,10 +131,15 @@ void WriteInt(const std::wstring& section, const std::wstring& entry, int value)
 
 std::wstring GetString(const std::wstring& section, const std::wstring& entry, const std::wstring& defaultValue)
 {
-    const HeldAnswer h = heldValue(SectionKey(section), entry);
+    return FindString(SectionKey(section), entry).value_or(defaultValue);
+}
+
+std::optional<std::wstring> FindString(std::wstring_view key, std::wstring_view name)
+{
+    const HeldAnswer h = heldValue(key, name);
     if (h.found)
-        return h.set && h.set->kind == Change::Kind::SetString ? h.set->text : defaultValue;
-    return Store().getString(SectionKey(section), entry).value_or(defaultValue);
+        return h.set && h.set->kind == Change::Kind::SetString ? std::optional(h.set->text) : std::nullopt;
+    return Store().getString(key, name);
 }
 
 void WriteString(const std::wstring& section, const std::wstring& entry, const std::wstring& value)
@@ -138,12 +163,13 @@ bool DeleteSection(const std::wstring& section)
     const std::wstring key = SectionKey(section);
     bool there = Store().keyExists(key);
     if (held()) {
-        for (const Change& c : *held()) {
-            if (c.kind == Change::Kind::DeleteTree && below(key, c.key))
-                there = false;
-            else if (c.kind != Change::Kind::DeleteTree && c.kind != Change::Kind::DeleteValue && below(c.key, key))
-                there = true;
-        }
+        for (const Held& h : *held())
+            for (const Change& c : h.seen()) {
+                if (c.kind == Change::Kind::DeleteTree && below(key, c.key))
+                    there = false;
+                else if (c.kind != Change::Kind::DeleteTree && c.kind != Change::Kind::DeleteValue && below(c.key, key))
+                    there = true;
+            }
     }
     if (!there)
         return false;
@@ -183,7 +209,9 @@ void WriteHeld()
 {
     if (!held())
         return;
-    std::vector<Change> changes = std::move(*held());
+    std::vector<Change> changes;
+    for (Held& h : *held())
+        changes.push_back(std::move(h.change));
     held().reset();
     change(std::move(changes));
 }

@@ -28,6 +28,9 @@ int GetInt(const std::wstring& section, const std::wstring& entry, int defaultVa
 void WriteInt(const std::wstring& section, const std::wstring& entry, int value);
 std::wstring GetString(const std::wstring& section, const std::wstring& entry, const std::wstring& defaultValue);
 void WriteString(const std::wstring& section, const std::wstring& entry, const std::wstring& value);
+// A string value by its key path, as the reads here find it (a reader for
+// changes worked out from the store, Change::from).
+std::optional<std::wstring> FindString(std::wstring_view key, std::wstring_view name);
 std::optional<std::vector<std::uint8_t>> GetBinary(const std::wstring& section, const std::wstring& entry);
 // Deletes the section with everything below it; false when it did not exist.
 bool DeleteSection(const std::wstring& section);

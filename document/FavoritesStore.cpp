@@ -251,19 +251,58 @@ bool AddFavorite(TextObject* object, platform::FileError* why)
     }, why);
 }
 
+namespace {
+
+// The list written as deleting every entry up to the store's count and adding
+// each of the list in order writes it.
+void WriteList(const SettingsSnapshot& store, const std::vector<FavoriteKeys>& list,
+               std::function<bool(std::wstring_view)>& drop, IniValues& values)
+{
+    const int count = GetFavoriteCount(store);
+    drop = [count](std::wstring_view key) {
+        const int entry = DeletableEntryOf(key);
+        return entry > 0 && entry <= count;
+    };
+    values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(static_cast<int>(list.size())));
+    int n = 0;
+    for (const FavoriteKeys& keys : list)
+        AppendEntry(values, ++n, keys);
+}
+
+} // namespace
+
 bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileError* why)
 {
     return RewriteIniValuesW(kAllUsers, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>& drop,
+                                            IniValues& values) { WriteList(store, list, drop, values); }, why);
+}
+
+bool EditFavorites(const std::vector<FavoriteEdit>& edits, std::vector<size_t>& missed, platform::FileError* why)
+{
+    return RewriteIniValuesW(kAllUsers, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>& drop,
                                             IniValues& values) {
-        const int count = GetFavoriteCount(store);
-        drop = [count](std::wstring_view key) {
-            const int entry = DeletableEntryOf(key);
-            return entry > 0 && entry <= count;
-        };
-        values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(static_cast<int>(list.size())));
-        int n = 0;
-        for (const FavoriteKeys& keys : list)
-            AppendEntry(values, ++n, keys);
+        // Made again from the start when the store is found changed once more.
+        missed.clear();
+        std::vector<bool> made(edits.size(), false);
+        std::vector<FavoriteKeys> list;
+        for (const int n : GetFavoriteEntries(store)) {
+            FavoriteKeys keys = ReadFavoriteKeys(store, n);
+            size_t e = 0;
+            while (e < edits.size() && (made[e] || edits[e].was != keys))
+                ++e;
+            if (e == edits.size()) {
+                list.push_back(std::move(keys));
+                continue;
+            }
+            made[e] = true;
+            if (edits[e].becomes)
+                list.push_back(*edits[e].becomes);
+        }
+        for (size_t e = 0; e < edits.size(); ++e)
+            if (!made[e])
+                missed.push_back(e);
+        if (missed.size() < edits.size())
+            WriteList(store, list, drop, values);
     }, why);
 }
 

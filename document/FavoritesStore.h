@@ -62,8 +62,8 @@ std::optional<std::wstring> FavoriteListText(const SettingsSnapshot& store, int 
                                              const model::DocumentServices& fonts);
 
 // The stored keys of one entry as they stand (name after "SPEEDTXT.<n>.",
-// value as the UTF-16 store holds it), for keeping entries that could not be
-// loaded when a list is written back.
+// value as the UTF-16 store holds it): what finds the entry again when its
+// number has changed.
 using FavoriteKeys = std::vector<std::pair<std::string, std::wstring>>;
 FavoriteKeys ReadFavoriteKeys(const SettingsSnapshot& store, int n);
 // The keys AddFavorite writes for a TrueType or single-line text.
@@ -75,6 +75,23 @@ FavoriteKeys FavoriteKeysOf(const TextObject& object);
 // from 1, and the count becomes the list's length. One write of the file;
 // false, with the reason, when it failed and the store is as it was.
 bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileError* why = nullptr);
+
+// A change of an entry read earlier: the entry's keys as they were read, and
+// what it becomes (nothing: it is deleted).
+struct FavoriteEdit {
+    FavoriteKeys was;
+    std::optional<FavoriteKeys> becomes;
+};
+// The changes made to the store as it is when it is written, in one turn with
+// every other writer of the store: each edit finds its entry by its keys, not
+// by its number; every other entry stays, in the store's order (those another
+// user or copy added meanwhile too), and the list is written as
+// ReplaceFavorites writes it. An edit that finds no entry as it was read (it
+// was changed or deleted elsewhere meanwhile) is not made and its index goes
+// into missed; when none is made nothing is written. False, with the reason,
+// when the write failed and the store is as it was.
+bool EditFavorites(const std::vector<FavoriteEdit>& edits, std::vector<size_t>& missed,
+                   platform::FileError* why = nullptr);
 
 // Entry n's text as stored, every character kept (a TrueType favourite may
 // hold characters that Windows-1252 has not); empty when missing.

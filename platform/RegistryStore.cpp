@@ -663,17 +663,22 @@ bool RegistryStore::apply(const std::vector<Change>& changes, FileError* why)
     std::lock_guard<std::mutex> lock(changeMutex());
     return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
         bool changed = false;
-        for (const Change& c : changes) {
+        const StringReader found = [&hive](std::wstring_view key, std::wstring_view name) -> std::optional<std::wstring> {
+            if (const Value* v = findValue(hive, key, name, Value::String))
+                return v->text;
+            return std::nullopt;
+        };
+        const auto make = [&](const Change& c) {
             const std::wstring path = normalise(c.key);
             if (path.empty())
-                continue;
+                return;
             if (c.kind == Change::Kind::DeleteTree) {
                 changed = eraseTree(hive, path) || changed;
-                continue;
+                return;
             }
             if (c.kind == Change::Kind::DeleteValue) {
                 changed = eraseValue(hive, path, c.name) || changed;
-                continue;
+                return;
             }
             Value value;
             value.name = c.name;
@@ -684,6 +689,14 @@ bool RegistryStore::apply(const std::vector<Change>& changes, FileError* why)
             value.number = c.number;
             value.bytes = c.bytes;
             changed = putValue(hive, path, std::move(value)) || changed;
+        };
+        for (const Change& c : changes) {
+            if (!c.from) {
+                make(c);
+                continue;
+            }
+            for (const Change& worked : c.from(found))
+                make(worked);
         }
         if (!changed)
             return true;

@@ -27,6 +27,7 @@
 #include "platform/FileRead.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,8 @@ public:
     // False when the value does not exist.
     bool deleteValue(std::wstring_view key, std::wstring_view name, FileError* why = nullptr);
 
+    // A string value of the store as a change from it finds it.
+    using StringReader = std::function<std::optional<std::wstring>(std::wstring_view key, std::wstring_view name)>;
     // One of many changes made in one write (apply).
     struct Change {
         enum class Kind { SetString, SetInt, SetBinary, DeleteValue, DeleteTree };
@@ -83,6 +86,11 @@ public:
         std::wstring text;
         std::int32_t number = 0;
         std::vector<std::uint8_t> bytes;
+        // When set, the change is worked out from the store as it is when it
+        // is written, in its turn and after the changes before it: from reads
+        // the store then and gives the changes to make (the members above are
+        // unused).
+        std::function<std::vector<Change>(const StringReader& found)> from;
     };
     // The changes in order, made in one read and one write of the file. A
     // change that changes nothing (a value set to what it holds, a missing

@@ -149,18 +149,17 @@ void CSpeedTxtDlg::LoadFavorites()
     // needs only their texts: a favourite's text object is made when it is
     // chosen.
     m_store = std::make_unique<SettingsSnapshot>(shared::kStoreAllUsers);
-    m_kept.clear();
+    m_deleted.clear();
     m_Favorites.clear();
     m_entries.clear();
     m_texts.clear();
     m_inserted = SIZE_MAX;
     for (const int n : GetFavoriteEntries(*m_store)) {
         std::optional<std::wstring> text = FavoriteListText(*m_store, n, m_document);
-        // A favourite whose font this machine lacks is skipped, not the rest.
-        if (!text) {
-            m_kept.emplace_back(m_Favorites.size(), ReadFavoriteKeys(*m_store, n));
+        // A favourite whose font this machine lacks is skipped, not the rest;
+        // it stays in the store as it is.
+        if (!text)
             continue;
-        }
         m_Favorites.push_back(nullptr);
         m_entries.push_back(n);
         m_texts.push_back(std::move(*text));
@@ -179,25 +178,28 @@ TextObject* CSpeedTxtDlg::Favorite(size_t index)
 
 void CSpeedTxtDlg::SaveFavorites()
 {
-    std::vector<FavoriteKeys> list;
-    // The kept favourites go back where they stood among the shown ones.
-    auto keptBefore = [this, &list](size_t shown, bool orLater) {
-        for (const auto& [before, keys] : m_kept)
-            if (before == shown || (orLater && before > shown))
-                list.push_back(keys);
-    };
-    for (size_t i = 0; i < m_Favorites.size(); ++i) {
-        keptBefore(i, false);
-        // A favourite that was made is stored as it stands now; the others
-        // as they were stored.
-        if (const TextObject* object = i == m_inserted ? m_pChosen : m_Favorites[i].get())
-            list.push_back(FavoriteKeysOf(*object));
-        else if (m_store)
-            list.push_back(ReadFavoriteKeys(*m_store, m_entries[i]));
-    }
-    keptBefore(m_Favorites.size(), true);
-    if (platform::FileError why; !ReplaceFavorites(list, &why))
+    std::vector<FavoriteEdit> edits = m_deleted;
+    // The favourite that went into the document with a new text is stored with it.
+    const bool newText = m_inserted < m_entries.size() && m_pChosen && m_store
+                         && Panel().GetItemTextW(IDC_COMBO) != m_texts[m_inserted];
+    if (newText)
+        edits.push_back({ReadFavoriteKeys(*m_store, m_entries[m_inserted]), FavoriteKeysOf(*m_pChosen)});
+    if (edits.empty())
+        return;
+    std::vector<size_t> missed;
+    if (platform::FileError why; !EditFavorites(edits, missed, &why)) {
         shared::ShowSettingsNotSaved(shared::kStoreAllUsers, "The favorites could not be saved.", why);
+        return;
+    }
+    // A deleted favourite that is no longer there as it was listed is gone
+    // already or stays as it was changed elsewhere; a new text that found its
+    // favourite so is not stored, and that is said.
+    if (newText && !missed.empty() && missed.back() == edits.size() - 1)
+        ShowInfoBoxW(shared::FormatTextW(
+            platform::cp1252ToWide(GetLangText("The favorite (%s) was changed or deleted by another user or in another "
+                                               "Tarnvik window after this list was opened, so its new text was not "
+                                               "saved as a favorite.")),
+            {m_texts[m_inserted]}));
 }
 
 void CSpeedTxtDlg::AddChosenToDocument()
@@ -249,12 +251,11 @@ void CSpeedTxtDlg::OnDelete()
         return;
     const auto gone = static_cast<size_t>(std::clamp(m_nSel, 0, static_cast<int>(m_Favorites.size()) - 1));
     const auto at = static_cast<std::ptrdiff_t>(gone);
+    if (m_store)
+        m_deleted.push_back({ReadFavoriteKeys(*m_store, m_entries[gone]), std::nullopt});
     m_Favorites.erase(m_Favorites.begin() + at);
     m_entries.erase(m_entries.begin() + at);
     m_texts.erase(m_texts.begin() + at);
-    for (auto& kept : m_kept)
-        if (kept.first > gone)
-            --kept.first;
     FillCombo();
     if (!m_Favorites.empty()) {
         m_nSel = 0;

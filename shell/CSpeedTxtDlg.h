@@ -1,8 +1,9 @@
 #pragma once
 // The favourites dialog: the stored favourites by their texts; choose one,
 // change its text, delete favourites, insert the chosen one into the
-// document, or make an NC program straight from it. The list goes back to
-// the store on OK, after the NC road, and on Cancel after a deletion.
+// document, or make an NC program straight from it. The changes go to the
+// store on OK, after the NC road, and on Cancel after a deletion: made to the
+// store as it is then, so that what others stored meanwhile stays.
 
 #include "document/FavoritesStore.h"
 #include "model/TextObject.h"
@@ -65,10 +66,9 @@ private:
 
     CTarnvik4Doc& m_document;
     platform::ControlDialog m_dialog;
-    // Stored favourites whose font is missing: not shown, but written back in
-    // their places so that they are not lost. The number is how many shown
-    // favourites stand before the kept one.
-    std::vector<std::pair<size_t, FavoriteKeys>> m_kept;
+    // The deleted favourites as they were read; they are deleted from the
+    // store as it is when the list is saved.
+    std::vector<FavoriteEdit> m_deleted;
     // The store as the list was loaded from it; for each listed favourite
     // its entry number there and the text the list shows.
     std::unique_ptr<SettingsSnapshot> m_store;

@@ -45,6 +45,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 using platform::CommandTarget;
 
@@ -328,11 +330,22 @@ void CTarnvik4App::ToggleShowToolWidth()
     WriteSettingInt(1, "ID_VIEW_CHK_OUTLINE", m_showToolWidth);
 }
 
-std::vector<std::string> CTarnvik4App::RecentFiles() const
+namespace {
+
+constexpr int kRecentFiles = 4;
+
+std::wstring RecentName(int i)
 {
+    return L"File" + std::to_wstring(i + 1);
+}
+
+// The recent files as the reader finds them.
+std::vector<std::string> RecentFilesIn(const platform::RegistryStore::StringReader& found)
+{
+    const std::wstring key = AppProfile::SectionKey(L"Recent File List");
     std::vector<std::string> files;
-    for (int i = 1; i <= 4; ++i) {
-        const std::wstring entry = AppProfile::GetString(L"Recent File List", L"File" + std::to_wstring(i), L"");
+    for (int i = 0; i < kRecentFiles; ++i) {
+        const std::wstring entry = found(key, RecentName(i)).value_or(L"");
         // An entry an older run stored as typed names no file from here: it
         // goes, and every file stands once, by its full path.
         const std::filesystem::path file(platform::wideToUtf8(entry));
@@ -345,23 +358,48 @@ std::vector<std::string> CTarnvik4App::RecentFiles() const
     return files;
 }
 
-void CTarnvik4App::AddToRecentFileList(const std::string& path)
+// The list with the file first, each file once.
+std::vector<std::string> WithFirst(std::vector<std::string> files, const std::string& path)
 {
-    std::vector<std::string> files = RecentFiles();
     std::erase(files, path);
     files.insert(files.begin(), path);
-    if (files.size() > 4)
-        files.resize(4);
-    std::vector<platform::RegistryStore::Change> changes;
-    for (size_t i = 0; i < 4; ++i) {
-        const std::wstring name = L"File" + std::to_wstring(i + 1);
-        changes.push_back(i < files.size()
-                              ? AppProfile::SetString(L"Recent File List", name, platform::utf8ToWide(files[i]))
-                              : AppProfile::DeleteValue(L"Recent File List", name));
-    }
-    AppProfile::Apply(changes);
+    if (files.size() > kRecentFiles)
+        files.resize(kRecentFiles);
+    return files;
+}
+
+} // namespace
+
+std::vector<std::string> CTarnvik4App::RecentFiles() const
+{
+    return RecentFilesIn(AppProfile::FindString);
+}
+
+void CTarnvik4App::AddToRecentFileList(const std::string& path)
+{
+    // Made from the list as the store holds it when written: a file another
+    // copy of the program opened meanwhile stays in the list after this one.
+    auto shown = std::make_shared<std::vector<std::string>>();
+    platform::RegistryStore::Change recent;
+    recent.from = [path, shown](const platform::RegistryStore::StringReader& found) {
+        std::vector<std::string> files = WithFirst(RecentFilesIn(found), path);
+        std::vector<platform::RegistryStore::Change> changes;
+        for (int i = 0; i < kRecentFiles; ++i) {
+            const auto at = static_cast<size_t>(i);
+            changes.push_back(at < files.size()
+                                  ? AppProfile::SetString(L"Recent File List", RecentName(i), platform::utf8ToWide(files[at]))
+                                  : AppProfile::DeleteValue(L"Recent File List", RecentName(i)));
+        }
+        *shown = std::move(files);
+        return changes;
+    };
+    AppProfile::Apply({recent});
+    // A store that cannot be read or written (told once) leaves the list
+    // of this run.
+    if (shown->empty())
+        *shown = WithFirst(RecentFiles(), path);
     if (m_frame && m_frame->RibbonBar())
-        m_frame->RibbonBar()->SetRecentFiles(files);
+        m_frame->RibbonBar()->SetRecentFiles(*shown);
 }
 
 void CTarnvik4App::OpenRecentFile(const std::string& path)

@@ -2,6 +2,7 @@
 
 #include "platform/qt/QtText.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/TextCodec.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
@@ -349,28 +350,43 @@ bool CWizPageTxtAndFnt::eventFilter(QObject* watched, QEvent* event)
 
 // ---- recently used fonts ------------------------------------------------------------------
 
-void CWizPageTxtAndFnt::LoadLastUsed(const char* keyFormat, std::vector<std::string>& names)
+namespace {
+
+void ReadLastUsed(const SettingsSnapshot& store, const char* keyFormat, std::vector<std::string>& names)
 {
     for (int i = 0; i < 5; ++i) {
         std::string value;
-        if (!ReadSettingString(1, keyOf(keyFormat, i), value) || value.empty())
+        if (!store.ReadString(keyOf(keyFormat, i), value) || value.empty())
             break;
         names.push_back(value);
     }
+}
+
+} // namespace
+
+void CWizPageTxtAndFnt::LoadLastUsed(const char* keyFormat, std::vector<std::string>& names)
+{
+    ReadLastUsed(SettingsSnapshot(shared::kStoreUser), keyFormat, names);
 }
 
 void CWizPageTxtAndFnt::SaveLastUsed(const char* keyFormat, const std::string& fontName)
 {
     if (fontName.empty())
         return;
-    std::vector<std::string> list{fontName};
-    std::vector<std::string> stored;
-    LoadLastUsed(keyFormat, stored);
-    for (const std::string& name : stored)
-        if (name != fontName)
-            list.push_back(name);
-    for (size_t i = 0; i < list.size() && i < 5; ++i)
-        WriteSettingString(1, keyOf(keyFormat, static_cast<int>(i)), list[i]);
+    // Made from the list as the store holds it when written: a font another
+    // window of the program saved meanwhile stays in it.
+    RewriteIniValuesW(shared::kStoreUser, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&,
+                                              shared::SettingsValues& values) {
+        std::vector<std::string> stored;
+        ReadLastUsed(store, keyFormat, stored);
+        std::vector<std::string> list{fontName};
+        for (const std::string& name : stored)
+            if (name != fontName)
+                list.push_back(name);
+        for (size_t i = 0; i < list.size() && i < 5; ++i)
+            values.emplace_back(platform::cp1252ToWide(keyOf(keyFormat, static_cast<int>(i))),
+                                platform::cp1252ToWide(list[i]));
+    });
 }
 
 void CWizPageTxtAndFnt::LoadLastUsedFontsTT(std::vector<std::string>& names)

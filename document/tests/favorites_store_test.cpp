@@ -12,6 +12,12 @@
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <numeric>
+#include <set>
+
 namespace {
 
 using doctest::DocEnv;
@@ -402,6 +408,89 @@ TEST_F(FavoritesStoreTest, ReplacingTheListEqualsDeletingAndAddingEach)
     EXPECT_EQ(GetFavoriteCount(), 2);
     EXPECT_EQ(value("SPEEDTXT.3.IsClockwise"), L"0"); // what a deletion leaves stays
     EXPECT_EQ(value("SPEEDTXT.3.Text"), L"<none>");
+}
+
+// Copies of the program that add favourites at the same moment each get an
+// entry of their own: the number is taken from the store in its turn, so no
+// adder writes over an entry another has just added.
+TEST_F(FavoritesStoreTest, AddersAtTheSameMomentGetEntriesOfTheirOwn)
+{
+    constexpr int kAdders = 4;
+    constexpr int kEach = 12;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> adders;
+    for (int p = 0; p < kAdders; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char go = 0;
+            int failed = ::read(gate[0], &go, 1) == 0 ? 0 : 1; // all start when the gate closes
+            for (int k = 0; k < kEach; ++k) {
+                auto text = makeText(("P" + std::to_string(p) + "." + std::to_string(k)).c_str());
+                failed += AddFavorite(text.get()) ? 0 : 1;
+            }
+            ::_exit(failed);
+        }
+        adders.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (const pid_t pid : adders) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an add failed";
+    }
+    const SettingsSnapshot now(2);
+    std::vector<int> numbers(kAdders * kEach);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    EXPECT_EQ(GetFavoriteEntries(now), numbers);
+    EXPECT_EQ(GetFavoriteCount(now), kAdders * kEach);
+    std::set<std::wstring> texts;
+    for (const int n : numbers)
+        texts.insert(ReadFavoriteTextW(now, n));
+    EXPECT_EQ(texts.size(), numbers.size()) << "an entry was written twice";
+}
+
+// Changes made from entries read earlier meet a store that another writer
+// has renumbered and added to: each finds its entry by its keys, the other's
+// entry stays after those kept, and a change whose entry is no longer there
+// as it was read is not made and is named.
+TEST_F(FavoritesStoreTest, EditsFindTheirEntriesByWhatTheyAre)
+{
+    for (const char* t : {"A", "B", "AB", "BB"}) {
+        auto text = makeText(t);
+        AddFavorite(text.get());
+    }
+    const SettingsSnapshot read(2);
+    std::vector<FavoriteKeys> was;
+    for (int n = 1; n <= 4; ++n)
+        was.push_back(ReadFavoriteKeys(read, n));
+    // Meanwhile: "A" deleted and "BB" changed elsewhere (the list renumbered),
+    // and a new favourite added.
+    auto changed = makeText("BB2");
+    auto added = makeText("NEW");
+    ASSERT_TRUE(ReplaceFavorites({was[1], was[2], FavoriteKeysOf(*changed)}));
+    ASSERT_TRUE(AddFavorite(added.get()));
+
+    auto retyped = makeText("BA");
+    std::vector<size_t> missed;
+    ASSERT_TRUE(EditFavorites({{was[2], std::nullopt}, {was[1], FavoriteKeysOf(*retyped)},
+                               {was[0], std::nullopt}, {was[3], std::nullopt}},
+                              missed));
+    EXPECT_EQ(missed, (std::vector<size_t>{2, 3}));
+    const SettingsSnapshot now(2);
+    EXPECT_EQ(GetFavoriteEntries(now), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(GetFavoriteCount(now), 3);
+    EXPECT_EQ(ReadFavoriteTextW(now, 1), L"BA");
+    EXPECT_EQ(ReadFavoriteTextW(now, 2), L"BB2");
+    EXPECT_EQ(ReadFavoriteTextW(now, 3), L"NEW");
+
+    // Nothing left to change: nothing is written.
+    const std::string before = doctest::readBytes(allUsersFile());
+    ASSERT_TRUE(EditFavorites({{was[0], std::nullopt}}, missed));
+    EXPECT_EQ(missed, std::vector<size_t>{0});
+    EXPECT_EQ(doctest::readBytes(allUsersFile()), before);
 }
 
 TEST_F(FavoritesStoreTest, WorkpieceIsRefusedAndNothingIsWritten)

@@ -1,8 +1,8 @@
 // The favourites dialog on a store of 1,000 favourites, against the store
 // file read and parsed once, both sides in one run: listing (the list loaded
 // and shown in the dialog's combo box, offscreen), listing under a damaged
-// count, and OK, which writes the whole list back, against one write of the
-// file.
+// count, and OK with a new text, which makes the change to the store as it is
+// then, against one write of the file.
 //
 // Counters: list_ms (or save_ms), file_ms, ratio = list_ms / file_ms.
 
@@ -109,8 +109,10 @@ void BM_ListFavorites(benchmark::State& state)
     WriteSettingString(shared::kStoreAllUsers, "SPEEDTXT.NrOfTexts", "1000");
 }
 
-// OK on the dialog's first favourite: it goes into the document and the whole
-// list is written back; against one write of the file as it stands.
+// OK on the dialog's first favourite with a new text: it goes into the
+// document, and the store as it is then gets the change (the favourite found
+// by its keys, the list written back); against one write of the file as it
+// stands.
 void BM_SaveFavorites(benchmark::State& state)
 {
     Store& s = TheStore();
@@ -126,6 +128,8 @@ void BM_SaveFavorites(benchmark::State& state)
         file += Seconds(t0, Clock::now());
         CSpeedTxtDlg dlg(s.program.doc);
         dlg.DoDataExchange();
+        // A new text, so that OK has a change to store.
+        dlg.Panel().Type(CSpeedTxtDlg::IDC_COMBO, n % 2 ? "AB" : "BA");
         t0 = Clock::now();
         dlg.Panel().Click(1);
         save += Seconds(t0, Clock::now());

@@ -665,6 +665,29 @@ TEST_F(ShellEnv, RecentFilesHoldEachFileOnceByItsFullPath)
     fs::current_path(startFolder);
 }
 
+// The recent files are made from the list as the store holds it when they are
+// written: a file another copy of the program put in the list meanwhile (here
+// while this start held its changes) stays, after the file opened here.
+TEST_F(ShellEnv, RecentFilesKeepAFileAnotherCopyPutThereMeanwhile)
+{
+    millimetres();
+    const std::string older = root + "/older.vrl5", mine = root + "/mine.vrl5", theirs = root + "/theirs.vrl5";
+    AppProfile::WriteString(L"Recent File List", L"File1", platform::utf8ToWide(older));
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    AppProfile::HoldChanges();
+    app.AddToRecentFileList(mine);
+    EXPECT_EQ(app.RecentFiles(), (std::vector<std::string>{mine, older}));
+    EXPECT_EQ(app.MainFrame()->RibbonBar()->RecentFiles(), (std::vector<std::string>{mine, older}));
+    // The other copy's own store on the same file.
+    platform::RegistryStore other(AppProfile::Store().file());
+    ASSERT_TRUE(other.apply({AppProfile::SetString(L"Recent File List", L"File1", platform::utf8ToWide(theirs)),
+                             AppProfile::SetString(L"Recent File List", L"File2", platform::utf8ToWide(older))}));
+    AppProfile::WriteHeld();
+    EXPECT_EQ(app.RecentFiles(), (std::vector<std::string>{mine, theirs, older}));
+    EXPECT_TRUE(hook.boxes().empty());
+}
+
 // The first paint fits the workpiece into the window as it is when shown:
 // what Zoom Fit then shows is the same picture, in millimetres and in inches,
 // and for a document given on the command line that was saved zoomed out.

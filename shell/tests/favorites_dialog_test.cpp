@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -356,6 +357,96 @@ TEST_F(FavoritesDialogTest, GapsAreSkippedAndASaveRenumbersWithoutThem)
     EXPECT_EQ(GetFavoriteEntries(SettingsSnapshot(2)), std::vector<int>{1});
 }
 
+// Another copy of the program (here a second dialog, or "Add to favorites")
+// writes the store after the dialog opened and before its changes are saved:
+// what the other wrote stays, the dialog's deletions and its new text find
+// their favourites by what they are, whatever their numbers have become, and
+// a new text for a favourite the other deleted is said, not stored. Driven
+// with the mouse and keys on the dialog's widgets.
+TEST_F(FavoritesDialogTest, ChangesAreMadeToTheStoreAsItIsWhenSaved)
+{
+    const auto click = [](CSpeedTxtDlg& dlg, int id) {
+        QTest::mouseClick(dlg.Panel().control(id), Qt::LeftButton);
+    };
+    const auto retype = [](CSpeedTxtDlg& dlg, const char* text) {
+        QLineEdit* edit = qobject_cast<QComboBox*>(dlg.Panel().control(1095))->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const auto addElsewhere = [this](const char* text) { store({text}); };
+    // Another copy's dialog deletes the listed favourite at the index.
+    const auto deleteElsewhere = [this](int index) {
+        CSpeedTxtDlg other(*doc);
+        other.DoDataExchange();
+        other.Panel().Choose(1095, index);
+        hook.answerBoxes({platform::IDYES});
+        other.Panel().Click(1097);
+        other.Panel().Click(2);
+    };
+    struct Case {
+        const char* name;
+        std::vector<const char*> stored;
+        std::function<void(CSpeedTxtDlg&)> inDialog, meanwhile, close;
+        std::vector<std::string> after;
+        std::vector<std::wstring> said; // besides the deletion questions
+    } cases[] = {
+        {"OK with a new text keeps a favourite added meanwhile", {"A", "B", "AB"},
+         [](CSpeedTxtDlg& dlg) { dlg.Panel().Choose(1095, 1); },
+         [&](CSpeedTxtDlg&) { addElsewhere("BB"); },
+         [&](CSpeedTxtDlg& dlg) { retype(dlg, "BA"); click(dlg, 1); },
+         {"A", "BA", "AB", "BB"}, {}},
+        {"a deletion finds its favourite after one before it went", {"A", "B", "AB"},
+         [&](CSpeedTxtDlg& dlg) { dlg.Panel().Choose(1095, 2); click(dlg, 1097); },
+         [&](CSpeedTxtDlg&) { deleteElsewhere(0); },
+         [&](CSpeedTxtDlg& dlg) { click(dlg, 2); },
+         {"B"}, {}},
+        {"Delete all and Cancel keep a favourite added meanwhile", {"A", "B"},
+         [&](CSpeedTxtDlg& dlg) { click(dlg, 1097); click(dlg, 1097); },
+         [&](CSpeedTxtDlg&) { addElsewhere("BB"); },
+         [&](CSpeedTxtDlg& dlg) { click(dlg, 2); },
+         {"BB"}, {}},
+        {"a new text for a favourite deleted meanwhile is said", {"A", "B", "AB"},
+         [](CSpeedTxtDlg& dlg) { dlg.Panel().Choose(1095, 1); },
+         [&](CSpeedTxtDlg&) { deleteElsewhere(1); addElsewhere("BB"); },
+         [&](CSpeedTxtDlg& dlg) { retype(dlg, "BA"); click(dlg, 1); },
+         {"A", "AB", "BB"},
+         {L"The favorite (B) was changed or deleted by another user or in another Tarnvik window after this list "
+          L"was opened, so its new text was not saved as a favorite."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(allUsersFile());
+        for (const char* text : c.stored)
+            store({text});
+        hook.clear();
+        hook.answerBoxes({platform::IDYES, platform::IDYES});
+        const int objects = doc->GetObjectCount();
+        CSpeedTxtDlg dlg(*doc);
+        dlg.DoDataExchange();
+        dlg.Dialog().show();
+        c.inDialog(dlg);
+        c.meanwhile(dlg);
+        c.close(dlg);
+        EXPECT_NE(dlg.Result(), 0);
+        const SettingsSnapshot now(2);
+        std::vector<std::string> texts;
+        for (const int n : GetFavoriteEntries(now))
+            texts.push_back(storedText(n));
+        EXPECT_EQ(texts, c.after);
+        EXPECT_EQ(GetFavoriteCount(), static_cast<int>(c.after.size()));
+        std::vector<std::wstring> said;
+        for (const std::wstring& box : hook.boxTexts())
+            if (!box.starts_with(L"Are you sure"))
+                said.push_back(box);
+        EXPECT_EQ(said, c.said);
+        // OK inserts the chosen favourite with the typed text, stored or not.
+        if (dlg.Result() == platform::IDOK) {
+            ASSERT_EQ(doc->GetObjectCount(), objects + 1);
+            EXPECT_STREQ(doc->GetObjectAt(objects)->GetText(), "BA");
+        }
+    }
+}
+
 TEST_F(FavoritesDialogTest, NcStraightFromAFavouriteUsesTheChosenDefinitionAndOnePartHeight)
 {
     const std::string stage = TARNVIK_STAGE_DIR;
@@ -474,8 +565,8 @@ using FavouritesInTheProgram = shelltest::RunningProgram;
 // The favourites store goes bad while the dialog is open (swapped for a
 // folder, for bytes in no text form, or its write bit taken): one OK gives
 // one box, which says the list could not be saved and names the store and
-// why; the chosen favourite is inserted all the same. Driven with the mouse
-// through the ribbon and the dialog.
+// why; the chosen favourite is inserted all the same with its new text.
+// Driven with the mouse and keys through the ribbon and the dialog.
 TEST_F(FavouritesInTheProgram, OneOkGivesOneBoxWhenTheStoreGoesBadWhileTheDialogIsOpen)
 {
     std::string file;
@@ -494,6 +585,10 @@ TEST_F(FavouritesInTheProgram, OneOkGivesOneBoxWhenTheStoreGoesBadWhileTheDialog
                           [&kind, &file] { kind.make(file); },
                           [dialog] {
                               ASSERT_FALSE(dialog->isNull());
+                              // A new text for the favourite, which OK stores.
+                              QLineEdit* edit = qobject_cast<QComboBox*>((*dialog)->panel().control(1095))->lineEdit();
+                              edit->selectAll();
+                              QTest::keyClicks(edit, "BB");
                               QTest::mouseClick((*dialog)->panel().control(1), Qt::LeftButton);
                           },
                           [dialog] {

@@ -10,6 +10,7 @@
 #include "model/TrueTypeText.h"
 #include "platform/CNumber.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/StoreLock.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shared/tests/UnwritableStores.h"
@@ -41,6 +42,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -526,6 +530,45 @@ TEST_F(WizardEnv, RecentlyUsedFonts)
     names.clear();
     CWizPageTxtAndFnt::LoadLastUsedFontsStd(names);
     EXPECT_EQ(names, (std::vector<std::string>{"Sv\xE4nsk.fnt"}));
+}
+
+// The recently used fonts are made from the list as the store holds it when
+// they are written: a font another window of the program saved while this
+// one waited for its turn at the store stays in the list, after this one's.
+TEST_F(WizardEnv, RecentlyUsedFontsKeepAFontSavedMeanwhile)
+{
+    CWizPageTxtAndFnt::SaveLastUsedFontTT("A");
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    // The other window holds the store's turn, saves "B" in front of "A" a
+    // moment later and lets go.
+    const pid_t other = ::fork();
+    if (other == 0) {
+        platform::StoreLock turn(file);
+        const char c = turn.ok() ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        ::usleep(300 * 1000);
+        std::string text = "[LAST_USED_VALUES]\r\nWizPageTxtAndFnt.LastUsedFontTT_0=B\r\n"
+                           "WizPageTxtAndFnt.LastUsedFontTT_1=A\r\n";
+        std::string bytes = "\xFF\xFE";
+        for (const char ch : text)
+            bytes += {ch, '\0'};
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(c, 'y');
+    CWizPageTxtAndFnt::SaveLastUsedFontTT("C");
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    std::vector<std::string> names;
+    CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"C", "B", "A"}));
 }
 
 TEST_F(WizardEnv, FontListSortsAndPutsRecentOnTop)
