@@ -299,16 +299,20 @@ void ReplacingFile::begin(bool exists, const struct stat& replaced, const std::s
     int error = EEXIST;
     for (int attempt = 0; attempt < kMaxAttempts && fd_ < 0; ++attempt) {
         const std::string name = temporaryName(name_, attempt);
+        // On the list before it is made: a signal that comes in between
+        // leaves nothing either.
+        const int live = rememberLiveFile(folder_.get(), name);
         // Always a new file: a link or a file already at the name is neither
         // followed nor truncated.
         UniqueFd fd(::openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made));
         if (!fd) {
-            if (errno == EEXIST)
+            const int failed = errno;
+            forgetLiveFile(live);
+            if (failed == EEXIST)
                 continue;
-            error = errno;
+            error = failed;
             break;
         }
-        const int live = rememberLiveFile(folder_.get(), name);
         if (afterMake)
             afterMake(inFolder(folderPath_, name));
         // Locked until it is renamed or removed. A writer cleaning up that
