@@ -5,12 +5,33 @@
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <csignal>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace platform {
+
+// The files of writes under way that a signal ending the program removes:
+// slots a handler reads without a lock. State 0 free, 1 being filled or
+// emptied, 2 live.
+constexpr int kLiveSlots = 64;
+struct LiveFile {
+    std::atomic<int> state{0};
+    int folder = -1;
+    char name[256] = {};
+};
+
+} // namespace platform
+
+// One list for the whole process, whichever library writes: every executable
+// exports this copy's by its name (platform/CMakeLists.txt), the shared
+// libraries that link this library keep theirs hidden and use the program's.
+extern "C" __attribute__((visibility("default"))) platform::LiveFile tarnvik_live_files[platform::kLiveSlots];
+platform::LiveFile tarnvik_live_files[platform::kLiveSlots];
 
 namespace platform {
 
@@ -33,22 +54,28 @@ bool cannotKeep(int error)
     return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
 }
 
-// The files of writes under way that a signal ending the program removes:
-// slots a handler reads without a lock. State 0 free, 1 being filled or
-// emptied, 2 live.
-constexpr int kLiveSlots = 64;
-struct LiveFile {
-    std::atomic<int> state{0};
-    int folder = -1;
-    char name[256] = {};
-};
-LiveFile liveFiles[kLiveSlots];
+std::atomic<LiveFile*> processList{nullptr};
+
+// The program's list, whichever copy of this library asks; this copy's own
+// where the program exports none.
+LiveFile* liveFiles()
+{
+    LiveFile* list = processList.load();
+    if (!list) {
+        void* exported = ::dlsym(RTLD_DEFAULT, "tarnvik_live_files");
+        list = exported ? static_cast<LiveFile*>(exported) : tarnvik_live_files;
+        processList.store(list);
+    }
+    return list;
+}
 
 void removeLiveFiles(int signal)
 {
-    for (LiveFile& file : liveFiles)
-        if (file.state.load() == 2)
-            ::unlinkat(file.folder, file.name, 0);
+    // The list was found before the handler was installed.
+    LiveFile* const list = processList.load();
+    for (int slot = 0; slot < kLiveSlots; ++slot)
+        if (list[slot].state.load() == 2)
+            ::unlinkat(list[slot].folder, list[slot].name, 0);
     // Ended as the signal ends a program that has no handler.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
@@ -139,9 +166,10 @@ int rememberLiveFile(int folder, const std::string& name)
 {
     if (name.size() >= sizeof(LiveFile::name))
         return -1;
+    LiveFile* const list = liveFiles();
     for (int slot = 0; slot < kLiveSlots; ++slot) {
         int free = 0;
-        LiveFile& file = liveFiles[slot];
+        LiveFile& file = list[slot];
         if (!file.state.compare_exchange_strong(free, 1))
             continue;
         file.folder = folder;
@@ -156,18 +184,29 @@ int rememberLiveFile(int folder, const std::string& name)
 void forgetLiveFile(int slot)
 {
     if (slot >= 0 && slot < kLiveSlots)
-        liveFiles[slot].state.store(0);
+        liveFiles()[slot].state.store(0);
 }
 
 void removeWriteFilesOnSignals()
 {
+    liveFiles();
+    constexpr int kEnding[] = {SIGTERM, SIGINT, SIGHUP};
     struct sigaction action {};
     action.sa_handler = removeLiveFiles;
     ::sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : kEnding)
         ::sigaddset(&action.sa_mask, signal);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : kEnding) {
+        // A signal the starter set aside (SIGHUP under nohup, SIGINT for a
+        // script's background job) stays aside, and one that already has a
+        // handler keeps it: only a signal that would end the program tidies
+        // up first.
+        struct sigaction started {};
+        if (::sigaction(signal, nullptr, &started) != 0 || (started.sa_flags & SA_SIGINFO) != 0
+            || started.sa_handler != SIG_DFL)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 bool storeWritable(const std::string& path, FileError* why)
@@ -278,16 +317,20 @@ void ReplacingFile::begin(bool exists, const struct stat& replaced, const std::s
     int error = EEXIST;
     for (int attempt = 0; attempt < kMaxAttempts && fd_ < 0; ++attempt) {
         const std::string name = temporaryName(name_, attempt);
+        // On the list before it is made: a signal that comes in between
+        // leaves nothing either.
+        const int live = rememberLiveFile(folder_.get(), name);
         // Always a new file: a link or a file already at the name is neither
         // followed nor truncated.
         UniqueFd fd(::openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made));
         if (!fd) {
-            if (errno == EEXIST)
+            const int failed = errno;
+            forgetLiveFile(live);
+            if (failed == EEXIST)
                 continue;
-            error = errno;
+            error = failed;
             break;
         }
-        const int live = rememberLiveFile(folder_.get(), name);
         if (afterMake)
             afterMake(inFolder(folderPath_, name));
         // Locked until it is renamed or removed. A writer cleaning up that

@@ -45,12 +45,16 @@ bool storeWritable(const std::string& path, FileError* why = nullptr);
 
 // Installs handlers of SIGTERM, SIGINT and SIGHUP that remove the temporary
 // and lock files of the writes still under way, then end the program as the
-// signal would have. For the programs' main functions.
+// signal would have. Only a signal that would end the program gets one: one
+// the program was started with set aside (SIGHUP under nohup) stays aside.
+// For the programs' main functions.
 void removeWriteFilesOnSignals();
 
 // A file of a write under way (a temporary or a lock file, by its name in the
 // folder descriptor, which stays open meanwhile) that the handlers above
 // remove; the slot (-1 when all are taken) is given back with forgetLiveFile.
+// The list is one for the whole process: the copies of this library linked
+// into the shared libraries the program loads put their files on the program's.
 int rememberLiveFile(int folder, const std::string& name);
 void forgetLiveFile(int slot);
 

@@ -13,11 +13,13 @@
 #include "platform/KnownFolders.h"
 #include "platform/MessageHook.h"
 #include "platform/PathUtil.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <ctime>
 
 namespace update {
@@ -99,12 +101,14 @@ std::vector<std::string> SplitArguments(const std::string& text)
 
 bool CanWriteProgramDir(const UpdateEnvironment& env)
 {
+    // A signal that ends the run while the probe is there takes it too.
+    const platform::UniqueFd folder(::open(env.programDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const int live = folder ? platform::rememberLiveFile(folder.get(), "temp.tmp") : -1;
     const std::string probe = env.InFolder("temp.tmp");
     std::FILE* file = std::fopen(probe.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool closed = std::fclose(file) == 0;
-    const bool removed = std::remove(probe.c_str()) == 0;
+    const bool closed = file && std::fclose(file) == 0;
+    const bool removed = file && std::remove(probe.c_str()) == 0;
+    platform::forgetLiveFile(live);
     return closed && removed;
 }
 

@@ -374,11 +374,19 @@ TEST(StoreLock, ADeviceOrAPipeAtAnOutputIsNotARegularFile)
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"null", "pipe"}));
 }
 
-// The files of a write under way go when the program is ended by a signal.
+// The files of a write under way go when the program is ended by a signal. A
+// signal the program was started with set aside (SIGHUP under nohup, SIGINT
+// for a script's background job) stays aside: the write goes on, and the next
+// signal that ends the program still takes its files.
 TEST(StoreLock, AWriteEndedByASignalLeavesNoFileBehind)
 {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(signal);
+    struct Case {
+        int setAside; // ignored at start; 0 for none
+        int sent;
+    };
+    const Case cases[] = {{0, SIGTERM}, {0, SIGINT}, {0, SIGHUP}, {SIGHUP, SIGHUP}, {SIGINT, SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setAside) + " " + std::to_string(c.sent));
         TempDir dir;
         const std::string file = dir.file("out.nc");
         { std::ofstream(file) << "old"; }
@@ -386,25 +394,31 @@ TEST(StoreLock, AWriteEndedByASignalLeavesNoFileBehind)
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            if (c.setAside != 0)
+                ::signal(c.setAside, SIG_IGN);
             platform::removeWriteFilesOnSignals();
             platform::StoreLock lock(dir.file("store.ini"));
             platform::ReplacingFile out(file);
             out.write("half a program");
-            const char c = lock.ok() && out.ok() ? 'y' : 'n';
-            (void)!::write(ready[1], &c, 1);
+            const char ok = lock.ok() && out.ok() ? 'y' : 'n';
+            (void)!::write(ready[1], &ok, 1);
             for (;;)
                 ::pause();
         }
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        EXPECT_EQ(c, 'y');
+        char ok = 0;
+        ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 'y');
         EXPECT_EQ(entries(dir.path()).size(), 3u); // the output, its temporary and the lock file
-        ::kill(pid, signal);
+        ::kill(pid, c.sent);
+        // Delivered after the signal sent first, which would have ended it.
+        const int ending = c.setAside == c.sent ? SIGTERM : c.sent;
+        if (ending != c.sent)
+            ::kill(pid, ending);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ::close(ready[0]);
         ::close(ready[1]);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended as the signal ends it";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending) << "ended as the signal ends it";
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.nc"});
         EXPECT_EQ(read(file), "old");
     }
