@@ -2,6 +2,7 @@
 
 #include "platform/qt/QtText.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/TextCodec.h"
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
@@ -259,10 +260,12 @@ void CWizPageTxtAndFnt::OnSelchangeComboTrueType()
     }
     m_FontType = 1;
     m_bFontUsesArcs = false;
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontUseArcs", 0);
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontIndex", index);
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontStdIndex", -1);
-    WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontName", name);
+    shared::SettingsAction action("The font choice was not saved.");
+    RewriteIniValuesW(1, nullptr,
+                      {{L"WizPageTxtAndFnt.SelectedFontUseArcs", SettingIntText(0)},
+                       {L"WizPageTxtAndFnt.SelectedFontIndex", SettingIntText(index)},
+                       {L"WizPageTxtAndFnt.SelectedFontStdIndex", SettingIntText(-1)},
+                       {L"WizPageTxtAndFnt.SelectedFontName", platform::cp1252ToWide(name)}});
     EnableTrueTypeControls(true);
 }
 
@@ -289,10 +292,12 @@ void CWizPageTxtAndFnt::OnSelchangeComboSpecial()
     m_bFontUsesArcs = m_ComboSpecial->GetItemType(m_ComboSpecial->GetFontSel()) == CFontCombo::TypeStrokeArcs;
     m_ComboSpecial->m_strokeUsesArcs = m_bFontUsesArcs;
     m_FontType = 0;
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontUseArcs", m_bFontUsesArcs ? 1 : 0);
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontIndex", -1);
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontStdIndex", index);
-    WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontStdName", name);
+    shared::SettingsAction action("The font choice was not saved.");
+    RewriteIniValuesW(1, nullptr,
+                      {{L"WizPageTxtAndFnt.SelectedFontUseArcs", SettingIntText(m_bFontUsesArcs ? 1 : 0)},
+                       {L"WizPageTxtAndFnt.SelectedFontIndex", SettingIntText(-1)},
+                       {L"WizPageTxtAndFnt.SelectedFontStdIndex", SettingIntText(index)},
+                       {L"WizPageTxtAndFnt.SelectedFontStdName", platform::cp1252ToWide(name)}});
     EnableTrueTypeControls(false);
 }
 
@@ -359,18 +364,36 @@ void CWizPageTxtAndFnt::LoadLastUsed(const char* keyFormat, std::vector<std::str
     }
 }
 
-void CWizPageTxtAndFnt::SaveLastUsed(const char* keyFormat, const std::string& fontName)
+void CWizPageTxtAndFnt::LastUsedValues(const SettingsSnapshot& store, const char* keyFormat,
+                                       const std::string& fontName, shared::SettingsValues& values)
 {
     if (fontName.empty())
         return;
     std::vector<std::string> list{fontName};
-    std::vector<std::string> stored;
-    LoadLastUsed(keyFormat, stored);
-    for (const std::string& name : stored)
+    for (int i = 0; i < 5; ++i) {
+        std::string name;
+        if (!store.ReadString(keyOf(keyFormat, i), name) || name.empty())
+            break;
         if (name != fontName)
             list.push_back(name);
+    }
     for (size_t i = 0; i < list.size() && i < 5; ++i)
-        WriteSettingString(1, keyOf(keyFormat, static_cast<int>(i)), list[i]);
+        values.emplace_back(platform::cp1252ToWide(keyOf(keyFormat, static_cast<int>(i))),
+                            platform::cp1252ToWide(list[i]));
+}
+
+void CWizPageTxtAndFnt::SaveLastUsed(const char* keyFormat, const std::string& fontName)
+{
+    // From the list as it is when written: another copy's font stays in it.
+    RewriteIniValuesW(1, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&,
+                             shared::SettingsValues& values) { LastUsedValues(store, keyFormat, fontName, values); });
+}
+
+void CWizPageTxtAndFnt::AddLastUsedFont(const SettingsSnapshot& store, int fontType, const std::string& fontName,
+                                        shared::SettingsValues& values)
+{
+    LastUsedValues(store, fontType == 1 ? "WizPageTxtAndFnt.LastUsedFontTT_%d" : "WizPageTxtAndFnt.LastUsedFontSTD_%d",
+                   fontName, values);
 }
 
 void CWizPageTxtAndFnt::LoadLastUsedFontsTT(std::vector<std::string>& names)
