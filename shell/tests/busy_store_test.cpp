@@ -4,17 +4,21 @@
 
 #include "RunningProgram.h"
 
+#include "platform/CommandDispatcher.h"
 #include "platform/IniProfile.h"
 #include "platform/StoreLock.h"
 #include "platform/StorePath.h"
 #include "platform/TextCodec.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
+#include "shell/CSettingsDlg.h"
 #include "shell/CWizPageTxtAndFnt.h"
 #include "shell/CWizardSheet.h"
 #include "shell/CommandIds.h"
 #include "shell/NewTextPaneCommands.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QWizard>
 
 #include <chrono>
@@ -207,6 +211,32 @@ TEST_F(BusyStore, AClosingWaitsOnceAndSaysOnce)
     EXPECT_EQ(boxes[0], L"The choice Default windows positions on next start and the window layout were not saved."
                             + busyReason());
     EXPECT_EQ(hook.pendingBoxAnswers(), 0u);
+}
+
+// OK of the settings dialog while the store is held: the dialog's own write
+// and the language and lines after it are one action, which waits once and
+// says once that the settings were not saved.
+TEST_F(BusyStore, TheSettingsDialogsOkWaitsOnceAndSaysOnce)
+{
+    start();
+    HeldLock held(lockFile);
+    hook.clear();
+    auto dialog = std::make_shared<QPointer<platform::ControlDialog>>();
+    Clock::time_point ok;
+    shelltest::later({[dialog] {
+                          *dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
+                          ASSERT_FALSE(dialog->isNull());
+                          QTest::mouseClick((*dialog)->panel().control(CSettingsDlg::IDC_CHECK_DYNTEXT), Qt::LeftButton);
+                      },
+                      [dialog, &ok] {
+                          ASSERT_FALSE(dialog->isNull());
+                          ok = Clock::now();
+                          QTest::mouseClick((*dialog)->panel().control(1), Qt::LeftButton);
+                      }});
+    ASSERT_TRUE(platform::commands().dispatch(ids::ID_SETTINGS_BTN));
+    EXPECT_LT(msSince(ok), 2 * kWaitMs);
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"The settings could not be saved." + busyReason()}));
+    EXPECT_EQ(stored("Settings.dynamicTextWidth"), L"");
 }
 
 // A start whose seeds the held store refused uses them from memory: the
