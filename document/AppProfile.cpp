@@ -78,10 +78,15 @@ void change(std::vector<Change> changes)
         }
         return;
     }
+    const bool refusedBefore = shared::SettingsAction::RefusalSeen();
     platform::FileError why;
     if (Store().apply(changes, &why))
         return;
-    shared::TellStoreOnce(Store().file(), NotKeptText(Store().file(), why));
+    // Another program changing the store refuses this action, not the run's.
+    if (why.kind == platform::FileError::Kind::Busy)
+        shared::SettingsAction::SayBusy(Store().file(), why, refusedBefore);
+    else
+        shared::TellStoreOnce(Store().file(), NotKeptText(Store().file(), why));
     shared::NoteUnsaidWrite(Store().file());
 }
 

@@ -110,8 +110,8 @@ CTarnvik4Doc::CTarnvik4Doc(shared::SettingsValues* owedByStart)
     AskUnitsOnFirstStart(owed);
     LoadDefaults(owed);
     // What the start owes the store, in one write.
-    if (!owedByStart && !owed.empty())
-        RewriteIniValuesW(shared::kStoreUser, nullptr, owed);
+    if (!owedByStart && !owed.empty() && !RewriteIniValuesW(shared::kStoreUser, nullptr, owed))
+        shared::UseUnsavedValues(shared::kStoreUser, owed);
 
     m_ready = 1;
     m_undoRecording = false;

@@ -330,6 +330,8 @@ public:
     // settings, held to the limits of the field that shows it: false, value
     // unchanged, when it is missing or refused (with the store's message).
     static bool ReadLastUsedValue(const std::string& key, double& value);
+    // Whether ReadLastUsedValue takes the value: what it refuses is not stored.
+    static bool LastUsedValueFits(const std::string& key, double value);
     // Sets m_useInch from the store, or on the first start from the user's
     // answer, which goes into owed.
     void AskUnitsOnFirstStart(shared::SettingsValues& owed);

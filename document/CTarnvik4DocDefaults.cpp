@@ -164,6 +164,13 @@ bool CTarnvik4Doc::ReadLastUsedValue(const std::string& key, double& value)
     return ReadSettingDoubleInRange(1, key, limits.min, limits.max, &value);
 }
 
+bool CTarnvik4Doc::LastUsedValueFits(const std::string& key, double value)
+{
+    const Seed* seed = findSeed(key);
+    const Limits limits = seed ? seed->limits : kAnyNumber;
+    return limits.min <= value && value <= limits.max;
+}
+
 void CTarnvik4Doc::SaveDefaults()
 {
     RememberWorkpiece();

@@ -287,10 +287,13 @@ bool CTarnvik4Doc::RunCreateNcDialog()
     // The chosen definition is the one the post run takes, whatever the store keeps.
     m_postFolder = platform::wideToUtf8(data.chosenPostFolder);
     m_postFileName = platform::wideToUtf8(data.chosenPostFileName);
-    WriteIniValueW(1, L"CreateCncDlg.SelectedPostDir", data.chosenPostFolder);
-    WriteIniValueW(1, L"CreateCncDlg.SelectedPostFileName", data.chosenPostFileName);
-    WriteSettingString(1, "CreateCncDlg.ProgNr", m_progNr);
-    WriteSettingString(1, "CreateCncDlg.Comment", m_comment);
+    // The dialog's OK is one action: its values go in one write.
+    shared::SettingsAction action("The values of the Create NC dialog were not saved for the next time.");
+    RewriteIniValuesW(1, nullptr,
+                      {{L"CreateCncDlg.SelectedPostDir", data.chosenPostFolder},
+                       {L"CreateCncDlg.SelectedPostFileName", data.chosenPostFileName},
+                       {L"CreateCncDlg.ProgNr", platform::cp1252ToWide(m_progNr)},
+                       {L"CreateCncDlg.Comment", platform::cp1252ToWide(m_comment)}});
     return true;
 }
 

@@ -52,6 +52,10 @@ void CTarnvik4Doc::OnSettingsBtn()
     // store that keeps none of it is said once.
     m_linesBezier = data.lines;
     m_dynamicTextWidth = data.dynamicWidth;
+    // The dialog's OK and these writes are one action: a store another
+    // program is changing is waited for once and said once.
+    shared::SettingsAction action("The settings could not be saved.");
+    action.Refused(data.saveFailure);
     platform::FileError why = data.saveFailure;
     bool kept = why.kind == platform::FileError::Kind::None &&
                 WriteSettingInt(1, "Settings.LinesBezier", m_linesBezier, &why);

@@ -9,6 +9,7 @@
 #include "platform/CommandDispatcher.h"
 #include "platform/DialogItems.h"
 #include "shared/FuncMix.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
 #include <algorithm>
@@ -40,7 +41,11 @@ void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, do
         return;
     if (newStep < 0.0001)
         newStep = 1.0;
-    WriteSettingDouble(1, settingKey, newStep);
+    // A step the start would refuse to read (a spin beyond 100) holds for this run only.
+    if (CTarnvik4Doc::LastUsedValueFits(settingKey, newStep)) {
+        shared::SettingsAction action("The grid step was not saved.");
+        WriteSettingDouble(1, settingKey, newStep);
+    }
     FuncMix::SetRibbonDouble(*ribbon, editId, CTarnvik4Doc::kGridStepDecimals, newStep);
     step = newStep;
     if (view && view->m_gridShown)
@@ -94,6 +99,7 @@ void CTarnvik4Doc::OnViewChkGridsnap()
 {
     m_gridSnap = m_gridSnap == 1 ? 0 : 1;
     theDisplay.snap = m_gridSnap;
+    shared::SettingsAction action("The choice Snap was not saved.");
     WriteSettingInt(1, "ID_VIEW_CHK_GRIDSNAP", m_gridSnap);
 }
 

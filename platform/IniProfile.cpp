@@ -562,6 +562,8 @@ std::shared_ptr<const Document> documentOf(const StoreBytes& found)
     return std::make_shared<const Document>(parseBytes(found.bytes));
 }
 
+std::size_t maxWriteBytes = 0; // 0: kMaxTextFileBytes
+
 // Writes what change makes of the file, under the store's lock (changeStore).
 // A file the reader cannot take is never written over, and no file is
 // written that the reader would refuse.
@@ -581,10 +583,11 @@ bool editFile(const std::string& path, const std::function<Change(const Document
         if (!made.write)
             return out;
         out.bytes = encodeDocument(*doc, made.edit, made.utf16);
-        if (out.bytes.size() > kMaxTextFileBytes) {
+        const std::size_t bound = maxWriteBytes ? maxWriteBytes : kMaxTextFileBytes;
+        if (out.bytes.size() > bound) {
             out = {};
             out.result = false;
-            out.why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
+            out.why = {FileError::Kind::TooLarge, EFBIG, bound, {}};
             return out;
         }
         out.write = true;
@@ -945,6 +948,8 @@ ProfileCache& profileFileCache()
     });
     return cache;
 }
+
+void setMaxWriteBytesForTests(std::size_t bytes) { maxWriteBytes = bytes; }
 
 std::size_t profileFilesParsed()
 {

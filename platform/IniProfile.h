@@ -208,6 +208,10 @@ bool profileFileReadable(const std::string& path, FileError* why = nullptr);
 // True when the file exists and begins with the UTF-16LE byte-order mark.
 bool isUtf16ProfileFile(const std::string& path);
 
+// Tests: the size beyond which a writer refuses a file it would write; 0 for
+// kMaxTextFileBytes. Reading is not bounded by it.
+void setMaxWriteBytesForTests(std::size_t bytes);
+
 // How many times the profile functions have read and parsed a file since the
 // program started: tests tell by it that a file is parsed once per change.
 std::size_t profileFilesParsed();

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/IniProfile.h"
@@ -178,18 +180,91 @@ void tellStore(int store, const platform::FileError* failure = nullptr)
 }
 
 // A write that failed: the caller that asked for the reason says it; a
-// last-used value's store is told once.
-bool failed(int store, const platform::FileError& failure, platform::FileError* why)
+// busy store is said once per action, any other last-used value's store once.
+bool failed(int store, const platform::FileError& failure, platform::FileError* why, bool refusedBefore)
 {
     if (why) {
         *why = failure;
+        return false;
+    }
+    std::string file;
+    if (failure.kind == platform::FileError::Kind::Busy) {
+        if (shared::SettingsFilePath(store, file))
+            shared::SettingsAction::SayBusy(file, failure, refusedBefore);
     } else {
         tellStore(store, &failure);
-        std::string file;
-        if (shared::SettingsFilePath(store, file))
-            shared::NoteUnsaidWrite(file);
     }
+    if (shared::SettingsFilePath(store, file))
+        shared::NoteUnsaidWrite(file);
     return false;
+}
+
+// The open user action: what it keeps, and whether a write of it was refused
+// because another program held the store.
+thread_local shared::SettingsAction* currentAction = nullptr;
+thread_local bool actionRefused = false;
+
+// The values a write could not give the store, by store (1 and 2).
+std::map<std::wstring, std::wstring>& unsavedValues(int store)
+{
+    static std::map<std::wstring, std::wstring> values[3];
+    return values[store == shared::kStoreAllUsers ? 2 : 1];
+}
+
+bool unsavedValue(int store, const std::wstring& key, std::wstring& value)
+{
+    const auto& values = unsavedValues(store);
+    const auto found = values.find(key);
+    if (found == values.end() || found->second.empty())
+        return false;
+    value = found->second;
+    return true;
+}
+
+// A store's file its writer refused for its size, as it was then: the same
+// file is refused again, so it is not read and encoded again until it changes.
+struct SizeRefusal {
+    bool set = false;
+    struct stat file {};
+    platform::FileError why;
+};
+
+SizeRefusal& sizeRefusal(int store)
+{
+    static SizeRefusal refusals[3];
+    return refusals[store == shared::kStoreAllUsers ? 2 : 1];
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim)
+           && sameTime(a.st_ctim, b.st_ctim);
+}
+
+// One write of a store, write given its file: refused at once when the
+// action's store was busy before or the file is one refused for its size.
+bool writeStore(int store, platform::FileError* why,
+                const std::function<bool(const std::string& file, platform::FileError* failure)>& write)
+{
+    platform::FileError failure;
+    const bool refusedBefore = shared::SettingsAction::RefusalSeen();
+    if (actionRefused)
+        return failed(store, {platform::FileError::Kind::Busy, 0, 0, {}}, why, true);
+    std::string file;
+    if (!storeFile(store, file, &failure))
+        return failed(store, failure, why, refusedBefore);
+    SizeRefusal& refusal = sizeRefusal(store);
+    struct stat before {};
+    const bool found = ::stat(file.c_str(), &before) == 0;
+    if (refusal.set && found && sameFile(refusal.file, before))
+        return failed(store, refusal.why, why, refusedBefore);
+    if (write(file, &failure))
+        return true;
+    if (failure.kind == platform::FileError::Kind::TooLarge && found)
+        refusal = {true, before, failure};
+    return failed(store, failure, why, refusedBefore);
 }
 
 } // namespace
@@ -271,7 +346,9 @@ void ShowSettingsNotSaved(int store, const char* messageKey, const platform::Fil
     if (why.kind != platform::FileError::Kind::None && SettingsFolder(store, folder)) {
         text += L"\n" + platform::fileErrorText(folder + "settingsW.ini", why);
         // The user has heard of the store: its last-used values fail quietly.
-        markTold(folder);
+        // A busy store is not: the next action may find it free.
+        if (why.kind != platform::FileError::Kind::Busy)
+            markTold(folder);
     }
     tellBox(text);
 }
@@ -296,9 +373,51 @@ void SetUnsaidWriteObserverForTests(std::function<void(const std::string& file)>
     unsaidObserver() = std::move(observer);
 }
 
+SettingsAction::SettingsAction(const char* whatKey) : m_what(whatKey), m_outer(currentAction)
+{
+    if (!m_outer)
+        actionRefused = false;
+    currentAction = this;
+}
+
+SettingsAction::~SettingsAction()
+{
+    currentAction = m_outer;
+    if (!m_outer)
+        actionRefused = false;
+}
+
+void SettingsAction::Refused(const platform::FileError& why)
+{
+    if (why.kind == platform::FileError::Kind::Busy)
+        actionRefused = true;
+}
+
+bool SettingsAction::RefusalSeen() { return actionRefused || platform::StoreAction::BusySeen(); }
+
+void SettingsAction::SayBusy(const std::string& file, const platform::FileError& why, bool refusedBefore)
+{
+    if (refusedBefore)
+        return;
+    if (currentAction)
+        actionRefused = true;
+    const char* what = currentAction ? currentAction->m_what : "A setting you changed was not saved.";
+    tellBox(platform::cp1252ToWide(GetLangText(what)) + L"\n" + platform::fileErrorText(file, why));
+}
+
+void UseUnsavedValues(int store, const SettingsValues& values)
+{
+    for (const auto& [key, value] : values)
+        unsavedValues(store)[key] = value;
+}
+
 void BeginSettingsRun()
 {
     toldFiles().clear();
+    for (int store : {kStoreUser, kStoreAllUsers}) {
+        unsavedValues(store).clear();
+        sizeRefusal(store) = {};
+    }
     ForgetChosenLanguage();
     ForgetUpdateAgreement();
 }
@@ -312,13 +431,10 @@ bool CreateSettingsFolder(const std::string& folder, platform::FileError* why)
 
 bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value, platform::FileError* why)
 {
-    platform::FileError failure;
-    std::string file;
-    if (storeFile(store, file, &failure) &&
-        platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key), std::wstring_view(value),
-                                     file, &failure))
-        return true;
-    return failed(store, failure, why);
+    return writeStore(store, why, [&](const std::string& file, platform::FileError* failure) {
+        return platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key),
+                                            std::wstring_view(value), file, failure);
+    });
 }
 
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value)
@@ -330,12 +446,12 @@ bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value)
     ini.SetFileNameW(platform::utf8ToWide(file));
     std::wstring text = ini.ReadStringW(kSection, key);
     if (text.empty())
-        return false;
+        return unsavedValue(store, key, value);
     value = std::move(text);
     return true;
 }
 
-SettingsSnapshot::SettingsSnapshot(int store)
+SettingsSnapshot::SettingsSnapshot(int store) : m_store(store)
 {
     std::string file;
     if (shared::SettingsFilePath(store, file))
@@ -346,7 +462,7 @@ bool SettingsSnapshot::ReadW(const std::wstring& key, std::wstring& value) const
 {
     std::wstring text = m_section.getString(key, L"", CIniAccess::kValueBuffer);
     if (text.empty())
-        return false;
+        return m_store != 0 && unsavedValue(m_store, key, value);
     value = std::move(text);
     return true;
 }
@@ -363,27 +479,20 @@ bool SettingsSnapshot::ReadString(const std::string& key, std::string& value) co
 bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
                        const shared::SettingsValues& values, platform::FileError* why)
 {
-    platform::FileError failure;
-    std::string file;
-    if (storeFile(store, file, &failure) && platform::rewriteProfileSection(kSection, drop, values, file, &failure))
-        return true;
-    return failed(store, failure, why);
+    return writeStore(store, why, [&](const std::string& file, platform::FileError* failure) {
+        return platform::rewriteProfileSection(kSection, drop, values, file, failure);
+    });
 }
 
 bool RewriteIniValuesW(int store, const SettingsChanges& changes, platform::FileError* why)
 {
-    platform::FileError failure;
-    std::string file;
-    if (storeFile(store, file, &failure)
-        && platform::rewriteProfileSection(kSection,
-                                           [&](const platform::ProfileSectionSnapshot& section,
-                                               std::function<bool(std::wstring_view)>& drop,
-                                               shared::SettingsValues& values) {
-                                               changes(SettingsSnapshot(section), drop, values);
-                                           },
-                                           file, &failure))
-        return true;
-    return failed(store, failure, why);
+    return writeStore(store, why, [&](const std::string& file, platform::FileError* failure) {
+        return platform::rewriteProfileSection(
+            kSection,
+            [&](const platform::ProfileSectionSnapshot& section, std::function<bool(std::wstring_view)>& drop,
+                shared::SettingsValues& values) { changes(SettingsSnapshot(section), drop, values); },
+            file, failure);
+    });
 }
 
 bool WriteSettingString(int store, const std::string& key, const std::string& value, platform::FileError* why)

@@ -8,6 +8,7 @@
 
 #include "platform/FileRead.h"
 #include "platform/IniProfile.h"
+#include "platform/StoreLock.h"
 
 #include <functional>
 #include <string>
@@ -26,11 +27,13 @@ bool SettingsFilePath(int store, std::string& file);
 // Many key=value pairs for one write of a store.
 using SettingsValues = std::vector<std::pair<std::wstring, std::wstring>>;
 // Tells, at the start of a run, of each store that cannot be read or that
-// is read but where nothing can be saved (its file or its folder refuses, or
-// the folder cannot be made), naming what refused and why. A store is told
-// once a run: here, at the first write of a last-used value that fails, or
-// by the box of a write the user waited for; after that its writes of
-// last-used values fail without a word.
+// is read but where nothing can be saved (its file or its folder refuses, its
+// writer refuses it for its size, or the folder cannot be made), naming what
+// refused and why. A store is told once a run: here, at the first write of a
+// last-used value that fails, or by the box of a write the user waited for;
+// after that its writes of last-used values fail without a word. A store
+// another program is changing (its lock is held) is no such store: each user
+// action it refuses is said (SettingsAction), and the next one tries again.
 void TellSettingsStoresAtStart();
 // Makes the folder when missing; one that cannot be made or used is told
 // once a run, with the path and the reason, and true is returned for it.
@@ -46,6 +49,37 @@ bool TellStoreOnce(const std::string& file, const std::wstring& text);
 // caller waiting to say it, once the run's telling of that store is done.
 void SetUnsaidWriteObserverForTests(std::function<void(const std::string& file)> observer);
 void NoteUnsaidWrite(const std::string& file);
+// One user action's settings writes (a wizard's Finish, a dialog's OK, a
+// close, a ribbon edit), on the thread that opens it: a store another program
+// is changing is waited for once in it. Its first write refused so is said,
+// with the text of whatKey (what the action did not keep) and the reason;
+// its later writes fail at once, unsaid. Actions nest: the outermost one
+// counts, the innermost one names what was not kept.
+class SettingsAction {
+public:
+    explicit SettingsAction(const char* whatKey);
+    ~SettingsAction();
+    SettingsAction(const SettingsAction&) = delete;
+    SettingsAction& operator=(const SettingsAction&) = delete;
+    // A write of the action made before it opened (a dialog's own, whose
+    // caller says it) was refused for a busy store: the rest are refused at once.
+    void Refused(const platform::FileError& why);
+    // A refusal of the action's store was said or is owed by its caller.
+    static bool RefusalSeen();
+    // Says a write that another program's lock refused, once per action:
+    // refusedBefore tells that a write of the action was refused before it.
+    static void SayBusy(const std::string& file, const platform::FileError& why, bool refusedBefore);
+
+private:
+    platform::StoreAction m_storeAction;
+    const char* m_what;
+    SettingsAction* m_outer;
+    bool m_refused = false;
+};
+// Values the store should hold but a write could not give it (the seeds of a
+// start whose store was busy): each is read in the store's place while the
+// store holds no value of its own for the key, for the rest of the run.
+void UseUnsavedValues(int store, const SettingsValues& values);
 // A new run of the program: its stores that cannot be used are told anew,
 // and what the last run's choices held beside the store (the language, the
 // consent to an update) is the store's again.
@@ -63,12 +97,15 @@ bool CreateSettingsFolder(const std::string& folder, platform::FileError* why = 
 // cannot be read (it is left as it is), or the write failed. A caller that
 // asks for the reason says the failure itself (its user waits for the
 // write); without it the write is of a last-used value, and the store is
-// told once a run (TellSettingsStoresAtStart).
+// told once a run (TellSettingsStoresAtStart), a busy one once per action
+// (SettingsAction). A file its writer refused for its size is not read again
+// for a write until it changes: the write fails at once with that reason.
 bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value,
                     platform::FileError* why = nullptr);
 // Reads the key (at most 254 characters). False, value unchanged, when it is
-// missing or empty. Reads the file wherever it can be read, whether or not
-// anything can be written there; never creates the file or its folder, and
+// missing or empty and no unsaved value stands in for it (UseUnsavedValues).
+// Reads the file wherever it can be read, whether or not anything can be
+// written there; never creates the file or its folder, and
 // says nothing of a file it cannot read (the start of a run tells of it).
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value);
 
@@ -89,6 +126,7 @@ public:
 
 private:
     platform::ProfileSectionSnapshot m_section;
+    int m_store = 0; // the store read, whose unsaved values stand in; 0 for a writer's
 };
 
 // Many changes to the store's file in one write: the keys for which drop is

@@ -9,6 +9,7 @@
 #include "platform/WaitCursor.h"
 #include "platform/qt/QtText.h"
 #include "shared/LangText.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shell/COutputWnd.h"
 #include "shell/CCamParamPane.h"
@@ -623,6 +624,10 @@ bool CMainFrame::LoadWorkspace()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // One action: a store another program is changing is waited for once,
+    // before the question to save, and said once.
+    shared::SettingsAction action("The choice Default windows positions on next start and the window layout were not "
+                                  "saved.");
     WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart", m_app.m_deleteWorkspace);
     SaveWorkspace();
     CTarnvik4Doc* doc = m_app.Document();

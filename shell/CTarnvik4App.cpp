@@ -10,6 +10,7 @@
 #include "platform/CommandDispatcher.h"
 #include "platform/IniProfile.h"
 #include "platform/MessageHook.h"
+#include "platform/StoreLock.h"
 #include "platform/SystemTexts.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
@@ -94,6 +95,9 @@ CTarnvik4App::CTarnvik4App()
     model::SetTextLookup([](const std::string& key) { return GetLangText(key); });
     platform::setWaitCursorHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
                                  [] { QApplication::restoreOverrideCursor(); });
+    // While a store write waits for another program, the windows repaint
+    // and no input runs.
+    platform::StoreLock::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 CTarnvik4App::~CTarnvik4App()
@@ -107,6 +111,7 @@ CTarnvik4App::~CTarnvik4App()
     if (m_hook)
         platform::setMessageHook(nullptr);
     platform::setWaitCursorHooks({}, {});
+    platform::StoreLock::SetWaitPump({});
 }
 
 void CTarnvik4App::InstallQtMessageHook()
@@ -159,7 +164,13 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->OnCreate(&owed))
         return false;
-    RewriteIniValuesW(shared::kStoreUser, nullptr, owed);
+    {
+        // The seeds a busy store did not take are read from memory meanwhile:
+        // no reader falls back to a value of its own that the seeds would have set.
+        shared::SettingsAction action("The settings this start saves were not saved. Their values are used in this run.");
+        if (!RewriteIniValuesW(shared::kStoreUser, nullptr, owed))
+            shared::UseUnsavedValues(shared::kStoreUser, owed);
+    }
     m_startLog.push_back("frame");
     CMainFrame* frame = m_frame.get();
     platform::setWorkWindow(frame, [frame] { return static_cast<QWidget*>(frame->ViewWindow()); });
@@ -327,6 +338,7 @@ void CTarnvik4App::ToggleShowToolWidth()
     model::SetShowToolWidth(m_showToolWidth != 0);
     if (m_view)
         m_view->Invalidate();
+    shared::SettingsAction action("The choice Tool width was not saved.");
     WriteSettingInt(1, "ID_VIEW_CHK_OUTLINE", m_showToolWidth);
 }
 

@@ -260,10 +260,12 @@ void CWizPageTxtAndFnt::OnSelchangeComboTrueType()
     }
     m_FontType = 1;
     m_bFontUsesArcs = false;
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontUseArcs", 0);
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontIndex", index);
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontStdIndex", -1);
-    WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontName", name);
+    shared::SettingsAction action("The font choice was not saved.");
+    RewriteIniValuesW(1, nullptr,
+                      {{L"WizPageTxtAndFnt.SelectedFontUseArcs", SettingIntText(0)},
+                       {L"WizPageTxtAndFnt.SelectedFontIndex", SettingIntText(index)},
+                       {L"WizPageTxtAndFnt.SelectedFontStdIndex", SettingIntText(-1)},
+                       {L"WizPageTxtAndFnt.SelectedFontName", platform::cp1252ToWide(name)}});
     EnableTrueTypeControls(true);
 }
 
@@ -290,10 +292,12 @@ void CWizPageTxtAndFnt::OnSelchangeComboSpecial()
     m_bFontUsesArcs = m_ComboSpecial->GetItemType(m_ComboSpecial->GetFontSel()) == CFontCombo::TypeStrokeArcs;
     m_ComboSpecial->m_strokeUsesArcs = m_bFontUsesArcs;
     m_FontType = 0;
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontUseArcs", m_bFontUsesArcs ? 1 : 0);
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontIndex", -1);
-    WriteSettingInt(1, "WizPageTxtAndFnt.SelectedFontStdIndex", index);
-    WriteSettingString(1, "WizPageTxtAndFnt.SelectedFontStdName", name);
+    shared::SettingsAction action("The font choice was not saved.");
+    RewriteIniValuesW(1, nullptr,
+                      {{L"WizPageTxtAndFnt.SelectedFontUseArcs", SettingIntText(m_bFontUsesArcs ? 1 : 0)},
+                       {L"WizPageTxtAndFnt.SelectedFontIndex", SettingIntText(-1)},
+                       {L"WizPageTxtAndFnt.SelectedFontStdIndex", SettingIntText(index)},
+                       {L"WizPageTxtAndFnt.SelectedFontStdName", platform::cp1252ToWide(name)}});
     EnableTrueTypeControls(false);
 }
 
@@ -369,24 +373,37 @@ void CWizPageTxtAndFnt::LoadLastUsed(const char* keyFormat, std::vector<std::str
     ReadLastUsed(SettingsSnapshot(shared::kStoreUser), keyFormat, names);
 }
 
-void CWizPageTxtAndFnt::SaveLastUsed(const char* keyFormat, const std::string& fontName)
+// The list as the store holds it when written, with the chosen font first: a
+// font another window of the program saved meanwhile stays in it.
+void CWizPageTxtAndFnt::LastUsedValues(const SettingsSnapshot& store, const char* keyFormat,
+                                       const std::string& fontName, shared::SettingsValues& values)
 {
     if (fontName.empty())
         return;
-    // Made from the list as the store holds it when written: a font another
-    // window of the program saved meanwhile stays in it.
+    std::vector<std::string> stored;
+    ReadLastUsed(store, keyFormat, stored);
+    std::vector<std::string> list{fontName};
+    for (const std::string& name : stored)
+        if (name != fontName)
+            list.push_back(name);
+    for (size_t i = 0; i < list.size() && i < 5; ++i)
+        values.emplace_back(platform::cp1252ToWide(keyOf(keyFormat, static_cast<int>(i))),
+                            platform::cp1252ToWide(list[i]));
+}
+
+void CWizPageTxtAndFnt::SaveLastUsed(const char* keyFormat, const std::string& fontName)
+{
     RewriteIniValuesW(shared::kStoreUser, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&,
                                               shared::SettingsValues& values) {
-        std::vector<std::string> stored;
-        ReadLastUsed(store, keyFormat, stored);
-        std::vector<std::string> list{fontName};
-        for (const std::string& name : stored)
-            if (name != fontName)
-                list.push_back(name);
-        for (size_t i = 0; i < list.size() && i < 5; ++i)
-            values.emplace_back(platform::cp1252ToWide(keyOf(keyFormat, static_cast<int>(i))),
-                                platform::cp1252ToWide(list[i]));
+        LastUsedValues(store, keyFormat, fontName, values);
     });
+}
+
+void CWizPageTxtAndFnt::AddLastUsedFont(const SettingsSnapshot& store, int fontType, const std::string& fontName,
+                                        shared::SettingsValues& values)
+{
+    LastUsedValues(store, fontType == 1 ? "WizPageTxtAndFnt.LastUsedFontTT_%d" : "WizPageTxtAndFnt.LastUsedFontSTD_%d",
+                   fontName, values);
 }
 
 void CWizPageTxtAndFnt::LoadLastUsedFontsTT(std::vector<std::string>& names)

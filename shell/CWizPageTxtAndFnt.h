@@ -4,6 +4,7 @@
 // top), bold, italic, the vertical-font switch, a preview and the character
 // map. The choice is remembered in the per-user settings as soon as it changes.
 
+#include "shared/SettingsFile.h"
 #include "shell/CFontCombo.h"
 #include "shell/CWizardPage.h"
 
@@ -21,6 +22,10 @@ public:
     static void SaveLastUsedFontStd(const std::string& fontName);
     static void LoadLastUsedFontsTT(std::vector<std::string>& names);
     static void LoadLastUsedFontsStd(std::vector<std::string>& names);
+    // The recently used list of the font type (1 TrueType, else single-line)
+    // with fontName in front, from the list as store holds it, added to values.
+    static void AddLastUsedFont(const SettingsSnapshot& store, int fontType, const std::string& fontName,
+                                shared::SettingsValues& values);
 
     intptr_t OnPageActivated(uintptr_t wParam, intptr_t lParam) override;
     void DoDataExchange() override;
@@ -63,6 +68,8 @@ private:
     // highlight left in it.
     void RestorePreview();
     static void SaveLastUsed(const char* keyFormat, const std::string& fontName);
+    static void LastUsedValues(const SettingsSnapshot& store, const char* keyFormat, const std::string& fontName,
+                               shared::SettingsValues& values);
     static void LoadLastUsed(const char* keyFormat, std::vector<std::string>& names);
     QImage m_previewImage;
 };

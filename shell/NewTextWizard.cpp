@@ -5,7 +5,9 @@
 #include "document/CTarnvik4View.h"
 #include "document/DocumentFrame.h"
 #include "platform/qt/ModalActivation.h"
+#include "platform/TextCodec.h"
 #include "shared/FuncMix.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 #include "shell/CWizPageArcTxt.h"
 #include "shell/CWizPageHorizTxt.h"
@@ -30,8 +32,16 @@ void readD(const std::string& prefix, const char* suffix, double& value)
     CTarnvik4Doc::ReadLastUsedValue(prefix + suffix, value);
 }
 void readI(const std::string& prefix, const char* suffix, int& value) { ReadSettingInt(1, prefix + suffix, &value); }
-void writeD(const std::string& prefix, const char* suffix, double value) { WriteSettingDouble(1, prefix + suffix, value); }
-void writeI(const std::string& prefix, const char* suffix, int value) { WriteSettingInt(1, prefix + suffix, value); }
+// A value the reader would refuse is not stored: the key keeps what it held.
+void writeD(shared::SettingsValues& out, const std::string& prefix, const char* suffix, double value)
+{
+    if (CTarnvik4Doc::LastUsedValueFits(prefix + suffix, value))
+        out.emplace_back(platform::cp1252ToWide(prefix + suffix), SettingDoubleText(value));
+}
+void writeI(shared::SettingsValues& out, const std::string& prefix, const char* suffix, int value)
+{
+    out.emplace_back(platform::cp1252ToWide(prefix + suffix), SettingIntText(value));
+}
 
 const char* prefixOf(int kind)
 {
@@ -73,19 +83,33 @@ int flagsOf(int kind, const LayoutValues& v)
     return v.aspectW == 1 ? 4 : 8;
 }
 
-void writeStraight(int kind, const CWizPageHorizTxt& page, LayoutValues v)
+shared::SettingsValues straightValues(int kind, const CWizPageHorizTxt& page, LayoutValues v)
 {
+    shared::SettingsValues out;
     const std::string p = prefixOf(kind);
-    writeD(p, "EDIT_X", page.m_EditX), writeD(p, "EDIT_Y", page.m_EditY);
-    writeD(p, "EDIT_W", page.m_EditW), writeD(p, "EDIT_H", page.m_EditH);
+    writeD(out, p, "EDIT_X", page.m_EditX), writeD(out, p, "EDIT_Y", page.m_EditY);
+    writeD(out, p, "EDIT_W", page.m_EditW), writeD(out, p, "EDIT_H", page.m_EditH);
     if (kind == 4)
-        writeD(p, "EDIT_A", page.m_EditA);
-    writeD(p, "EDIT_X2", page.m_EditX2), writeD(p, "EDIT_Y2", page.m_EditY2);
-    writeD(p, "EDIT_BOXW", page.m_EditBoxW), writeD(p, "EDIT_FNTH", page.m_EditBoxH);
+        writeD(out, p, "EDIT_A", page.m_EditA);
+    writeD(out, p, "EDIT_X2", page.m_EditX2), writeD(out, p, "EDIT_Y2", page.m_EditY2);
+    writeD(out, p, "EDIT_BOXW", page.m_EditBoxW), writeD(out, p, "EDIT_FNTH", page.m_EditBoxH);
     CWizardPageAngTxt::DecodeMode(page.m_Flags, v.mode, v.checkAspect, v.aspectW);
-    writeI(p, "RADIO_MODE", v.mode), writeI(p, "CHECK_ASPECT", v.checkAspect), writeI(p, "RADIO_ASPECTW", v.aspectW);
+    writeI(out, p, "RADIO_MODE", v.mode), writeI(out, p, "CHECK_ASPECT", v.checkAspect);
+    writeI(out, p, "RADIO_ASPECTW", v.aspectW);
     if (kind == 4)
-        writeD(p, "EDIT_A2", page.m_EditA2);
+        writeD(out, p, "EDIT_A2", page.m_EditA2);
+    return out;
+}
+
+shared::SettingsValues arcValues(const CWizPageArcTxt& arc)
+{
+    shared::SettingsValues out;
+    const std::string p = prefixOf(3);
+    writeD(out, p, "EDIT_X", arc.m_EditX), writeD(out, p, "EDIT_Y", arc.m_EditY), writeD(out, p, "EDIT_R", arc.m_EditR);
+    writeD(out, p, "EDIT_H", arc.m_EditH), writeD(out, p, "EDIT_A1", arc.m_EditA1);
+    writeD(out, p, "EDIT_A2", arc.m_EditA2), writeD(out, p, "EDIT_BOXW", arc.m_EditBoxW);
+    writeI(out, p, "RADIO_MODE", arc.m_RadioMode);
+    return out;
 }
 
 } // namespace
@@ -96,8 +120,11 @@ void CTarnvik4View::NewTextWizard(int kind)
     if (!doc)
         return;
     m_pendingRotate = 0;
-    const CFrasParams& d = doc->m_defaultParams;
-    WriteDefaultCamParams(d.ToolNr, d.ToolDia, d.FastHeightZ, d.DepthZ, d.FeedXY, d.FeedZ, d.Speed);
+    {
+        shared::SettingsAction action("The default milling parameters were not saved.");
+        const CFrasParams& d = doc->m_defaultParams;
+        WriteDefaultCamParams(d.ToolNr, d.ToolDia, d.FastHeightZ, d.DepthZ, d.FeedXY, d.FeedZ, d.Speed);
+    }
     if (kind < 1 || kind > 4)
         return;
     const LayoutValues values = readValues(kind);
@@ -180,21 +207,15 @@ void CTarnvik4View::NewTextWizard(int kind)
         created = CreateWizardArcText(text, fontName, fontType, a.m_bClockwise, a.m_Flags, bold, italic, a.m_EditX,
                                       a.m_EditY, a.m_EditR, a.m_EditH, FuncMix::CwDegToRad(a.m_EditA1), end);
     }
-    if (straight) {
-        writeStraight(kind, *straight, values);
-    } else {
-        const std::string p = prefixOf(3);
-        writeD(p, "EDIT_X", arc->m_EditX), writeD(p, "EDIT_Y", arc->m_EditY), writeD(p, "EDIT_R", arc->m_EditR);
-        writeD(p, "EDIT_H", arc->m_EditH), writeD(p, "EDIT_A1", arc->m_EditA1), writeD(p, "EDIT_A2", arc->m_EditA2);
-        writeD(p, "EDIT_BOXW", arc->m_EditBoxW);
-        writeI(p, "RADIO_MODE", arc->m_RadioMode);
-    }
-    if (kind == 1) {
-        if (fontType == 1)
-            CWizPageTxtAndFnt::SaveLastUsedFontTT(fontName);
-        else
-            CWizPageTxtAndFnt::SaveLastUsedFontStd(fontName);
-    }
+    // The page values and the recently used font, in one write.
+    const shared::SettingsValues layout = straight ? straightValues(kind, *straight, values) : arcValues(*arc);
+    shared::SettingsAction action("The values of the new text were not saved for the next new text.");
+    RewriteIniValuesW(shared::kStoreUser, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&,
+                                              shared::SettingsValues& out) {
+        out = layout;
+        if (kind == 1)
+            CWizPageTxtAndFnt::AddLastUsedFont(store, fontType, fontName, out);
+    });
     // A missing font made nothing: nothing to mark or to undo.
     if (!created)
         return;

@@ -1,0 +1,301 @@
+// The program's settings store while another program changes it (holds its
+// lock), and a store too large to be written: what one user action waits,
+// what it says, and what the store is given.
+
+#include "RunningProgram.h"
+
+#include "platform/CommandDispatcher.h"
+#include "platform/IniProfile.h"
+#include "platform/StoreLock.h"
+#include "platform/StorePath.h"
+#include "platform/TextCodec.h"
+#include "shared/SettingsFile.h"
+#include "shared/SettingsStore.h"
+#include "shell/CSettingsDlg.h"
+#include "shell/CWizPageTxtAndFnt.h"
+#include "shell/CWizardSheet.h"
+#include "shell/CommandIds.h"
+#include "shell/NewTextPaneCommands.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWizard>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// How long a writer waits for a held lock here: one action's whole time
+// stays below two of them, its fault (a wait per key) far above.
+constexpr int kWaitMs = 400;
+
+long long msSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Another program in the middle of changing the store: the lock file beside
+// it held on an open file description of its own.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& lockFile)
+    {
+        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(m_fd, 0) << lockFile;
+        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldLock() { release(); }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+std::string settingsWalked;
+int walksToSettings = 0;
+
+class BusyStore : public shelltest::RunningProgram {
+protected:
+    void SetUp() override
+    {
+        RunningProgram::SetUp();
+        platform::StoreLock::SetWaitForTests(kWaitMs);
+        ASSERT_TRUE(shared::SettingsFilePath(1, store));
+        lockFile = fs::path(store).parent_path().string() + "/.settingsW.ini.lock";
+        fs::create_directories(fs::path(store).parent_path());
+    }
+    void TearDown() override
+    {
+        CWizardSheet::Script() = nullptr;
+        RunningProgram::TearDown();
+        platform::StoreLock::SetWaitForTests(-1);
+        platform::setMaxWriteBytesForTests(0);
+        platform::SetStoreWalkHookForTests(nullptr);
+    }
+
+    // What the box of a write the held lock refused says after what was not kept.
+    std::wstring busyReason() const
+    {
+        return L"\n" + platform::utf8ToWide(store) + L" is being changed by another program, which holds its lock "
+               + platform::utf8ToWide(lockFile) + L". Nothing was changed; try again.";
+    }
+
+    std::wstring stored(const std::string& key) const
+    {
+        return platform::getProfileString(std::wstring_view(L"LAST_USED_VALUES"), platform::cp1252ToWide(key), L"",
+                                          store);
+    }
+
+    // The new-text pane's Horizontal button, "AB" in Lines.fnt, Next and a
+    // click on Finish; finishing is how long Finish took until the wizard's
+    // work was done, opening how long the wizard took to open.
+    void newHorizontalText(long long* opening = nullptr, long long* finishing = nullptr)
+    {
+        Clock::time_point clicked = Clock::now(), finished;
+        CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+            if (opening)
+                *opening = msSince(clicked);
+            shelltest::handlePendingEvents();
+            if (auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage())) {
+                page->Panel().Type(1088, "AB");
+                page->m_ComboSpecial->SelectFont("Lines.fnt");
+                page->OnSelchangeComboSpecial();
+                shelltest::handlePendingEvents();
+                sheet.PressNext();
+                shelltest::handlePendingEvents();
+                finished = Clock::now();
+                QTest::mouseClick(sheet.button(QWizard::FinishButton), Qt::LeftButton);
+            }
+            if (sheet.isVisible())
+                sheet.reject();
+        };
+        QTest::mouseClick(frame->NewTextPane()->control(1007), Qt::LeftButton);
+        if (finishing)
+            *finishing = msSince(finished);
+        CWizardSheet::Script() = nullptr;
+        shelltest::settle();
+    }
+
+    std::string store;
+    std::string lockFile;
+};
+
+// Tool width while another program holds the store: each click is refused
+// and said, as a passing state; once the lock is free the next click is
+// kept; held again, the click is refused and said again.
+TEST_F(BusyStore, EachRefusedToolWidthIsSaidAndTheNextFreeOneIsKept)
+{
+    start();
+    const std::wstring said = L"The choice Tool width was not saved." + busyReason();
+    auto held = std::make_unique<HeldLock>(lockFile);
+    hook.clear();
+    for (int click = 0; click < 2; ++click) {
+        const auto clicked = Clock::now();
+        clickRibbon(ids::ID_VIEW_CHK_OUTLINE);
+        EXPECT_LT(msSince(clicked), 2 * kWaitMs);
+    }
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{said, said}));
+    EXPECT_EQ(stored("ID_VIEW_CHK_OUTLINE"), L"");
+
+    held->release();
+    clickRibbon(ids::ID_VIEW_CHK_OUTLINE);
+    EXPECT_EQ(stored("ID_VIEW_CHK_OUTLINE"), L"1");
+    EXPECT_EQ(hook.boxTexts().size(), 2u);
+
+    held = std::make_unique<HeldLock>(lockFile);
+    clickRibbon(ids::ID_VIEW_CHK_OUTLINE);
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{said, said, said}));
+    EXPECT_EQ(stored("ID_VIEW_CHK_OUTLINE"), L"1");
+}
+
+// Opening New Text, the choice of a font and Finish are an action each: each
+// waits for the held store once and says once what it did not keep; the
+// text is made.
+// Once the lock is free, the next Finish keeps the page and the font.
+TEST_F(BusyStore, OpeningAndFinishingTheWizardWaitOnceEach)
+{
+    start();
+    const int objects = doc->GetObjectCount();
+    {
+        HeldLock held(lockFile);
+        hook.clear();
+        long long opening = 0, finishing = 0;
+        newHorizontalText(&opening, &finishing);
+        EXPECT_LT(opening, 2 * kWaitMs);
+        EXPECT_LT(finishing, 2 * kWaitMs);
+        EXPECT_EQ(hook.boxTexts(),
+                  (std::vector<std::wstring>{L"The default milling parameters were not saved." + busyReason(),
+                                             L"The font choice was not saved." + busyReason(),
+                                             L"The values of the new text were not saved for the next new text."
+                                                 + busyReason()}));
+        EXPECT_EQ(doc->GetObjectCount(), objects + 1);
+        EXPECT_EQ(stored("WizPageTxtAndFnt.LastUsedFontSTD_0"), L"");
+    }
+    hook.clear();
+    newHorizontalText();
+    EXPECT_TRUE(hook.boxTexts().empty());
+    EXPECT_EQ(stored("WizPageTxtAndFnt.LastUsedFontSTD_0"), L"Lines.fnt");
+    EXPECT_EQ(stored("IDC_HORZTXT_EDIT_W"), L"30.000000");
+}
+
+// File > Exit of a changed drawing while the store is held: one wait before
+// "Save changes?", one box that names what was not kept, none after "No".
+TEST_F(BusyStore, AClosingWaitsOnceAndSaysOnce)
+{
+    start();
+    addText(10, 10);
+    doc->SetModifiedFlag(true);
+    HeldLock held(lockFile);
+    hook.clear();
+    hook.answerBoxes({platform::IDOK, platform::IDNO});
+    const auto closing = Clock::now();
+    frame->close();
+    shelltest::settle();
+    EXPECT_LT(msSince(closing), 2 * kWaitMs);
+    const std::vector<std::wstring> boxes = hook.boxTexts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], L"The choice Default windows positions on next start and the window layout were not saved."
+                            + busyReason());
+    EXPECT_EQ(hook.pendingBoxAnswers(), 0u);
+}
+
+// OK of the settings dialog while the store is held: the dialog's own write
+// and the language and lines after it are one action, which waits once and
+// says once that the settings were not saved.
+TEST_F(BusyStore, TheSettingsDialogsOkWaitsOnceAndSaysOnce)
+{
+    start();
+    HeldLock held(lockFile);
+    hook.clear();
+    auto dialog = std::make_shared<QPointer<platform::ControlDialog>>();
+    Clock::time_point ok;
+    shelltest::later({[dialog] {
+                          *dialog = dynamic_cast<platform::ControlDialog*>(QApplication::activeModalWidget());
+                          ASSERT_FALSE(dialog->isNull());
+                          QTest::mouseClick((*dialog)->panel().control(CSettingsDlg::IDC_CHECK_DYNTEXT), Qt::LeftButton);
+                      },
+                      [dialog, &ok] {
+                          ASSERT_FALSE(dialog->isNull());
+                          ok = Clock::now();
+                          QTest::mouseClick((*dialog)->panel().control(1), Qt::LeftButton);
+                      }});
+    ASSERT_TRUE(platform::commands().dispatch(ids::ID_SETTINGS_BTN));
+    EXPECT_LT(msSince(ok), 2 * kWaitMs);
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"The settings could not be saved." + busyReason()}));
+    EXPECT_EQ(stored("Settings.dynamicTextWidth"), L"");
+}
+
+// A start whose seeds the held store refused uses them from memory: the
+// wizard shows and stores the seeds, never values of its own that the next
+// start would refuse.
+TEST_F(BusyStore, SeedsAStartCouldNotWriteAreUsedFromMemory)
+{
+    {
+        HeldLock held(lockFile);
+        start();
+        EXPECT_EQ(hook.boxTexts(),
+                  (std::vector<std::wstring>{L"The settings this start saves were not saved. Their values are used in "
+                                             L"this run."
+                                             + busyReason()}));
+        EXPECT_EQ(stored("IDC_HORZTXT_EDIT_BOXW"), L"");
+    }
+    hook.clear();
+    newHorizontalText();
+    EXPECT_TRUE(hook.boxTexts().empty());
+    EXPECT_EQ(stored("IDC_HORZTXT_EDIT_BOXW"), L"5.000000");
+    EXPECT_EQ(stored("IDC_HORZTXT_EDIT_W"), L"30.000000");
+    EXPECT_EQ(stored("IDC_HORZTXT_EDIT_FNTH"), L"3.000000");
+    // The next start takes every value the wizard stored.
+    start();
+    EXPECT_TRUE(hook.boxTexts().empty());
+}
+
+// A store its writer refuses for its size is said once and then not read
+// again for a write until it changes; changed so that it fits, it keeps the
+// next change.
+TEST_F(BusyStore, AStoreTooLargeToWriteIsNotReadAgainUntilItChanges)
+{
+    platform::setMaxWriteBytesForTests(4096);
+    // UTF-8 (one letter beyond ASCII tells the form) that fits as it is but
+    // not as the UTF-16LE a write makes of it.
+    std::string text = "[LAST_USED_VALUES]\r\nSettings.UseInch=0\r\nPad=\xC3\xA5";
+    text.append(3000, 'x');
+    std::ofstream(store, std::ios::binary) << text << "\r\n";
+    start();
+    const std::vector<std::wstring> boxes = hook.boxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"Settings you change now are not kept."), std::wstring::npos);
+    EXPECT_TRUE(boxes[0].ends_with(platform::utf8ToWide(store) + L" cannot be written: it would be larger than 4096 bytes."));
+
+    settingsWalked = store;
+    walksToSettings = 0;
+    platform::SetStoreWalkHookForTests([](const std::string& path, bool judged) {
+        walksToSettings += !judged && path == settingsWalked;
+    });
+    clickRibbon(ids::ID_VIEW_CHK_OUTLINE);
+    clickRibbon(ids::ID_VIEW_CHK_GRIDSNAP);
+    EXPECT_EQ(walksToSettings, 0);
+    EXPECT_EQ(hook.boxTexts().size(), 1u);
+
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << "[LAST_USED_VALUES]\r\nSettings.UseInch=0\r\n";
+    clickRibbon(ids::ID_VIEW_CHK_OUTLINE); // off again
+    EXPECT_GT(walksToSettings, 0);
+    EXPECT_EQ(stored("ID_VIEW_CHK_OUTLINE"), L"0");
+    EXPECT_EQ(hook.boxTexts().size(), 1u);
+}
+
+} // namespace
