@@ -65,9 +65,7 @@ double CwRadToDeg(double radians);
 bool NearlyEqual(double a, double b);
 
 // How the number messages name a field: the label in quotes ("\" label \""),
-// and with the pointer before it ("   --> \" label \" "). Non-breaking
-// spaces hold the pointer, the quotes and the label together, so a message
-// box that wraps the line never parts the name from its quotes.
+// and with the pointer before it ("   --> \" label \" ").
 std::string QuotedLabel(const std::string& label);
 std::string LabelPointer(const std::string& label);
 

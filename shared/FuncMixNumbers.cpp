@@ -412,15 +412,12 @@ double CwRadToDeg(double radians)
 
 std::string QuotedLabel(const std::string& label)
 {
-    constexpr char kNoBreak = '\xa0';
-    std::string held = label;
-    std::replace(held.begin(), held.end(), ' ', kNoBreak);
-    return std::string("\"") + kNoBreak + held + kNoBreak + "\"";
+    return "\" " + label + " \"";
 }
 
 std::string LabelPointer(const std::string& label)
 {
-    return "   -->\xa0" + QuotedLabel(label) + " ";
+    return "   --> " + QuotedLabel(label) + " ";
 }
 
 bool NearlyEqual(double a, double b)

@@ -74,9 +74,11 @@ bool CheckForUpdates()
         WriteSettingInt(shared::kStoreAllUsers, kRunUpdaterFlag, 1);
         return true;
     }
+    // A check that failed otherwise has been told by the updater itself; one
+    // that never ended was ended here, and nobody has told it yet.
     if (exitCode == 0)
         shared::ShowMessage(GetLangText("No updates found, You have the latest version"));
-    else
+    else if (exitCode == FuncMix::kRunTimedOut)
         shared::ShowMessage(GetLangText("The update check failed."));
     return false;
 }

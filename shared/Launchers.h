@@ -8,8 +8,9 @@
 // Runs the updater with "/check" and waits, a little longer than the updater's
 // own bound for a check. Exit code 1 (updates exist): asks whether to install
 // them and, on Yes, sets the flag and gives true. Exit code 0: says that there
-// are none. Not started: "Can not run the updater.". A failed check (any other
-// exit code, or past the bound): "The update check failed.".
+// are none. Not started: "Can not run the updater.". Any other exit code: no
+// box (the updater has shown its own). Past the bound: "The update check
+// failed.".
 bool CheckForUpdates();
 
 // Starts the updater with "/update" without waiting and clears the flag in

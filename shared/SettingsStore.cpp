@@ -177,7 +177,6 @@ void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* 
 
     if (!ReadSettingInt(shared::kStoreUser, "Param.ToolNr", toolNr))
         *toolNr = d.toolNr;
-    // The fields that show them take any number the numeric entry holds.
     const struct {
         const char* key;
         double* out;
@@ -188,7 +187,7 @@ void ReadDefaultCamParams(int* toolNr, double* toolDia, double* depthZ, double* 
         {"Param.FeedZ", feedZ, d.feedZ}, {"Param.Speed", speed, d.speed},
     };
     for (const auto& v : doubles)
-        if (!ReadSettingDoubleInRange(shared::kStoreUser, v.key, shared::kAnyNumber.min, shared::kAnyNumber.max, v.out))
+        if (!ReadSettingDouble(shared::kStoreUser, v.key, v.out))
             *v.out = v.fallback;
 }
 

@@ -163,6 +163,17 @@ void RibbonBar::fire(int id, bool typedIn)
         area->setFocus(Qt::OtherFocusReason);
 }
 
+void RibbonBar::sendOnClick(QAbstractButton* button, int id)
+{
+    // Any button can show its command's check mark (pressed, for a plain
+    // one); the command decides it, the click only sends the command.
+    button->setCheckable(true);
+    connect(button, &QAbstractButton::clicked, this, [this, button, id] {
+        button->setChecked(!button->isChecked());
+        fire(id);
+    });
+}
+
 void RibbonBar::AddLargeButton(int id, const std::string& text, const QIcon& icon)
 {
     if (gridRow_ != 0) {
@@ -179,7 +190,7 @@ void RibbonBar::AddLargeButton(int id, const std::string& text, const QIcon& ico
     // As wide as its label needs: never narrower (no elided labels).
     b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     b->setMinimumWidth(48);
-    connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
+    sendOnClick(b, id);
     currentGrid_->addWidget(b, 0, gridColumn_, kSmallRows, 1);
     ++gridColumn_;
     add({id, RibbonElementKind::LargeButton, tabs_->count() - 1, b, nullptr, nullptr, text, {}});
@@ -195,7 +206,7 @@ void RibbonBar::AddSmallButton(int id, const std::string& text, const QIcon& ico
     b->setText(plain(text));
     b->setAutoRaise(true);
     b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
+    sendOnClick(b, id);
     currentGrid_->addWidget(b, gridRow_, gridColumn_);
     if (++gridRow_ == kSmallRows) {
         gridRow_ = 0;
@@ -208,11 +219,7 @@ void RibbonBar::AddCheckBox(int id, const std::string& text)
 {
     auto* c = new QCheckBox(plain(text));
     c->setObjectName(QStringLiteral("RibbonCheckBox"));
-    // The command decides the check mark; the click only sends the command.
-    connect(c, &QCheckBox::clicked, this, [this, c, id] {
-        c->setChecked(!c->isChecked());
-        fire(id);
-    });
+    sendOnClick(c, id);
     currentGrid_->addWidget(c, gridRow_, gridColumn_);
     if (++gridRow_ == kSmallRows) {
         gridRow_ = 0;
@@ -357,7 +364,7 @@ void RibbonBar::AddQuickAccess(int id, const std::string& tooltip, const QIcon& 
     b->setIconSize(QSize(16, 16));
     b->setAutoRaise(true);
     b->setToolTip(plain(tooltip));
-    connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
+    sendOnClick(b, id);
     quickRow_->insertWidget(quickRow_->count() - 1, b);
     add({id, RibbonElementKind::QuickAccess, -1, b, nullptr, nullptr, {}, tooltip});
 }
@@ -388,7 +395,7 @@ void RibbonBar::AddTabRowButton(int id, const QIcon& icon)
     b->setObjectName(QStringLiteral("RibbonTabRowButton"));
     b->setIcon(icon);
     b->setAutoRaise(true);
-    connect(b, &QToolButton::clicked, this, [this, id] { fire(id); });
+    sendOnClick(b, id);
     tabRow_->addWidget(b);
     add({id, RibbonElementKind::TabRowButton, -1, b, nullptr, nullptr, {}, {}});
 }
@@ -564,6 +571,8 @@ void RibbonBar::UpdateCommandUI()
         const CommandUI ui = dispatcher_.query(e->id);
         if (e->action) {
             e->action->setEnabled(ui.enabled);
+            if (ui.check != 0)
+                e->action->setCheckable(true);
             if (e->action->isCheckable())
                 e->action->setChecked(ui.check != 0);
         }
@@ -571,8 +580,8 @@ void RibbonBar::UpdateCommandUI()
             // An edit or a combo greys with its label and spin arrows.
             const bool boxed = e->kind == RibbonElementKind::Edit || e->kind == RibbonElementKind::Combo;
             (boxed ? e->widget->parentWidget() : e->widget)->setEnabled(ui.enabled);
-            if (auto* c = qobject_cast<QCheckBox*>(e->widget))
-                c->setChecked(ui.check != 0);
+            if (auto* b = qobject_cast<QAbstractButton*>(e->widget))
+                b->setChecked(ui.check != 0);
         }
     }
 }

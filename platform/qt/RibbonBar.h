@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -109,6 +110,7 @@ public:
 private:
     RibbonElement& add(RibbonElement element);
     void fire(int id, bool typedIn = false);
+    void sendOnClick(QAbstractButton* button, int id);
 
     CommandDispatcher& dispatcher_;
     QTabBar* tabs_ = nullptr;

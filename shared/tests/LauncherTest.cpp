@@ -63,7 +63,6 @@ TEST_F(LauncherTest, CheckForUpdatesByExitCode)
     const std::wstring question = L"New updates found. Do you you want to download and install them? \n"
                                   L"Download and installation will perform after aplikation closed.";
     const std::wstring none = L"No updates found, You have the latest version";
-    const std::wstring failed = L"The update check failed. Please try again later.";
     struct Case {
         int exitCode;
         int answer;
@@ -76,8 +75,9 @@ TEST_F(LauncherTest, CheckForUpdatesByExitCode)
         {1, platform::IDNO, 0, false, 0, {question}},
         {1, platform::IDNO, -1, false, -1, {question}},
         {0, 0, 1, false, 1, {none}},
-        {2, 0, 0, false, 0, {failed}},
-        {137, 0, 1, false, 1, {failed}},
+        // A failed check: the updater's own box is the only one.
+        {2, 0, 0, false, 0, {}},
+        {137, 0, 1, false, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.exitCode) + "/" + std::to_string(c.answer));

@@ -123,25 +123,28 @@ TEST_F(NumericEntryTest, FieldMessagesNameTheLabel)
 {
     const std::wstring illegal = L"Edit box designed for numeric value contains illegal characters.";
     const std::wstring empty = L"Edit box designed for numeric value is empty";
-    dialog.texts[kLabel] = "Depth";
+    // A label of two words: the blanks between the parts are plain blanks.
+    dialog.texts[kLabel] = "Tool number";
+    const std::wstring named = L"   \" Tool number \" ";
+    const std::wstring pointer = L"   --> \" Tool number \" ";
     struct Case {
         int kind; // 0 detailed double, 1 not-empty double, 2 not-empty int
         const char* text;
         bool ok;
         std::wstring message;
     } cases[] = {
-        {0, "1.2.3", false, illegal + L"   \"\u00a0Depth\u00a0\" More than one decimal point sign: ( . or , )"},
-        {0, "-1-", false, illegal + L"   \"\u00a0Depth\u00a0\" More than one minus sign: ( - )"},
-        {0, "1-", false, illegal + L"   \"\u00a0Depth\u00a0\" Improper placement of the minus sign: ( - )"},
-        {0, "1a", false, illegal + L"   \"\u00a0Depth\u00a0\" Illegal character: ( a )"},
-        {0, "5%", false, illegal + L"   \"\u00a0Depth\u00a0\" Illegal character: ( % )"},
+        {0, "1.2.3", false, illegal + named + L"More than one decimal point sign: ( . or , )"},
+        {0, "-1-", false, illegal + named + L"More than one minus sign: ( - )"},
+        {0, "1-", false, illegal + named + L"Improper placement of the minus sign: ( - )"},
+        {0, "1a", false, illegal + named + L"Illegal character: ( a )"},
+        {0, "5%", false, illegal + named + L"Illegal character: ( % )"},
         {0, "", true, L""},
-        {1, "", false, empty + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
-        {1, "1x", false, illegal + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
+        {1, "", false, empty + pointer},
+        {1, "1x", false, illegal + pointer},
         {1, "2,5", true, L""},
-        {2, "", false, empty + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
-        {2, "1.5", false, illegal + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
-        {2, "3-", false, illegal + L"   -->\u00a0\"\u00a0Depth\u00a0\" "},
+        {2, "", false, empty + pointer},
+        {2, "1.5", false, illegal + pointer},
+        {2, "3-", false, illegal + pointer},
         {2, "-3", true, L""},
     };
     for (const Case& c : cases) {
@@ -234,7 +237,7 @@ TEST_F(NumericEntryTest, RibbonEdits)
     ribbon.edits[500] = "2a";
     EXPECT_FALSE(FuncMix::GetRibbonDouble(ribbon, 500, 0.001, 100, &value));
     EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(takeMessage(), L"Edit box designed for numeric value contains illegal characters.   -->\u00a0\"\u00a0Grid\u00a0X\u00a0\" ");
+    EXPECT_EQ(takeMessage(), L"Edit box designed for numeric value contains illegal characters.   --> \" Grid X \" ");
     EXPECT_FALSE(FuncMix::GetRibbonDouble(ribbon, 501, 0, 1, &value));
     EXPECT_EQ(takeMessage(), L"FuncMix::CheckNumberStr(). Component ID can not be found in CMFCRibbonBar");
 

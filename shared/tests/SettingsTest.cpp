@@ -246,16 +246,17 @@ TEST_F(SettingsTest, NumbersOutsideTheFieldsLimitsAreRefused)
     storeRaw("Settings.LinesBezier", "0");
     EXPECT_FALSE(ReadSettingIntInRange(1, "Settings.LinesBezier", 1, 100, &lines));
     EXPECT_EQ(lines, 3);
-    // The default milling parameters take any number a field holds.
-    storeRaw("Param.FeedXY", "100000");
+    // The default milling parameters read the stored number, whatever the
+    // fields that show it accept.
+    storeRaw("Param.FeedXY", "150000");
     storeRaw("Param.Speed", "-99999.9999");
     hook.clear();
     int tool = 0;
     double dia = 0, depth = 0, height = 0, feedXY = 0, feedZ = 0, speed = 0;
     ReadDefaultCamParams(&tool, &dia, &depth, &height, &feedXY, &feedZ, &speed);
-    EXPECT_EQ(feedXY, 200.0);
+    EXPECT_EQ(feedXY, 150000.0);
     EXPECT_EQ(speed, -99999.9999);
-    EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Settingvalue Param.FeedXY. incorrect numeric value"});
+    EXPECT_EQ(boxTexts(), std::vector<std::wstring>{});
 }
 
 // A stored number that is not finite is a damaged value like any other: both

@@ -139,9 +139,8 @@ TEST_F(CreateNcDialogTest, NumberFieldsOnOk)
         EXPECT_NE(dialog->Dialog().result(), QDialog::Accepted) << c.text;
         ASSERT_EQ(hook.boxTexts().size(), 1u) << c.text;
         const std::string first = std::string(c.message) == "illegal" ? kIllegal : kPositive;
-        // The label and its quotes held together with non-breaking spaces.
-        const std::string label = c.field == 1338 ? "Length" : c.field == 1559 ? "Zero\xa0point\xa0X" : "Zero\xa0point\xa0Y";
-        EXPECT_EQ(hook.boxTexts()[0], platform::cp1252ToWide(first + "   -->\xa0\"\xa0" + label + "\xa0\" ")) << c.text;
+        const std::string label = c.field == 1338 ? "Length" : c.field == 1559 ? "Zero point X" : "Zero point Y";
+        EXPECT_EQ(hook.boxTexts()[0], platform::cp1252ToWide(first + "   --> \" " + label + " \" ")) << c.text;
     }
 }
 

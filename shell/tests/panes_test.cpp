@@ -498,9 +498,8 @@ TEST_F(Panes, RefusedFieldsAreRestoredWithTheirMessage)
     hook.clear();
     apply();
     ASSERT_EQ(hook.boxes().size(), 1u);
-    std::wstring label = platform::cp1252ToWide(cam->GetItemText(1039));
-    std::replace(label.begin(), label.end(), L' ', L'\u00a0');
-    EXPECT_NE(hook.boxes()[0].text.find(L"-->\u00a0\"\u00a0" + label + L"\u00a0\" "), std::wstring::npos);
+    const std::wstring label = platform::cp1252ToWide(cam->GetItemText(1039));
+    EXPECT_NE(hook.boxes()[0].text.find(L"   --> \" " + label + L" \" "), std::wstring::npos);
 }
 
 TEST_F(Panes, ApplyMovesTheSelectionAndStoresDefaults)

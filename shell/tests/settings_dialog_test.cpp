@@ -227,15 +227,14 @@ TEST_F(SettingsDialogTest, UpdateCheckRunsTheUpdaterAndKeepsTheDialogOpen)
     EXPECT_EQ(flag, 1);
 }
 
-TEST_F(SettingsDialogTest, FailedUpdateCheckIsReported)
+TEST_F(SettingsDialogTest, FailedUpdateCheckLeavesTheUpdatersBoxAlone)
 {
     writeFile(programDir + "/update", "#!/bin/sh\nexit 2\n", true);
     CSettingsDlg dlg;
     dlg.DoDataExchange();
     dlg.Panel().Click(1007);
     EXPECT_EQ(dlg.Result(), 0);
-    ASSERT_EQ(hook.boxes().size(), 1u);
-    EXPECT_EQ(hook.boxes()[0].text, L"The update check failed. Please try again later.");
+    EXPECT_TRUE(hook.boxes().empty());
 }
 
 TEST_F(SettingsDialogTest, MissingTextKeysShowTheKeyAndNotFound)
