@@ -143,7 +143,8 @@ struct Archive::FileSink {
     FileSink(const std::string& target, bool sync)
         : path(target), file(std::make_unique<ReplacingFile>(target)), synced(sync)
     {
-        if (file->failure().kind == FileError::Kind::NotRegular)
+        // What stands at the path or on the way to it: told as itself.
+        if (const FileError::Kind kind = file->failure().kind; kind == FileError::Kind::NotRegular || kind == FileError::Kind::Link)
             throw ArchiveError(path, file->failure());
         if (!file->ok())
             throw ArchiveError(ArchiveError::Kind::Create, path, file->error());

@@ -41,8 +41,14 @@ struct FileError {
 // errno values, so no failure of the system reads as it.
 inline constexpr int kNotRegularFileError = 0x10000;
 
+// The error number a writer gives when a link on the way to an output cannot
+// be followed: another user's, dangling or a loop (a FileError of kind Link).
+inline constexpr int kLinkRefusedError = 0x10001;
+
 // The reason a writer's error number stands for, as the user reads it: the
-// system's own words, or "<path> is not a regular file." for kNotRegularFileError.
+// system's own words, "<path> is not a regular file." for kNotRegularFileError,
+// and for kLinkRefusedError the link and why it is not followed (found again
+// on the path as it is now).
 std::wstring writeErrorText(const std::string& path, int error);
 
 // The reason as the user reads it, naming the file: "%1 is not a regular file."

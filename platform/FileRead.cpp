@@ -180,6 +180,15 @@ std::wstring writeErrorText(const std::string& path, int error)
 {
     if (error == kNotRegularFileError)
         return fileErrorText(path, {FileError::Kind::NotRegular, 0, 0, {}});
+    if (error == kLinkRefusedError) {
+        // The writer keeps no more than the number: the walk that refused is
+        // walked again to name the link. A way mended since reads as refused.
+        StorePlace place;
+        FileError why;
+        if (findStorePlace(path, place, &why) || why.kind != FileError::Kind::Link)
+            why = {FileError::Kind::Write, EPERM, 0, {}};
+        return fileErrorText(path, why);
+    }
     return utf8ToWide(std::strerror(error != 0 ? error : EIO));
 }
 

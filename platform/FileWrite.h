@@ -18,8 +18,8 @@ std::FILE* openFileForWriting(const std::string& path);
 
 // A plain file written through a ReplacingFile: beside its place and renamed
 // into it once it is whole, so that a file that could not be written leaves the
-// one before as it was (its mode kept, a link at the path replaced, not
-// followed). A device or a named pipe at the path is refused
+// one before as it was (its mode kept, a link of the user's at the path
+// written through). A device or a named pipe at the path is refused
 // (kNotRegularFileError), a folder there too (EISDIR).
 class ReplacingStream {
 public:

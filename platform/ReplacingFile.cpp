@@ -233,39 +233,18 @@ bool storeWritable(const std::string& path, FileError* why)
     return false;
 }
 
-ReplacingFile::ReplacingFile(std::string path, LinkPolicy links)
+ReplacingFile::ReplacingFile(const std::string& path)
 {
-    if (links == LinkPolicy::WriteThrough) {
-        StorePlace place;
-        FileError why;
-        if (!findStorePlace(path, place, &why)) {
-            if (why.kind == Kind::Open)
-                why.kind = Kind::Write;
-            refuse(why);
-            return;
-        }
-        writeThrough(std::move(place), path);
+    StorePlace place;
+    FileError why;
+    if (!findStorePlace(path, place, &why)) {
+        // A folder of the path itself that cannot be had is a write's failure.
+        if (why.kind == Kind::Open)
+            why.kind = Kind::Write;
+        refuse(why);
         return;
     }
-    // The folder as the path names it; a link at the file itself is replaced.
-    const std::size_t slash = path.rfind('/');
-    folderPath_ = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
-    folder_ = UniqueFd(::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder_) {
-        fail();
-        return;
-    }
-    struct stat replaced {};
-    const bool exists = ::fstatat(folder_.get(), name_.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
-    // A device or a named pipe at the path is not replaced by a file (root
-    // may rename over /dev/full): the write is refused, before anything opens
-    // it. A folder there makes the rename fail with its own reason.
-    if (exists && !S_ISREG(replaced.st_mode) && !S_ISLNK(replaced.st_mode) && !S_ISDIR(replaced.st_mode)) {
-        refuse({Kind::NotRegular, 0, 0, {}});
-        return;
-    }
-    begin(exists && S_ISREG(replaced.st_mode), replaced, {});
+    writeThrough(std::move(place), path);
 }
 
 ReplacingFile::ReplacingFile(const StorePlace& place, const std::string& path)
@@ -389,8 +368,11 @@ void ReplacingFile::refuse(const FileError& why)
     if (error_ != 0)
         return;
     failure_ = why;
-    // Each refusal has an error number, so ok() tells it; NotRegular has one of its own.
-    error_ = why.kind == FileError::Kind::NotRegular ? kNotRegularFileError : why.error != 0 ? why.error : EINVAL;
+    // Each refusal has an error number, so ok() tells it; NotRegular and Link have their own.
+    error_ = why.kind == Kind::NotRegular ? kNotRegularFileError
+             : why.kind == Kind::Link     ? kLinkRefusedError
+             : why.error != 0             ? why.error
+                                          : EINVAL;
 }
 
 bool ReplacingFile::fail()

@@ -4,16 +4,16 @@
 // The replaced file's permissions are kept; a file the process may not write
 // (no write bit at all, also for root) is refused as the file system refuses it.
 //
-// A symbolic link at the path is by default replaced, never followed: a
-// document or NC file saved over a link becomes a file of its own. A store
-// the user keeps as a link (a dotfile manager's) is written through it
-// instead: the links on the way, at the file and at every folder above it,
-// are judged and followed on one descriptor each (findStorePlace,
-// platform/StorePath.h), and the final target is replaced by a file written
-// beside it in the folder the walk ended in, so the link stays a link with
-// the new contents behind it. Only links of this process's user or of root
-// are followed; a dangling link, a loop, a foreign link or a target that is
-// no regular file is refused and nothing is made or replaced.
+// A symbolic link the user keeps at the path (a document opened through a
+// link, an NC file's link into a machine's share, a store kept by a dotfile
+// manager) is written through: the links on the way, at the file and at every
+// folder above it, are judged and followed on one descriptor each
+// (findStorePlace, platform/StorePath.h), and the final target is replaced by
+// a file written beside it in the folder the walk ended in, so the link stays
+// a link with the new contents behind it. Only links of this process's user or
+// of root are followed; a dangling link, a loop, a foreign link or a target
+// that is no regular file (a device, a named pipe, a folder) is refused and
+// nothing is made or replaced.
 //
 // The temporary file is always made new (".<name>.tmp..." beside the
 // target): whatever is already at its name, a link or a file, is neither
@@ -60,10 +60,8 @@ void forgetLiveFile(int slot);
 
 class ReplacingFile {
 public:
-    enum class LinkPolicy { Replace, WriteThrough };
-
-    // Creates the temporary file in the target's folder; path UTF-8.
-    explicit ReplacingFile(std::string path, LinkPolicy links = LinkPolicy::Replace);
+    // Creates the temporary file in the folder of the path's final target; path UTF-8.
+    explicit ReplacingFile(const std::string& path);
     // Writes through to the place a walk to the store found (its lock's),
     // without walking again; path: the store as text.
     ReplacingFile(const StorePlace& place, const std::string& path);
@@ -78,7 +76,8 @@ public:
     int error() const { return error_; }
     // The first failure as the user is told it: Write with its errno (the
     // folder that refused the temporary file or the target that refused the
-    // write in its target), or (WriteThrough) the link or target that was refused.
+    // write in its target), or the link or target that was refused. error()
+    // gives kNotRegularFileError and kLinkRefusedError for the last two.
     const FileError& failure() const { return failure_; }
 
     bool write(std::string_view bytes);

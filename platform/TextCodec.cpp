@@ -453,7 +453,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes)
 
 bool replaceStoreFile(const std::string& path, std::string_view bytes, FileError* why)
 {
-    ReplacingFile file(path, ReplacingFile::LinkPolicy::WriteThrough);
+    ReplacingFile file(path);
     if (file.write(bytes) && file.commit())
         return true;
     if (why)

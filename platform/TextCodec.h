@@ -85,13 +85,12 @@ bool writeUtf16File(const std::string& path, std::wstring_view text);
 // Writes the bytes to a new file in the same folder and renames it over the
 // path, so readers see the old or the new contents, never a half-written file.
 // The replaced file keeps its permissions; a symbolic link at the path is
-// replaced, never written through (see ReplacingFile).
+// written through, its final target replaced and the link kept (see
+// ReplacingFile).
 bool replaceFileAtomically(const std::string& path, std::string_view bytes);
 
-// The same for a store the user may keep as a symbolic link: the link is
-// written through, its final target replaced and the link kept (see
-// ReplacingFile::LinkPolicy::WriteThrough). False with the reason (Link,
-// NotRegular or Write); nothing is replaced then.
+// The same, false with the reason (Link, NotRegular or Write); nothing is
+// replaced then. For the stores, whose callers tell the reason.
 bool replaceStoreFile(const std::string& path, std::string_view bytes, FileError* why = nullptr);
 
 // Case folding used for names (INI sections and keys, registry keys): the

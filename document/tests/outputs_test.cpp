@@ -493,7 +493,7 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
         {"a folder where the machining file goes", root + "/out/plate.rit",
          {L"PPObj_CreateBeaFileExt() Can't open file.\n" + beaFolder + L"\nIs a directory"}, true},
         {"a folder where the drawing goes", root + "/taken.rit",
-         {L"Could not write the file \n" + taken + L" \nIs a directory"}, false},
+         {L"Could not write the file \n" + taken + L" \n" + taken + L" is not a regular file."}, false},
         // Never waited on, nor replaced or removed.
         {"a pipe no one reads where the machining file goes", root + "/pipe/plate.rit",
          {L"PPObj_CreateBeaFileExt() Can't open file.\n" + pipe + L"\n" + pipe + L" is not a regular file."}, true},

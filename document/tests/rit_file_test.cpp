@@ -378,7 +378,7 @@ TEST_F(RitFileTest, FileThatCannotBeCreatedGivesFalseAndTheReason)
     } cases[] = {
         {dir_ / "missing" / "drawing.rit", ENOENT},
         {dir_ / "plain" / "drawing.rit", ENOTDIR},
-        {dir_, EISDIR},
+        {dir_, platform::kNotRegularFileError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());

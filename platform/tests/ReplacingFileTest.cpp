@@ -53,18 +53,6 @@ TEST(ReplacingFile, ReplacesOnlyOnCommitAndKeepsThePermissions)
     EXPECT_EQ(EntriesIn(dir.path()), 1u); // no temporary file is left
 }
 
-TEST(ReplacingFile, ALinkIsReplacedNeverWrittenThrough)
-{
-    test::TempDir dir;
-    const std::string target = dir.file("target.txt");
-    const std::string link = dir.file("link.txt");
-    ASSERT_TRUE(writeFileBytes(target, "keep"));
-    fs::create_symlink(target, link);
-    ASSERT_TRUE(replaceFileAtomically(link, "mine"));
-    EXPECT_EQ(Read(target), "keep");
-    EXPECT_FALSE(fs::is_symlink(link));
-    EXPECT_EQ(Read(link), "mine");
-}
 
 TEST(ReplacingFile, AMissingFolderFailsWithItsReason)
 {

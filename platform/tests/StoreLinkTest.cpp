@@ -325,7 +325,7 @@ TEST(StoreLinks, WritingThroughKeepsTheTargetsPermissionsAndRefusesWhatItCannotF
 
     test::TempDir other;
     const std::string dangling = kLinkCases[3].make(other, "");
-    ReplacingFile file(dangling, ReplacingFile::LinkPolicy::WriteThrough);
+    ReplacingFile file(dangling);
     EXPECT_FALSE(file.ok());
     EXPECT_EQ(file.failure().kind, Kind::Link);
     EXPECT_EQ(file.failure().target, other.file("gone"));

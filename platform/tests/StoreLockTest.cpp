@@ -353,7 +353,6 @@ TEST(StoreLock, ADeviceOrAPipeAtAnOutputIsNotARegularFile)
         std::function<int(const std::string&)> write; // the error number given
     } writers[] = {
         {"replacing file", [](const std::string& p) { platform::ReplacingFile f(p); return f.error(); }},
-        {"store", [](const std::string& p) { platform::ReplacingFile f(p, platform::ReplacingFile::LinkPolicy::WriteThrough); return f.error(); }},
         {"stream", [](const std::string& p) {
              platform::ReplacingStream s;
              std::FILE* f = s.open(p);

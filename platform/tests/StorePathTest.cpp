@@ -357,7 +357,7 @@ TEST(StorePath, ALinkSwappedWhileAWriterWalksIsNeverTheOneFollowed)
     const std::string refusal = outcome(false, {Kind::Link, EPERM, 0, store});
     const auto until = std::chrono::steady_clock::now() + 5s;
     for (int i = 0; i < 4000 && std::chrono::steady_clock::now() < until; ++i) {
-        ReplacingFile file(store, ReplacingFile::LinkPolicy::WriteThrough);
+        ReplacingFile file(store);
         if (file.ok() && file.write("mine " + std::to_string(i)) && file.commit(false))
             ++written;
         else if (outcome(false, file.failure()) == refusal)
@@ -405,8 +405,7 @@ struct WriterHooksReset {
 // truncated: the writer takes the next name.
 TEST(StorePath, TheTemporaryFileIsAlwaysANewOne)
 {
-    for (const auto policy : {ReplacingFile::LinkPolicy::Replace, ReplacingFile::LinkPolicy::WriteThrough}) {
-        const bool through = policy == ReplacingFile::LinkPolicy::WriteThrough;
+    for (const bool through : {false, true}) {
         SCOPED_TRACE(through ? "store written through its link" : "file replaced");
         test::TempDir dir;
         const std::string target = dir.file("repo/store");
@@ -424,7 +423,7 @@ TEST(StorePath, TheTemporaryFileIsAlwaysANewOne)
 
         WriterHooksReset reset;
         ReplacingFile::SetTemporaryNamesForTests(plantedName);
-        ReplacingFile file(path, policy);
+        ReplacingFile file(path);
         EXPECT_TRUE(file.write("new"));
         EXPECT_TRUE(file.commit()) << outcome(false, file.failure());
         ReplacingFile::SetTemporaryNamesForTests(nullptr);
@@ -456,7 +455,7 @@ struct ChildWriter {
             return;
         pid = ::fork();
         if (pid == 0) {
-            ReplacingFile file(path, ReplacingFile::LinkPolicy::WriteThrough);
+            ReplacingFile file(path);
             const bool wrote = file.write("child");
             (void)!::write(fromChild[1], wrote ? "w" : "f", 1);
             if (endAtOnce)

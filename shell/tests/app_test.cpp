@@ -1006,7 +1006,7 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
         std::string reason;
     } cases[] = {
         {"its folder a plain file", root + "/plain/page.pdf", false, "Not a directory"},
-        {"a folder in its place", out + "/taken.pdf", false, "Is a directory"},
+        {"a folder in its place", out + "/taken.pdf", false, out + "/taken.pdf is not a regular file."},
         {"a full disk", out + "/old.pdf", true, "File too large"},
         {"a named pipe in its place", out + "/pipe.pdf", false, out + "/pipe.pdf is not a regular file."},
     };
@@ -1054,8 +1054,8 @@ TEST_F(ShellEnv, APdfFileThatCannotBeWrittenIsSaid)
 // A named pipe, a device or a folder typed as the print dialog's file is refused with its reason
 // when OK is pressed, before anything opens it (the dialog's own check of the file opens it, and
 // a pipe would hold the program there until some other program reads it); the dialog stays for
-// another choice, and a plain file then prints.
-TEST_F(ShellEnv, ThePrintDialogJudgesItsFileBeforeAnythingOpensIt)
+// another choice, and a plain file is then taken. The same for the dialog of Print Setup.
+TEST_F(ShellEnv, ThePrintDialogsJudgeTheirFileBeforeAnythingOpensIt)
 {
     millimetres();
     CTarnvik4App app;
@@ -1069,41 +1069,152 @@ TEST_F(ShellEnv, ThePrintDialogJudgesItsFileBeforeAnythingOpensIt)
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     std::filesystem::create_directories(root + "/folder.pdf");
-    const std::string page = root + "/page.pdf";
     const std::vector<std::string> refused = {pipe, "/dev/null", root + "/folder.pdf"};
-    std::vector<bool> stayed;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-        ASSERT_NE(printers, nullptr);
-        printers->setCurrentIndex(printers->count() - 1);
-        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        ASSERT_TRUE(file && buttons && buttons->button(QDialogButtonBox::Ok));
-        for (const std::string& path : refused) {
-            file->setText(QString::fromStdString(path));
-            // Whatever Qt itself would ask or say of the file is answered No.
-            QTimer::singleShot(300, [] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                    box->reject();
-            });
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        bool prints;
+    } dialogs[] = {
+        {"Ctrl+P", [&] { QTest::keyClick(frame.ViewWindow(), Qt::Key_P, Qt::ControlModifier); }, true},
+        {"Print Setup", [] { platform::commands().dispatch(ids::ID_FILE_PRINT_SETUP); }, false},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        hook.clear();
+        const std::string page = root + "/page " + d.name + ".pdf";
+        std::vector<bool> stayed;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            ASSERT_NE(printers, nullptr);
+            printers->setCurrentIndex(printers->count() - 1);
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(file && buttons && buttons->button(QDialogButtonBox::Ok));
+            for (const std::string& path : refused) {
+                file->setText(QString::fromStdString(path));
+                // Whatever Qt itself would ask or say of the file is answered No.
+                QTimer::singleShot(300, [] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                        box->reject();
+                });
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                stayed.push_back(dialog->isVisible());
+            }
+            file->setText(QString::fromStdString(page));
             QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-            stayed.push_back(dialog->isVisible());
-        }
-        file->setText(QString::fromStdString(page));
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    });
-    QTest::keyClick(frame.ViewWindow(), Qt::Key_P, Qt::ControlModifier);
+            closed = !dialog->isVisible();
+        });
+        d.open();
+        EXPECT_EQ(stayed, std::vector<bool>(refused.size(), true));
+        EXPECT_TRUE(closed);
+        std::vector<std::wstring> expected;
+        for (const std::string& path : refused)
+            expected.push_back(platform::utf8ToWide(path) + L" is not a regular file.");
+        EXPECT_EQ(hook.boxTexts(), expected);
+        EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+        EXPECT_EQ(std::filesystem::exists(page), d.prints);
+        if (d.prints)
+            EXPECT_GT(std::filesystem::file_size(page), 0u);
+    }
     ::close(reader);
-    EXPECT_EQ(stayed, std::vector<bool>(refused.size(), true));
-    std::vector<std::wstring> expected;
-    for (const std::string& path : refused)
-        expected.push_back(platform::utf8ToWide(path) + L" is not a regular file.");
-    EXPECT_EQ(hook.boxTexts(), expected);
-    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
-    ASSERT_TRUE(std::filesystem::exists(page));
-    EXPECT_GT(std::filesystem::file_size(page), 0u);
+}
+
+// A page with a number no machine can reach is not printed: the print commands say so and open
+// no dialog, no preview and no printer.
+TEST_F(ShellEnv, ThePrintCommandsPrintNoPageOutOfReach)
+{
+    millimetres();
+    std::ofstream(programDir + "/FONTS/Lines.fnt") << shelltest::lineFont();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(showActive(frame));
+    CTarnvik4Doc& doc = *app.Document();
+    ASSERT_FALSE(doc.StrokeFonts().empty());
+    auto text = std::make_unique<StdText>(*doc.StrokeFonts().front(), "AB", &doc.m_defaultParams);
+    text->MoveTo(2.0e6, 10.0);
+    doc.AddObject(std::move(text));
+    const std::wstring notPrinted = L"The page is not printed: a text holds a coordinate no machine can reach: a number "
+                                    L"that is not finite or lies beyond 1000000, or an arc of radius 0.";
+    const struct {
+        const char* name;
+        int command;
+    } commands[] = {
+        {"Print", ids::ID_FILE_PRINT},
+        {"Quick Print", ids::ID_FILE_PRINT_DIRECT},
+        {"Print Preview", ids::ID_FILE_PRINT_PREVIEW},
+    };
+    const std::string pdf = root + "/out of reach.pdf";
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        hook.clear();
+        // A dialog or preview that opens all the same is printed to a file or closed, and seen.
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            opened = window != nullptr;
+            if (auto* print = qobject_cast<QPrintDialog*>(window))
+                printToPdfFile(*print, pdf);
+            else if (window)
+                window->close();
+        });
+        ASSERT_TRUE(platform::commands().dispatch(c.command));
+        QApplication::processEvents();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{notPrinted});
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// The print dialog's PDF file reached through a link of the user's is written where the link
+// leads, and the link stays; another user's link is refused with its reason and nothing written.
+TEST_F(ShellEnv, APdfFileFollowsTheUsersLinkAndRefusesAnotherUsers)
+{
+    millimetres();
+    CTarnvik4App app;
+    ASSERT_TRUE(app.InitInstance(arguments()));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(showActive(frame));
+    namespace fs = std::filesystem;
+    fs::create_directories(root + "/real");
+    fs::create_directories(root + "/out");
+    const std::string target = root + "/real/page.pdf";
+    const std::string link = root + "/out/page.pdf";
+    fs::create_symlink(target, link);
+    const struct {
+        const char* name;
+        uid_t owner;
+        std::vector<std::wstring> boxes;
+    } cases[] = {
+        {"the user's link", ::geteuid(), {}},
+        {"another user's link", 65534,
+         {L"Could not write the file \n" + platform::utf8ToWide(link) + L" \n" + platform::utf8ToWide(link)
+          + L" is not followed: the link " + platform::utf8ToWide(link) + L" belongs to another user."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(target, "the print before");
+        ASSERT_EQ(::lchown(link.c_str(), c.owner, c.owner), 0);
+        hook.clear();
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            printToPdfFile(*dialog, link);
+        });
+        QTest::keyClick(frame.ViewWindow(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(hook.boxTexts(), c.boxes);
+        ASSERT_TRUE(fs::is_symlink(link)) << "the link was replaced";
+        EXPECT_EQ(fs::read_symlink(link), target);
+        const std::string bytes = fileBytes(target);
+        EXPECT_EQ(bytes.rfind("%PDF", 0) == 0, c.boxes.empty()) << bytes.substr(0, 20);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root + "/real"), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root + "/out"), fs::directory_iterator()), 1);
+    }
 }
 
 // A page prints nothing of a text whose single-line font cannot be used: a

@@ -118,11 +118,11 @@ TEST(post_exports, NcFileThatCannotBeWritten)
     EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\nNo such file or directory");
     EXPECT_EQ(f.Post(SwedishMessageTable()), -1);
     EXPECT_EQ(std::string(f.error), "Kan inte skriva till filen '" + f.nc + "' !\nNo such file or directory");
-    // A folder in the NC file's place fails when the file is put there.
+    // A folder in the NC file's place is no file to replace.
     f.nc = f.folder / "taken.nc";
     std::filesystem::create_directories(f.nc);
     EXPECT_EQ(f.Post(), -1);
-    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\nIs a directory");
+    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\n" + f.nc + " is not a regular file.");
     // A named pipe in its place is neither replaced nor waited on.
     f.nc = f.folder / "pipe.nc";
     ASSERT_EQ(::mkfifo(f.nc.c_str(), 0600), 0);
