@@ -12,8 +12,10 @@ endfunction()
 
 # Sources of a subsystem folder: every .cpp below it except tests/, fuzz/, bench/ and qt/.
 function(tarnvik_sources out dir)
-  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(FILTER all EXCLUDE REGEX "/(tests|fuzz|bench|qt)/")
+  # Judged by the path below the folder, so a checkout inside a folder named tests/ still builds.
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp)
+  list(FILTER all EXCLUDE REGEX "(^|/)(tests|fuzz|bench|qt)/")
+  list(TRANSFORM all PREPEND ${dir}/)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
