@@ -593,15 +593,15 @@ bool editFile(const std::string& path, const std::function<Change(const Document
         if (!made.write)
             return out;
         out.bytes = encodeDocument(*doc, made.edit, made.utf16);
-        if (out.bytes.size() > kMaxTextFileBytes) {
+        if (out.bytes.size() > maxStoreBytes()) {
             out = {};
             out.result = false;
-            out.why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
+            out.why = {FileError::Kind::TooLarge, EFBIG, maxStoreBytes(), {}};
             return out;
         }
         out.write = true;
         return out;
-    }, why, kMaxTextFileBytes);
+    }, why, maxStoreBytes());
 }
 
 // The form of a file written from the document: its own, or for a missing or

@@ -262,7 +262,7 @@ Hive load(const std::string& file)
     StoreBytes found;
     const int fd = openStoreFile(file, &found.why);
     found.exists = !found.why.missing();
-    if (found.exists && fd >= 0 && readOpenFile(fd, found.bytes, kMaxTextFileBytes, &found.why))
+    if (found.exists && fd >= 0 && readOpenFile(fd, found.bytes, maxStoreBytes(), &found.why))
         found.why = {};
     else if (!found.exists)
         found.why = {};
@@ -314,9 +314,9 @@ StoreChange save(const Hive& hive)
         }
     }
     // A store its reader would refuse is not written: the file stays as it was.
-    if (out.size() > kMaxTextFileBytes) {
+    if (out.size() > maxStoreBytes()) {
         change.result = false;
-        change.why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
+        change.why = {FileError::Kind::TooLarge, EFBIG, maxStoreBytes(), {}};
         return change;
     }
     change.write = true;
@@ -339,7 +339,7 @@ bool changeHive(const std::string& file, const std::function<std::optional<bool>
                 return none;
             }
         return save(hive);
-    }, why, kMaxTextFileBytes, folder);
+    }, why, maxStoreBytes(), folder);
 }
 
 // Changes read, modify and write the whole file; one at a time in this process.

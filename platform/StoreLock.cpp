@@ -43,6 +43,18 @@ bool sameFile(int folder, const std::string& name, int fd)
 void StoreLock::SetWaitForTests(int milliseconds) { waitMs = milliseconds; }
 
 namespace {
+std::atomic<std::size_t> storeBound{0};
+} // namespace
+
+std::size_t maxStoreBytes()
+{
+    const std::size_t set = storeBound;
+    return set ? set : kMaxTextFileBytes;
+}
+
+void SetMaxStoreBytesForTests(std::size_t bytes) { storeBound = bytes; }
+
+namespace {
 std::function<void()> waitPump;
 thread_local int actionDepth = 0;
 thread_local bool actionBusy = false;

@@ -1,7 +1,6 @@
 // Hit tests, clearing the selection and the drag of several selected texts.
 
 #include "InteractionFixture.h"
-#include "TestWatchdog.h"
 
 #include <algorithm>
 #include <functional>
@@ -242,8 +241,6 @@ TEST_F(SelectionTest, TheKeptSelectionIsWhatTheFlagsSay)
 // and hold every text whose picture meets the area.
 TEST_F(SelectionTest, TextsReachingAnAreaAreEveryTextThatCanDrawThere)
 {
-    // Every text against every area: some 30 s in the sanitizer build.
-    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(120));
     for (int i = 0; i < 300; ++i) {
         TextObject* t = addText("AB", 20.0 * (i % 20), 12.0 * (i / 20), i % 7 == 0);
         if (i % 5 == 0)
@@ -259,10 +256,14 @@ TEST_F(SelectionTest, TextsReachingAnAreaAreEveryTextThatCanDrawThere)
                 all.push_back(doc->GetObjectAt(i));
         return found == all;
     };
-    auto meeting = [this](std::span<const platform::Rect> asked) {
+    // Where each text paints, taken once: the raster below asks for every text at every pixel.
+    std::vector<platform::Rect> painted;
+    for (int i = 1; i < doc->GetObjectCount(); ++i)
+        painted.push_back(doc->GetObjectAt(i)->PaintRect());
+    auto meeting = [&](std::span<const platform::Rect> asked) {
         std::vector<TextObject*> all;
         for (int i = 1; i < doc->GetObjectCount(); ++i) {
-            const platform::Rect r = doc->GetObjectAt(i)->PaintRect();
+            const platform::Rect& r = painted[static_cast<size_t>(i - 1)];
             if (std::any_of(asked.begin(), asked.end(), [&](const platform::Rect& a) { return intersects(r, a); }))
                 all.push_back(doc->GetObjectAt(i));
         }
