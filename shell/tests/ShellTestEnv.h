@@ -40,18 +40,6 @@ inline QApplication& qtApp()
     static QApplication* app = [] {
         if (!std::getenv("QT_QPA_PLATFORM"))
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        // Without a runtime folder Qt makes one of its own in TMPDIR and
-        // leaves it there: the run gets one that goes when the run ends.
-        if (!std::getenv("XDG_RUNTIME_DIR")) {
-            static std::string runtime = std::filesystem::temp_directory_path().string() + "/tvqt-XXXXXX";
-            if (::mkdtemp(runtime.data())) {
-                ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-                std::atexit([] {
-                    std::error_code ec;
-                    std::filesystem::remove_all(runtime, ec);
-                });
-            }
-        }
         return new QApplication(argc, argv);
     }();
     return *app;
