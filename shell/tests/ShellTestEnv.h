@@ -19,6 +19,7 @@
 #include "shared/LangText.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFont>
 #include <QPixmapCache>
 
@@ -113,6 +114,9 @@ protected:
         QFont::cleanup();
         QPixmapCache::clear();
         theDisplay = CMMDisplay(); // the display's mapping and grid as a new run finds them
+        // The pointer off every window: where an earlier test left it, a move
+        // of this one to the same place would be no move.
+        QCursor::setPos(QPoint(-1000, -1000));
         // As in the program, whether or not a test started it.
         platform::returnActivationAfterModalDialogs();
         CTarnvik4Doc::SetUnitDialogRunner(nullptr);
