@@ -12,8 +12,10 @@ endfunction()
 
 # Sources of a subsystem folder: every .cpp below it except tests/, fuzz/, bench/ and qt/.
 function(tarnvik_sources out dir)
-  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(FILTER all EXCLUDE REGEX "/(tests|fuzz|bench|qt)/")
+  # Judged by the path below the folder, so a checkout inside a folder named tests/ still builds.
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp)
+  list(FILTER all EXCLUDE REGEX "(^|/)(tests|fuzz|bench|qt)/")
+  list(TRANSFORM all PREPEND ${dir}/)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
@@ -25,8 +27,10 @@ function(tarnvik_tests)
   if(NOT srcs)
     return()
   endif()
-  # Every test runs under the watchdog of cmake/testing: a test that hangs fails in seconds.
-  add_executable(${T_NAME} ${srcs} ${T_EXTRA} ${TARNVIK_CMAKE_DIR}/testing/TestWatchdog.cpp)
+  # Every test runs under the watchdog of cmake/testing (a test that hangs fails in seconds),
+  # in a folder of the run's own.
+  add_executable(${T_NAME} ${srcs} ${T_EXTRA} ${TARNVIK_CMAKE_DIR}/testing/TestWatchdog.cpp
+                 ${TARNVIK_CMAKE_DIR}/testing/TestRunFolder.cpp)
   target_include_directories(${T_NAME} PRIVATE ${TARNVIK_CMAKE_DIR}/testing)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE

@@ -22,6 +22,7 @@ struct State {
     std::vector<korsbeld::Segment> ellipse; // segments of the last ellipse asked for
     std::string error;
     int splineLines = 8;
+    size_t chordBound = korsbeld::kMaxEllipseChords;
     size_t chordsLeft = korsbeld::kMaxEllipseChords; // for the ellipses of the open drawing
 };
 
@@ -57,7 +58,7 @@ KORSBELD_EXPORT int AllDrawOpenFile(const char* path)
         s.ellipse.clear();
         s.current = 0;
         s.error.clear();
-        s.chordsLeft = korsbeld::kMaxEllipseChords;
+        s.chordsLeft = s.chordBound;
         if (!path || !*path) {
             s.error = korsbeld::reason::kNoFileNamed;
             return 0;
@@ -185,6 +186,14 @@ KORSBELD_EXPORT int AllDrawGetEllipseObj(double* cx, double* cy, double* cz, dou
         state().ellipse.clear();
         return 0;
     }
+}
+
+// Tests: the bound on the chords of all ellipses of one drawing, for the
+// drawings opened from now on, so that a small drawing passes it; 0 puts the
+// usual bound back. The reason given stays the one of the usual bound.
+KORSBELD_EXPORT void AllDrawSetEllipseChordBoundForTests(size_t chords)
+{
+    state().chordBound = chords ? chords : korsbeld::kMaxEllipseChords;
 }
 
 // Chord number index of the last ellipse asked for: 1, or 0 out of range.

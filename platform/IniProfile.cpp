@@ -583,7 +583,7 @@ bool editFile(const std::string& path, const std::function<Change(const Document
         if (!made.write)
             return out;
         out.bytes = encodeDocument(*doc, made.edit, made.utf16);
-        const std::size_t bound = maxWriteBytes ? maxWriteBytes : kMaxTextFileBytes;
+        const std::size_t bound = maxWriteBytes ? maxWriteBytes : maxStoreBytes();
         if (out.bytes.size() > bound) {
             out = {};
             out.result = false;
@@ -592,7 +592,7 @@ bool editFile(const std::string& path, const std::function<Change(const Document
         }
         out.write = true;
         return out;
-    }, why, kMaxTextFileBytes);
+    }, why, maxStoreBytes());
 }
 
 // The form of a file written from the document: its own, or for a missing or

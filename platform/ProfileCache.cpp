@@ -1,5 +1,7 @@
 #include "platform/ProfileCache.h"
 
+#include "platform/StoreLock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -215,7 +217,7 @@ ProfileCache::File ProfileCache::load(const std::string& path)
     timespec fsNow{};
     const bool fsKnown = fileSystemTime(*sys, folderOf(path), id, tick, fsNow);
     std::string bytes;
-    const bool read = sys->read(fd, bytes, kMaxTextFileBytes, &out.why);
+    const bool read = sys->read(fd, bytes, maxStoreBytes(), &out.why);
     sys->close(fd);
     if (!read)
         return out;

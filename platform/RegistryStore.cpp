@@ -388,9 +388,9 @@ StoreChange save(const Hive& hive)
         }
     }
     // A store its reader would refuse is not written: the file stays as it was.
-    if (out.size() > kMaxTextFileBytes) {
+    if (out.size() > maxStoreBytes()) {
         change.result = false;
-        change.why = {FileError::Kind::TooLarge, EFBIG, kMaxTextFileBytes, {}};
+        change.why = {FileError::Kind::TooLarge, EFBIG, maxStoreBytes(), {}};
         return change;
     }
     change.write = true;
@@ -413,7 +413,7 @@ bool changeHive(const std::string& file, const std::function<std::optional<bool>
                 return none;
             }
         return save(hive);
-    }, why, kMaxTextFileBytes, folder);
+    }, why, maxStoreBytes(), folder);
 }
 
 // Changes read, modify and write the whole file; one at a time in this process.

@@ -266,6 +266,18 @@ void StoreLock::SetWaitPump(std::function<void()> pump)
     pumpThread = std::this_thread::get_id();
 }
 
+namespace {
+std::atomic<std::size_t> storeBound{0};
+} // namespace
+
+std::size_t maxStoreBytes()
+{
+    const std::size_t set = storeBound;
+    return set ? set : kMaxTextFileBytes;
+}
+
+void SetMaxStoreBytesForTests(std::size_t bytes) { storeBound = bytes; }
+
 void StoreLock::SetLockCallForTests(int (*lock)(int fd, int operation)) { lockCall = lock ? lock : ::flock; }
 
 StoreAction::StoreAction()

@@ -21,6 +21,7 @@
 
 #include "platform/StorePath.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -82,6 +83,13 @@ public:
     // A lock of this action was not had: its later writes are refused.
     static bool BusySeen();
 };
+
+// The largest store its readers take and its writers make: kMaxTextFileBytes.
+// A store beyond it is refused, and a change that would pass it is not written.
+std::size_t maxStoreBytes();
+// Tests: a smaller bound, so that a store of kilobytes shows what one of
+// megabytes shows; 0 puts the usual bound back.
+void SetMaxStoreBytesForTests(std::size_t bytes);
 
 // A store's bytes as they are at its place now (the entry of the place is
 // brought up to date): exists false for nothing at the name; why set for

@@ -1,5 +1,6 @@
 // The per-test watchdog, linked into every test program (see TestWatchdog.h).
 #include "TestWatchdog.h"
+#include "TestRunFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ struct Watchdog {
                 std::fprintf(stderr, "\n[  TIMEOUT ] %s did not end within %lld s\n", test.c_str(),
                              static_cast<long long>(limit.count()));
                 std::fflush(stderr);
+                RemoveRunFolder(); // the destructors and exit handlers that would remove it never run
                 std::_Exit(1);
             }
         }

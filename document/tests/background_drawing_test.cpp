@@ -9,6 +9,7 @@
 #include "korsbeld/Reasons.h"
 #include "model/CMMDisplay.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/RecordingSurface.h"
 #include "platform/TextCodec.h"
 #include "shared/LangText.h"
@@ -86,11 +87,21 @@ TEST_F(BackgroundDrawingTest, MissingExportIsNamed)
 }
 
 // A small file that places a large ellipse 40,000 times would need hundreds of millions of lines:
-// it is refused with the library's reason and the background shown before stays.
+// it is refused with the library's reason and the background shown before stays. The library's
+// bound is set to a few ellipses' chords, which the third passes.
 TEST_F(BackgroundDrawingTest, DrawingBeyondTheChordBoundKeepsTheEarlierBackground)
 {
     installLibrary();
     ASSERT_TRUE(background::LoadBackgroundFile(view(), file("a.dxf", dxf("  0\nLINE\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"))));
+    platform::DynamicLibrary library; // the copy the program loaded
+    ASSERT_TRUE(library.loadPath(programDir + "/libKorsbeld.so")) << library.errorText();
+    const auto setBound = library.function<void (*)(size_t)>("AllDrawSetEllipseChordBoundForTests");
+    ASSERT_NE(setBound, nullptr) << library.errorText();
+    setBound(10'000);
+    struct UsualBoundAfter {
+        void (*set)(size_t);
+        ~UsualBoundAfter() { set(0); }
+    } usualAfter{setBound};
     const CTextRitFile* before = background::Drawing(view());
     const std::string many =
         "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nE\n 10\n0\n 20\n0\n"

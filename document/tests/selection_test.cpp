@@ -1,10 +1,10 @@
 // Hit tests, clearing the selection and the drag of several selected texts.
 
 #include "InteractionFixture.h"
-#include "TestWatchdog.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -242,8 +242,6 @@ TEST_F(SelectionTest, TheKeptSelectionIsWhatTheFlagsSay)
 // and hold every text whose picture meets the area.
 TEST_F(SelectionTest, TextsReachingAnAreaAreEveryTextThatCanDrawThere)
 {
-    // Every text against every area: some 30 s in the sanitizer build.
-    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(120));
     for (int i = 0; i < 300; ++i) {
         TextObject* t = addText("AB", 20.0 * (i % 20), 12.0 * (i / 20), i % 7 == 0);
         if (i % 5 == 0)
@@ -259,10 +257,14 @@ TEST_F(SelectionTest, TextsReachingAnAreaAreEveryTextThatCanDrawThere)
                 all.push_back(doc->GetObjectAt(i));
         return found == all;
     };
-    auto meeting = [this](std::span<const platform::Rect> asked) {
+    // Where each text paints, taken once: the raster below asks for every text at every pixel.
+    std::vector<platform::Rect> painted;
+    for (int i = 1; i < doc->GetObjectCount(); ++i)
+        painted.push_back(doc->GetObjectAt(i)->PaintRect());
+    auto meeting = [&](std::span<const platform::Rect> asked) {
         std::vector<TextObject*> all;
         for (int i = 1; i < doc->GetObjectCount(); ++i) {
-            const platform::Rect r = doc->GetObjectAt(i)->PaintRect();
+            const platform::Rect& r = painted[static_cast<size_t>(i - 1)];
             if (std::any_of(asked.begin(), asked.end(), [&](const platform::Rect& a) { return intersects(r, a); }))
                 all.push_back(doc->GetObjectAt(i));
         }
@@ -293,13 +295,35 @@ TEST_F(SelectionTest, TextsReachingAnAreaAreEveryTextThatCanDrawThere)
             EXPECT_EQ(again, first) << "look " << look;
         }
     }
-    // Every pixel of a raster over the view, by the places.
-    for (int y = 0; y < 600; y += 3) {
-        for (int x = 0; x < 800; x += 3) {
+    // Every pixel of a raster over the view, by the places. What each pixel
+    // needs is marked from each text's paint box, and the texts are told by
+    // their place in the array: the raster asks some 50,000 times.
+    constexpr int kStep = 3, kWidth = 800, kHeight = 600, kColumns = (kWidth + kStep - 1) / kStep;
+    std::vector<std::vector<int>> needed(static_cast<size_t>(kColumns * ((kHeight + kStep - 1) / kStep)));
+    std::map<const TextObject*, int> indexOf;
+    for (int i = 1; i < doc->GetObjectCount(); ++i) {
+        indexOf[doc->GetObjectAt(i)] = i;
+        const platform::Rect& r = painted[static_cast<size_t>(i - 1)];
+        for (int y = std::max(0, (r.top - 1) / kStep * kStep); y < std::min(kHeight, r.bottom + 1); y += kStep)
+            for (int x = std::max(0, (r.left - 1) / kStep * kStep); x < std::min(kWidth, r.right + 1); x += kStep)
+                if (intersects(r, platform::Rect{x, y, x + 1, y + 1}))
+                    needed[static_cast<size_t>(y / kStep * kColumns + x / kStep)].push_back(i);
+    }
+    for (int y = 0; y < kHeight; y += kStep) {
+        for (int x = 0; x < kWidth; x += kStep) {
             const platform::Rect pixel{x, y, x + 1, y + 1};
             std::vector<TextObject*> found;
             doc->TextsReaching(std::span(&pixel, 1), found);
-            ASSERT_TRUE(holds(found, meeting(std::span(&pixel, 1))) && inOrder(found)) << x << " " << y;
+            // In array order, each text once, texts only: places that rise.
+            std::vector<int> places;
+            for (const TextObject* t : found)
+                places.push_back(indexOf.count(t) ? indexOf.at(t) : 0);
+            const bool ordered =
+                std::adjacent_find(places.begin(), places.end(), std::greater_equal<int>()) == places.end() &&
+                (places.empty() || places.front() > 0);
+            const std::vector<int>& need = needed[static_cast<size_t>(y / kStep * kColumns + x / kStep)];
+            ASSERT_TRUE(ordered && std::includes(places.begin(), places.end(), need.begin(), need.end()))
+                << x << " " << y;
         }
     }
 }

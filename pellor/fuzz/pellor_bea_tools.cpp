@@ -3,9 +3,9 @@
 
 #include "pellor/CPellorDll.h"
 
-#include "platform/KnownFolders.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
+#include "platform/fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -22,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!std::filesystem::exists(TARNVIK_STAGE_DIR "/libzekpp.so"))
             std::abort();
         platform::setProgramFolderForTests(TARNVIK_STAGE_DIR);
-        return platform::privateTempFolder().value_or("/tmp") + "/fuzz_bea_tools_" + std::to_string(::getpid()) +
-               ".bea";
+        static const fuzzsupport::Sandbox sandbox("fuzz_bea_tools");
+        return sandbox.path("tools.bea");
     }();
     if (!platform::writeFileBytes(path, std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;

@@ -2,19 +2,18 @@
 
 #include "pellor/CPellorDll.h"
 
-#include "platform/KnownFolders.h"
 #include "platform/TextCodec.h"
+#include "platform/fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path =
-        platform::privateTempFolder().value_or("/tmp") + "/fuzz_tool_register_" + std::to_string(::getpid()) + ".txt";
+    static const fuzzsupport::Sandbox sandbox("fuzz_tool_register");
+    static const std::string path = sandbox.path("register.txt");
     if (!platform::writeFileBytes(path, std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
     static CPellorDll reader;

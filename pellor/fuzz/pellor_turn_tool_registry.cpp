@@ -3,15 +3,14 @@
 
 #include "pellor/TurnToolRegistry.h"
 
-#include "platform/KnownFolders.h"
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
+#include "platform/fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -26,7 +25,8 @@ const std::string& RegistryPath()
     static const std::string path = [] {
         static SilentHook hook;
         platform::setMessageHook(&hook);
-        return platform::privateTempFolder().value_or("/tmp") + "/fuzz_turn_tools_" + std::to_string(::getpid()) + ".ini";
+        static const fuzzsupport::Sandbox sandbox("fuzz_turn_tools");
+        return sandbox.path("turn_tools.ini");
     }();
     return path;
 }

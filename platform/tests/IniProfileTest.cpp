@@ -3,6 +3,7 @@
 #include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
+#include "StoreBound.h"
 #include "TestTempDir.h"
 
 #include <algorithm>
@@ -718,11 +719,14 @@ std::string asUtf16WithoutMark(const std::string& text)
 
 namespace {
 
-constexpr std::size_t kMiB = 1u << 20;
+// The stores' bound for these tests, and a 64th of it: the files and values
+// are sized in such parts, as they would be against the usual bound.
+constexpr std::size_t kBound = 256u << 10;
+constexpr std::size_t kPart = kBound / 64;
 
-std::string utf16Settings24MiB()
+std::string utf16Settings24Parts()
 {
-    return "\xFF\xFE" + largeSettings(24 * kMiB, "Svenska", asUtf16WithoutMark);
+    return "\xFF\xFE" + largeSettings(24 * kPart, "Svenska", asUtf16WithoutMark);
 }
 
 struct BoundCase {
@@ -732,31 +736,30 @@ struct BoundCase {
     bool written;
 };
 
-// Each case is a test of its own: a file of tens of MiB takes seconds in a
-// sanitizer build.
 const BoundCase kBoundCases[] = {
-    {"Utf8FileDoublesAsUtf16", [] { return largeSettings(33 * kMiB, "Svenska \xC3\xA5", asIs); },
+    {"Utf8FileDoublesAsUtf16", [] { return largeSettings(33 * kPart, "Svenska \xC3\xA5", asIs); },
      [](const std::string& path, FileError* why) {
          return writeProfileString(L"LAST_USED_VALUES", L"Unit", L"1", path, why);
      },
      false},
-    {"Utf8FileDoublesThroughARewrite", [] { return largeSettings(33 * kMiB, "Svenska \xC3\xA5", asIs); },
+    {"Utf8FileDoublesThroughARewrite", [] { return largeSettings(33 * kPart, "Svenska \xC3\xA5", asIs); },
      [](const std::string& path, FileError* why) {
          return rewriteProfileSection(L"LAST_USED_VALUES", nullptr, {{L"Unit", L"1"}}, path, why);
      },
      false},
     // A narrow value that would read back as UTF-8 makes the file UTF-16LE.
-    {"NarrowFileBecomesUtf16", [] { return largeSettings(33 * kMiB, "Svenska", asIs); },
+    {"NarrowFileBecomesUtf16", [] { return largeSettings(33 * kPart, "Svenska", asIs); },
      [](const std::string& path, FileError* why) {
          return writeProfileString("LAST_USED_VALUES", "Unit", "\xC3\xA5", path, why);
      },
      false},
-    {"Utf16FileAndAValueOf42MiB", utf16Settings24MiB,
+    // 21 parts of characters, 42 as UTF-16LE.
+    {"Utf16FileAndAValueOf42Parts", utf16Settings24Parts,
      [](const std::string& path, FileError* why) {
-         return writeProfileString(L"LAST_USED_VALUES", L"Unit", std::wstring(21 * kMiB, L'v'), path, why);
+         return writeProfileString(L"LAST_USED_VALUES", L"Unit", std::wstring(21 * kPart, L'v'), path, why);
      },
      false},
-    {"Utf16FileAndAShortValueStaysWithin", utf16Settings24MiB,
+    {"Utf16FileAndAShortValueStaysWithin", utf16Settings24Parts,
      [](const std::string& path, FileError* why) {
          return writeProfileString(L"LAST_USED_VALUES", L"Unit", L"1", path, why);
      },
@@ -768,14 +771,16 @@ void PrintTo(const BoundCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class IniProfileBound : public ::testing::TestWithParam<BoundCase> {};
+class IniProfileBound : public ::testing::TestWithParam<BoundCase> {
+protected:
+    test::StoreBound bound{kBound};
+};
 
 } // namespace
 
 // No write makes a file larger than the reader takes: such a write fails
 // with TooLarge and leaves the file byte for byte, and the values still read;
-// a file that stays within the bound is written. The files are sized so two
-// of them fit a small scratch file system.
+// a file that stays within the bound is written.
 TEST_P(IniProfileBound, AWriteNeverMakesAFileTheReaderRefuses)
 {
     const BoundCase& c = GetParam();
@@ -792,7 +797,7 @@ TEST_P(IniProfileBound, AWriteNeverMakesAFileTheReaderRefuses)
     if (c.written)
         return;
     EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
-    EXPECT_EQ(why.limit, kMaxTextFileBytes);
+    EXPECT_EQ(why.limit, kBound);
     std::string after;
     ASSERT_TRUE(readFileBytes(path, after));
     EXPECT_TRUE(after == bytes);

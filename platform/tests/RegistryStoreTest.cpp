@@ -1,6 +1,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/TextCodec.h"
 
+#include "StoreBound.h"
 #include "TestTempDir.h"
 #include "UnusualFiles.h"
 
@@ -141,6 +142,9 @@ TEST(RegistryStore, DefaultFileFollowsTheUserFolder)
 // TooLarge and leaves the file byte for byte; one that stays within is written.
 TEST(RegistryStore, AChangeNeverMakesAStoreItsReaderRefuses)
 {
+    // A bound of 64 parts of 4 KiB.
+    constexpr std::size_t kPart = 4u << 10;
+    const test::StoreBound bound(64 * kPart);
     test::TempDir dir;
     const std::string file = dir.file("registry.ini");
     const std::string bytes = "[Software\\T]\r\n\"Name\"=\"kept\"\r\n";
@@ -149,8 +153,8 @@ TEST(RegistryStore, AChangeNeverMakesAStoreItsReaderRefuses)
         std::size_t size; // of the value, written as hex: three characters a byte
         bool written;
     } cases[] = {
-        {"a value of 22 MiB: 66 MiB as text", 22u << 20, false},
-        {"a value of 1 MiB", 1u << 20, true},
+        {"a value of 22 parts: 66 parts as text", 22 * kPart, false},
+        {"a value of 1 part", kPart, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +168,7 @@ TEST(RegistryStore, AChangeNeverMakesAStoreItsReaderRefuses)
         if (c.written)
             continue;
         EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
-        EXPECT_EQ(why.limit, kMaxTextFileBytes);
+        EXPECT_EQ(why.limit, 64 * kPart);
         std::string after;
         ASSERT_TRUE(readFileBytes(file, after));
         EXPECT_EQ(after, bytes);

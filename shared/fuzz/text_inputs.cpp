@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/MessageHook.h"
 #include "platform/TextCodec.h"
+#include "platform/fuzz/FuzzSupport.h"
 #include "shared/CPath.h"
 #include "shared/CPathW.h"
 #include "shared/FuncMix.h"
@@ -16,16 +16,12 @@
 
 namespace {
 
-// The messages look up their texts, which reads the language setting: keep
-// every settings folder in a sandbox of its own, never the real home.
-void sandboxFolders()
+// The messages look up their texts, which reads the language setting: every
+// settings folder is kept in a sandbox of its own, never the real home.
+const fuzzsupport::Sandbox& sandbox()
 {
-    const std::string folder = (std::filesystem::current_path() / "fuzz-sandbox-tvshared").string();
-    std::filesystem::create_directories(folder);
-    ::setenv("TARNVIK_USER_APPDATA", (folder + "/user").c_str(), 1);
-    ::setenv("TARNVIK_COMMON_APPDATA", (folder + "/common").c_str(), 1);
-    ::setenv("TARNVIK_USER_DATA", (folder + "/data").c_str(), 1);
-    ::setenv("TARNVIK_TMPDIR", folder.c_str(), 1);
+    static const fuzzsupport::Sandbox folder("fuzz_text_inputs");
+    return folder;
 }
 
 } // namespace
@@ -33,7 +29,7 @@ void sandboxFolders()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static platform::ScriptedMessageHook* hook = [] {
-        sandboxFolders();
+        sandbox();
         return new platform::ScriptedMessageHook();
     }();
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -136,7 +136,8 @@ TEST(LanguageFile, HoldsEveryKeyTheProgramAsksForInBothLanguages)
     std::set<std::string> keys;
     for (const char* folder : {"shared", "document", "model", "shell", "platform", "update"}) {
         for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
-            const std::string path = entry.path().generic_string();
+            // Below the source folder, which may itself lie in a folder named tests.
+            const std::string path = "/" + entry.path().lexically_relative(source).generic_string();
             if (path.find("/tests/") != std::string::npos || path.find("/fuzz/") != std::string::npos)
                 continue;
             if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")

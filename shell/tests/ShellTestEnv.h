@@ -19,6 +19,7 @@
 #include "shared/LangText.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFont>
 #include <QPixmapCache>
 
@@ -40,18 +41,6 @@ inline QApplication& qtApp()
     static QApplication* app = [] {
         if (!std::getenv("QT_QPA_PLATFORM"))
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        // Without a runtime folder Qt makes one of its own in TMPDIR and
-        // leaves it there: the run gets one that goes when the run ends.
-        if (!std::getenv("XDG_RUNTIME_DIR")) {
-            static std::string runtime = std::filesystem::temp_directory_path().string() + "/tvqt-XXXXXX";
-            if (::mkdtemp(runtime.data())) {
-                ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-                std::atexit([] {
-                    std::error_code ec;
-                    std::filesystem::remove_all(runtime, ec);
-                });
-            }
-        }
         return new QApplication(argc, argv);
     }();
     return *app;
@@ -125,6 +114,9 @@ protected:
         QFont::cleanup();
         QPixmapCache::clear();
         theDisplay = CMMDisplay(); // the display's mapping and grid as a new run finds them
+        // The pointer off every window: where an earlier test left it, a move
+        // of this one to the same place would be no move.
+        QCursor::setPos(QPoint(-1000, -1000));
         // As in the program, whether or not a test started it.
         platform::returnActivationAfterModalDialogs();
         CTarnvik4Doc::SetUnitDialogRunner(nullptr);

@@ -2,7 +2,6 @@
 // the first start, the command line, the looks, the language switch, closing.
 #include "PaintCounter.h"
 #include "ShellTestEnv.h"
-#include "TestWatchdog.h"
 
 #include "document/CTarnvik4View.h"
 #include "model/CMMDisplay.h"
@@ -16,6 +15,7 @@
 #include "platform/qt/PrintSupport.h"
 #include "platform/qt/RibbonBar.h"
 #include "platform/ReplacingFile.h"
+#include "platform/tests/StoreBound.h"
 #include "platform/tests/UnusualFiles.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
@@ -1686,6 +1686,10 @@ TEST_F(ShellEnv, AStoreThatCannotTakeWhatTheStartOwesIsSaidOnceAtStart)
     ASSERT_TRUE(shared::SettingsFilePath(1, settings));
     const std::string registry = AppProfile::Store().file();
     const std::string head = "[LAST_USED_VALUES]\r\nLanguage=ENG\r\nSettings.UseInch=0\r\n";
+    // The stores' bound for this test: 64 parts of 4 KiB, more than the language file.
+    constexpr std::size_t kPart = 4u << 10, kBound = 64 * kPart;
+    const platform::test::StoreBound bound(kBound);
+    const std::wstring tooLarge = L" cannot be written: it would be larger than " + std::to_wstring(kBound) + L" bytes.";
     const struct {
         const char* name;
         std::string file;
@@ -1695,34 +1699,32 @@ TEST_F(ShellEnv, AStoreThatCannotTakeWhatTheStartOwesIsSaidOnceAtStart)
     } cases[] = {
         {"a UTF-8 settings store that would pass the bound as UTF-16LE", settings,
          [&] {
-             // 42 MB of UTF-8 text (one letter beyond ASCII tells the form) whose UTF-16LE form passes 64 MiB.
+             // 42 parts of UTF-8 text (one letter beyond ASCII tells the form) whose UTF-16LE form passes the bound.
              std::string text = head + "Pad=\xC3\xA5";
-             text.append(42u << 20, 'x');
+             text.append(42 * kPart, 'x');
              return text + "\r\n";
          },
-         L" but cannot save changes to them.", L" cannot be written: it would be larger than 67108864 bytes."},
+         L" but cannot save changes to them.", tooLarge},
         {"a UTF-16LE settings store 600 bytes under the bound", settings,
          [&] {
              std::string text = utf16leStore(head + "Pad=");
              const std::string tail = utf16leStore("\r\n").substr(2);
-             for (std::size_t n = (platform::kMaxTextFileBytes - 600 - text.size() - tail.size()) / 2; n > 0; --n)
+             for (std::size_t n = (kBound - 600 - text.size() - tail.size()) / 2; n > 0; --n)
                  text += std::string("x\0", 2);
              return text + tail;
          },
-         L" but cannot save changes to them.", L" cannot be written: it would be larger than 67108864 bytes."},
+         L" but cannot save changes to them.", tooLarge},
         {"a registry store 100 bytes under the bound", registry,
          [] {
              // As the store writes it: one binary value fills it.
              std::string text = "; Tarnvik settings store\r\n\r\n[Software\\Pad]\r\n\"Pad\"=hex:";
-             const std::size_t bytes = (platform::kMaxTextFileBytes - 100 - text.size() - 1) / 3;
+             const std::size_t bytes = (kBound - 100 - text.size() - 1) / 3;
              for (std::size_t i = 1; i < bytes; ++i)
                  text += "00,";
              return text + "00\r\n";
          },
-         L". They are not kept.", L" cannot be written: it would be larger than 67108864 bytes."},
+         L". They are not kept.", tooLarge},
     };
-    // Stores close to 64 MiB are read, parsed and (where a write fits) written again.
-    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(120));
     CTarnvik4Doc::SetUnitDialogRunner([](int* c) {
         *c = 1;
         return platform::IDOK;
