@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -356,6 +357,36 @@ TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
 
 namespace {
 
+// Another copy of the program holding the locks of the stores until it is
+// ended; its process id once it holds them (-1 when it could not).
+pid_t holdLocks(const std::vector<std::string>& stores)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        std::vector<std::unique_ptr<platform::StoreLock>> held;
+        bool ok = true;
+        for (const std::string& store : stores)
+            ok = held.emplace_back(std::make_unique<platform::StoreLock>(store))->ok() && ok;
+        (void)!::write(ready[1], ok ? "y" : "n", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    const bool held = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return held ? holder : -1;
+}
+
+void endHolder(pid_t holder)
+{
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+
 // flock as NFS gives it: an exclusive lock only on a descriptor open for writing.
 int lockAsNfs(int fd, int operation)
 {
@@ -382,18 +413,8 @@ TEST(StoreLock, AFileSystemThatLocksOnlyForWritersStillTakesTurns)
     ASSERT_TRUE(addKey(store, L"root"));
     ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
     // Held by another copy of the program: a writer here waits and is refused as busy.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        platform::StoreLock held(store);
-        (void)!::write(ready[1], held.ok() ? "y" : "n", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
+    const pid_t holder = holdLocks({store});
+    ASSERT_GT(holder, 0);
     FileError why;
     EXPECT_FALSE(addKey(store, L"during", &why));
     EXPECT_EQ(why.kind, Kind::Busy);
@@ -403,10 +424,7 @@ TEST(StoreLock, AFileSystemThatLocksOnlyForWritersStillTakesTurns)
                   return !addKey(store, L"during", &busy) && busy.kind == Kind::Busy ? 0 : 1;
               }, kNobody),
               0);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    endHolder(holder);
     EXPECT_TRUE(addKey(store, L"after"));
     // A lock file of root's that the other user may only read cannot be locked by it.
     const std::string lock = shared + "/.settingsW.ini.lock";
@@ -467,18 +485,8 @@ TEST(StoreLock, AWaitingWriterRepaintsAndNoWriteWaitsInsideAnother)
     const auto setRegistry = [](const std::string& file, FileError* why = nullptr) {
         return platform::RegistryStore(file).setInt(L"Software\\T", L"k", 1, why);
     };
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        platform::StoreLock held(store), heldRegistry(registry);
-        (void)!::write(ready[1], held.ok() && heldRegistry.ok() ? "y" : "n", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
+    const pid_t holder = holdLocks({store, registry});
+    ASSERT_GT(holder, 0);
     int pumps = 0;
     std::vector<FileError> inside;
     std::chrono::steady_clock::duration longestInside{};
@@ -512,10 +520,7 @@ TEST(StoreLock, AWaitingWriterRepaintsAndNoWriteWaitsInsideAnother)
         EXPECT_EQ(pumps, waited);
     }
     platform::StoreLock::SetWaitPump(nullptr);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    endHolder(holder);
     ASSERT_FALSE(inside.empty());
     for (const FileError& refused : inside)
         EXPECT_EQ(refused.kind, Kind::Busy);
