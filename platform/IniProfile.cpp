@@ -295,9 +295,11 @@ std::shared_ptr<const Document> loadDocument(const std::string& path)
 }
 
 // One writer at a time in this process, so two writes cannot lose each other's change.
-std::mutex& writeMutex()
+// A write the windows start while this thread waits for a store's lock (the
+// lock's pump) passes it, and its lock refuses it as busy.
+std::recursive_mutex& writeMutex()
 {
-    static std::mutex m;
+    static std::recursive_mutex m;
     return m;
 }
 
@@ -569,7 +571,7 @@ std::size_t maxWriteBytes = 0; // 0: kMaxTextFileBytes
 // written that the reader would refuse.
 bool editFile(const std::string& path, const std::function<Change(const Document&)>& change, FileError* why)
 {
-    std::lock_guard<std::mutex> lock(writeMutex());
+    std::lock_guard<std::recursive_mutex> lock(writeMutex());
     return changeStore(path, [&](const StoreBytes& found) {
         StoreChange out;
         const auto doc = documentOf(found);

@@ -417,9 +417,11 @@ bool changeHive(const std::string& file, const std::function<std::optional<bool>
 }
 
 // Changes read, modify and write the whole file; one at a time in this process.
-std::mutex& changeMutex()
+// A change the windows start while this thread waits for the store's lock
+// (the lock's pump) passes it, and its lock refuses it as busy.
+std::recursive_mutex& changeMutex()
 {
-    static std::mutex m;
+    static std::recursive_mutex m;
     return m;
 }
 
@@ -496,7 +498,7 @@ bool setValue(const std::string& file, std::wstring_view key, Value value, FileE
     const std::wstring path = normalise(key);
     if (path.empty())
         return false;
-    std::lock_guard<std::mutex> lock(changeMutex());
+    std::lock_guard<std::recursive_mutex> lock(changeMutex());
     return changeHive(file, [&](Hive& hive) -> std::optional<bool> {
         putValue(hive, path, value);
         return std::nullopt;
@@ -528,7 +530,7 @@ bool RegistryStore::createKey(std::wstring_view key, FileError* why)
     const std::wstring path = normalise(key);
     if (path.empty())
         return false;
-    std::lock_guard<std::mutex> lock(changeMutex());
+    std::lock_guard<std::recursive_mutex> lock(changeMutex());
     return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
         if (findKey(hive, path))
             return true;
@@ -555,7 +557,7 @@ bool RegistryStore::deleteTree(std::wstring_view key, FileError* why)
     const std::wstring path = normalise(key);
     if (path.empty())
         return false;
-    std::lock_guard<std::mutex> lock(changeMutex());
+    std::lock_guard<std::recursive_mutex> lock(changeMutex());
     return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
         if (!eraseTree(hive, path))
             return false;
@@ -650,7 +652,7 @@ bool RegistryStore::setBinary(std::wstring_view key, std::wstring_view name, con
 
 bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name, FileError* why)
 {
-    std::lock_guard<std::mutex> lock(changeMutex());
+    std::lock_guard<std::recursive_mutex> lock(changeMutex());
     return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
         if (!eraseValue(hive, normalise(key), name))
             return false;
@@ -660,7 +662,7 @@ bool RegistryStore::deleteValue(std::wstring_view key, std::wstring_view name, F
 
 bool RegistryStore::apply(const std::vector<Change>& changes, FileError* why)
 {
-    std::lock_guard<std::mutex> lock(changeMutex());
+    std::lock_guard<std::recursive_mutex> lock(changeMutex());
     return changeHive(file_, [&](Hive& hive) -> std::optional<bool> {
         bool changed = false;
         const StringReader found = [&hive](std::wstring_view key, std::wstring_view name) -> std::optional<std::wstring> {

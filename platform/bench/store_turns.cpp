@@ -10,7 +10,10 @@
 // 0), longest_ms (the longest single write of the eight), at_once_s and
 // alone_s (the whole of each side) and ratio = at_once / alone (the cost of
 // the turns themselves: near 1, since the writes of one store are one after
-// another either way). Figures in README.md.
+// another either way). Last figures (load average about 30 on the 8 cores):
+// refused 0, lost 0, longest_ms 2,788, at_once_s 26.5, alone_s 27.4, ratio
+// 0.96; the writer that polled every 10 ms before: refused 3, longest_ms
+// 5,011. README.md holds them too.
 
 #include "platform/IniProfile.h"
 

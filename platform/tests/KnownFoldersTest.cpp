@@ -1,10 +1,15 @@
 #include "platform/KnownFolders.h"
 
 #include "TestTempDir.h"
+#include "platform/IniProfile.h"
+#include "platform/StorePath.h"
+#include "platform/TextCodec.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -124,4 +129,77 @@ TEST_F(PrivateTemp, RefusesAFolderOfAnotherUser)
     std::string error;
     EXPECT_FALSE(privateTempFolder(&error));
     EXPECT_NE(error.find("another user"), std::string::npos) << error;
+}
+
+// The all-users folder is judged as a store's writer walks to it: a link on
+// its way that no writer follows (another user's, also to a folder that is
+// there; a dangling one), something that is no folder, or a folder this user
+// may not read gives the per-user fallback with the reason, and a store is
+// written in whichever folder is given.
+TEST(KnownFolders, TheAllUsersFolderIsJudgedAsItsWritersWalkToIt)
+{
+    test::TempDir dir(test::folderOtherUsersReach());
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0); // the other user enters it
+    const std::string common = dir.file("common"), folder = dir.file("folder"), fallback = dir.file("data/tarnvik-common");
+    std::filesystem::create_directory(folder);
+    test::ScopedEnv data("TARNVIK_USER_DATA", dir.file("data"));
+    test::ScopedEnv env("TARNVIK_COMMON_APPDATA", common);
+    const auto link = [&](const std::string& target, uid_t owner) {
+        return [=] { return ::symlink(target.c_str(), common.c_str()) == 0 && ::lchown(common.c_str(), owner, owner) == 0; };
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        FileError::Kind kind; // None: the folder is used
+        int error;
+    } cases[] = {
+        {"another user's link to a folder", link(folder, 12345), FileError::Kind::Link, EPERM},
+        {"another user's dangling link", link(dir.file("nowhere"), 12345), FileError::Kind::Link, EPERM},
+        {"a dangling link", link(dir.file("nowhere"), ::geteuid()), FileError::Kind::Link, ENOENT},
+        {"a plain file", [&] { return std::ofstream(common).good(); }, FileError::Kind::Open, ENOTDIR},
+        {"a link of this user's to a folder", link(folder, ::geteuid()), FileError::Kind::None, 0},
+        {"nothing: the folder is made", [] { return true; }, FileError::Kind::None, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.file("data"));
+        std::filesystem::remove(common);
+        ASSERT_TRUE(c.make());
+        const auto refusal = commonAppDataRefusal();
+        const std::string used = commonAppDataFolder();
+        if (c.kind == FileError::Kind::None) {
+            EXPECT_FALSE(refusal) << refusal->place;
+            EXPECT_EQ(used, common);
+        } else {
+            ASSERT_TRUE(refusal);
+            EXPECT_EQ(refusal->why.kind, c.kind);
+            EXPECT_EQ(refusal->why.error, c.error);
+            EXPECT_EQ(refusal->folder, common);
+            EXPECT_EQ(used, fallback);
+        }
+        // The writer of the all-users store goes where the folder given leads.
+        FileError why;
+        EXPECT_TRUE(makeStoreFolder(used + "/Tarnvik5", &why)) << wideToUtf8(fileErrorText(used, why));
+        EXPECT_TRUE(writeProfileString(std::string_view("S"), std::string_view("k"), std::string_view("v"),
+                                       used + "/Tarnvik5/settingsW.ini", &why))
+            << wideToUtf8(fileErrorText(used, why));
+    }
+    // A folder this user may not read, as a user who is not root.
+    std::filesystem::remove_all(common);
+    ASSERT_EQ(::mkdir(common.c_str(), 0700), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(90);
+        const auto refusal = commonAppDataRefusal();
+        ::_exit(refusal && refusal->why.kind == FileError::Kind::Open && refusal->why.error == EACCES
+                        && refusal->place == common && commonAppDataFolder() == fallback
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(commonAppDataRefusal()) << "root reads it";
 }

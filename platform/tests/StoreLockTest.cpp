@@ -11,13 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -199,13 +203,22 @@ TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
     const std::string store = dir.file("store.ini");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
+    // The other writer, asleep in the lock between its turns as every writer
+    // of the store is, whatever this one does.
     const pid_t holder = ::fork();
     if (holder == 0) {
+        const std::string lock = dir.file(".store.ini.lock");
         for (bool told = false;;) {
-            platform::StoreLock lock(store);
-            if (lock.ok() && !told)
-                told = ::write(ready[1], "y", 1) == 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+            struct stat opened {}, named {};
+            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::stat(lock.c_str(), &named) == 0
+                && opened.st_ino == named.st_ino) {
+                if (!told)
+                    told = ::write(ready[1], "y", 1) == 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                ::unlink(lock.c_str());
+            }
+            ::close(fd);
         }
     }
     char c = 0;
@@ -224,56 +237,297 @@ TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
     platform::StoreLock::SetWaitForTests(-1);
 }
 
-// The all-users store is written by many users: a lock file one user left
-// is taken by another, and one it cannot be had from (a link, a pipe) is
-// said, never followed or waited on.
+namespace {
+
+// A folder every user writes in, in a folder the other user reaches (a
+// TMPDIR of mode 700 is root's alone); mode as given (0777, or 01777 for
+// one where only a file's owner replaces it).
+std::string sharedFolder(const TempDir& dir, mode_t mode)
+{
+    if (dir.path().empty() || ::chmod(dir.path().c_str(), 0755) != 0)
+        return {};
+    const std::string shared = dir.file("shared");
+    return ::mkdir(shared.c_str(), 0777) == 0 && ::chmod(shared.c_str(), mode) == 0 ? shared : std::string();
+}
+
+bool addKey(const std::string& store, const wchar_t* key, FileError* why = nullptr)
+{
+    return platform::writeProfileString(std::wstring_view(L"S"), std::wstring_view(key), std::wstring_view(L"1"), store,
+                                        why);
+}
+
+// The write and the look before it (the start's) refuse the store with the
+// reason told as said; 0, or a line on stderr and 1.
+int refusedAlike(const std::string& store, Kind kind, const std::wstring& said)
+{
+    FileError written, looked;
+    const bool wrote = addKey(store, L"refused", &written);
+    const bool writable = platform::storeWritable(store, &looked);
+    const std::wstring text = platform::fileErrorText(store, written);
+    if (!wrote && !writable && written.kind == kind && text == said && platform::fileErrorText(store, looked) == said)
+        return 0;
+    std::fprintf(stderr, "written %d (%s), looked %d (%s)\n", wrote, platform::wideToUtf8(text).c_str(), writable,
+                 platform::wideToUtf8(platform::fileErrorText(store, looked)).c_str());
+    return 1;
+}
+
+} // namespace
+
+// The all-users store is written by many users: the lock file one user's
+// writer holds is opened by another, who waits for it and has it when it
+// is let go; one it cannot open (root's at mode 0600) and one that cannot
+// be a lock (a link, a pipe, a device) are said, naming the lock file,
+// alike by the write and by the look at the start, never followed or
+// waited on.
 TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
 {
-    platform::StoreLock::SetWaitForTests(300);
-    // In a folder the other user reaches: a TMPDIR of mode 700 is root's alone.
+    platform::StoreLock::SetWaitForTests(2000);
     TempDir dir(platform::test::folderOtherUsersReach());
-    ASSERT_FALSE(dir.path().empty()) << "no folder above TMPDIR that every user may enter";
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0); // the other user enters it
-    const std::string shared = dir.file("shared");
-    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0); // every user writes in it
+    const std::string shared = sharedFolder(dir, 0777);
+    ASSERT_FALSE(shared.empty()) << "no folder that every user may reach";
     const std::string store = shared + "/settingsW.ini";
-    const auto add = [&](const wchar_t* key) {
-        return platform::writeProfileString(std::wstring_view(L"S"), std::wstring_view(key), std::wstring_view(L"1"),
-                                            store);
-    };
-    ASSERT_TRUE(add(L"root"));
-    ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
-    // A lock file of root's, left behind.
     const std::string lock = shared + "/.settingsW.ini.lock";
-    { std::ofstream(lock).flush(); }
-    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
-    EXPECT_EQ(inChild([&] { return add(L"nobody") ? 0 : 1; }, kNobody), 0);
-    EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"nobody"), std::wstring_view(L""), store),
-              L"1");
-    // The lock file this user makes is one the other user opens.
-    ::unlink(lock.c_str());
-    ASSERT_TRUE(add(L"again"));
+    ASSERT_TRUE(addKey(store, L"root"));
+    ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
+
+    // Root's writer holds the lock a while; the other user waits for it.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        platform::StoreLock held(store);
+        (void)!::write(ready[1], held.ok() ? "y" : "n", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
     EXPECT_EQ(inChild([&] {
-                  platform::StoreLock held(store);
-                  return held.ok() && add(L"second") == false ? 0 : 1; // the flock is on other descriptions: a turn
+                  const auto start = std::chrono::steady_clock::now();
+                  FileError why;
+                  const bool written = addKey(store, L"nobody", &why);
+                  const auto waited = std::chrono::steady_clock::now() - start;
+                  if (!written)
+                      std::fprintf(stderr, "%s\n", platform::wideToUtf8(platform::fileErrorText(store, why)).c_str());
+                  return written && waited > std::chrono::milliseconds(150) ? 0 : 1;
               }, kNobody),
               0);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"nobody"), std::wstring_view(L""), store),
+              L"1");
+
+    // A lock file of root's that only root may open, left behind.
+    { std::ofstream(lock).flush(); }
+    ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+    const std::wstring shownStore = platform::utf8ToWide(store), shownLock = platform::utf8ToWide(lock);
+    EXPECT_EQ(inChild([&] {
+                  return refusedAlike(store, Kind::Lock, shownStore + L" cannot be changed: its lock file " + shownLock
+                                                             + L" cannot be used: Permission denied");
+              }, kNobody),
+              0);
+
     // What stands at the lock file's name and cannot be a lock.
-    for (const char* what : {"link", "pipe"}) {
-        SCOPED_TRACE(what);
+    const struct {
+        const char* what;
+        std::function<int()> make;
+    } cases[] = {
+        {"link", [&] { return ::symlink(dir.file("elsewhere").c_str(), lock.c_str()); }},
+        {"pipe", [&] { return ::mkfifo(lock.c_str(), 0666); }},
+        {"device", [&] { return ::mknod(lock.c_str(), S_IFCHR | 0666, ::makedev(1, 3)); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
         ::unlink(lock.c_str());
-        if (std::string(what) == "link")
-            fs::create_symlink(dir.file("elsewhere"), lock);
-        else
-            ::mkfifo(lock.c_str(), 0644);
-        FileError why;
-        EXPECT_FALSE(platform::writeProfileString(std::wstring_view(L"S"), std::wstring_view(L"x"), std::wstring_view(L"1"),
-                                                  store, &why));
-        EXPECT_NE(why.kind, Kind::None);
+        ASSERT_EQ(k.make(), 0);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(refusedAlike(store, Kind::Lock,
+                               shownStore + L" cannot be changed: its lock file " + shownLock + L" is not a regular file."),
+                  0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "waited on";
         EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
     }
     ::unlink(lock.c_str());
+    EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"refused"), std::wstring_view(L""), store),
+              L"");
+    platform::StoreLock::SetWaitForTests(-1);
+}
+
+namespace {
+
+// Another copy of the program holding the locks of the stores until it is
+// ended; its process id once it holds them (-1 when it could not).
+pid_t holdLocks(const std::vector<std::string>& stores)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        std::vector<std::unique_ptr<platform::StoreLock>> held;
+        bool ok = true;
+        for (const std::string& store : stores)
+            ok = held.emplace_back(std::make_unique<platform::StoreLock>(store))->ok() && ok;
+        (void)!::write(ready[1], ok ? "y" : "n", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    const bool held = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return held ? holder : -1;
+}
+
+void endHolder(pid_t holder)
+{
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+
+// flock as NFS gives it: an exclusive lock only on a descriptor open for writing.
+int lockAsNfs(int fd, int operation)
+{
+    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+} // namespace
+
+// On a file system that locks only descriptors open for writing, writers
+// take turns on a lock file opened for writing; one that this user may
+// only read is said, never taken for a file system without locks.
+TEST(StoreLock, AFileSystemThatLocksOnlyForWritersStillTakesTurns)
+{
+    platform::StoreLock::SetWaitForTests(300);
+    platform::StoreLock::SetLockCallForTests(lockAsNfs);
+    TempDir dir(platform::test::folderOtherUsersReach());
+    const std::string shared = sharedFolder(dir, 0777);
+    ASSERT_FALSE(shared.empty()) << "no folder that every user may reach";
+    const std::string store = shared + "/settingsW.ini";
+    ASSERT_TRUE(addKey(store, L"root"));
+    ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
+    // Held by another copy of the program: a writer here waits and is refused as busy.
+    const pid_t holder = holdLocks({store});
+    ASSERT_GT(holder, 0);
+    FileError why;
+    EXPECT_FALSE(addKey(store, L"during", &why));
+    EXPECT_EQ(why.kind, Kind::Busy);
+    // The other user too: the lock file is one every writer of the folder opens for writing.
+    EXPECT_EQ(inChild([&] {
+                  FileError busy;
+                  return !addKey(store, L"during", &busy) && busy.kind == Kind::Busy ? 0 : 1;
+              }, kNobody),
+              0);
+    endHolder(holder);
+    EXPECT_TRUE(addKey(store, L"after"));
+    // A lock file of root's that the other user may only read cannot be locked by it.
+    const std::string lock = shared + "/.settingsW.ini.lock";
+    { std::ofstream(lock).flush(); }
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    EXPECT_EQ(inChild([&] {
+                  FileError refused;
+                  const bool written = addKey(store, L"nobody", &refused);
+                  const std::wstring said = platform::fileErrorText(store, refused);
+                  if (!written && said == platform::utf8ToWide(store + " cannot be changed: its lock file " + lock
+                                                               + " can be locked on this file system only by a user "
+                                                                 "who may write it."))
+                      return 0;
+                  std::fprintf(stderr, "written %d: %s\n", written, platform::wideToUtf8(said).c_str());
+                  return 1;
+              }, kNobody),
+              0);
+    EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"nobody"), std::wstring_view(L""), store),
+              L"");
+    platform::StoreLock::SetLockCallForTests(nullptr);
+    platform::StoreLock::SetWaitForTests(-1);
+}
+
+// In a folder that lets only a file's owner replace it (mode 1777), another
+// user's store is refused by the look at the start and by the write alike,
+// naming the folder, and is left as it was; a store of the user's own there
+// is written.
+TEST(StoreLock, AStoreOfAnotherUserInAFolderOnlyOwnersReplaceInIsSaidAlike)
+{
+    TempDir dir(platform::test::folderOtherUsersReach());
+    const std::string shared = sharedFolder(dir, 01777);
+    ASSERT_FALSE(shared.empty()) << "no folder that every user may reach";
+    const std::string store = shared + "/settingsW.ini";
+    ASSERT_TRUE(addKey(store, L"root"));
+    ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
+    const std::string before = read(store);
+    EXPECT_EQ(inChild([&] {
+                  return refusedAlike(store, Kind::Owner, platform::utf8ToWide(store + " belongs to another user, and the folder "
+                                                                           + shared
+                                                                           + " lets only the owner of a file replace it."))
+                         + (addKey(shared + "/own.ini", L"nobody") ? 0 : 2);
+              }, kNobody),
+              0);
+    EXPECT_EQ(read(store), before);
+    EXPECT_TRUE(addKey(store, L"root again")) << "root replaces any file";
+}
+
+// While a writer waits, the windows repaint about every 50 ms; a write
+// started from inside that repaint (of a settings or a registry store) is
+// refused at once, and after one lock of a user action was not had, the
+// action's later writes are refused at once.
+TEST(StoreLock, AWaitingWriterRepaintsAndNoWriteWaitsInsideAnother)
+{
+    platform::StoreLock::SetWaitForTests(400);
+    TempDir dir;
+    const std::string store = dir.file("store.ini"), registry = dir.file("registry.ini");
+    const std::string other = dir.file("other.ini"), otherRegistry = dir.file("other-registry.ini");
+    const auto setRegistry = [](const std::string& file, FileError* why = nullptr) {
+        return platform::RegistryStore(file).setInt(L"Software\\T", L"k", 1, why);
+    };
+    const pid_t holder = holdLocks({store, registry});
+    ASSERT_GT(holder, 0);
+    int pumps = 0;
+    std::vector<FileError> inside;
+    std::chrono::steady_clock::duration longestInside{};
+    platform::StoreLock::SetWaitPump([&] {
+        ++pumps;
+        for (int which = 0; which < 2; ++which) {
+            FileError why;
+            const auto start = std::chrono::steady_clock::now();
+            (void)(which == 0 ? addKey(other, L"inside", &why) : setRegistry(otherRegistry, &why));
+            longestInside = std::max(longestInside, std::chrono::steady_clock::now() - start);
+            inside.push_back(why);
+        }
+    });
+    FileError why;
+    EXPECT_FALSE(addKey(store, L"waited", &why));
+    EXPECT_EQ(why.kind, Kind::Busy);
+    EXPECT_GE(pumps, 5);
+    EXPECT_LE(pumps, 9);
+    // One user action: the first busy lock is waited for, the next not at all.
+    {
+        platform::StoreAction action;
+        pumps = 0;
+        EXPECT_FALSE(setRegistry(registry, &why));
+        EXPECT_EQ(why.kind, Kind::Busy);
+        const int waited = pumps;
+        EXPECT_GE(waited, 5);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(addKey(other, L"later", &why));
+        EXPECT_EQ(why.kind, Kind::Busy);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+        EXPECT_EQ(pumps, waited);
+    }
+    platform::StoreLock::SetWaitPump(nullptr);
+    endHolder(holder);
+    ASSERT_FALSE(inside.empty());
+    for (const FileError& refused : inside)
+        EXPECT_EQ(refused.kind, Kind::Busy);
+    EXPECT_LT(longestInside, std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_FALSE(fs::exists(otherRegistry));
+    EXPECT_TRUE(addKey(other, L"after"));
     platform::StoreLock::SetWaitForTests(-1);
 }
 

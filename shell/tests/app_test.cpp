@@ -1773,11 +1773,11 @@ TEST_F(ShellEnv, AStoreThatCannotTakeWhatTheStartOwesIsSaidOnceAtStart)
     shared::SetUnsaidWriteObserverForTests(nullptr);
 }
 
-// An all-users folder that cannot be used (another user's dangling link, a
-// plain file) leaves what is kept for all users, the favourites among it, in
-// a folder of this user's own that no other user sees: the start says so
-// once, naming both folders and the reason, and what is kept there later
-// adds no box.
+// An all-users folder that cannot be used (another user's link, even to a
+// folder that is there; a dangling link; a plain file) leaves what is kept
+// for all users, the favourites among it, in a folder of this user's own
+// that no other user sees: the start says so once, naming both folders and
+// the reason, and what is kept there later adds no box.
 TEST_F(ShellEnv, AnAllUsersFolderThatCannotBeUsedIsSaidAtStart)
 {
     namespace fs = std::filesystem;
@@ -1788,11 +1788,14 @@ TEST_F(ShellEnv, AnAllUsersFolderThatCannotBeUsedIsSaidAtStart)
         std::function<void()> make;
         std::wstring reason;
     } cases[] = {
-        {"another user's dangling link",
+        {"another user's link to a folder",
          [&] {
-             fs::create_symlink(root + "/nowhere", common);
-             ::lchown(common.c_str(), 12345, 12345); // as root; a link of one's own dangles alike
+             fs::create_directory(root + "/elsewhere");
+             fs::create_symlink(root + "/elsewhere", common);
+             ::lchown(common.c_str(), 12345, 12345);
          },
+         L" is not followed: the link " + platform::utf8ToWide(common) + L" belongs to another user."},
+        {"a dangling link", [&] { fs::create_symlink(root + "/nowhere", common); },
          L" is a link to " + platform::utf8ToWide(root) + L"/nowhere, which cannot be used: No such file or directory"},
         {"a plain file", [&] { writeFileBytes(common, "not a folder"); }, L" cannot be opened: Not a directory"},
     };
@@ -1820,6 +1823,7 @@ TEST_F(ShellEnv, AnAllUsersFolderThatCannotBeUsedIsSaidAtStart)
             EXPECT_EQ(hook.boxTexts().size(), 1u);
         }
         EXPECT_TRUE(fs::exists(fallback + "/settingsW.ini"));
+        EXPECT_FALSE(fs::exists(root + "/elsewhere/Tarnvik5")) << "made behind another user's link";
         fs::remove(common, ec);
     }
     ::setenv("TARNVIK_COMMON_APPDATA", (root + "/common").c_str(), 1);
