@@ -21,6 +21,11 @@
 // no read) and unprobed_ms (a folder where no probe can be made: read and
 // hashed at every key), ratio_unprobed = unprobed / settled; figures in
 // README.md.
+// BM_RegistryStoreRead and BM_SettingsStoreRead: the first read of a store of
+// N and of 10 N values or keys (N = 4,000), small_ms and large_ms the
+// quickest of each side in processor time, ratio = large / small (target
+// about 10: a read in proportion to the store); BM_RegistryStoreAtTheBound:
+// the first read of a registry store of 64 MiB. Figures in README.md.
 
 #include "platform/IniProfile.h"
 #include "platform/ProfileCache.h"
