@@ -325,6 +325,7 @@ public:
     // Reads the defaults in the unit of m_useInch; the last-used values it
     // seeds go into owed.
     void LoadDefaults(shared::SettingsValues& owed);
+    // Writes the defaults that changed here since they were read or saved.
     void SaveDefaults();
     // A last-used value of the new-text wizard or a grid step from the
     // settings, held to the limits of the field that shows it: false, value
@@ -391,6 +392,9 @@ public:
     double m_materialHeight = 200.0;
     double m_materialY = 0.0;
     double m_materialX = 0.0;
+    // The defaults as the store held them when read or last saved here.
+    shared::SettingsValues m_storedDefaults;
+    void RememberStoredDefaults();
     int32_t m_ready = 1;
     bool m_undoRecording = false;
     int32_t m_newDocCount = 0;

@@ -4,10 +4,12 @@
 #include "model/CMMDisplay.h"
 #include "shared/EntryLimits.h"
 #include "platform/TextCodec.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <string>
 
 namespace {
@@ -155,6 +157,7 @@ void CTarnvik4Doc::LoadDefaults(shared::SettingsValues& owed)
         seed("WizPageTxtAndFnt.ShowVerticalFonts", SettingIntText(0));
     ReadSettingInt(1, "Settings.dynamicTextWidth", &m_dynamicTextWidth);
     ReadSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", &m_workpieceShape);
+    RememberStoredDefaults();
 }
 
 bool CTarnvik4Doc::ReadLastUsedValue(const std::string& key, double& value)
@@ -171,21 +174,54 @@ bool CTarnvik4Doc::LastUsedValueFits(const std::string& key, double value)
     return limits.min <= value && value <= limits.max;
 }
 
-void CTarnvik4Doc::SaveDefaults()
+namespace {
+
+// The defaults the document keeps in the store, as the store holds them.
+shared::SettingsValues DefaultsText(const CTarnvik4Doc& d)
 {
-    RememberWorkpiece();
-    const CFrasParams& p = m_defaultParams;
-    shared::SettingsValues values = {
+    const CFrasParams& p = d.m_defaultParams;
+    return {
         {L"Param.CharSpace", SettingDoubleText(p.CharSpace)},  {L"Param.ToolNr", SettingIntText(p.ToolNr)},
         {L"Param.ToolDia", SettingDoubleText(p.ToolDia)},      {L"Param.DepthZ", SettingDoubleText(p.DepthZ)},
         {L"Param.FastHeightZ", SettingDoubleText(p.FastHeightZ)}, {L"Param.FeedXY", SettingDoubleText(p.FeedXY)},
         {L"Param.FeedZ", SettingDoubleText(p.FeedZ)},          {L"Param.Speed", SettingDoubleText(p.Speed)},
-        {L"Material.Width", SettingDoubleText(m_materialWidth)}, {L"Material.Height", SettingDoubleText(m_materialHeight)},
-        {L"Material.Xpos", SettingDoubleText(m_materialX)},    {L"Material.Ypos", SettingDoubleText(m_materialY)},
-        {L"Settings.LinesBezier", SettingIntText(m_linesBezier)},
+        {L"Material.Width", SettingDoubleText(d.m_materialWidth)}, {L"Material.Height", SettingDoubleText(d.m_materialHeight)},
+        {L"Material.Xpos", SettingDoubleText(d.m_materialX)},  {L"Material.Ypos", SettingDoubleText(d.m_materialY)},
+        {L"Settings.LinesBezier", SettingIntText(d.m_linesBezier)},
     };
-    int consider = 0;
-    if (!ReadSettingInt(1, "Param.CharSpace.ConsiderToolDiam", &consider))
-        values.emplace_back(L"Param.CharSpace.ConsiderToolDiam", SettingIntText(1));
-    RewriteIniValuesW(shared::kStoreUser, nullptr, values);
+}
+
+} // namespace
+
+void CTarnvik4Doc::RememberStoredDefaults()
+{
+    // Those the store holds as they are written; one missing, refused or
+    // written otherwise is written at the first save.
+    const SettingsSnapshot store(shared::kStoreUser);
+    m_storedDefaults.clear();
+    for (auto& [key, value] : DefaultsText(*this))
+        if (std::wstring text; store.ReadW(key, text) && text == value)
+            m_storedDefaults.emplace_back(key, std::move(value));
+}
+
+void CTarnvik4Doc::SaveDefaults()
+{
+    RememberWorkpiece();
+    // Only what changed here since it was read or saved goes to the store as
+    // it is when written: a default another window of the program saved
+    // meanwhile stays.
+    shared::SettingsValues changed;
+    const shared::SettingsValues now = DefaultsText(*this);
+    for (const auto& value : now)
+        if (std::find(m_storedDefaults.begin(), m_storedDefaults.end(), value) == m_storedDefaults.end())
+            changed.push_back(value);
+    RewriteIniValuesW(shared::kStoreUser, [&changed](const SettingsSnapshot& store,
+                                                     std::function<bool(std::wstring_view)>&,
+                                                     shared::SettingsValues& values) {
+        values = changed;
+        int consider = 0;
+        if (!ReadSettingInt(store, "Param.CharSpace.ConsiderToolDiam", &consider))
+            values.emplace_back(L"Param.CharSpace.ConsiderToolDiam", SettingIntText(1));
+    });
+    m_storedDefaults = now;
 }

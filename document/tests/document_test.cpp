@@ -261,6 +261,22 @@ TEST_F(DocEnv, SaveDefaultsWritesConsiderToolDiamOnlyWhenMissing)
     EXPECT_DOUBLE_EQ(settingDouble("Material.Width"), 300.0);
 }
 
+// Saving the defaults writes those changed here since they were read: a
+// default another window of the program saved meanwhile stays.
+TEST_F(DocEnv, SaveDefaultsKeepsADefaultSavedElsewhereMeanwhile)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    auto p = start();
+    p->doc->SaveDefaults();
+    WriteSettingDouble(1, "Material.Width", 123.0);
+    WriteSettingDouble(1, "Param.FeedXY", 345.0);
+    p->doc->m_defaultParams.ToolDia = 0.75;
+    p->doc->SaveDefaults();
+    EXPECT_DOUBLE_EQ(settingDouble("Param.ToolDia"), 0.75);
+    EXPECT_DOUBLE_EQ(settingDouble("Material.Width"), 123.0);
+    EXPECT_DOUBLE_EQ(settingDouble("Param.FeedXY"), 345.0);
+}
+
 TEST_F(DocEnv, NewKeepsTheWorkpieceBoxAndShape)
 {
     WriteSettingInt(1, "Settings.UseInch", 0);
