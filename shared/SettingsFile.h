@@ -2,9 +2,10 @@
 // The settings file settingsW.ini: one copy per user (store 1) and one for
 // all users (store 2), each in a folder "Tarnvik5" of its application-data
 // folder, UTF-16LE with a byte-order mark, every key in the section
-// "LAST_USED_VALUES". Nothing is kept in memory: every call finds the file,
-// reads or writes one key and returns; a SettingsSnapshot reads many keys from
-// one read of the file, and RewriteIniValuesW writes many in one write.
+// "LAST_USED_VALUES". Every call finds the file, reads or writes one key and
+// returns; a SettingsSnapshot reads many keys from one read of the file, and
+// RewriteIniValuesW writes many in one write. Memory keeps only what a write
+// could not give the store (UseUnsavedValues) and a file refused for its size.
 
 #include "platform/FileRead.h"
 #include "platform/IniProfile.h"

@@ -68,6 +68,24 @@ TEST_F(SettingsTest, NumbersAreWrittenAsPercentDAndPercentFWhateverTheLocale)
               kBom + utf16("[LAST_USED_VALUES]\r\nA=1234.567800\r\nB=-0.500000\r\nC=-12\r\nD=7\r\n"));
 }
 
+// A value a write could not give the store is read in its place, by every
+// reader of that store, until the store holds a value of its own.
+TEST_F(SettingsTest, UnsavedValuesStandInOnlyWhileTheStoreHasNone)
+{
+    shared::UseUnsavedValues(1, {{L"IDC_HORZTXT_EDIT_BOXW", L"5.000000"}});
+    double value = 0.0;
+    EXPECT_TRUE(ReadSettingDouble(1, "IDC_HORZTXT_EDIT_BOXW", &value));
+    EXPECT_DOUBLE_EQ(value, 5.0);
+    std::wstring text;
+    EXPECT_TRUE(SettingsSnapshot(1).ReadW(L"IDC_HORZTXT_EDIT_BOXW", text));
+    EXPECT_EQ(text, L"5.000000");
+    EXPECT_FALSE(ReadIniValueW(2, L"IDC_HORZTXT_EDIT_BOXW", text));
+    ASSERT_TRUE(WriteSettingDouble(1, "IDC_HORZTXT_EDIT_BOXW", 7.0));
+    EXPECT_TRUE(ReadSettingDouble(1, "IDC_HORZTXT_EDIT_BOXW", &value));
+    EXPECT_DOUBLE_EQ(value, 7.0);
+    shared::BeginSettingsRun();
+}
+
 TEST_F(SettingsTest, AllUsersStoreIsItsOwnFile)
 {
     WriteSettingInt(2, "RunUpdaterOnNextStart", 1);
