@@ -12,6 +12,7 @@
 #include "model/CMMDisplay.h"
 #include "platform/MessageHook.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TextCodec.h"
 #include "shared/SettingsFile.h"
 
 #include <cerrno>
@@ -106,6 +107,20 @@ protected:
             ++unitQuestions;
             *out = choice;
             return result;
+        });
+    }
+
+    // Create NC's dialog answered OK with a part of 100 x 50 x 2 and the definition
+    // PP/Fanuc_mm.fgf of the program folder.
+    void answerCreateNcWithFanuc()
+    {
+        CTarnvik4Doc::SetCreateNcDialogRunner([this](CreateNcDialogData& data) {
+            data.partX = 100;
+            data.partY = 50;
+            data.partZ = 2;
+            data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
+            data.chosenPostFileName = L"Fanuc_mm.fgf";
+            return platform::IDOK;
         });
     }
 

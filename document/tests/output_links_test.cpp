@@ -5,7 +5,6 @@
 
 #include "DocTestEnv.h"
 
-#include "document/CreateNcDialogData.h"
 #include "model/StdText.h"
 #include "platform/TextCodec.h"
 
@@ -110,14 +109,7 @@ TEST_F(OutputLinks, EveryOutputWritesThroughTheUsersLinkAndRefusesAnotherUsersLi
          {"plate.nc"},
          nullptr,
          [&](const std::string& folder) {
-             CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
-                 data.partX = 100;
-                 data.partY = 50;
-                 data.partZ = 2;
-                 data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
-                 data.chosenPostFileName = L"Fanuc_mm.fgf";
-                 return platform::IDOK;
-             });
+             answerCreateNcWithFanuc();
              hook.answerFileDialogs({folder + "/plate.nc"});
              doc.CreateNC();
          }},

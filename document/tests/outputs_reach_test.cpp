@@ -140,14 +140,7 @@ TEST_F(OutputsReach, EveryOutputRefusesANumberNoMachineCanReach)
          {refused(outW + L"plate.bea"), refused(outW + L"plate.rit")}},
         {"Create NC",
          [&] {
-             CTarnvik4Doc::SetCreateNcDialogRunner([&](CreateNcDialogData& data) {
-                 data.partX = 100;
-                 data.partY = 50;
-                 data.partZ = 2;
-                 data.chosenPostFolder = platform::utf8ToWide(programDir + "/PP");
-                 data.chosenPostFileName = L"Fanuc_mm.fgf";
-                 return platform::IDOK;
-             });
+             answerCreateNcWithFanuc();
              hook.answerFileDialogs({out + "plate.nc"});
              doc.CreateNC();
          },
