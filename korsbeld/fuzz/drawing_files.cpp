@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     korsbeld::ReadRit(bytes, objects, error);
     korsbeld::ReadDxf(bytes, objects, error);
-    size_t chordsLeft = korsbeld::kMaxEllipseChords;
+    // A few ellipses' chords: a drawing runs out of them as it would at the
+    // library's bound, without an input lasting seconds on the way there.
+    size_t chordsLeft = 20'000;
     for (const auto& o : objects)
         if (o.kind == korsbeld::KindEllipse && korsbeld::EllipseSegments(o, 0.2, chordsLeft).empty())
             break;

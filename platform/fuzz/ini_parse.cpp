@@ -4,8 +4,8 @@
 // changing what another section reads.
 
 #include "platform/IniProfile.h"
-#include "platform/KnownFolders.h"
 #include "platform/TextCodec.h"
+#include "platform/fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto sections = platform::parseProfileText(bytes);
 
-    static const std::string path =
-        platform::privateTempFolder().value_or("/nonexistent") + "/fuzz-ini-" + std::to_string(::getpid()) + ".ini";
+    static const fuzzsupport::Sandbox sandbox("fuzz_ini_parse");
+    static const std::string path = sandbox.path("profile.ini");
     if (!platform::writeFileBytes(path, bytes))
         return 0;
     if (!sections.empty()) {

@@ -3,7 +3,7 @@
 // be read before it as it was; a file the store cannot read must read as
 // empty and keep its bytes.
 
-#include "platform/KnownFolders.h"
+#include "platform/fuzz/FuzzSupport.h"
 #include "platform/RegistryStore.h"
 #include "platform/TextCodec.h"
 
@@ -40,8 +40,8 @@ void Walk(const platform::RegistryStore& store, const std::wstring& key, std::ve
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = platform::privateTempFolder().value_or("/tmp") + "/fuzz-registry-" +
-                                    std::to_string(::getpid()) + ".ini";
+    static const fuzzsupport::Sandbox sandbox("fuzz_registry_store");
+    static const std::string path = sandbox.path("registry.ini");
     if (!platform::writeFileBytes(path, std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
     platform::RegistryStore store(path);

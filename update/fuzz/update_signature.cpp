@@ -3,15 +3,14 @@
 // file alone checked with a signature of the right length. The check must
 // give a status and never crash.
 
-#include "platform/KnownFolders.h"
 #include "platform/TextCodec.h"
+#include "platform/fuzz/FuzzSupport.h"
 #include "update/SignatureCheck.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -19,26 +18,16 @@ namespace {
 constexpr std::string_view kSignedText = "update\n";
 constexpr std::string_view kEndLine = "-----END PUBLIC KEY-----\n";
 
+// In a sandbox that goes with the run.
 struct Files {
     Files()
     {
-        folder = platform::privateTempFolder().value_or("/tmp") + "/fuzz-signature-" + std::to_string(::getpid());
-        if (!platform::createFolders(folder))
-            std::abort();
-        signedFile = folder + "/update";
-        key = folder + "/update.pub";
-        signature = folder + "/update.sig";
         if (!platform::writeFileBytes(signedFile, kSignedText))
             std::abort();
     }
-    // The run leaves nothing behind in the temporary folder.
-    ~Files()
-    {
-        for (const std::string& file : {signedFile, key, signature})
-            ::unlink(file.c_str());
-        ::rmdir(folder.c_str());
-    }
-    std::string folder, signedFile, key, signature;
+    fuzzsupport::Sandbox sandbox{"fuzz_update_signature"};
+    std::string signedFile = sandbox.path("update"), key = sandbox.path("update.pub"),
+                signature = sandbox.path("update.sig");
 };
 
 } // namespace
