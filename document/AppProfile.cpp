@@ -165,21 +165,10 @@ std::optional<std::vector<std::uint8_t>> GetBinary(const std::wstring& section, 
 
 bool DeleteSection(const std::wstring& section)
 {
-    const std::wstring key = SectionKey(section);
-    bool there = Store().keyExists(key);
-    if (held()) {
-        for (const Held& h : *held())
-            for (const Change& c : h.seen()) {
-                if (c.kind == Change::Kind::DeleteTree && below(key, c.key))
-                    there = false;
-                else if (c.kind != Change::Kind::DeleteTree && c.kind != Change::Kind::DeleteValue && below(c.key, key))
-                    there = true;
-            }
-    }
-    if (!there)
+    // The start deletes before it holds any change: the store alone tells.
+    if (!Store().keyExists(SectionKey(section)))
         return false;
-    Change c = make(Change::Kind::DeleteTree, section, L"");
-    change({c});
+    change({make(Change::Kind::DeleteTree, section, L"")});
     return true;
 }
 

@@ -69,14 +69,6 @@ int CDXFStream::Error() const
     return m_error;
 }
 
-template <class... Values>
-bool CDXFStream::Reachable(Values... values)
-{
-    if (!platform::withinReach(values...))
-        m_outOfReach = true;
-    return !m_outOfReach;
-}
-
 void CDXFStream::SetFixed(int precision) { m_precision = std::clamp(precision, 0, 17); }
 
 void CDXFStream::WriteLine(std::string_view text)
@@ -112,7 +104,7 @@ void CDXFStream::MoveTo(double x, double y)
 
 void CDXFStream::LineTo(double x, double y)
 {
-    if (!Reachable(m_x, m_y, x, y))
+    if (!platform::stillWithinReach(m_outOfReach, m_x, m_y, x, y))
         return;
     WriteLine("0");
     WriteLine("LINE");
@@ -139,7 +131,7 @@ void CDXFStream::WriteArc(bool clockwise, double x, double y, double i, double j
     const double cx = m_x + i;
     const double cy = m_y + j;
     const double r = std::sqrt(i * i + j * j);
-    if (!Reachable(m_x, m_y, x, y, cx, cy))
+    if (!platform::stillWithinReach(m_outOfReach, m_x, m_y, x, y, cx, cy))
         return;
     if (!platform::arcRadiusTaken(r)) {
         m_outOfReach = true;

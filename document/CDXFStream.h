@@ -58,9 +58,6 @@ public:
 private:
     void WriteNumber(double value);
     void WriteArc(bool clockwise, double x, double y, double i, double j);
-    // False from the first number out of reach on.
-    template <class... Values>
-    bool Reachable(Values... values);
 
     std::unique_ptr<platform::ReplacingFile> m_file; // null once closed
     std::string m_pending;

@@ -363,9 +363,9 @@ public:
     // and the document lacks, with the number of such texts; false when none.
     bool ReportTextsWithoutFont() const;
     // Whether every stroke of the texts lies within a machine's reach
-    // (platform/MachineReach.h); when not, and told, the translated
+    // (platform/MachineReach.h); when not, the translated
     // kPrintOutOfReachText has been shown.
-    bool TextsWithinReach(bool told = true);
+    bool TextsWithinReach();
     void OnNcCreatenc() { CreateNC(); }
     void CreateNC();
     bool RunCreateNcDialog();

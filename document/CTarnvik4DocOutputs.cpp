@@ -94,14 +94,14 @@ public:
 
 } // namespace
 
-bool CTarnvik4Doc::TextsWithinReach(bool told)
+bool CTarnvik4Doc::TextsWithinReach()
 {
     ReachCheck check;
     for (const auto& object : m_objects) {
         if (object->IsText())
             object->WriteRit(&check);
     }
-    if (!check.reachable && told)
+    if (!check.reachable)
         platform::showMessageBox(shared::FormatTextW(GetLangTextW(kPrintOutOfReachText), {std::wstring(L"1000000")}),
                                  {}, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return check.reachable;

@@ -127,6 +127,7 @@ void ShowWriteFailure(const std::string& path, int error)
 }
 
 static_assert(platform::kMachineReach == 1.0e6, "the text names the reach");
+static_assert(platform::kSmallestArcRadius == 1.0e-4, "the texts name the smallest radius");
 
 void ShowOutOfReach(const std::string& path)
 {

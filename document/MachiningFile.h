@@ -38,9 +38,9 @@ void ShowWriteFailure(const std::string& path, int error);
 // the reach.
 inline constexpr const wchar_t* kOutOfReachText
     = L"The file is not written:\n%s\nIt would hold a coordinate no machine can reach: a number that is not "
-      L"finite or lies beyond %s, or an arc of radius 0. A file of that name before it is kept.";
+      L"finite or lies beyond %s, or an arc of a radius under 0.0001. A file of that name before it is kept.";
 void ShowOutOfReach(const std::string& path);
 // The same for a page that is not printed (the reach as its argument).
 inline constexpr const wchar_t* kPrintOutOfReachText
     = L"The page is not printed: a text holds a coordinate no machine can reach: a number that is not finite or "
-      L"lies beyond %s, or an arc of radius 0.";
+      L"lies beyond %s, or an arc of a radius under 0.0001.";

@@ -19,13 +19,14 @@ namespace {
 // little-endian machine the fields' bytes are the file's bytes.
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
-void putField(uint8_t*& at, uint64_t bits, int size)
+// Byte by byte, for the other machines.
+[[maybe_unused]] void putField(uint8_t*& at, uint64_t bits, int size)
 {
     for (int i = 0; i < size; ++i)
         *at++ = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-uint64_t takeField(const uint8_t*& at, int size)
+[[maybe_unused]] uint64_t takeField(const uint8_t*& at, int size)
 {
     uint64_t bits = 0;
     for (int i = 0; i < size; ++i)

@@ -24,7 +24,6 @@ const Pen kNoPen{PenStyle::Null, 1, 0};
 constexpr platform::ColorRef kDarkHandle = 0x555555;
 constexpr platform::ColorRef kGroupHandle = 0xB4B4B4;
 constexpr platform::ColorRef kWhite = 0xFFFFFF;
-constexpr platform::ColorRef kWorkpieceFill = CRotateBox::kWorkpieceFill;
 
 Point truncated(const CDoublePoint& p)
 {

@@ -20,6 +20,7 @@
 
 namespace model::ObjectArena {
 
+#ifndef TARNVIK_OBJECTS_PLAIN
 namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
@@ -66,6 +67,7 @@ char* newPage()
 }
 
 } // namespace
+#endif
 
 void* Allocate(std::size_t size)
 {

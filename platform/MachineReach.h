@@ -32,6 +32,17 @@ bool withinReach(double value, More... more)
     return withinReach(value) && withinReach(more...);
 }
 
+// For a writer that refuses its whole output on the first number out of
+// reach: marks the output refused when one of these is out of reach; false
+// from then on, so that nothing more is written.
+template <class... Values>
+bool stillWithinReach(bool& outOfReach, Values... values)
+{
+    if (!withinReach(values...))
+        outOfReach = true;
+    return !outOfReach;
+}
+
 // An arc's radius is one a control takes: finite and not a point (its points are held to the
 // reach on their own).
 inline bool arcRadiusTaken(double radius)

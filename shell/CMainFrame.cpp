@@ -439,7 +439,9 @@ void CMainFrame::OnApplicationLook(int look, shared::SettingsValues* owed)
         "  padding: 1px 1px; }"
         "QToolButton#RibbonLargeButton:hover, QToolButton#RibbonSmallButton:hover, QToolButton#RibbonQuickButton:hover"
         "  { background: #fde7a8; border-color: #e3b54a; }"
-        "QToolButton#RibbonLargeButton:pressed, QToolButton#RibbonSmallButton:pressed { background: #f8c86c; }")
+        "QToolButton#RibbonLargeButton:pressed, QToolButton#RibbonSmallButton:pressed { background: #f8c86c; }"
+        "QToolButton#RibbonLargeButton:checked, QToolButton#RibbonSmallButton:checked,"
+        " QToolButton#RibbonQuickButton:checked { background: #f8c86c; border-color: #e3b54a; }")
                                 .arg(css(c.header), css(c.headerText), css(c.page), css(c.panelBorder), css(c.caption)));
     update();
     AppProfile::WriteInt(L"Workspace", L"ApplicationLook", look);

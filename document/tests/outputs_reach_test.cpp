@@ -118,7 +118,7 @@ TEST_F(OutputsReach, EveryOutputRefusesANumberNoMachineCanReach)
     const auto refused = [](const std::wstring& path) {
         return L"The file is not written: \n" + path
                + L" \nIt would hold a coordinate no machine can reach: a number that is not finite or lies beyond "
-                 L"1000000, or an arc of radius 0. A file of that name before it is kept.";
+                 L"1000000, or an arc of a radius under 0.0001. A file of that name before it is kept.";
     };
     const std::wstring tempBea = platform::utf8ToWide(root + "/tarnvik-" + std::to_string(::getuid()) + "/tempbea.zek");
     const struct {
@@ -148,7 +148,7 @@ TEST_F(OutputsReach, EveryOutputRefusesANumberNoMachineCanReach)
          {refused(tempBea), L"Could not create temporary BEA file required for postprocessing"}},
         {"printing", [&] { doc.TextsWithinReach(); },
          {L"The page is not printed: a text holds a coordinate no machine can reach: a number that is not finite or "
-          L"lies beyond 1000000, or an arc of radius 0."}},
+          L"lies beyond 1000000, or an arc of a radius under 0.0001."}},
     };
     const struct {
         const char* name;
@@ -188,13 +188,13 @@ TEST_F(OutputsReach, EveryOutputRefusesANumberNoMachineCanReach)
               std::vector<std::wstring>{L"Filen skrivs inte: \n" + outW
                                         + L"plate.dxf \nDen skulle f\u00e5 en koordinat som ingen maskin kan n\u00e5: "
                                           L"ett tal som inte \u00e4r \u00e4ndligt eller ligger bortom 1000000, eller "
-                                          L"en b\u00e5ge med radien 0. En tidigare fil med det namnet beh\u00e5lls."});
+                                          L"en b\u00e5ge med en radie under 0.0001. En tidigare fil med det namnet beh\u00e5lls."});
     hook.clear();
     doc.TextsWithinReach();
     EXPECT_EQ(hook.boxTexts(),
               std::vector<std::wstring>{L"Sidan skrivs inte ut: en text har en koordinat som ingen maskin kan n\u00e5: "
                                         L"ett tal som inte \u00e4r \u00e4ndligt eller ligger bortom 1000000, eller en "
-                                        L"b\u00e5ge med radien 0."});
+                                        L"b\u00e5ge med en radie under 0.0001."});
 }
 
 // Within the reach every output writes as before.

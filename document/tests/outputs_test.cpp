@@ -516,8 +516,9 @@ TEST_F(OutputsTest, RitDrawingThatCannotBeWrittenIsReported)
             p->doc->SaveDrawing();
         }
         EXPECT_EQ(hook.boxTexts(), c.boxes);
-        if (c.drawingWritten)
+        if (c.drawingWritten) {
             EXPECT_NE(readBytes(c.chosen).find("ZEK.Hovmarke.RIT"), std::string::npos);
+        }
     }
     EXPECT_EQ(readBytes(root + "/plain"), "a file, not a folder");
     EXPECT_TRUE(fs::is_empty(root + "/taken.rit"));

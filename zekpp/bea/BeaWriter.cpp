@@ -73,15 +73,6 @@ std::unique_ptr<BeaWriter> BeaWriter::Create(const char* path, const char* name,
 
 BeaWriter::~BeaWriter() = default;
 
-template <class... Values>
-bool BeaWriter::Reachable(Values... values)
-{
-    if (platform::withinReach(values...))
-        return true;
-    outOfReach_ = true;
-    return false;
-}
-
 bool BeaWriter::SetName(const char* text)
 {
     toolPending_ = true;
@@ -104,7 +95,7 @@ void BeaWriter::SetParam(int id, double value)
 {
     BeaTool& t = tool_;
     // Lengths, heights, feeds and speeds all stay far inside the reach.
-    if (!Reachable(value))
+    if (!platform::stillWithinReach(outOfReach_, value))
         return;
     switch (id) {
     case 0: t.feedXY = static_cast<float>(value); break;
@@ -212,7 +203,7 @@ void BeaWriter::WriteMove(std::int32_t kind, const SegmentGeometry& g, double en
 
 void BeaWriter::FastTravel(double x, double y, double z)
 {
-    if (!Reachable(x, y, z))
+    if (!platform::stillWithinReach(outOfReach_, x, y, z))
         return;
     WritePendingTool();
     SegmentGeometry g;
@@ -227,7 +218,7 @@ void BeaWriter::FastTravel(double x, double y, double z)
 
 void BeaWriter::Line(double x, double y, double z)
 {
-    if (!Reachable(x, y, z))
+    if (!platform::stillWithinReach(outOfReach_, x, y, z))
         return;
     WritePendingTool();
     SegmentGeometry g;
@@ -247,7 +238,7 @@ void BeaWriter::Line(double x, double y, double z)
 
 void BeaWriter::ArcXYZ(double x, double y, double z, double cx, double cy, int cw)
 {
-    if (!Reachable(x, y, z, cx, cy))
+    if (!platform::stillWithinReach(outOfReach_, x, y, z, cx, cy))
         return;
     // The radius runs from the start to the centre; a point is no arc.
     if (!platform::arcRadiusTaken(Distance2D(curX_, curY_, cx, cy))) {
@@ -272,7 +263,7 @@ void BeaWriter::ArcXYZ(double x, double y, double z, double cx, double cy, int c
 
 void BeaWriter::ArcXY(double x, double y, double radius, int cw)
 {
-    if (!Reachable(x, y, radius))
+    if (!platform::stillWithinReach(outOfReach_, x, y, radius))
         return;
     WritePendingTool();
     CircleIntersection hit;

@@ -68,8 +68,6 @@ public:
 
     const BeaTool& PendingTool() const { return tool_; }
     bool ToolPending() const { return toolPending_; }
-    // A number of this file was refused as out of reach.
-    bool OutOfReach() const { return outOfReach_; }
 
 private:
     BeaWriter() = default;
@@ -79,9 +77,6 @@ private:
     // A move record of this writer: reserved word 0, word 4, drill point 0, move value 0 and
     // extra flags 0; the end-point copy (endX, endY) when the kind has kBeaEndCopy.
     void WriteMove(std::int32_t kind, const SegmentGeometry& g, double endX, double endY);
-    // False, and the file marked as refused, when a number is out of reach.
-    template <class... Values>
-    bool Reachable(Values... values);
 
     platform::ReplacingStream file_; // before out_: the stream is closed before its file goes
     std::unique_ptr<BeaFileOutput> out_;

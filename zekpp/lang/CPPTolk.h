@@ -124,7 +124,6 @@ public:
 
     std::uint32_t LoopLimit() const { return m_loopLimit; }
     void SetLoopLimit(std::uint32_t limit) { m_loopLimit = limit; }
-    std::uint64_t WorkLimit() const { return m_workLimit; }
     void SetWorkLimit(std::uint64_t limit) { m_workLimit = limit; }
 
     bool HasError() const { return m_error; }

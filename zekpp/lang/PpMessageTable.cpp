@@ -66,9 +66,10 @@ const char* const kLibraryTexts[][2] = {
      "M%d: K\xF6rningen g\xF6r fler \xE4n %u loopvarv och macroanrop"},
     {"M%d: #X of a value that is not a finite number",
      "M%d: #X av ett v\xE4rde som inte \xE4r ett \xE4ndligt tal"},
-    {"Bea-file object %d: a coordinate no machine can reach (not finite, beyond %u, or an arc of radius 0)",
+    {"Bea-file object %d: a coordinate no machine can reach (not finite, beyond %u, or an arc of a radius under "
+     "0.0001)",
      "BEA-filens objekt %d: en koordinat som ingen maskin kan n\xE5 (inte \xE4ndlig, bortom %u eller en b\xE5ge "
-     "med radien 0)"},
+     "med en radie under 0.0001)"},
     {"The post run was cancelled.", "Postprocessningen avbr\xF6ts."},
 };
 

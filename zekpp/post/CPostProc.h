@@ -94,7 +94,7 @@ public:
 
     static const char* const kNumericNames[];
     static const char* const kTextNames[];
-    // The macros' whole work (CPPTolk::WorkLimit) grows by this for every
+    // The macros' whole work (CPPTolk::SetWorkLimit) grows by this for every
     // object of the machining file the run posts.
     static constexpr std::uint64_t kWorkPerObject = 1000;
 

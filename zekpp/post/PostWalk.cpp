@@ -90,6 +90,8 @@ private:
 
 namespace {
 
+static_assert(platform::kSmallestArcRadius == 1.0e-4, "the out-of-reach text names the smallest radius");
+
 // Every number of a record is one a machine can reach, and an arc in the
 // plane has a radius (platform/MachineReach.h).
 bool RecordReachable(const BeaRecord& r)

@@ -22,7 +22,8 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 const char* const kReachEnglish =
-    "Bea-file object 3: a coordinate no machine can reach (not finite, beyond 1000000, or an arc of radius 0)";
+    "Bea-file object 3: a coordinate no machine can reach (not finite, beyond 1000000, or an arc of a radius under "
+    "0.0001)";
 
 // Resets the running message table whatever a test set.
 struct EnglishTable {
@@ -70,7 +71,6 @@ TEST(MachiningFileReach, ANumberOutOfReachFailsTheWholeFile)
         errno = 0;
         EXPECT_EQ(writer->Close(), kBeaWriteCannotOpen);
         EXPECT_EQ(errno, EDOM);
-        EXPECT_TRUE(writer->OutOfReach());
         EXPECT_EQ(ReadFile(path), "the file before");
         EXPECT_EQ(folder.Files(), std::vector<std::string>{"plate.bea"});
     }
@@ -133,7 +133,7 @@ TEST(PostRunReach, ARecordOutOfReachFailsTheRunBeforeAnyMacro)
     ASSERT_FALSE(engine.LoadText(kRecordingMacros, "test.fgf"));
     EXPECT_EQ(engine.Run(folder / "part.nc", list).value_or("posted"),
               "BEA-filens objekt 3: en koordinat som ingen maskin kan n\xE5 (inte \xE4ndlig, bortom 1000000 eller en "
-              "b\xE5ge med radien 0)");
+              "b\xE5ge med en radie under 0.0001)");
     EXPECT_EQ(ReadFile(folder / "part.nc"), "the program before");
     EXPECT_EQ(folder.Files(), std::vector<std::string>{"part.nc"});
 }
