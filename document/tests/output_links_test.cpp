@@ -154,9 +154,10 @@ TEST_F(OutputLinks, EveryOutputWritesThroughTheUsersLinkAndRefusesAnotherUsersLi
             }
             if (o.open)
                 o.open(folder);
-            if (l.link == Link::AnotherUsers)
+            if (l.link == Link::AnotherUsers) {
                 for (const std::string& file : o.files)
                     ASSERT_EQ(::lchown((folder + "/" + file).c_str(), 65534, 65534), 0);
+            }
             const auto realBefore = entries(real);
             const auto outBefore = entries(root + "/out");
             hook.clear();

@@ -1116,8 +1116,9 @@ TEST_F(ShellEnv, ThePrintDialogsJudgeTheirFileBeforeAnythingOpensIt)
         EXPECT_EQ(hook.boxTexts(), expected);
         EXPECT_TRUE(std::filesystem::is_fifo(pipe));
         EXPECT_EQ(std::filesystem::exists(page), d.prints);
-        if (d.prints)
+        if (d.prints) {
             EXPECT_GT(std::filesystem::file_size(page), 0u);
+        }
     }
     ::close(reader);
 }
