@@ -203,8 +203,6 @@ TEST_F(DocEnv, StoredValuesOutsideTheirFieldsLimitsFallBack)
         {"Material.Ypos", "-100000", false, [](Doc& d) { return d.GetObjectAt(0)->Y; }, 0.0},
         {"Param.CharSpace", "101", false, [](Doc& d) { return d.m_defaultParams.CharSpace; }, 0.5},
         {"Param.CharSpace", "-1", true, [](Doc& d) { return d.m_defaultParams.CharSpace; }, 0.04},
-        {"Param.FeedXY", "100000", false, [](Doc& d) { return d.m_defaultParams.FeedXY; }, 200.0},
-        {"Param.DepthZ", "-100000", false, [](Doc& d) { return d.m_defaultParams.DepthZ; }, -1.0},
         {"Settings.LinesBezier", "0", false, [](Doc& d) { return double(d.m_linesBezier); }, 3.0},
         {"Settings.LinesBezier", "101", true, [](Doc& d) { return double(d.m_linesBezier); }, 15.0},
         {"IDC_HORZTXT_EDIT_W", "0", false, [](Doc&) { return settingDouble("IDC_HORZTXT_EDIT_W"); }, 30.0},
@@ -238,11 +236,17 @@ TEST_F(DocEnv, StoredValuesOutsideTheirFieldsLimitsFallBack)
     WriteSettingString(1, "Material.Width", "0.01");
     WriteSettingString(1, "Param.CharSpace", "100");
     WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "0.25");
+    // The milling parameters are read as every reader of them reads them:
+    // any number the store holds.
+    WriteSettingString(1, "Param.FeedXY", "150000");
+    WriteSettingString(1, "Param.DepthZ", "-100000");
     hook.clear();
     auto p = start();
     EXPECT_EQ(p->doc->GetObjectAt(0)->W, 0.01);
     EXPECT_EQ(p->doc->m_defaultParams.CharSpace, 100.0);
     EXPECT_EQ(theDisplay.gridX, 0.25);
+    EXPECT_EQ(p->doc->m_defaultParams.FeedXY, 150000.0);
+    EXPECT_EQ(p->doc->m_defaultParams.DepthZ, -100000.0);
     EXPECT_TRUE(settingMessages().empty());
 }
 

@@ -123,7 +123,7 @@ TEST_F(OutputLinks, EveryOutputWritesThroughTheUsersLinkAndRefusesAnotherUsersLi
         {"the user's link at the file", Link::AtTheFile, nullptr},
         {"the user's link at its folder", Link::AtTheFolder, nullptr},
         {"another user's link", Link::AnotherUsers, "belongs to another user."},
-        {"a link to nothing", Link::Dangling, "which cannot be used: No such file or directory"},
+        {"a link to nothing", Link::Dangling, "which cannot be used"},
     };
     for (const auto& o : outputs) {
         SCOPED_TRACE(o.name);

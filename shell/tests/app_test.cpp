@@ -1139,7 +1139,7 @@ TEST_F(ShellEnv, ThePrintCommandsPrintNoPageOutOfReach)
     text->MoveTo(2.0e6, 10.0);
     doc.AddObject(std::move(text));
     const std::wstring notPrinted = L"The page is not printed: a text holds a coordinate no machine can reach: a number "
-                                    L"that is not finite or lies beyond 1000000, or an arc of radius 0.";
+                                    L"that is not finite or lies beyond 1000000, or an arc of a radius under 0.0001.";
     const struct {
         const char* name;
         int command;
