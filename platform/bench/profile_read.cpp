@@ -254,6 +254,27 @@ double readAfterChangeMs(const std::string& path, off_t at, bool& flip, Read rea
     return threadMs() - start;
 }
 
+// The quickest read of each side, each after a change of one byte at its
+// offset, and their ratio: others' work on the machine only ever adds.
+template <typename Read>
+void bothSides(benchmark::State& state, const std::string& small, off_t smallAt, const std::string& large,
+               off_t largeAt, Read read)
+{
+    // Kept from run to run of the benchmark, which writes its files afresh:
+    // each read finds other bytes than the read before it parsed.
+    static bool smallFlip = false;
+    static bool largeFlip = false;
+    double smallMs = 1e12;
+    double largeMs = 1e12;
+    for (auto _ : state) {
+        smallMs = std::min(smallMs, readAfterChangeMs(small, smallAt, smallFlip, [&] { read(small); }));
+        largeMs = std::min(largeMs, readAfterChangeMs(large, largeAt, largeFlip, [&] { read(large); }));
+    }
+    state.counters["small_ms"] = smallMs;
+    state.counters["large_ms"] = largeMs;
+    state.counters["ratio"] = largeMs / smallMs;
+}
+
 // The first read of a registry store of N and of 10 N values (N = range(0)):
 // one value looked up, the whole store parsed.
 void BM_RegistryStoreRead(benchmark::State& state)
@@ -267,26 +288,9 @@ void BM_RegistryStoreRead(benchmark::State& state)
         platform::readFileBytes(path, bytes);
         return static_cast<off_t>(bytes.rfind("\"Value") + 1);
     };
-    const off_t smallAt = lastName(small);
-    const off_t largeAt = lastName(large);
-    // Kept from run to run of the benchmark, which writes its files afresh:
-    // each read finds other bytes than the read before it parsed.
-    static bool smallFlip = false;
-    static bool largeFlip = false;
-    // The quickest read of each side: others' work on the machine only ever adds.
-    double smallMs = 1e12;
-    double largeMs = 1e12;
-    for (auto _ : state) {
-        smallMs = std::min(smallMs, readAfterChangeMs(small, smallAt, smallFlip, [&] {
-            benchmark::DoNotOptimize(platform::RegistryStore(small).getInt(L"Software\\QuarvelBrisendal\\Tarnvik4\\Workspace", L"Value1"));
-        }));
-        largeMs = std::min(largeMs, readAfterChangeMs(large, largeAt, largeFlip, [&] {
-            benchmark::DoNotOptimize(platform::RegistryStore(large).getInt(L"Software\\QuarvelBrisendal\\Tarnvik4\\Workspace", L"Value1"));
-        }));
-    }
-    state.counters["small_ms"] = smallMs;
-    state.counters["large_ms"] = largeMs;
-    state.counters["ratio"] = largeMs / smallMs;
+    bothSides(state, small, lastName(small), large, lastName(large), [](const std::string& path) {
+        benchmark::DoNotOptimize(platform::RegistryStore(path).getInt(L"Software\\QuarvelBrisendal\\Tarnvik4\\Workspace", L"Value1"));
+    });
 }
 BENCHMARK(BM_RegistryStoreRead)->Arg(4000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
@@ -308,22 +312,7 @@ void BM_SettingsStoreRead(benchmark::State& state)
         platform::readFileBytes(path, bytes);
         return static_cast<off_t>(bytes.rfind(platform::wideToUtf16le(L"\nSPEEDTXT")) + 2);
     };
-    const off_t smallAt = lastLine(small);
-    const off_t largeAt = lastLine(large);
-    // Kept from run to run of the benchmark, which writes its files afresh:
-    // each read finds other bytes than the read before it parsed.
-    static bool smallFlip = false;
-    static bool largeFlip = false;
-    // The quickest read of each side: others' work on the machine only ever adds.
-    double smallMs = 1e12;
-    double largeMs = 1e12;
-    for (auto _ : state) {
-        smallMs = std::min(smallMs, readAfterChangeMs(small, smallAt, smallFlip, [&] { readAll(small); }));
-        largeMs = std::min(largeMs, readAfterChangeMs(large, largeAt, largeFlip, [&] { readAll(large); }));
-    }
-    state.counters["small_ms"] = smallMs;
-    state.counters["large_ms"] = largeMs;
-    state.counters["ratio"] = largeMs / smallMs;
+    bothSides(state, small, lastLine(small), large, lastLine(large), readAll);
 }
 BENCHMARK(BM_SettingsStoreRead)->Arg(4000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
