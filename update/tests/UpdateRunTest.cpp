@@ -969,7 +969,7 @@ TEST_F(UpdaterSelfReplace, RefusedStartAfterProgramIsNeverStarted)
 
 TEST_F(UpdateRunTest, CheckEndsInTimeWhateverTheServerDoes)
 {
-    WriteSettings("DeadlineSeconds=3\r\n");
+    WriteSettings("DeadlineSeconds=1\r\n");
     const Answer trickle{200, std::string(1 << 20, 'x'), Answer::Kind::Trickle, {}, 1024, 50};  // 20 KB/s
     const Answer drip{200, std::string(1000, 'x'), Answer::Kind::Trickle, {}, 1, 200};           // 5 B/s
     const std::string kListAgain = std::string(kList) + "?u=1";
@@ -990,7 +990,7 @@ TEST_F(UpdateRunTest, CheckEndsInTimeWhateverTheServerDoes)
             server.Route(target, c.answer);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Run({"/check"}), update::kExitFailed);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5500));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
         EXPECT_TRUE(Logged("url:" + server.Origin() + kList));
         std::filesystem::remove(folder.File("update.log"));
     }
