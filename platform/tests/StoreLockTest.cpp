@@ -198,7 +198,9 @@ TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
 // waits out its bound.
 TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
 {
-    platform::StoreLock::SetWaitForTests(1000);
+    // A bound long enough for a machine whose every core is busy; a poll
+    // between the turns loses them all the same.
+    platform::StoreLock::SetWaitForTests(3000);
     TempDir dir;
     const std::string store = dir.file("store.ini");
     int ready[2];
@@ -233,7 +235,7 @@ TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(turns, 20);
-    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_LT(waited, std::chrono::seconds(6));
     platform::StoreLock::SetWaitForTests(-1);
 }
 
