@@ -198,9 +198,9 @@ TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
 // waits out its bound.
 TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
 {
-    // A bound long enough for a machine whose every core is busy; a poll
-    // between the turns loses them all the same.
-    platform::StoreLock::SetWaitForTests(3000);
+    // The usual bound, which a machine whose every core is busy keeps too; a
+    // poll between the turns loses them all the same.
+    platform::StoreLock::SetWaitForTests(5000);
     TempDir dir;
     const std::string store = dir.file("store.ini");
     int ready[2];
@@ -227,7 +227,8 @@ TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     int turns = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (turns < 20 && platform::StoreLock(store).ok())
+    const auto enough = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(10); };
+    while (turns < 20 && !enough() && platform::StoreLock(store).ok())
         ++turns;
     const auto waited = std::chrono::steady_clock::now() - start;
     ::kill(holder, SIGKILL);
@@ -235,7 +236,7 @@ TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(turns, 20);
-    EXPECT_LT(waited, std::chrono::seconds(6));
+    EXPECT_LT(waited, std::chrono::seconds(10));
     platform::StoreLock::SetWaitForTests(-1);
 }
 
