@@ -240,7 +240,7 @@ int waitForLock(int fd, Clock::time_point deadline)
         if (timer.armed()) {
             got = timer.lock(fd);
         } else {
-            // No timer to be had: looked at again and again, a little later each time.
+            // No timer to be had: looked at again every 5 ms.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             got = lockNow(fd);
         }
