@@ -256,6 +256,55 @@ int waitForLock(int fd, Clock::time_point deadline)
     }
 }
 
+std::string queueName(const StorePlace& place) { return "." + place.name + ".queue"; }
+
+// A lock file taken: its descriptor, locked, and its slot in the list of
+// files a signal removes.
+struct HeldFile {
+    UniqueFd fd;
+    int live = -1;
+};
+
+// Takes the lock of the file name in place's folder, made there when missing,
+// waiting until the deadline: held, or empty with why (Busy when another
+// holds it still).
+HeldFile takeLockFile(const StorePlace& place, const std::string& name, mode_t mode, Clock::time_point deadline,
+                      FileError& why)
+{
+    const int folder = place.folder.get();
+    for (;;) {
+        UniqueFd fd = openLockFile(place, name, true, mode, why);
+        if (!fd)
+            return {};
+        const int got = waitForLock(fd.get(), deadline);
+        if (got == EWOULDBLOCK) {
+            why = {Kind::Busy, 0, 0, inFolder(place.folderPath, name)};
+            return {};
+        }
+        // A lock that cannot be had is said: a write without one would take no turn.
+        if (got != 0) {
+            why = {Kind::Lock, got, 0, inFolder(place.folderPath, name)};
+            return {};
+        }
+        // The holder before removed it on its way out: take the file now there.
+        if (!sameFile(folder, name, fd.get()))
+            continue;
+        HeldFile held;
+        held.fd = std::move(fd);
+        held.live = rememberLiveFile(folder, name);
+        return held;
+    }
+}
+
+// Removed while still held, so that a writer that opened it meanwhile finds
+// it gone once it has the lock and takes the next one; nothing stays behind.
+void letGo(const StorePlace& place, const std::string& name, HeldFile& held)
+{
+    ::unlinkat(place.folder.get(), name.c_str(), 0);
+    forgetLiveFile(held.live);
+    held.fd = UniqueFd();
+}
+
 } // namespace
 
 void StoreLock::SetWaitForTests(int milliseconds) { waitMs = milliseconds; }
@@ -296,14 +345,15 @@ bool StoreAction::BusySeen() { return actionDepth > 0 && actionBusy; }
 
 bool lockFileUsable(const StorePlace& place, FileError* why)
 {
-    const std::string name = lockName(place);
-    FileError failure;
-    if (openLockFile(place, name, false, 0, failure)
-        || failure.kind == Kind::None)
-        return true;
-    if (why)
-        *why = failure;
-    return false;
+    for (const std::string& name : {queueName(place), lockName(place)}) {
+        FileError failure;
+        if (openLockFile(place, name, false, 0, failure) || failure.kind == Kind::None)
+            continue;
+        if (why)
+            *why = failure;
+        return false;
+    }
+    return true;
 }
 
 StoreLock::StoreLock(const std::string& path)
@@ -320,43 +370,35 @@ StoreLock::StoreLock(const std::string& path)
     }
     const int wait = waitMs >= 0 ? waitMs.load() : kWaitMs;
     const auto deadline = Clock::now() + std::chrono::milliseconds(wait);
-    const int folder = place_.folder.get();
-    const mode_t mode = lockFileMode(folder);
-    for (;;) {
-        UniqueFd fd = openLockFile(place_, name_, true, mode, failure_);
-        if (!fd)
-            return;
-        const int got = waitForLock(fd.get(), deadline);
-        if (got == EWOULDBLOCK) {
-            failure_ = {Kind::Busy, 0, 0, shown};
-            if (actionDepth > 0)
-                actionBusy = true;
-            return;
+    const mode_t mode = lockFileMode(place_.folder.get());
+    // In line first, then the lock: whoever holds the queue file is the one
+    // writer that waits for the lock file, so a holder that comes back for
+    // another turn queues behind it and the turns go round.
+    HeldFile queue = takeLockFile(place_, queueName(place_), mode, deadline, failure_);
+    if (queue.fd) {
+        HeldFile lock = takeLockFile(place_, name_, mode, deadline, failure_);
+        if (lock.fd) {
+            fd_ = lock.fd.release();
+            live_ = lock.live;
+            held_ = true;
         }
-        // A lock that cannot be had is said: a write without one would take no turn.
-        if (got != 0) {
-            failure_ = {Kind::Lock, got, 0, shown};
-            return;
-        }
-        // The holder before removed it on its way out: take the file now there.
-        if (!sameFile(folder, name_, fd.get()))
-            continue;
-        fd_ = fd.release();
-        held_ = true;
-        live_ = rememberLiveFile(folder, name_);
-        return;
+        letGo(place_, queueName(place_), queue);
+    }
+    if (failure_.kind == Kind::Busy) {
+        failure_.target = shown; // the lock another holds, whichever file was waited on
+        if (actionDepth > 0)
+            actionBusy = true;
     }
 }
 
 StoreLock::~StoreLock()
 {
-    // Removed while held, so a writer that opened it meanwhile finds it gone
-    // once it has the lock and takes the next one.
-    if (held_)
-        ::unlinkat(place_.folder.get(), name_.c_str(), 0);
-    forgetLiveFile(live_);
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (!held_)
+        return;
+    HeldFile lock;
+    lock.fd = UniqueFd(fd_);
+    lock.live = live_;
+    letGo(place_, name_, lock);
 }
 
 StoreBytes readStoreAt(StorePlace& place, std::size_t maxBytes)

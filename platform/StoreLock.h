@@ -2,19 +2,23 @@
 // One writer of a store at a time: threads, processes and every copy of the
 // programs take turns on an advisory lock (flock) of a lock file beside the
 // store, ".<name>.lock" in the folder the walk to the store ended in, held
-// across the read, the change and the rename. The lock file is made there on
-// that folder's descriptor (never by the folder's path again), is never
-// followed when a link stands at its name, is readable by every user and
+// across the read, the change and the rename. Turns are taken in line: a
+// writer first takes the lock of ".<name>.queue", waits for the lock file
+// holding it and lets it go once it has that, so only one writer at a time
+// waits for the lock file and a holder that comes back for another turn
+// waits behind it, however busy the machine. Both files are made there on
+// that folder's descriptor (never by the folder's path again), are never
+// followed when a link stands at their name, are readable by every user and
 // writable by every user who may write its folder (an all-users store's
 // writers are many users; a file system that locks only descriptors open for
-// writing, NFS, gets one of those) and is removed by the writer that holds it
-// when it is done. A writer that waits sleeps in the lock itself and has it
-// the moment its holder lets go; a lock held longer than the wait (another
-// program's, or a lock file another user keeps locked) ends in a Busy
-// failure, never in a wait without end. A lock file this user cannot take (a
-// pipe at its name, another user's that this one may not open, a file system
-// that refuses the lock) is said, naming it: a store is never written
-// without its lock.
+// writing, NFS, gets one of those) and are removed by the writer that holds
+// them when it is done with them. A writer that waits sleeps in the lock
+// itself and has it the moment its holder lets go; a lock held longer than
+// the wait (another program's, or a lock file another user keeps locked)
+// ends in a Busy failure, never in a wait without end. A lock file this user
+// cannot take (a pipe at its name, another user's that this one may not
+// open, a file system that refuses the lock) is said, naming it: a store is
+// never written without its lock.
 //
 // The look before the rename stays for programs that take no lock: when the
 // store changed since it was read, the change is made again from what is there.
@@ -65,8 +69,8 @@ private:
     bool held_ = false;
 };
 
-// Whether the lock file of the store at place, when one is there, is one its
-// writers can take: a regular file this user may open. False with the reason
+// Whether the lock files of the store at place, where they are there, are ones
+// its writers can take: a regular file this user may open. False with the reason
 // (Lock, the lock file in target), as a writer would be refused.
 bool lockFileUsable(const StorePlace& place, FileError* why = nullptr);
 

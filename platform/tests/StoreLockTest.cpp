@@ -16,13 +16,16 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -194,50 +197,77 @@ TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
 }
 
 // A writer waiting for a store that another changes in short turns, taking
-// it again at once after each, has it the moment a turn ends: it never
-// waits out its bound.
+// it again at once after each, has it when a turn ends: it never waits out
+// its bound. Both share one core and the waiter is the least urgent process
+// there, as on a machine whose every core is busy: a holder that lets go and
+// asks again runs on before the waiter and would have every turn, were the
+// turns not taken in line.
 TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
 {
-    // The usual bound, which a machine whose every core is busy keeps too; a
-    // poll between the turns loses them all the same.
     platform::StoreLock::SetWaitForTests(5000);
     TempDir dir;
     const std::string store = dir.file("store.ini");
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int core = 0;
+    while (!CPU_ISSET(core, &allowed))
+        ++core;
+    const auto onTheCore = [core] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        return ::sched_setaffinity(0, sizeof one, &one) == 0;
+    };
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    // The other writer, asleep in the lock between its turns as every writer
-    // of the store is, whatever this one does.
     const pid_t holder = ::fork();
     if (holder == 0) {
-        const std::string lock = dir.file(".store.ini.lock");
-        for (bool told = false;;) {
-            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-            struct stat opened {}, named {};
-            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::stat(lock.c_str(), &named) == 0
-                && opened.st_ino == named.st_ino) {
-                if (!told)
-                    told = ::write(ready[1], "y", 1) == 1;
+        if (!onTheCore())
+            ::_exit(1);
+        for (bool said = false;;) {
+            platform::StoreLock lock(store);
+            if (lock.ok() && !said)
+                said = ::write(ready[1], "y", 1) == 1;
+            if (lock.ok())
                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
-                ::unlink(lock.c_str());
-            }
-            ::close(fd);
         }
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    int turns = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const auto enough = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(10); };
-    while (turns < 20 && !enough() && platform::StoreLock(store).ok())
-        ++turns;
-    const auto waited = std::chrono::steady_clock::now() - start;
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
     ::close(ready[1]);
-    EXPECT_EQ(turns, 20);
-    EXPECT_LT(waited, std::chrono::seconds(10));
+    char c = 0;
+    const bool started = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    int told[2];
+    if (!started || ::pipe(told) != 0) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        FAIL() << "the holder did not start";
+    }
+    const pid_t waiter = ::fork();
+    if (waiter == 0) {
+        if (!onTheCore() || ::setpriority(PRIO_PROCESS, 0, 19) != 0)
+            ::_exit(1);
+        const auto start = std::chrono::steady_clock::now();
+        const auto enough = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(10); };
+        std::uint8_t turns = 0;
+        while (turns < 20 && !enough() && platform::StoreLock(store).ok())
+            ++turns;
+        const std::uint8_t seconds = static_cast<std::uint8_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+        const std::uint8_t said[2] = {turns, seconds};
+        ::_exit(::write(told[1], said, 2) == 2 ? 0 : 1);
+    }
+    ::close(told[1]);
+    std::uint8_t said[2] = {0, 0};
+    const bool heard = ::read(told[0], said, 2) == 2;
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    ::waitpid(waiter, &status, 0);
+    ::close(told[0]);
     platform::StoreLock::SetWaitForTests(-1);
+    ASSERT_TRUE(heard) << "the waiter could not take the core or its priority";
+    EXPECT_EQ(int(said[0]), 20) << "turns had";
+    EXPECT_LT(int(said[1]), 10) << "seconds waited";
 }
 
 namespace {
@@ -279,7 +309,8 @@ int refusedAlike(const std::string& store, Kind kind, const std::wstring& said)
 // The all-users store is written by many users: the lock file one user's
 // writer holds is opened by another, who waits for it and has it when it
 // is let go; one it cannot open (root's at mode 0600) and one that cannot
-// be a lock (a link, a pipe, a device) are said, naming the lock file,
+// be a lock (a link, a pipe, a device, at the lock file's name or the
+// queue's) are said, naming that file,
 // alike by the write and by the look at the start, never followed or
 // waited on.
 TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
@@ -332,27 +363,30 @@ TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
               }, kNobody),
               0);
 
-    // What stands at the lock file's name and cannot be a lock.
-    const struct {
-        const char* what;
-        std::function<int()> make;
-    } cases[] = {
-        {"link", [&] { return ::symlink(dir.file("elsewhere").c_str(), lock.c_str()); }},
-        {"pipe", [&] { return ::mkfifo(lock.c_str(), 0666); }},
-        {"device", [&] { return ::mknod(lock.c_str(), S_IFCHR | 0666, ::makedev(1, 3)); }},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.what);
-        ::unlink(lock.c_str());
-        ASSERT_EQ(k.make(), 0);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(refusedAlike(store, Kind::Lock,
-                               shownStore + L" cannot be changed: its lock file " + shownLock + L" is not a regular file."),
-                  0);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "waited on";
-        EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
-    }
+    // What stands at the name of either lock file and cannot be a lock.
     ::unlink(lock.c_str());
+    for (const std::string& at : {lock, shared + "/.settingsW.ini.queue"}) {
+        const struct {
+            const char* what;
+            std::function<int()> make;
+        } cases[] = {
+            {"link", [&] { return ::symlink(dir.file("elsewhere").c_str(), at.c_str()); }},
+            {"pipe", [&] { return ::mkfifo(at.c_str(), 0666); }},
+            {"device", [&] { return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)); }},
+        };
+        for (const auto& k : cases) {
+            SCOPED_TRACE(at + ": " + k.what);
+            ASSERT_EQ(k.make(), 0);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(refusedAlike(store, Kind::Lock,
+                                   shownStore + L" cannot be changed: its lock file " + platform::utf8ToWide(at)
+                                       + L" is not a regular file."),
+                      0);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "waited on";
+            EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
+            ::unlink(at.c_str());
+        }
+    }
     EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"refused"), std::wstring_view(L""), store),
               L"");
     platform::StoreLock::SetWaitForTests(-1);
