@@ -166,8 +166,15 @@ TEST_F(OutputLinks, EveryOutputWritesThroughTheUsersLinkAndRefusesAnotherUsersLi
             const auto boxes = hook.boxTexts();
             if (l.refusal) {
                 bool said = false;
-                for (const std::wstring& box : boxes)
+                for (const std::wstring& box : boxes) {
                     said = said || box.find(platform::utf8ToWide(l.refusal)) != std::wstring::npos;
+                    // The post-processor's text comes in a bounded buffer: with a long temporary
+                    // folder its end is cut, and what stays still names the link refused.
+                    const std::size_t end = box.find(L"\nError occurred during post processing.");
+                    said = said
+                           || (end != std::wstring::npos && end >= 200
+                               && box.find(platform::utf8ToWide(folder + "/" + o.files.front() + " is ")) < end);
+                }
                 EXPECT_TRUE(said) << (boxes.empty() ? "no box" : platform::wideToUtf8(boxes.back()));
                 EXPECT_EQ(entries(real), realBefore) << "something was written";
                 EXPECT_EQ(entries(root + "/out"), outBefore) << "a link was replaced, or a file left beside it";
