@@ -7,6 +7,7 @@
 #include "platform/TextCodec.h"
 #include "zekpp/exports/BeaExports.h"
 #include "zekpp/exports/PostExports.h"
+#include "zekpp/lang/CPPTolk.h"
 #include "zekpp/lang/PpMessageTable.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,10 @@ void WriteBea(const std::string& path, int lines = 1)
         WriteBeaLine(i + 1, 1, -1);
     ASSERT_EQ(CloseBeaFile(), 0);
 }
+
+// A message of the engine as long as its error text may be: a long temporary
+// folder cuts its end.
+std::string Cut(const std::string& message) { return message.substr(0, CPPTolk::kErrorTextMax); }
 
 struct Fixture {
     TempFolder folder;
@@ -115,19 +120,19 @@ TEST(post_exports, NcFileThatCannotBeWritten)
     Fixture f;
     f.nc = f.folder / "missing/part.nc";
     EXPECT_EQ(f.Post(), -1);
-    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\nNo such file or directory");
+    EXPECT_EQ(std::string(f.error), Cut("Can\xB4t write to file '" + f.nc + "' !\nNo such file or directory"));
     EXPECT_EQ(f.Post(SwedishMessageTable()), -1);
-    EXPECT_EQ(std::string(f.error), "Kan inte skriva till filen '" + f.nc + "' !\nNo such file or directory");
+    EXPECT_EQ(std::string(f.error), Cut("Kan inte skriva till filen '" + f.nc + "' !\nNo such file or directory"));
     // A folder in the NC file's place is no file to replace.
     f.nc = f.folder / "taken.nc";
     std::filesystem::create_directories(f.nc);
     EXPECT_EQ(f.Post(), -1);
-    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\n" + f.nc + " is not a regular file.");
+    EXPECT_EQ(std::string(f.error), Cut("Can\xB4t write to file '" + f.nc + "' !\n" + f.nc + " is not a regular file."));
     // A named pipe in its place is neither replaced nor waited on.
     f.nc = f.folder / "pipe.nc";
     ASSERT_EQ(::mkfifo(f.nc.c_str(), 0600), 0);
     EXPECT_EQ(f.Post(), -1);
-    EXPECT_EQ(std::string(f.error), "Can\xB4t write to file '" + f.nc + "' !\n" + f.nc + " is not a regular file.");
+    EXPECT_EQ(std::string(f.error), Cut("Can\xB4t write to file '" + f.nc + "' !\n" + f.nc + " is not a regular file."));
     EXPECT_TRUE(std::filesystem::is_fifo(f.nc));
 }
 
@@ -347,12 +352,21 @@ TEST(post_exports, SecondNcNameStaysInTheFirstFolder)
     WriteFile(swedish.folder / "second.fgf", "M1: \"\"\nM2: \"\"\nM3: \"\"\nM4: \"\"\nM5: \"\"\nM99: \"\"\n");
     EXPECT_EQ(swedish.Post(SwedishMessageTable()), -1);
     EXPECT_STREQ(swedish.error, "Kan inte skriva till filen '..\\evil.nc' !");
-    // An absolute name inside the folder is kept.
+    // An absolute name inside the folder is kept. One longer than the
+    // definition's field for it (a long temporary folder) is cut there, and
+    // the cut name, no name in the folder, is refused.
+    constexpr std::size_t kNameField = 79;
     Fixture inside(SecondDefinition("PLACEHOLDER"));
-    WriteFile(inside.definition, SecondDefinition(inside.folder / "abs.nc"));
+    const std::string absolute = inside.folder / "abs.nc";
+    WriteFile(inside.definition, SecondDefinition(absolute));
     WriteFile(inside.folder / "second.fgf", "M1: \"\"\nM2: \"\"\nM3: \"\"\nM4: \"\"\nM5: \"\"\nM99: \"\"\n");
-    EXPECT_EQ(inside.Post(), 2) << inside.error;
-    EXPECT_EQ(std::string(inside.second), inside.folder / "abs.nc");
+    if (absolute.size() <= kNameField) {
+        EXPECT_EQ(inside.Post(), 2) << inside.error;
+        EXPECT_EQ(std::string(inside.second), absolute);
+    } else {
+        EXPECT_EQ(inside.Post(), -1);
+        EXPECT_EQ(std::string(inside.error), "Can\xB4t write to file '" + absolute.substr(0, kNameField) + "' !");
+    }
 }
 
 TEST(post_exports, OnlyOneSecondRunLineMakesNoSecondRun)
