@@ -355,7 +355,7 @@ TEST(post_exports, SecondNcNameStaysInTheFirstFolder)
     // An absolute name inside the folder is kept. One longer than the
     // definition's field for it (a long temporary folder) is cut there, and
     // the cut name, no name in the folder, is refused.
-    constexpr std::size_t kNameField = 79;
+    constexpr std::size_t kNameField = 78;
     Fixture inside(SecondDefinition("PLACEHOLDER"));
     const std::string absolute = inside.folder / "abs.nc";
     WriteFile(inside.definition, SecondDefinition(absolute));
