@@ -651,7 +651,7 @@ void CTarnvik4View::OnChangeLetterSpacing()
         return;
     std::string text = p->GetItemText(kEditSpacing);
     if (text.empty())
-        text = "0";
+        text.push_back('0');
     double v = 0.0;
     if (!FuncMix::CheckNumberStr(text, &v))
         return;

@@ -363,7 +363,10 @@ void CMMDisplay::DrawArc(platform::DrawSurface& dc, double px, double py, double
         }
         angles[i++] = t;
     }
-    std::sort(angles, angles + count);
+    // At most eight, in order.
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && angles[j] < angles[j - 1]; --j)
+            std::swap(angles[j], angles[j - 1]);
 
     bool visible = px >= left && px <= right && py >= bottom && py <= top;
     double start = a;

@@ -131,7 +131,7 @@ std::string normalisePath(std::string_view path)
         out += parts[k];
     }
     if (out.empty())
-        out = ".";
+        out.push_back('.');
     return out;
 }
 
