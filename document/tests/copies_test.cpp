@@ -264,6 +264,8 @@ TEST_F(CopiesTest, ACopyIsItsOriginalButForItsPlaceAndStaysWhereItWasDrawn)
              d.AddObject(std::move(made));
          }},
     };
+    // Opened again the way File Open does it, in one document for every file.
+    auto reopened = start();
     int n = 0;
     for (const CopyPath& path : paths) {
         for (const Kind& kind : kKinds) {
@@ -290,8 +292,8 @@ TEST_F(CopiesTest, ACopyIsItsOriginalButForItsPlaceAndStaysWhereItWasDrawn)
             // Saved and opened again, the copy stands where it was drawn.
             const std::string file = root + "/copy" + std::to_string(++n) + ".vrl5";
             ASSERT_TRUE(doc->OnSaveDocument(file));
-            auto reopened = start();
             ASSERT_TRUE(reopened->doc->OnOpenDocument(file));
+            ASSERT_EQ(reopened->doc->GetObjectCount(), doc->GetObjectCount());
             TextObject& back = *last(*reopened->doc);
             back.UpdateRect();
             EXPECT_NEAR(back.measuredExtents.left, drawn.left, 1e-9);

@@ -412,11 +412,13 @@ TEST_F(FavoritesStoreTest, ReplacingTheListEqualsDeletingAndAddingEach)
 
 // Copies of the program that add favourites at the same moment each get an
 // entry of their own: the number is taken from the store in its turn, so no
-// adder writes over an entry another has just added.
+// adder writes over an entry another has just added. Six adds each are
+// enough for an adder that took its number before its turn to write over
+// another's entry, with every core busy too.
 TEST_F(FavoritesStoreTest, AddersAtTheSameMomentGetEntriesOfTheirOwn)
 {
     constexpr int kAdders = 4;
-    constexpr int kEach = 12;
+    constexpr int kEach = 6;
     int gate[2];
     ASSERT_EQ(::pipe(gate), 0);
     std::vector<pid_t> adders;

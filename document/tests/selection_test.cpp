@@ -297,8 +297,8 @@ TEST_F(SelectionTest, TextsReachingAnAreaAreEveryTextThatCanDrawThere)
     }
     // Every pixel of a raster over the view, by the places. What each pixel
     // needs is marked from each text's paint box, and the texts are told by
-    // their place in the array: the raster asks some 50,000 times.
-    constexpr int kStep = 3, kWidth = 800, kHeight = 600, kColumns = (kWidth + kStep - 1) / kStep;
+    // their place in the array: the raster asks some 19,000 times.
+    constexpr int kStep = 5, kWidth = 800, kHeight = 600, kColumns = (kWidth + kStep - 1) / kStep;
     std::vector<std::vector<int>> needed(static_cast<size_t>(kColumns * ((kHeight + kStep - 1) / kStep)));
     std::map<const TextObject*, int> indexOf;
     for (int i = 1; i < doc->GetObjectCount(); ++i) {

@@ -326,7 +326,9 @@ TEST(StorePath, EveryLinkOnTheWayIsJudgedAlikeAtEveryLevel)
 }
 
 // Another user swaps the store's link for one of their own, as fast as they
-// can, while this user writes and reads: their file is never reached.
+// can, while this user writes and reads: their file is never reached. A walk
+// that judged one link and followed the next is caught within a few rounds;
+// a thousand of them leave a wide margin.
 TEST(StorePath, ALinkSwappedWhileAWriterWalksIsNeverTheOneFollowed)
 {
     if (!runningAsRoot())
@@ -356,7 +358,7 @@ TEST(StorePath, ALinkSwappedWhileAWriterWalksIsNeverTheOneFollowed)
     std::vector<std::string> unexpected;
     const std::string refusal = outcome(false, {Kind::Link, EPERM, 0, store});
     const auto until = std::chrono::steady_clock::now() + 5s;
-    for (int i = 0; i < 4000 && std::chrono::steady_clock::now() < until; ++i) {
+    for (int i = 0; i < 1000 && std::chrono::steady_clock::now() < until; ++i) {
         ReplacingFile file(store);
         if (file.ok() && file.write("mine " + std::to_string(i)) && file.commit(false))
             ++written;

@@ -15,6 +15,7 @@
 #include "platform/CNumber.h"
 #include "platform/IniProfile.h"
 #include "platform/StoreLock.h"
+#include "platform/tests/StoreBound.h"
 #include "shared/CIniAccess.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
@@ -565,10 +566,12 @@ TEST_F(SettingsTest, AStoreInAFolderThatTakesNoChangeIsReadAndToldOnce)
 // Reset and write judge a store alike: a store the writer refuses is not
 // deleted either, the reason is the same, and the store is left as it was
 // found; a store the writer takes (a link to a good file among them) is
-// written and reset.
+// written and reset. A bound of 4 KiB makes the store over it one of
+// kilobytes instead of 64 MiB, read twice to tell it was left as it was.
 TEST_F(SettingsTest, ResetAndWriteJudgeAStoreAlike)
 {
     namespace fs = std::filesystem;
+    platform::test::StoreBound bound(4096);
     const std::string folder = userAppData + "/Tarnvik5";
     const std::string file = userSettingsFile();
     const std::string good = kBom + utf16("[LAST_USED_VALUES]\r\nLanguage=SVE\r\n");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 
 namespace storetest {
@@ -172,13 +173,17 @@ inline const std::vector<UnwritableStore>& unwritableStores()
          },
          giveBackWriteBitAndRemove,
          [](const std::string&) { return std::wstring(L" cannot be written: Permission denied"); }},
-        {"over 64 MiB", false,
+        // 64 MiB and a byte, or a byte over the smaller bound a test set.
+        {"over the bound of a store", false,
          [](const std::string& file) {
              removeAll(file);
              writeBytes(file, "x");
-             fs::resize_file(file, (std::uintmax_t{64} << 20) + 1);
+             fs::resize_file(file, std::uintmax_t{platform::maxStoreBytes()} + 1);
          },
-         removeAll, [](const std::string&) { return std::wstring(L" is larger than 67108864 bytes."); }},
+         removeAll,
+         [](const std::string&) {
+             return L" is larger than " + std::to_wstring(platform::maxStoreBytes()) + L" bytes.";
+         }},
     };
     return stores;
 }

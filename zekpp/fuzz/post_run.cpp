@@ -38,6 +38,16 @@ public:
 
 } // namespace
 
+// A section that never reaches its depth runs to the bound of its passes: a
+// hundred thousand of them take seconds under the sanitizers, so that one such
+// file would slow the whole run down and near the time limit of an input. A
+// hundred passes reach the same stop.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    zekpp::CPostProc::SetMaxSectionPassesForTests(100);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2)

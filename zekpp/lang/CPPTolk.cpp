@@ -5,6 +5,8 @@
 #include "zekpp/util/DosCase.h"
 #include "zekpp/util/TextHelpers.h"
 
+#include <atomic>
+
 namespace zekpp {
 
 namespace {
@@ -36,7 +38,17 @@ int IndexOf(const std::vector<std::string>& names, std::string_view name)
     return -1;
 }
 
+std::atomic<std::uint64_t> defaultWorkLimit{0};
+
 } // namespace
+
+std::uint64_t CPPTolk::DefaultWorkLimit()
+{
+    const std::uint64_t set = defaultWorkLimit;
+    return set ? set : kDefaultWorkLimit;
+}
+
+void CPPTolk::SetDefaultWorkLimitForTests(std::uint64_t limit) { defaultWorkLimit = limit; }
 
 CPPTolk::CPPTolk(const char* const* numericNames, const char* const* textNames)
     : m_numericNames(CopyNames(numericNames))

@@ -125,6 +125,14 @@ public:
     std::uint32_t LoopLimit() const { return m_loopLimit; }
     void SetLoopLimit(std::uint32_t limit) { m_loopLimit = limit; }
     void SetWorkLimit(std::uint64_t limit) { m_workLimit = limit; }
+    std::uint64_t WorkLimit() const { return m_workLimit; }
+    // The whole work of a run an engine starts with, and that a post run grows
+    // with its file: kDefaultWorkLimit unless a test set a smaller one.
+    static std::uint64_t DefaultWorkLimit();
+    // Tests: a smaller whole work for the engines made and the post runs
+    // started afterwards, so that the bound is reached in milliseconds; 0 for
+    // the real one.
+    static void SetDefaultWorkLimitForTests(std::uint64_t limit);
 
     bool HasError() const { return m_error; }
     const std::string& GetErrorText() const { return m_errorText; }
@@ -230,7 +238,7 @@ private:
     std::vector<std::string> m_textNames;
 
     std::uint32_t m_loopLimit = kDefaultLoopLimit;
-    std::uint64_t m_workLimit = kDefaultWorkLimit;
+    std::uint64_t m_workLimit = DefaultWorkLimit();
     std::uint64_t m_turns = 0;
     std::vector<Flag> m_flags;
     std::vector<Variable> m_variables;

@@ -97,6 +97,14 @@ public:
     // The macros' whole work (CPPTolk::SetWorkLimit) grows by this for every
     // object of the machining file the run posts.
     static constexpr std::uint64_t kWorkPerObject = 1000;
+    // Most passes a stepped section may need; a section that needs more ends
+    // the run with kSectionStepText.
+    static constexpr std::uint32_t kMaxSectionPasses = 100000;
+    // The bound in force: kMaxSectionPasses unless a test set a smaller one.
+    static std::uint32_t MaxSectionPasses();
+    // Tests: a smaller bound of a section's passes, so that a section that
+    // never reaches its depth ends in milliseconds; 0 for the real one.
+    static void SetMaxSectionPassesForTests(std::uint32_t passes);
 
     explicit CPostProc(bool turn);
     ~CPostProc() override;

@@ -12,6 +12,7 @@
 #include "zekpp/util/TextHelpers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -21,8 +22,7 @@ namespace {
 
 const BeaTool kNoTool {};
 
-// Most passes a stepped section may need.
-constexpr double kMaxSectionPasses = 100000.0;
+std::atomic<std::uint32_t> maxSectionPasses{0};
 
 bool Same(double x1, double y1, double x2, double y2)
 {
@@ -129,6 +129,14 @@ bool RecordReachable(const BeaRecord& r)
 } // namespace
 
 // ---- entry -------------------------------------------------------------------
+
+std::uint32_t CPostProc::MaxSectionPasses()
+{
+    const std::uint32_t set = maxSectionPasses;
+    return set ? set : kMaxSectionPasses;
+}
+
+void CPostProc::SetMaxSectionPassesForTests(std::uint32_t passes) { maxSectionPasses = passes; }
 
 std::optional<std::string> CPostProc::Run(const std::string& path, CBeaInterface& list, bool outputOpen)
 {
@@ -281,7 +289,7 @@ void CPostProc::Prepare(CBeaInterface& list)
     }
     list.ReleaseIterator(it);
     // The macros' whole work grows with the file they post.
-    SetWorkLimit(kDefaultWorkLimit + kWorkPerObject * count);
+    SetWorkLimit(DefaultWorkLimit() + kWorkPerObject * count);
     m_nextOther.assign(m_tools.size(), -1);
     for (int i = static_cast<int>(m_tools.size()) - 2; i >= 0; --i) {
         const int j = i + 1;
@@ -740,9 +748,10 @@ void CPostProc::SectionStart(CBeaInterface::Iterator& position, const BeaRecord&
     m_stepDown = t.p17 > t.depth;
     // A step that does not lead to the depth would repeat the section for ever.
     const double distance = std::fabs(t.p17 - t.depth);
+    const double maxPasses = MaxSectionPasses();
     if (!std::isfinite(t.p17) || !std::isfinite(t.depth) ||
         (distance > MoveTolerance &&
-         (!(t.p18 >= MoveTolerance) || !std::isfinite(t.p18) || distance / t.p18 > kMaxSectionPasses))) {
+         (!(t.p18 >= MoveTolerance) || !std::isfinite(t.p18) || distance / t.p18 > maxPasses))) {
         Stop(kSectionStepText);
         return;
     }
@@ -765,8 +774,9 @@ bool CPostProc::SectionEnd(CBeaInterface::Iterator& position, const BeaRecord& m
         // Every pass must come closer to the depth, also when the moves have set the working Z.
         const double distance = std::fabs(m_workingZ - t.depth);
         const double next = StepTowardsDepth(m_workingZ);
-        if (++m_sectionPasses > kMaxSectionPasses || !std::isfinite(distance) ||
-            !(std::fabs(next - t.depth) < distance) || distance / std::fabs(t.p18) > kMaxSectionPasses) {
+        const double maxPasses = MaxSectionPasses();
+        if (++m_sectionPasses > maxPasses || !std::isfinite(distance) || !(std::fabs(next - t.depth) < distance) ||
+            distance / std::fabs(t.p18) > maxPasses) {
             Stop(kSectionStepText);
             return false;
         }

@@ -152,12 +152,23 @@ TEST(PostRunReach, NoNumberIsWrittenForAValueThatIsNone)
     }
 }
 
+// A smaller whole work of a run for one test, so that a run reaches it in
+// milliseconds; the real bound comes back at the end.
+struct SmallWorkBound {
+    explicit SmallWorkBound(std::uint64_t turns) { CPPTolk::SetDefaultWorkLimitForTests(turns); }
+    ~SmallWorkBound() { CPPTolk::SetDefaultWorkLimitForTests(0); }
+};
+
 // Every loop keeps its own limit, but their product and a fan of calls have
 // none: the whole work of a run is bounded, and the run then stops at once
-// with a message in the form of the loop limit's.
+// with a message in the form of the loop limit's. The test runs with a bound
+// of 5000 turns instead of a million, above the loop limit so that only the
+// product of the loops reaches it.
 TEST(PostRunWork, ARunThatWouldNeverEndStopsAtItsBound)
 {
     EnglishTable english;
+    constexpr std::uint64_t kBound = 5000;
+    SmallWorkBound bound(kBound);
     std::string calls;
     for (int m = 1; m <= 9; ++m) {
         calls += "M" + std::to_string(m) + ":";
@@ -172,9 +183,9 @@ TEST(PostRunWork, ARunThatWouldNeverEndStopsAtItsBound)
         const char* message;
     } cases[] = {
         {"five nested loops of a thousand turns", "M1: [1000]*(*(*(*(*(\"\")))))\n",
-         "M1: The run repeats loops and macro calls more than 1000000 times"},
+         "M1: The run repeats loops and macro calls more than 5000 times"},
         {"calls that each call the next ten times, nine deep", calls,
-         "M9: The run repeats loops and macro calls more than 1000000 times"},
+         "M9: The run repeats loops and macro calls more than 5000 times"},
         // The first error is kept; the run stops all the same.
         {"flag loops that never end", "F1:\nM1: *F1(*F1(*F1(*F1(*F1(\"\")))))\n",
          "M1: The loop repeats more than 1000 times"},
@@ -182,9 +193,9 @@ TEST(PostRunWork, ARunThatWouldNeverEndStopsAtItsBound)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestEngine engine;
-        // Without a bound the run would go on for months: the test's own cancel ends it in
-        // seconds, at a few times the work the bound allows.
-        engine.cancelAfter = 100'000;
+        // Without a bound the run would go on for months: the test's own cancel ends it
+        // at a few times the work the bound allows.
+        engine.cancelAfter = static_cast<long>(kBound / 10);
         ASSERT_FALSE(engine.LoadText(c.definition));
         engine.ResetTables();
         engine.CallMacro(1, true);
@@ -197,15 +208,29 @@ TEST(PostRunWork, ARunThatWouldNeverEndStopsAtItsBound)
     TempFolder folder;
     CMyBeaList list;
     Fill(list, {Tool(1), Rapid(0, 0, 5), Line(0, 0, 10, 0, -1)});
-    struct CancelledInSeconds : CPostProc {
-        CancelledInSeconds() : CPostProc(false) {}
-        bool IsCancelled() override { return ++checks > 100'000; }
+    struct Cancelling : CPostProc {
+        Cancelling() : CPostProc(false) {}
+        bool IsCancelled() override { return ++checks > static_cast<long>(kBound / 10); }
         long checks = 0;
     } engine;
     ASSERT_FALSE(engine.LoadText("M1: [1000]*(*(*(*(*(\"\")))))\nM99: \"end\"\n", "test.fgf"));
     EXPECT_EQ(engine.Run(folder / "part.nc", list).value_or("posted"),
-              "M1: The run repeats loops and macro calls more than 1003000 times");
+              "M1: The run repeats loops and macro calls more than 8000 times");
     EXPECT_TRUE(folder.Files().empty());
+}
+
+// Without a test's bound a run may do a million turns, and a post run a
+// thousand more for each object of its file; a stepped section may take a
+// hundred thousand passes.
+TEST(PostRunWork, WithoutATestsBoundTheRealBoundsHold)
+{
+    EXPECT_EQ(CPostProc::MaxSectionPasses(), 100'000u);
+    EXPECT_EQ(TestEngine().WorkLimit(), 1'000'000u);
+    CMyBeaList list;
+    Fill(list, {Tool(1), Rapid(0, 0, 5), Line(0, 0, 10, 0, -1)});
+    CapturePostProc engine;
+    ASSERT_FALSE(engine.Post(kRecordingMacros, list));
+    EXPECT_EQ(engine.WorkLimit(), 1'003'000u);
 }
 
 // A run the caller cancels is no NC program.

@@ -135,19 +135,33 @@ TEST(post_walk, SectionWithoutUsableStepEndsTheRun)
 }
 
 // A section whose own moves carry the working Z away from the depth ends the
-// run instead of repeating; so does an arc whose angles are out of all reason.
+// run at the bound of a section's passes instead of repeating; so does an arc
+// whose angles are out of all reason. The test runs with a bound of 50 passes
+// instead of a hundred thousand, and with a cancel of its own at many times
+// that work, which only a section that never ends reaches.
 TEST(post_walk, BrokenMachiningDataEndsTheRun)
 {
+    struct SmallPassBound {
+        SmallPassBound() { CPostProc::SetMaxSectionPassesForTests(50); }
+        ~SmallPassBound() { CPostProc::SetMaxSectionPassesForTests(0); }
+    } bound;
+    struct Cancelling : CapturePostProc {
+        bool IsCancelled() override { return ++checks > 1000; }
+        long checks = 0;
+    };
     BeaRecord tool = Tool(1, 5.0, -3.0);
     tool.EditTool().p17 = 0.0;
     tool.EditTool().p18 = 1.0;
-    std::optional<std::string> result;
-    Walk({tool, Rapid(0, 0, 0, kBeaRapid),
-          Line(0, 0, 10, 0, 50, kBeaLine | kBeaWorkingZ | kBeaSectionFirst | kBeaSectionStart | kBeaSectionEnd)},
-         "", false, &result);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, kSectionStepText);
+    CMyBeaList list;
+    Fill(list, {tool, Rapid(0, 0, 0, kBeaRapid),
+                Line(0, 0, 10, 0, 10, kBeaLine | kBeaWorkingZ | kBeaSectionFirst | kBeaSectionStart | kBeaSectionEnd)});
+    Cancelling engine;
+    EXPECT_EQ(engine.Post(kRecordingMacros, list).value_or("posted"), kSectionStepText);
+    EXPECT_FALSE(engine.WasCancelled());
+    // The first pass and fifty more, four lines each: the bound of the passes ended it.
+    EXPECT_EQ(std::count(engine.output.begin(), engine.output.end(), '\n'), 3 + 51 * 4);
 
+    std::optional<std::string> result;
     BeaRecord arc = Arc(10, 0, 0, 10, 0, 0, true);
     arc.move.geometry.startAngle = -9e61;
     for (const char* options : {"", "I201:J\n"}) {
