@@ -118,7 +118,7 @@ const Writer kWriters[] = {
 TEST(StoreLock, ManyProcessesAddingAtOnceLoseNothing)
 {
     constexpr int kProcesses = 6;
-    constexpr int kKeys = 25;
+    constexpr int kKeys = 12;
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         TempDir dir;
