@@ -104,7 +104,7 @@ public:
     {
         const QPoint p = middleOf(t);
         ASSERT_TRUE(view->rect().contains(p));
-        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 40);
+        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }});
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
         shelltest::settle();
     }
@@ -179,8 +179,7 @@ public:
     {
         const QPoint p = middleOf(t);
         later({[=, this] { QTest::mouseMove(view, p + by / 2); }, [=, this] { QTest::mouseMove(view, p + by); },
-               [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p + by); }},
-              40);
+               [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p + by); }});
         QTest::mousePress(view, Qt::LeftButton, {}, p);
         shelltest::settle();
     }
@@ -288,8 +287,7 @@ std::vector<Command> everyCommand(const std::string& saved)
              const QPoint drop = t.at(70, 75);
              QTest::mouseMove(t.view, drop);
              later({[&t, drop] { QTest::mouseMove(t.view, drop + QPoint(8, 4)); },
-                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }},
-                   40);
+                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }});
              t.key(Qt::Key_V, Qt::ControlModifier);
          },
          [](CurrentObject& t) { return t.last(); }},
@@ -434,7 +432,7 @@ TEST_F(CurrentObject, ScaleControlsFollowTheCurrentText)
     rows.push_back({"click on the workpiece", [](CurrentObject&) {},
                     [](CurrentObject& t) {
                         const QPoint p = t.at(150, 150);
-                        later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
+                        later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }});
                         QTest::mousePress(t.view, Qt::LeftButton, {}, p);
                         shelltest::settle();
                     },
@@ -485,7 +483,7 @@ TEST_F(CurrentObject, AClickFindsTheTextWhereItIsNow)
     click(*a);
     EXPECT_EQ(app->View()->m_currentObject, a);
     // Where it was there is the workpiece.
-    later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, before); }}, 40);
+    later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, before); }});
     QTest::mousePress(view, Qt::LeftButton, {}, before);
     shelltest::settle();
     EXPECT_EQ(app->View()->m_currentObject, doc->GetObjectAt(0));
@@ -565,7 +563,7 @@ std::vector<Change> everyChange()
              t.ribbon(ids::ID_EDIT_BTN_SETORIGIN);
              const QPoint corner(t.view->width() - 5, 5); // beside the plate: a pan, no other object
              ASSERT_GT(theDisplay.ToWorldY(corner.y()), 200);
-             later({[&t, corner] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, corner); }}, 40);
+             later({[&t, corner] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, corner); }});
              QTest::mousePress(t.view, Qt::LeftButton, {}, corner);
              shelltest::settle();
              ASSERT_LT(t.a->Y, -150);
@@ -606,8 +604,7 @@ std::vector<Change> everyChange()
              const QPoint drop = t.at(200, 150);
              QTest::mouseMove(t.view, drop);
              later({[&t, drop] { QTest::mouseMove(t.view, drop + QPoint(8, 4)); },
-                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }},
-                   60);
+                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }});
              t.ribbon(ids::ID_EDIT_PASTE);
              shelltest::settle();
          }},
@@ -827,12 +824,7 @@ TEST_F(CurrentObject, KeysGoToTheViewAfterARibbonCommand)
             QTest::keyClicks(edit, "5");
         }
         if (c.opensDialog)
-            later({[] {
-                      QWidget* dialog = QApplication::activeModalWidget();
-                      ASSERT_NE(dialog, nullptr);
-                      QTest::keyClick(dialog, Qt::Key_Escape);
-                  }},
-                  100);
+            shelltest::whenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
         ribbon(c.id);
         shelltest::settle();
         EXPECT_EQ(QApplication::activeWindow(), frame);
@@ -964,8 +956,7 @@ std::map<int, QPoint> hitPointsOf(TextObject& t)
 void dragFrom(CurrentObject& t, QPoint p, QPoint by)
 {
     later({[&t, p, by] { QTest::mouseMove(t.view, p + by / 2); }, [&t, p, by] { QTest::mouseMove(t.view, p + by); },
-           [&t, p, by] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + by); }},
-          40);
+           [&t, p, by] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + by); }});
     QTest::mousePress(t.view, Qt::LeftButton, {}, p);
     shelltest::settle();
 }
@@ -1086,7 +1077,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
          [](CurrentObject& t) {
              t.ribbon(ids::ID_VIEW_BTN_RITBKGRNDORIGIN);
              const QPoint p = t.at(12.3, 7.1);
-             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
+             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }});
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
              shelltest::settle();
          }},
@@ -1123,8 +1114,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              const QPoint from(t.view->width() - 5, 5);
              later({[&t, from] { QTest::mouseMove(t.view, from + QPoint(-20, 15)); },
                     [&t, from] { QTest::mouseMove(t.view, from + QPoint(-45, 32)); },
-                    [&t, from] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, from + QPoint(-45, 32)); }},
-                   40);
+                    [&t, from] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, from + QPoint(-45, 32)); }});
              QTest::mouseMove(t.view, from);
              QTest::mousePress(t.view, Qt::LeftButton, {}, from);
              shelltest::settle();
@@ -1134,8 +1124,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              const QPoint p = handleOf(*t.a);
              later({[&t, p] { QTest::mouseMove(t.view, p + QPoint(8, 6)); },
                     [&t, p] { QTest::mouseMove(t.view, p + QPoint(17, 11)); },
-                    [&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + QPoint(17, 11)); }},
-                   40);
+                    [&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + QPoint(17, 11)); }});
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
              shelltest::settle();
          }},
@@ -1144,7 +1133,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
         {"a click on the workpiece", alone,
          [](CurrentObject& t) {
              const QPoint p = t.at(150, 150);
-             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
+             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }});
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
              shelltest::settle();
          }},
