@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -38,15 +39,26 @@ inline void pressOkOfTheNextDialog()
     });
 }
 
-// The pixels in which two pictures differ; -1 for pictures of other sizes.
+// The pixels in which two pictures differ (as pixel() reads them); -1 for
+// pictures of other sizes.
 inline int differingPixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return -1;
+    // 32 bits a pixel; the alpha of an opaque format is no part of it.
+    const bool opaque = a.format() == QImage::Format_RGB32 && b.format() == QImage::Format_RGB32;
+    const QImage x = opaque ? a : a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = opaque ? b : b.convertToFormat(QImage::Format_ARGB32);
+    const QRgb mask = opaque ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    const size_t rowBytes = static_cast<size_t>(x.width()) * sizeof(QRgb);
     int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        if (std::memcmp(p, q, rowBytes) != 0)
+            for (int col = 0; col < x.width(); ++col)
+                n += ((p[col] ^ q[col]) & mask) != 0;
+    }
     return n;
 }
 

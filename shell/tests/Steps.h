@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -79,14 +80,15 @@ inline void laterFrom(std::shared_ptr<const std::vector<std::function<void()>>> 
             return;
         --queued.pending;
         if (i + 1 < steps->size())
-            laterFrom(steps, i + 1, 40, round);
+            laterFrom(steps, i + 1, 0, round);
     });
 }
 
 // Runs the steps from the event loop one after the other (also from the
-// nested loop of a drag or a modal command): the first after `first` ms,
-// each further one 40 ms after the one before it ran and once the events
-// that one caused are handled, however late a busy machine runs it.
+// nested loop of a drag or a modal command): the first after `first` ms (at
+// the loop's next turn by default, so inside the loop that the test's next
+// input starts), each further one as soon as the one before it has run and
+// the events that one caused are handled, however late a busy machine runs it.
 inline void later(const std::vector<std::function<void()>>& steps, int first = 0)
 {
     if (steps.empty())
@@ -96,35 +98,90 @@ inline void later(const std::vector<std::function<void()>>& steps, int first = 0
     laterFrom(std::make_shared<const std::vector<std::function<void()>>>(steps), 0, first, queued.round);
 }
 
+// Handles the events as they come, and sleeps only while none is there (a
+// due step is one), until done() holds or the limit has passed; whether it
+// holds in the end.
+inline bool waitUntil(const std::function<bool()>& done, int limitMs = kWaitLimitMs)
+{
+    if (done())
+        return true;
+    const QDeadlineTimer deadline(limitMs, Qt::PreciseTimer);
+    QTimer wake; // ends a sleep that no event ends
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!done() && !deadline.hasExpired()) {
+        wake.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
+
 // Runs the step on the modal window the next input opens, from the event
-// loop as soon as the window is there (that of the window itself): a queued
-// step, which settle() waits for. No window within the limit fails the test.
+// loop as soon as the window is there (that of the window itself): looked
+// for at the loop's next turn and right after each window shows, besides
+// every 20 ms. A queued step, which settle() waits for. No window within the
+// limit fails the test.
 inline void whenModalOpens(std::function<void(QWidget*)> step, int limitMs = kWaitLimitMs)
 {
-    QueuedSteps& queued = queuedSteps();
-    ++queued.pending;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout,
-                     [poll, step = std::move(step), deadline = QDeadlineTimer(limitMs), round = queued.round, limitMs] {
-                         QueuedSteps& queued = queuedSteps();
-                         QWidget* window = QApplication::activeModalWidget();
-                         if (round == queued.round && !window && !deadline.hasExpired())
-                             return;
-                         poll->stop();
-                         poll->deleteLater();
-                         if (round != queued.round)
-                             return;
-                         if (window) {
-                             ++queued.running;
-                             step(window);
-                             --queued.running;
-                         } else {
-                             ADD_FAILURE() << "no modal window opened within " << limitMs << " ms";
-                         }
-                         if (round == queued.round)
-                             --queued.pending;
-                     });
-    poll->start(20);
+    class Watch : public QObject {
+    public:
+        Watch(std::function<void(QWidget*)> step, int limitMs)
+            : step_(std::move(step))
+            , deadline_(limitMs)
+            , limitMs_(limitMs)
+            , round_(queuedSteps().round)
+        {
+            ++queuedSteps().pending;
+            QCoreApplication::instance()->installEventFilter(this);
+            connect(&poll_, &QTimer::timeout, this, &Watch::look);
+            poll_.start(20);
+            QTimer::singleShot(0, this, &Watch::look);
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && watched->isWidgetType()
+                && static_cast<QWidget*>(watched)->isWindow())
+                QTimer::singleShot(0, this, &Watch::look); // once the window's show is through
+            return false;
+        }
+
+    private:
+        void look()
+        {
+            if (done_)
+                return;
+            QueuedSteps& queued = queuedSteps();
+            QWidget* window = QApplication::activeModalWidget();
+            if (round_ == queued.round && !window && !deadline_.hasExpired())
+                return;
+            done_ = true;
+            poll_.stop();
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+            if (round_ != queued.round)
+                return;
+            if (window) {
+                ++queued.running;
+                step_(window);
+                --queued.running;
+            } else {
+                ADD_FAILURE() << "no modal window opened within " << limitMs_ << " ms";
+            }
+            if (round_ == queued.round)
+                --queued.pending;
+        }
+
+        std::function<void(QWidget*)> step_;
+        QDeadlineTimer deadline_;
+        int limitMs_;
+        int round_;
+        QTimer poll_;
+        bool done_ = false;
+    };
+    new Watch(std::move(step), limitMs);
 }
 
 // Waits until every step later() queued has run and the events the steps
@@ -135,7 +192,7 @@ inline void whenModalOpens(std::function<void(QWidget*)> step, int limitMs = kWa
 inline void settle(int limitMs = kWaitLimitMs)
 {
     QueuedSteps& queued = queuedSteps();
-    if (queued.running == 0 && !QTest::qWaitFor([&] { return queued.pending == 0; }, limitMs)) {
+    if (queued.running == 0 && !waitUntil([&] { return queued.pending == 0; }, limitMs)) {
         ADD_FAILURE() << queued.pending << " queued step(s) did not run within " << limitMs << " ms";
         queued.pending = 0;
         ++queued.round;

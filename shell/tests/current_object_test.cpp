@@ -4,7 +4,6 @@
 // object and no other. Driven by real mouse and key events on the running
 // program's main window.
 #include "RunningProgram.h"
-#include "TestWatchdog.h"
 
 #include "document/BackgroundDrawing.h"
 
@@ -22,14 +21,17 @@
 #include "shell/CWizardSheet.h"
 #include "shell/CommandIds.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -40,7 +42,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sstream>
 
 using shelltest::RunningProgram;
 using shelltest::later;
@@ -68,6 +72,7 @@ public:
     }
 
     platform::ScriptedMessageHook& messages() { return hook; }
+    const std::string& sandbox() const { return root; }
 
     // The program with three texts that differ in place and feed.
     void begin()
@@ -104,7 +109,7 @@ public:
     {
         const QPoint p = middleOf(t);
         ASSERT_TRUE(view->rect().contains(p));
-        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 40);
+        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }});
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
         shelltest::settle();
     }
@@ -179,8 +184,7 @@ public:
     {
         const QPoint p = middleOf(t);
         later({[=, this] { QTest::mouseMove(view, p + by / 2); }, [=, this] { QTest::mouseMove(view, p + by); },
-               [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p + by); }},
-              40);
+               [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p + by); }});
         QTest::mousePress(view, Qt::LeftButton, {}, p);
         shelltest::settle();
     }
@@ -288,8 +292,7 @@ std::vector<Command> everyCommand(const std::string& saved)
              const QPoint drop = t.at(70, 75);
              QTest::mouseMove(t.view, drop);
              later({[&t, drop] { QTest::mouseMove(t.view, drop + QPoint(8, 4)); },
-                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }},
-                   40);
+                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }});
              t.key(Qt::Key_V, Qt::ControlModifier);
          },
          [](CurrentObject& t) { return t.last(); }},
@@ -434,7 +437,7 @@ TEST_F(CurrentObject, ScaleControlsFollowTheCurrentText)
     rows.push_back({"click on the workpiece", [](CurrentObject&) {},
                     [](CurrentObject& t) {
                         const QPoint p = t.at(150, 150);
-                        later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
+                        later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }});
                         QTest::mousePress(t.view, Qt::LeftButton, {}, p);
                         shelltest::settle();
                     },
@@ -485,7 +488,7 @@ TEST_F(CurrentObject, AClickFindsTheTextWhereItIsNow)
     click(*a);
     EXPECT_EQ(app->View()->m_currentObject, a);
     // Where it was there is the workpiece.
-    later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, before); }}, 40);
+    later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, before); }});
     QTest::mousePress(view, Qt::LeftButton, {}, before);
     shelltest::settle();
     EXPECT_EQ(app->View()->m_currentObject, doc->GetObjectAt(0));
@@ -565,7 +568,7 @@ std::vector<Change> everyChange()
              t.ribbon(ids::ID_EDIT_BTN_SETORIGIN);
              const QPoint corner(t.view->width() - 5, 5); // beside the plate: a pan, no other object
              ASSERT_GT(theDisplay.ToWorldY(corner.y()), 200);
-             later({[&t, corner] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, corner); }}, 40);
+             later({[&t, corner] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, corner); }});
              QTest::mousePress(t.view, Qt::LeftButton, {}, corner);
              shelltest::settle();
              ASSERT_LT(t.a->Y, -150);
@@ -606,8 +609,7 @@ std::vector<Change> everyChange()
              const QPoint drop = t.at(200, 150);
              QTest::mouseMove(t.view, drop);
              later({[&t, drop] { QTest::mouseMove(t.view, drop + QPoint(8, 4)); },
-                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }},
-                   60);
+                    [&t, drop] { QTest::mouseClick(t.view, Qt::LeftButton, {}, drop + QPoint(8, 4)); }});
              t.ribbon(ids::ID_EDIT_PASTE);
              shelltest::settle();
          }},
@@ -827,12 +829,7 @@ TEST_F(CurrentObject, KeysGoToTheViewAfterARibbonCommand)
             QTest::keyClicks(edit, "5");
         }
         if (c.opensDialog)
-            later({[] {
-                      QWidget* dialog = QApplication::activeModalWidget();
-                      ASSERT_NE(dialog, nullptr);
-                      QTest::keyClick(dialog, Qt::Key_Escape);
-                  }},
-                  100);
+            shelltest::whenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
         ribbon(c.id);
         shelltest::settle();
         EXPECT_EQ(QApplication::activeWindow(), frame);
@@ -964,8 +961,7 @@ std::map<int, QPoint> hitPointsOf(TextObject& t)
 void dragFrom(CurrentObject& t, QPoint p, QPoint by)
 {
     later({[&t, p, by] { QTest::mouseMove(t.view, p + by / 2); }, [&t, p, by] { QTest::mouseMove(t.view, p + by); },
-           [&t, p, by] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + by); }},
-          40);
+           [&t, p, by] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + by); }});
     QTest::mousePress(t.view, Qt::LeftButton, {}, p);
     shelltest::settle();
 }
@@ -977,22 +973,44 @@ void escapeTheNextDialog()
     shelltest::whenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
 }
 
-// After every input the view shows exactly what a paint of the whole view
-// draws: nothing of the objects, the mapping or the looks before it stays
-// on the screen. The rows are every command and input of the tables above
-// and those that replace the objects, the mapping or how the view draws.
-// Every command the route handles, every ribbon element, every control of
-// the panes, every key and every press on a text's frame is looked up in
-// the running program: one without a row or a stated reason fails.
-TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
+// A row of the whole-paint tests: an input as the user gives it, and what
+// makes it ready.
+struct Input {
+    std::string name;
+    std::function<void(CurrentObject&)> arrange;
+    std::function<void(CurrentObject&)> run;
+};
+
+// The rows in four parts, each run in a sandbox and a program of its own.
+enum class Rows { CommandsAndChanges, DocumentAndView, PanesFrameAndKeys, LooksAndWindow };
+
+const char* nameOf(Rows part)
 {
-    // Some 160 inputs, each in a program started afresh: half a minute, more on a busy machine.
-    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(200));
-    struct Input {
-        std::string name;
-        std::function<void(CurrentObject&)> arrange;
-        std::function<void(CurrentObject&)> run;
-    };
+    constexpr const char* names[] = {"CommandsAndChanges", "DocumentAndView", "PanesFrameAndKeys", "LooksAndWindow"};
+    return names[static_cast<int>(part)];
+}
+
+void PrintTo(Rows part, std::ostream* out) { *out << nameOf(part); }
+
+// Every command the route has a handler for, and every ribbon element's.
+std::set<int> commandIdsOf(CurrentObject& t)
+{
+    std::set<int> commandIds;
+    for (int id = 1; id <= 0xFFFF; ++id)
+        if (platform::commands().handles(id))
+            commandIds.insert(id);
+    for (const platform::RibbonElement* element : t.frame->RibbonBar()->Elements())
+        commandIds.insert(element->id);
+    return commandIds;
+}
+
+// The rows of the whole-paint tests, each part in the order its rows run.
+// The presses on a text's frame and the view's keys are looked up in the
+// program begun in t, which they leave changed.
+std::map<Rows, std::vector<Input>> everyInput(CurrentObject& t)
+{
+    std::map<Rows, std::vector<Input>> rows;
+    const std::string& root = t.sandbox();
     const std::string saved = root + "/three.vrl5";
     auto alone = [](CurrentObject& t) { t.click(*t.a); };
     auto none = [](CurrentObject&) {};
@@ -1022,7 +1040,8 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
             QApplication::sendEvent(t.view, &e);
         };
     };
-    std::vector<Input> inputs = {
+    std::vector<Input>& inputs = rows[Rows::DocumentAndView];
+    inputs = {
         {"Ctrl+N straight away", none, [](CurrentObject& t) { t.key(Qt::Key_N, Qt::ControlModifier); }},
         {"Ctrl+N after a Delete, answered No",
          [](CurrentObject& t) {
@@ -1086,7 +1105,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
          [](CurrentObject& t) {
              t.ribbon(ids::ID_VIEW_BTN_RITBKGRNDORIGIN);
              const QPoint p = t.at(12.3, 7.1);
-             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
+             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }});
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
              shelltest::settle();
          }},
@@ -1123,8 +1142,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              const QPoint from(t.view->width() - 5, 5);
              later({[&t, from] { QTest::mouseMove(t.view, from + QPoint(-20, 15)); },
                     [&t, from] { QTest::mouseMove(t.view, from + QPoint(-45, 32)); },
-                    [&t, from] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, from + QPoint(-45, 32)); }},
-                   40);
+                    [&t, from] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, from + QPoint(-45, 32)); }});
              QTest::mouseMove(t.view, from);
              QTest::mousePress(t.view, Qt::LeftButton, {}, from);
              shelltest::settle();
@@ -1134,8 +1152,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              const QPoint p = handleOf(*t.a);
              later({[&t, p] { QTest::mouseMove(t.view, p + QPoint(8, 6)); },
                     [&t, p] { QTest::mouseMove(t.view, p + QPoint(17, 11)); },
-                    [&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + QPoint(17, 11)); }},
-                   40);
+                    [&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p + QPoint(17, 11)); }});
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
              shelltest::settle();
          }},
@@ -1144,7 +1161,7 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
         {"a click on the workpiece", alone,
          [](CurrentObject& t) {
              const QPoint p = t.at(150, 150);
-             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }}, 40);
+             later({[&t, p] { QTest::mouseRelease(t.view, Qt::LeftButton, {}, p); }});
              QTest::mousePress(t.view, Qt::LeftButton, {}, p);
              shelltest::settle();
          }},
@@ -1360,35 +1377,35 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
              shelltest::settle();
          }},
     };
-    inputs.insert(inputs.end(), controlRows.begin(), controlRows.end());
     // The kinds of input the running program has: the presses on a text's
     // frame in both of its modes and the keys of the view each get a row made
     // here; the commands and the panes' controls need a row above or a reason.
-    begin();
+    std::vector<Input>& panes = rows[Rows::PanesFrameAndKeys];
+    panes = controlRows;
     std::vector<std::pair<int, int>> presses; // the frame's mode, the hit code
     for (int mode : {0, 1}) {
-        a->frame.mode = mode;
-        for (const auto& [hit, point] : hitPointsOf(*a))
+        t.a->frame.mode = mode;
+        for (const auto& [hit, point] : hitPointsOf(*t.a))
             presses.push_back({mode, hit});
     }
-    a->frame.mode = 0;
+    t.a->frame.mode = 0;
     for (const auto& [mode, hit] : presses)
-        inputs.push_back({"a press on the frame's part " + std::to_string(hit) + " in mode " + std::to_string(mode)
-                              + ", dragged",
-                          [mode](CurrentObject& t) {
-                              t.click(*t.a);
-                              if (mode == 1)
-                                  t.ribbon(ids::ID_EDIT_BTN_ROTATE);
-                          },
-                          [hit](CurrentObject& t) {
-                              const std::map<int, QPoint> points = hitPointsOf(*t.a);
-                              ASSERT_TRUE(points.count(hit));
-                              dragFrom(t, points.at(hit), QPoint(17, 11));
-                          }});
+        panes.push_back({"a press on the frame's part " + std::to_string(hit) + " in mode " + std::to_string(mode)
+                             + ", dragged",
+                         [mode](CurrentObject& t) {
+                             t.click(*t.a);
+                             if (mode == 1)
+                                 t.ribbon(ids::ID_EDIT_BTN_ROTATE);
+                         },
+                         [hit](CurrentObject& t) {
+                             const std::map<int, QPoint> points = hitPointsOf(*t.a);
+                             ASSERT_TRUE(points.count(hit));
+                             dragFrom(t, points.at(hit), QPoint(17, 11));
+                         }});
     const std::map<unsigned, Qt::Key> qtKeyOf = {{CTarnvik4View::kVkEscape, Qt::Key_Escape},
                                                  {CTarnvik4View::kVkSpace, Qt::Key_Space},
                                                  {CTarnvik4View::kVkDelete, Qt::Key_Delete}};
-    CTarnvik4View& handler = *app->View();
+    CTarnvik4View& handler = *t.app->View();
     for (unsigned code = 1; code < 256; ++code) {
         const bool down = handler.OnKeyDown(code, 1, 0);
         const bool repeated = handler.OnKeyDown(code, 1, CTarnvik4View::kKeyRepeated);
@@ -1409,44 +1426,50 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
         };
         const std::string name = "key " + std::to_string(code);
         if (down)
-            inputs.push_back({name + " pressed", alone, send(QEvent::KeyPress, false)});
+            panes.push_back({name + " pressed", alone, send(QEvent::KeyPress, false)});
         if (repeated)
-            inputs.push_back({name + " repeated", alone, send(QEvent::KeyPress, true)});
+            panes.push_back({name + " repeated", alone, send(QEvent::KeyPress, true)});
         if (up)
-            inputs.push_back({name + " let go",
-                              [send](CurrentObject& t) {
-                                  t.click(*t.a);
-                                  send(QEvent::KeyPress, false)(t);
-                              },
-                              send(QEvent::KeyRelease, false)});
+            panes.push_back({name + " let go",
+                            [send](CurrentObject& t) {
+                                t.click(*t.a);
+                                send(QEvent::KeyPress, false)(t);
+                            },
+                            send(QEvent::KeyRelease, false)});
     }
-    // The looks of the application.
-    std::set<int> commandIds;
-    for (int id = 1; id <= 0xFFFF; ++id) // every command id the route has a handler for
-        if (platform::commands().handles(id))
-            commandIds.insert(id);
-    for (const platform::RibbonElement* element : frame->RibbonBar()->Elements())
-        commandIds.insert(element->id);
-    for (int id : commandIds)
+    // The looks of the application, one after the other.
+    std::vector<Input>& looks = rows[Rows::LooksAndWindow];
+    for (int id : commandIdsOf(t))
         if (id >= ids::ID_VIEW_APPLOOK_FIRST && id <= ids::ID_VIEW_APPLOOK_WINDOWS_7)
-            inputs.push_back({"look " + std::to_string(id), alone,
-                              [id](CurrentObject&) { ASSERT_TRUE(platform::commands().dispatch(id)); }});
-
+            looks.push_back({"look " + std::to_string(id), alone,
+                             [id](CurrentObject&) { ASSERT_TRUE(platform::commands().dispatch(id)); }});
     // Last: what changes the view's size stays for the starts after it.
-    inputs.push_back({"the main window made smaller", alone,
-                      [](CurrentObject& t) { t.frame->resize(t.frame->width() - 130, t.frame->height() - 90); }});
-    inputs.push_back({"the properties pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_PROPPANE)});
-    inputs.push_back({"the CAM pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_CAMPARAM)});
-    inputs.push_back({"the new-text pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_ADDNEWTXT)});
-    // The tables above first: the rows here leave settings behind (the
-    // workpiece's shape, the grid) that the next start reads.
-    std::vector<Input> rows;
+    looks.push_back({"the main window made smaller", alone,
+                     [](CurrentObject& t) { t.frame->resize(t.frame->width() - 130, t.frame->height() - 90); }});
+    looks.push_back({"the properties pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_PROPPANE)});
+    looks.push_back({"the CAM pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_CAMPARAM)});
+    looks.push_back({"the new-text pane hidden", alone, ribbonRun(ids::ID_VIEW_CHK_SHOW_ADDNEWTXT)});
+    // The tables of the other tests.
+    std::vector<Input>& commands = rows[Rows::CommandsAndChanges];
     for (const Command& command : everyCommand(saved))
-        rows.push_back({std::string("command: ") + command.name, command.arrange, command.run});
+        commands.push_back({std::string("command: ") + command.name, command.arrange, command.run});
     for (const Change& change : everyChange())
-        rows.push_back({std::string("change: ") + change.name, change.arrange, change.run});
-    inputs.insert(inputs.begin(), rows.begin(), rows.end());
+        commands.push_back({std::string("change: ") + change.name, change.arrange, change.run});
+    return rows;
+}
 
+// Every command the route handles, every ribbon element, every control of
+// the panes, every key and every press on a text's frame is looked up in
+// the running program: one without a row of the whole-paint test or a
+// stated reason fails.
+TEST_F(CurrentObject, EveryInputOfTheProgramHasAWholePaintRow)
+{
+    begin();
+    const std::set<int> commandIds = commandIdsOf(*this);
+    std::set<std::string> rowNames;
+    for (const auto& [part, inputs] : everyInput(*this))
+        for (const Input& input : inputs)
+            rowNames.insert(input.name);
     // The command each row runs, besides the changes' own.
     std::map<int, std::string> rowOf = {
         {ids::ID_FILE_NEW, "New of the application menu"},
@@ -1535,9 +1558,6 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
         {{"CAM", 1089}, notDrawn}, {{"CAM", 1005}, notDrawn}, {{"CAM", 1006}, notDrawn}, {{"CAM", 1007}, notDrawn},
         {{"CAM", 1008}, notDrawn}, {{"CAM", 1009}, notDrawn}, {{"CAM", 1114}, notDrawn},
     };
-    std::set<std::string> rowNames;
-    for (const Input& input : inputs)
-        rowNames.insert(input.name);
     for (int id : commandIds) {
         const auto row = rowOf.find(id);
         if (row != rowOf.end())
@@ -1560,14 +1580,162 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
                 EXPECT_TRUE(controlsWithoutRow.count({paneName, spec.id}))
                     << paneName << " control " << spec.id << " has neither a row nor a reason";
         }
+}
 
+class CurrentObjectRows : public CurrentObject, public ::testing::WithParamInterface<Rows> {
+public:
+    // The stores' bytes: the registry store and every file of the settings
+    // folders.
+    std::string stores() const
+    {
+        std::vector<std::filesystem::path> files = {root + "/registry.ini"};
+        for (const char* folder : {"/user", "/common", "/userdata"})
+            if (std::filesystem::is_directory(root + folder))
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(root + folder))
+                    if (entry.is_regular_file())
+                        files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        std::ostringstream out;
+        for (const std::filesystem::path& file : files)
+            out << file << ": " << std::ifstream(file, std::ios::binary).rdbuf() << '\n';
+        return out.str();
+    }
+    // What a row finds of the program besides its three texts and that a
+    // start sets: the stores, every element of the ribbon and control of the
+    // panes as they show, the windows, the look, the display's mapping and
+    // grid, the view's modes and the document's settings. Read once the
+    // program's events are handled.
+    struct ProgramState {
+        std::string stores;
+        std::string shown;
+        CFrasParams defaults;
+        bool operator==(const ProgramState&) const = default;
+    };
+    ProgramState programState()
+    {
+        shelltest::settle();
+        std::ostringstream out;
+        out.precision(17);
+        platform::RibbonBar& bar = *frame->RibbonBar();
+        bar.UpdateCommandUI();
+        out << "tab " << bar.ActiveCategory() << '\n';
+        for (const std::string& file : bar.RecentFiles())
+            out << "recent " << file << '\n';
+        auto describe = [&out](const QWidget* w) {
+            out << w->isEnabled() << w->isVisible();
+            if (!w->isVisible())
+                return; // what a hidden field holds is filled in before it shows
+            if (auto* button = qobject_cast<const QAbstractButton*>(w))
+                out << " checked " << button->isChecked();
+            if (auto* edit = qobject_cast<const QLineEdit*>(w))
+                out << " text " << edit->text().toStdString();
+            if (auto* combo = qobject_cast<const QComboBox*>(w))
+                out << " choice " << combo->currentIndex() << '/' << combo->count() << ' '
+                    << combo->currentText().toStdString();
+        };
+        for (const platform::RibbonElement* element : bar.Elements()) {
+            out << "ribbon " << element->id << ' ';
+            if (element->widget)
+                describe(element->widget);
+            if (element->action)
+                out << " action " << element->action->isEnabled() << element->action->isChecked();
+            out << '\n';
+        }
+        for (platform::ControlPanel* pane : {prop, cam, frame->NewTextPane()})
+            for (const auto& [widget, spec] : pane->Places()) {
+                out << "pane " << spec.id << ' ';
+                describe(widget);
+                out << '\n';
+            }
+        for (QDockWidget* dock : {frame->PropertiesDock(), frame->CamParamDock(), frame->NewTextDock()})
+            out << "dock " << dock->isVisible() << ' ' << dock->geometry().x() << ',' << dock->geometry().y() << ' '
+                << dock->width() << 'x' << dock->height() << '\n';
+        out << "frame " << frame->width() << 'x' << frame->height() << " active " << frame->isActiveWindow()
+            << " keys " << QApplication::focusWidget() << " view " << view->width() << 'x' << view->height() << '\n';
+        out << "style " << QApplication::style()->name().toStdString() << " look " << app->m_look << " outline "
+            << app->m_showToolWidth << " places " << app->m_deleteWorkspace << '\n';
+        out << "display";
+        for (double v : theDisplay.Mapping())
+            out << ' ' << v;
+        out << " grid " << theDisplay.gridX << ' ' << theDisplay.gridY << " snap " << theDisplay.snap << '\n';
+        const CTarnvik4View& v = *app->View();
+        out << "view " << v.m_mode << ' ' << v.m_previousMode << ' ' << v.m_gridShown << ' ' << v.m_backgroundShown
+            << ' ' << (v.m_background != nullptr) << ' ' << v.m_pendingRotate << ' ' << v.m_scaleMode << ' '
+            << v.m_scalingEnabled << ' ' << v.m_favouritesCount << ' ' << v.m_cursorKind << ' '
+            << v.m_crossHair.shown << ' ' << v.m_pendingZoomFit << '\n';
+        const CTarnvik4Doc& d = *doc;
+        out << "document " << d.GetObjectCount() << ' ' << d.IsModified() << ' ' << d.m_undoRecording << ' '
+            << d.m_undoCount << ' ' << d.m_undoSerial << ' ' << d.m_copyList.GetCount() << ' ' << d.m_gridSnap << ' '
+            << d.m_linesBezier << ' ' << d.m_useInch << ' ' << d.m_dynamicTextWidth << ' ' << d.m_workpieceShape
+            << ' ' << d.m_fileVersion << ' ' << d.m_selectionDiffers << ' ' << d.m_zeroX << ' ' << d.m_zeroY << ' '
+            << d.m_postFileName << '|' << d.m_postFolder << '|' << d.m_progNr << '|' << d.m_comment << '|'
+            << d.m_lastOpenFolder << " selected " << frame->GetSelectionCount() << '\n';
+        return ProgramState{stores(), out.str(), d.m_defaultParams};
+    }
+
+    // The program as begin() leaves it, each row's world as a user sees it
+    // first (zoomed to fit, whatever an earlier row's zoom or origin did).
+    // The program the row before used is kept, its document made anew with
+    // the three texts, when all else is as its start left it (the state the
+    // start gave, the stores first); else it is started afresh. The window is
+    // made active, the keyboard and the ribbon's tab go where the start put
+    // them.
+    void renew()
+    {
+        shelltest::settle();
+        if (started && started->frame == frame && stores() == started->state.stores) {
+            doc->OnNewDocument();
+            // What a document keeps through New from its making: no undo
+            // recording before the first press, an empty clipboard, the file
+            // version of no file read.
+            doc->m_undoRecording = false;
+            doc->m_copyList.RemoveAll();
+            doc->SetFileVersion(0);
+            a = addFeed(10, 20, 111);
+            b = addFeed(10, 60, 222);
+            c = addFeed(60, 40, 333);
+            frame->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+            frame->RibbonBar()->SetActiveCategory(started->tab);
+            if (started->keys)
+                started->keys->setFocus();
+            doc->ZoomFit();
+            view->InvalidateAll();
+            if (programState() == started->state)
+                return;
+        }
+        begin();
+        doc->ZoomFit();
+        view->InvalidateAll();
+        started = Started{frame, frame->RibbonBar()->ActiveCategory(), QApplication::focusWidget(), programState()};
+    }
+    // The program a row may keep, and where its start left things.
+    struct Started {
+        QPointer<CMainFrame> frame; // none once that program has ended
+        int tab;
+        QPointer<QWidget> keys;
+        ProgramState state;
+    };
+    std::optional<Started> started;
+};
+
+// After every input the view shows exactly what a paint of the whole view
+// draws: nothing of the objects, the mapping or the looks before it stays
+// on the screen. The rows are every command and input of the tables above
+// and those that replace the objects, the mapping or how the view draws.
+// Each row runs in the program the row before left when nothing but its
+// document tells them apart (renew()); within a part, what a row leaves in
+// the stores (the workpiece's shape, the grid, the look) is read by the
+// next row's start.
+TEST_P(CurrentObjectRows, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
+{
+    begin();
+    const std::vector<Input> inputs = everyInput(*this).at(GetParam());
     background::ForgetLibraryForTests();
     std::filesystem::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libKorsbeld.so", programDir + "/libKorsbeld.so");
     for (const Input& input : inputs) {
         SCOPED_TRACE(input.name);
-        begin();
-        doc->ZoomFit(); // the world as a user sees it first
-        view->InvalidateAll();
+        renew();
         CTarnvik4Doc::SetAlignInfoDialogRunner([] {});
         input.arrange(*this);
         ASSERT_EQ(staleAfterInput(*this), 0) << "before the input";
@@ -1577,5 +1745,12 @@ TEST_F(CurrentObject, AfterEveryInputTheViewShowsWhatAWholePaintDraws)
     }
     background::ForgetLibraryForTests();
 }
+
+std::string partName(const ::testing::TestParamInfo<Rows>& info) { return nameOf(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Parts, CurrentObjectRows,
+                         ::testing::Values(Rows::CommandsAndChanges, Rows::DocumentAndView, Rows::PanesFrameAndKeys,
+                                           Rows::LooksAndWindow),
+                         partName);
 
 } // namespace

@@ -4,7 +4,6 @@
 // turning by a corner keeps the middle of the frame; a drag of the body
 // along X leaves Y and the size as they were.
 #include "RunningProgram.h"
-#include "TestWatchdog.h"
 
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
@@ -202,8 +201,6 @@ protected:
 // text lands on a grid line while snapping is on.
 TEST_F(HandleDrag, AResizeMovesOnlyTheDraggedSides)
 {
-    // A drag of every handle, each with its waits for the paints: some 20 s in all.
-    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(60));
     struct Case {
         Kind kind;
         int code;
@@ -330,8 +327,6 @@ TEST_F(HandleDrag, AResizeMovesOnlyTheDraggedSides)
 // stored as the fields write them.
 TEST_F(HandleDrag, AKeptAspectHoldsAtEveryHandle)
 {
-    // A drag of every handle, each with its waits for the paints: some 20 s in all.
-    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(60));
     for (const bool snap : {false, true}) {
         for (Kind k : {Kind::AspectByHeight, Kind::AspectByWidth, Kind::TrueTypeByHeight, Kind::TrueTypeByWidth}) {
             for (int code = CRotateBox::HitBottom; code <= CRotateBox::HitCorner3; ++code) {

@@ -52,7 +52,7 @@ protected:
     // A click; the release reaches the loop the press may run.
     void click(QPoint p, Qt::KeyboardModifiers modifiers = {})
     {
-        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 40);
+        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }});
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
         shelltest::settle();
     }
@@ -60,8 +60,7 @@ protected:
     {
         later({[=, this] { QTest::mouseMove(view, from + (to - from) / 2); },
                [=, this] { QTest::mouseMove(view, to); },
-               [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }},
-              40);
+               [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }});
         QTest::mousePress(view, Qt::LeftButton, {}, from);
         shelltest::settle();
     }
@@ -255,8 +254,7 @@ TEST_F(KeptWork, CarriedOutlinesShowWhereTheTextsLand)
             before = view->grab().toImage();
             later({[=, this] { QTest::mouseMove(view, from + (to - from) / 2); },
                    [=, this] { QTest::mouseMove(view, to); }, look,
-                   [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }},
-                  40);
+                   [=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, to); }});
             QTest::mousePress(view, Qt::LeftButton, {}, from);
             shelltest::settle();
         }

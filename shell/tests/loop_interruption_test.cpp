@@ -168,7 +168,7 @@ TEST_F(LoopInterruption, AModalWindowEndsEveryMouseLoopAsAReleaseWhereItWasPress
             } else {
                 steps.push_back([&] { QTest::mouseMove(view, p + QPoint(30, 10)); });
                 steps.push_back([&] {
-                    later({[&] { answerBox(); }}, 40);
+                    later({[&] { answerBox(); }});
                     platform::showMessageBox(L"A box inside the loop");
                 });
             }

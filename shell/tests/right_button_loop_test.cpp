@@ -7,7 +7,6 @@
 // window, as the platform delivers them (its context-menu event on the press
 // included), on the running program.
 #include "RunningProgram.h"
-#include "TestWatchdog.h"
 
 #include "model/CMMDisplay.h"
 #include "model/StdText.h"
@@ -225,7 +224,6 @@ const RightButton::Loop kLoops[] = {
 // release inside it, then with the right release after the loop has ended.
 TEST_F(RightButton, InsideAMouseLoopTheRightButtonDoesWhatTheLoopSaysAndOpensNoMenu)
 {
-    tarnvik::testing::SetTestTimeLimit(std::chrono::seconds(90));
     for (const Loop& loop : kLoops) {
         const bool paste = loop.right == Right::Places;
         Outcome plain;

@@ -38,7 +38,7 @@ protected:
     }
     void click(QPoint p)
     {
-        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p); }}, 40);
+        later({[=, this] { QTest::mouseRelease(view, Qt::LeftButton, {}, p); }});
         QTest::mousePress(view, Qt::LeftButton, {}, p);
         shelltest::settle();
     }

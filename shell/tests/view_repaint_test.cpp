@@ -75,7 +75,7 @@ protected:
     // that waits for the release.
     void click(QPoint p, Qt::KeyboardModifiers modifiers = {})
     {
-        later({[this, p, modifiers] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 20);
+        later({[this, p, modifiers] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }});
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
         shelltest::settle();
     }
@@ -154,7 +154,7 @@ TEST_F(ViewRepaint, EveryInputPaintsTheViewOnceAndOnlyWhatChanged)
         shelltest::settle();
     };
     auto pressAt = [this](QPoint p, Qt::KeyboardModifiers modifiers = {}) {
-        later({[this, p, modifiers] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }}, 20);
+        later({[this, p, modifiers] { QTest::mouseRelease(view, Qt::LeftButton, modifiers, p); }});
         QTest::mousePress(view, Qt::LeftButton, modifiers, p);
         shelltest::settle();
     };
@@ -184,8 +184,7 @@ TEST_F(ViewRepaint, EveryInputPaintsTheViewOnceAndOnlyWhatChanged)
          [&] {
              const QPoint drop = bodyOf(text(5)) + QPoint(40, 30);
              later({[this, drop] { QTest::mouseMove(view, drop); },
-                    [this, drop] { QTest::mouseClick(view, Qt::LeftButton, {}, drop); }},
-                   40);
+                    [this, drop] { QTest::mouseClick(view, Qt::LeftButton, {}, drop); }});
              key(Qt::Key_V, Qt::ControlModifier);
              shelltest::settle();
          },

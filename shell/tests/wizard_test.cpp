@@ -1541,8 +1541,7 @@ TEST_F(WizardEnv, MillingValuesTypedInTheDialogReachTheTextWhateverTheStoreKeeps
                                       // One that OK did not close fails the case and goes.
                                       if (!dialog->isNull() && (*dialog)->isVisible())
                                           (*dialog)->reject();
-                                  }},
-                                 40);
+                                  }});
                 QTest::mouseClick(button, Qt::LeftButton);
                 pump();
                 sheet.PressFinish();
