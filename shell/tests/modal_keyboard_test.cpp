@@ -47,6 +47,9 @@ bool isBox(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
 bool isFileDialog(QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }
 bool isDialog(QWidget* w) { return dynamic_cast<platform::ControlDialog*>(w) != nullptr; }
 bool isWizard(QWidget* w) { return dynamic_cast<CWizardSheet*>(w) != nullptr; }
+// The wizard once the keyboard is back in one of its fields (after a box it
+// showed, which a busy machine may take a while to hand back).
+bool isWizardInAField(QWidget* w) { return isWizard(w) && qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
 
 // A file dialog answered with a typed path.
 void typePath(const std::string& path)
@@ -239,7 +242,7 @@ TEST_F(ModalKeyboard, AtStartAndAfterEveryModalWindowTheKeysGoWhereTheUserWorks)
                press(Qt::Key_Tab);
            }},
           {isBox, enter},
-          {isWizard,
+          {isWizardInAField,
            [](QWidget* w) {
                // Back in the wizard, in the field refused.
                auto* page = dynamic_cast<CWizPageHorizTxt*>(static_cast<CWizardSheet*>(w)->currentPage());
