@@ -298,11 +298,11 @@ HeldFile takeLockFile(const StorePlace& place, const std::string& name, mode_t m
 
 // Removed while still held, so that a writer that opened it meanwhile finds
 // it gone once it has the lock and takes the next one; nothing stays behind.
-void letGo(const StorePlace& place, const std::string& name, HeldFile& held)
+void letGo(const StorePlace& place, const std::string& name, UniqueFd& fd, int live)
 {
     ::unlinkat(place.folder.get(), name.c_str(), 0);
-    forgetLiveFile(held.live);
-    held.fd = UniqueFd();
+    forgetLiveFile(live);
+    fd = UniqueFd();
 }
 
 } // namespace
@@ -378,11 +378,11 @@ StoreLock::StoreLock(const std::string& path)
     if (queue.fd) {
         HeldFile lock = takeLockFile(place_, name_, mode, deadline, failure_);
         if (lock.fd) {
-            fd_ = lock.fd.release();
+            lock_ = std::move(lock.fd);
             live_ = lock.live;
             held_ = true;
         }
-        letGo(place_, queueName(place_), queue);
+        letGo(place_, queueName(place_), queue.fd, queue.live);
     }
     if (failure_.kind == Kind::Busy) {
         failure_.target = shown; // the lock another holds, whichever file was waited on
@@ -393,12 +393,8 @@ StoreLock::StoreLock(const std::string& path)
 
 StoreLock::~StoreLock()
 {
-    if (!held_)
-        return;
-    HeldFile lock;
-    lock.fd = UniqueFd(fd_);
-    lock.live = live_;
-    letGo(place_, name_, lock);
+    if (held_)
+        letGo(place_, name_, lock_, live_);
 }
 
 StoreBytes readStoreAt(StorePlace& place, std::size_t maxBytes)

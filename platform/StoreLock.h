@@ -63,7 +63,7 @@ private:
     StorePlace place_;
     FileError failure_;
     std::string name_; // the lock file's name in the folder
-    int fd_ = -1;
+    UniqueFd lock_; // the lock file, locked, while held
     int live_ = -1;
     bool walked_ = false;
     bool held_ = false;
