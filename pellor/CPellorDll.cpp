@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace {
@@ -346,9 +347,12 @@ int CPellorDll::AddTurnToolHolderPoint(double x, double y)
 
 double CPellorDll::RndDbl(double value)
 {
+    // A value that is a whole number of hundredths but for the rounding of its
+    // binary form (1.1 is 1.100000000000000089, and times 100 a little above
+    // 110) keeps those hundredths; anything further from them rounds up.
     double scaled = value * 100.0;
     const double nearest = std::nearbyint(scaled);
-    if (std::fabs(scaled - nearest) <= 1e-12 * std::max(1.0, std::fabs(scaled)))
+    if (std::fabs(scaled - nearest) <= 4 * std::numeric_limits<double>::epsilon() * std::fabs(nearest))
         scaled = nearest;
     return std::ceil(scaled) / 100.0;
 }
@@ -531,8 +535,9 @@ int CPellorDll::CreateDefFileMill(std::string scriptPath, std::vector<int> toolI
         return -2;
     }
     SetMillPart(a, b, c, d, e, c);
+    // The last record of a full table is read but not searched.
+    const auto end = table.begin() + std::min(recordsRead, kToolRegisterSize - 1);
     for (int index : toolIndexes) {
-        const auto end = table.begin() + recordsRead;
         const auto found = std::find_if(table.begin(), end, [index](const ftool& t) { return t.toolIndex == index; });
         if (found == end) {
             AddErrorStr("Cant find till tool wiindex:" + Int(index) + " in toolreg:\n" + PathText(toolRegisterPath));
@@ -579,6 +584,13 @@ int CPellorDll::CreateDefFileTurn(std::string scriptPath, std::vector<int> toolI
         if (p.toolType == "DrillLeft") {
             AddTurnDrillToolParam(p.toolNr, p.height, p.width, p.tipAngleDrill, p.toolName);
             continue;
+        }
+        // A drill written by its outline: one whose tip reaches far beyond the tool
+        // would put points out of all proportion into the script.
+        if (p.toolType == "DrillRight" && !pellor::DrillOutlineFits(p.width, p.height, p.tipAngleDrill)) {
+            AddErrorStr(pellor::GetTurnToolErrorText(turnRegistryPath, index, pellor::kTurnToolBadParams));
+            CloseDefFile();
+            return -3;
         }
         // Every other tool also goes under its number times 101 while that fits two digits.
         std::vector<int> numbers{p.toolNr};

@@ -135,12 +135,6 @@ bool ReadTurnToolParams(int index, const std::string& registryPath, TurnToolPara
         || !ReadInteger(section, "ToolOrigin", read.toolOrigin)
         || !ReadIniNumber(section, "TipAngleDrill", read.tipAngleDrill))
         return false;
-    // Only the drills use the tip angle. Its cone must fit the drill's length: near 0 degrees
-    // it grows without bound, and a point far outside the tool would reach the script.
-    const bool drill = read.toolType == "DrillLeft" || read.toolType == "DrillRight";
-    if (drill && !(read.tipAngleDrill > 0.0 && read.tipAngleDrill <= 180.0 &&
-                   std::abs(DrillTipLength(read.height, read.tipAngleDrill)) <= read.width + 1e-9))
-        return false;
     params = std::move(read);
     return true;
 }
@@ -239,6 +233,11 @@ int BuildGrooveToolShape(int origin, double width, double height, std::vector<Tu
 double DrillTipLength(double diameter, double tipAngle)
 {
     return diameter / 2.0 * std::tan((90.0 - tipAngle / 2.0) * std::numbers::pi / 180.0);
+}
+
+bool DrillOutlineFits(double length, double diameter, double tipAngle)
+{
+    return tipAngle > 0.0 && tipAngle <= 180.0 && std::abs(DrillTipLength(diameter, tipAngle)) <= length + 1e-9;
 }
 
 int BuildDrillToolShape(bool left, double length, double diameter, double tipAngle, std::vector<TurnToolPoint>& points)

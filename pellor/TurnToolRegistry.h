@@ -82,6 +82,10 @@ int BuildGrooveToolShape(int origin, double width, double height, std::vector<Tu
 // The length of a drill's tip cone: half the diameter times tan(90 degrees - tip angle / 2).
 double DrillTipLength(double diameter, double tipAngle);
 
+// Whether a drill's outline stays a drill: a tip angle above 0 and at most 180 degrees whose
+// cone is no longer than the drill. Near 0 degrees the cone grows without bound.
+bool DrillOutlineFits(double length, double diameter, double tipAngle);
+
 // The drill outline with its tip at the reference point, pointing left or right: 6 points.
 int BuildDrillToolShape(bool left, double length, double diameter, double tipAngle,
                         std::vector<TurnToolPoint>& points);

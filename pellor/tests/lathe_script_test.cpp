@@ -137,6 +137,48 @@ TEST_F(PellorLatheScriptTest, FailuresOfTheLatheRoad)
     EXPECT_EQ(writer.GetLastError(), "Can't create pellor-file\n" + nowhere);
 }
 
+// A left drill is written as a drill block, without its outline: any tip angle does. A right
+// drill is written by its outline, which must stay within the drill (height 10: the cone of 90
+// degrees is 5 long).
+TEST_F(PellorLatheScriptTest, DrillOutlineIsCheckedOnlyWhereTheScriptWritesIt)
+{
+    struct Case {
+        const char* type;
+        const char* width;
+        const char* tipAngle;
+        int result;
+        const char* blockLength = nullptr; // of a left drill's block
+        const char* blockAngle = nullptr;
+    };
+    const Case cases[] = {
+        {"DrillLeft", "4", "0", 1, "4.0", "0.0"},   {"DrillLeft", "4.9", "90", 1, "4.9", "90.0"},
+        {"DrillLeft", "4", "-1", 1, "4.0", "-1.0"}, {"DrillRight", "4", "0", -3},
+        {"DrillRight", "4", "0.0001", -3},          {"DrillRight", "4.9", "90", -3},
+        {"DrillRight", "4", "180.5", -3},           {"DrillRight", "4", "-1", -3},
+        {"DrillRight", "5", "90", 1},               {"DrillRight", "4", "180", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " width " + c.width + " tip angle " + c.tipAngle);
+        const std::string registry = Path("drills.ini");
+        pelltest::WriteFile(registry, TurnRegistryText()
+                                          .Tool(0, "Normal", 5)
+                                          .Tool(1, c.type, 120, {{"Width", c.width}, {"Height", "10"}, {"TipAngleDrill", c.tipAngle}})
+                                          .Text());
+        const std::string script = Path("drill.pellor");
+        CPellorDll writer;
+        EXPECT_EQ(writer.CreateDefFileTurn(script, {0, 1}, registry, 40, 25, 0, 2), c.result);
+        if (c.result != 1) {
+            EXPECT_EQ(writer.GetLastError(), "Failed to read tool params for requested tool from toolregister file\n"
+                                             "Tool index:1\n" + registry);
+            EXPECT_EQ(writer.CloseDefFile(), 0);
+        } else if (c.blockLength) {
+            const std::string text = ReadFile(script);
+            EXPECT_EQ(text.substr(text.size() - DrillBlock(120, "10.0", c.blockLength, c.blockAngle).size()),
+                      DrillBlock(120, "10.0", c.blockLength, c.blockAngle));
+        }
+    }
+}
+
 TEST_F(PellorLatheScriptTest, TurnFlagChoosesTheLatheScript)
 {
     const std::string bea = Path("turn.bea");

@@ -279,7 +279,10 @@ TEST(PellorRndDblTest, RoundsUpToHundredths)
         double in, out;
     };
     const Case cases[] = {{1.231, 1.24}, {-1.239, -1.23}, {1.1, 1.1}, {1.23, 1.23}, {27.3, 27.3},
-                          {0.0, 0.0},    {2.001, 2.01},   {-2.0, -2.0}, {0.004, 0.01}};
+                          {0.0, 0.0},    {2.001, 2.01},   {-2.0, -2.0}, {0.004, 0.01},
+                          // Only the rounding of the binary form is forgiven, not a real remainder.
+                          {123456.0000001, 123456.01}, {-123456.0000001, -123456.0}, {1e-7, 0.01},
+                          {50.3 - 23.0, 27.3}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(CPellorDll::RndDbl(c.in), c.out) << c.in;
 }

@@ -102,6 +102,27 @@ TEST_F(PellorToolRegisterTest, TableHoldsFiveHundredRecords)
     EXPECT_EQ(table[499].toolIndex, 499);
 }
 
+// A full table of 500 records: the lookup takes the first 499, so an index
+// found only in the last record is not found.
+TEST_F(PellorToolRegisterTest, LookupLeavesTheLastRecordOfAFullTable)
+{
+    const auto registerWith = [this](int records, int lastIndex) {
+        std::string text = "a\nb\n";
+        for (int i = 1; i <= records; ++i)
+            text += "1 2.5 30 0 0 " + std::to_string(i == records ? lastIndex : 1000 + i) + " 0\n";
+        return Register(text);
+    };
+    const std::string script = Path("full.pellor");
+    CPellorDll writer;
+    const std::string full = registerWith(500, 7);
+    EXPECT_EQ(writer.CreateDefFileMill(script, std::vector<int>{7}, full, 1, 2, 3, 4, 5), -3);
+    EXPECT_EQ(writer.GetLastError(), "Cant find till tool wiindex:7 in toolreg:\n" + full);
+    EXPECT_EQ(writer.CreateDefFileMill(script, std::vector<int>{7}, registerWith(499, 7), 1, 2, 3, 4, 5), 1);
+    EXPECT_NE(ReadFile(script).find("$DefineMillTool \"N:\" 7 0.00 0.00 0.00 2.50 30.00 0"), std::string::npos);
+    // Lines beyond the table are not read at all.
+    EXPECT_EQ(writer.CreateDefFileMill(script, std::vector<int>{7}, registerWith(501, 7), 1, 2, 3, 4, 5), -3);
+}
+
 TEST_F(PellorToolRegisterTest, MillingScriptWithRegisterSizes)
 {
     const std::string bea = Path("mill.bea");

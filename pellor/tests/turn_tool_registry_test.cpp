@@ -64,16 +64,9 @@ TEST_F(PellorTurnToolRegistryTest, ResultCodes)
         {"Width is Error", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"Width", "Error"}}), 1, -5},
         {"ToolName empty", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"ToolName", ""}}), 1, -5},
         {"noseRadius missing reads as 0", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"noseRadius", std::nullopt}}), 1, 1},
-        // The tip angle counts for the drills only; 0 would make the tip endless.
-        {"drill tip angle 0", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"TipAngleDrill", "0"}}), 1, -5},
-        {"drill tip angle 180", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"TipAngleDrill", "180"}}), 1, 1},
-        {"drill tip angle above 180", TurnRegistryText().Tool(1, "DrillRight", 5, Overrides{{"TipAngleDrill", "180.5"}}), 1, -5},
-        {"drill tip angle below 0", TurnRegistryText().Tool(1, "DrillRight", 5, Overrides{{"TipAngleDrill", "-1"}}), 1, -5},
-        // The tip cone (half the diameter 10 over tan of half the tip angle) must fit the length.
-        {"drill tip angle just above 0", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"TipAngleDrill", "0.0001"}}), 1, -5},
-        {"drill cone longer than the drill", TurnRegistryText().Tool(1, "DrillRight", 5, Overrides{{"Width", "4.9"}, {"TipAngleDrill", "90"}}), 1, -5},
-        {"drill cone as long as the drill", TurnRegistryText().Tool(1, "DrillRight", 5, Overrides{{"Width", "5"}, {"TipAngleDrill", "90"}}), 1, 1},
-        {"drill cone within the drill", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"Width", "4"}, {"TipAngleDrill", "118"}}), 1, 1},
+        // The tool reads whatever its tip angle; the script refuses a drill outline it cannot use.
+        {"drill tip angle 0", TurnRegistryText().Tool(1, "DrillLeft", 5, Overrides{{"TipAngleDrill", "0"}}), 1, 1},
+        {"drill tip angle below 0", TurnRegistryText().Tool(1, "DrillRight", 5, Overrides{{"TipAngleDrill", "-1"}}), 1, 1},
         {"unused tip angle of a Normal tool", TurnRegistryText().Tool(1, "Normal", 5, Overrides{{"TipAngleDrill", "-1"}}), 1, 1},
         {"unused tip angle of a groove tool", TurnRegistryText().Tool(1, "GroovVertDown", 5, Overrides{{"TipAngleDrill", "400"}}), 1, 1},
         {"unused tip angle 0 of a groove tool", TurnRegistryText().Tool(1, "GroovHoriLeft", 5, Overrides{{"TipAngleDrill", "0"}}), 1, 1},
