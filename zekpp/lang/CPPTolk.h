@@ -125,7 +125,6 @@ public:
     std::uint32_t LoopLimit() const { return m_loopLimit; }
     void SetLoopLimit(std::uint32_t limit) { m_loopLimit = limit; }
     void SetWorkLimit(std::uint64_t limit) { m_workLimit = limit; }
-    std::uint64_t WorkLimit() const { return m_workLimit; }
     // The whole work of a run an engine starts with, and that a post run grows
     // with its file: kDefaultWorkLimit unless a test set a smaller one.
     static std::uint64_t DefaultWorkLimit();

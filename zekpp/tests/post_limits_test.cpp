@@ -224,13 +224,22 @@ TEST(PostRunWork, ARunThatWouldNeverEndStopsAtItsBound)
 // hundred thousand passes.
 TEST(PostRunWork, WithoutATestsBoundTheRealBoundsHold)
 {
+    EnglishTable english;
     EXPECT_EQ(CPostProc::MaxSectionPasses(), 100'000u);
-    EXPECT_EQ(TestEngine().WorkLimit(), 1'000'000u);
+    const std::string endless = "M1: [1000]*(*(*(\"\")))\n";
+    TestEngine engine;
+    ASSERT_FALSE(engine.LoadText(endless));
+    engine.ResetTables();
+    engine.CallMacro(1, true);
+    EXPECT_EQ(engine.GetErrorText(), "M1: The run repeats loops and macro calls more than 1000000 times");
+
+    TempFolder folder;
     CMyBeaList list;
     Fill(list, {Tool(1), Rapid(0, 0, 5), Line(0, 0, 10, 0, -1)});
-    CapturePostProc engine;
-    ASSERT_FALSE(engine.Post(kRecordingMacros, list));
-    EXPECT_EQ(engine.WorkLimit(), 1'003'000u);
+    CPostProc post(false);
+    ASSERT_FALSE(post.LoadText(endless + "M99: \"end\"\n", "test.fgf"));
+    EXPECT_EQ(post.Run(folder / "part.nc", list).value_or("posted"),
+              "M1: The run repeats loops and macro calls more than 1003000 times");
 }
 
 // A run the caller cancels is no NC program.
