@@ -188,10 +188,11 @@ KORSBELD_EXPORT int AllDrawGetEllipseObj(double* cx, double* cy, double* cz, dou
     }
 }
 
-// Tests: the bound on the chords of all ellipses of one drawing, for the
-// drawings opened from now on, so that a small drawing passes it; 0 puts the
-// usual bound back. The reason given stays the one of the usual bound.
-KORSBELD_EXPORT void AllDrawSetEllipseChordBoundForTests(size_t chords)
+// The bound on the chords of all ellipses of one drawing, for the drawings
+// opened from now on; 0 puts the usual bound back. Not exported: the tests'
+// build of the library (tests/stub) hands it out, so that a small drawing
+// passes a small bound. The reason given stays the one of the usual bound.
+extern "C" void KorsbeldSetEllipseChordBound(size_t chords)
 {
     state().chordBound = chords ? chords : korsbeld::kMaxEllipseChords;
 }

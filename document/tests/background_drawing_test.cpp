@@ -88,10 +88,12 @@ TEST_F(BackgroundDrawingTest, MissingExportIsNamed)
 
 // A small file that places a large ellipse 40,000 times would need hundreds of millions of lines:
 // it is refused with the library's reason and the background shown before stays. The library's
-// bound is set to a few ellipses' chords, which the third passes.
+// bound is set to a few ellipses' chords, which the third passes, in the tests' build of the
+// library (the shipped one has no such setting).
 TEST_F(BackgroundDrawingTest, DrawingBeyondTheChordBoundKeepsTheEarlierBackground)
 {
-    installLibrary();
+    std::filesystem::copy_file(std::string(KORSBELD_STUB_DIR) + "/chord-bound/libKorsbeld.so",
+                               programDir + "/libKorsbeld.so");
     ASSERT_TRUE(background::LoadBackgroundFile(view(), file("a.dxf", dxf("  0\nLINE\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"))));
     platform::DynamicLibrary library; // the copy the program loaded
     ASSERT_TRUE(library.loadPath(programDir + "/libKorsbeld.so")) << library.errorText();

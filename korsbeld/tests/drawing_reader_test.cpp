@@ -5,6 +5,7 @@
 
 #include "korsbeld/DrawingFile.h"
 #include "korsbeld/Reasons.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/tests/UnusualFiles.h"
 
 #include <algorithm>
@@ -718,3 +719,14 @@ TEST_F(ExportsTest, DwgMissingAndDamagedFilesDoNotOpen)
 }
 
 } // namespace
+
+// The library as it ships hands out the drawing functions and nothing for tests.
+TEST(KorsbeldLibrary, ShipsTheDrawingExportsOnly)
+{
+    platform::DynamicLibrary library;
+    ASSERT_TRUE(library.loadPath(std::string(TARNVIK_STAGE_DIR) + "/libKorsbeld.so")) << library.errorText();
+    EXPECT_NE(library.symbol("AllDrawOpenFile"), nullptr);
+    EXPECT_NE(library.symbol("AllDrawGetEllipseObj"), nullptr);
+    EXPECT_EQ(library.symbol("AllDrawSetEllipseChordBoundForTests"), nullptr);
+    EXPECT_EQ(library.symbol("KorsbeldSetEllipseChordBound"), nullptr);
+}
