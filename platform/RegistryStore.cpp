@@ -26,8 +26,9 @@ struct Value {
     std::wstring text;
     std::int32_t number = 0;
     std::vector<std::uint8_t> bytes;
-    // Deleted: kept with its name in its place, so the positions in the
-    // table of names hold; a value of that name set again is added at the end.
+    // Deleted by a change: kept with its name in its place, so the positions
+    // in the table of names hold; a value of that name set again is added at
+    // the end. The file is written without it, so a store read holds none.
     bool gone = false;
 };
 
@@ -547,7 +548,7 @@ bool RegistryStore::keyExists(std::wstring_view key) const
     if (findKey(hive, path))
         return true;
     for (const Key& k : hive.keys)
-        if (!k.gone && isBelow(k.path, path))
+        if (isBelow(k.path, path))
             return true;
     return false;
 }
@@ -573,7 +574,7 @@ std::vector<std::wstring> RegistryStore::subKeys(std::wstring_view key) const
     std::vector<std::wstring> out;
     std::unordered_set<std::wstring> seen; // folded
     for (const Key& k : hive.keys) {
-        if (k.gone || !isBelow(k.path, path))
+        if (!isBelow(k.path, path))
             continue;
         const std::size_t from = path.empty() ? 0 : path.size() + 1;
         const std::size_t end = k.path.find(L'\\', from);
@@ -591,8 +592,7 @@ std::vector<std::wstring> RegistryStore::valueNames(std::wstring_view key) const
     const Hive& hive = *loaded;
     if (const Key* k = findKey(hive, normalise(key)))
         for (const Value& v : k->values)
-            if (!v.gone)
-                out.push_back(v.name);
+            out.push_back(v.name);
     return out;
 }
 

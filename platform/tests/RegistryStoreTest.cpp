@@ -65,6 +65,7 @@ TEST(RegistryStore, KeysSubkeysAndSubtreeDelete)
     EXPECT_TRUE(store.deleteValue(kWorkspace + L"\\Pane\\A", L"X"));
     EXPECT_FALSE(store.deleteValue(kWorkspace + L"\\Pane\\A", L"X"));
     EXPECT_TRUE(store.keyExists(kWorkspace + L"\\Pane\\A")); // the key stays without values
+    EXPECT_TRUE(store.valueNames(kWorkspace + L"\\Pane\\A").empty());
 
     EXPECT_TRUE(store.deleteTree(L"software\\quarvelbrisendal\\tarnvik4\\WORKSPACE"));
     EXPECT_FALSE(store.keyExists(kWorkspace));
