@@ -4,7 +4,9 @@
 
 #include "platform/MessageHook.h"
 
+#include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -25,10 +27,15 @@ private:
     QWidget* parent_ = nullptr;
 };
 
-// The text as a message box shows it: line breaks written for Windows (CR LF,
-// CR) become line feeds, and a line wraps only at its spaces, as the system's
-// message boxes wrap (a hyphen is no place to break: "-->" stays whole).
+// The text of a message box: line breaks written for Windows (CR LF, CR)
+// become line feeds; every other character stays as given.
 QString messageBoxText(const std::wstring& text);
+
+// The lines a message box shows its text in, at most width wide: a line wraps
+// only at its spaces, as the system's message boxes wrap (a hyphen is no place
+// to break: "-->" stays whole); a word wider than the line breaks where it
+// reaches the edge. The space at a wrap is not shown.
+QStringList messageBoxLines(const QString& text, const QFontMetricsF& metrics, qreal width);
 
 // "Text (*.a)|*.a|All (*.*)|*.*||" -> "Text (*.a);;All (*.*)" in Qt's form,
 // every description carrying its own patterns so Qt can filter by them.

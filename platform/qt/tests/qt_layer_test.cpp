@@ -10,6 +10,9 @@
 #include "platform/qt/RibbonBar.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -346,28 +350,74 @@ TEST(CommandDispatcher, NotificationsAndRemovedTargets)
 }
 
 // A message box wraps its lines only at spaces: the pointer and the quoted
-// field name that end a number message stay together at every width.
+// field name that end a number message stay together at every width, and the
+// text keeps every character as given.
 TEST(QtMessageHook, LinesWrapOnlyAtSpaces)
 {
     qtApp();
     const std::wstring message = L"Inmatningsf\u00e4lt avsedd f\u00f6r numeriskt v\u00e4rde inneh\u00e5ller "
                                  L"otil\u00e5tet tecken.   -->\u00a0\"\u00a0Zero\u00a0point\u00a0X\u00a0\" ";
     const QString text = platform::messageBoxText(message);
-    const qsizetype first = text.indexOf(QLatin1Char('-')), last = text.lastIndexOf(QLatin1Char('"'));
-    QTextLayout layout(text, QApplication::font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    for (int width = 40; width <= 800; width += 3) {
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            EXPECT_FALSE(line.textStart() > first && line.textStart() <= last)
-                << width << ": " << text.mid(line.textStart()).toStdString();
-        }
-        layout.endLayout();
+    EXPECT_EQ(text, QString::fromStdWString(message));
+    const QString pointer = text.mid(text.indexOf(QLatin1Char('-')), text.lastIndexOf(QLatin1Char('"')) + 1 - text.indexOf(QLatin1Char('-')));
+    const QFontMetricsF metrics(QApplication::font());
+    for (int width = static_cast<int>(metrics.horizontalAdvance(pointer)) + 1; width <= 800; width += 3) {
+        const QStringList lines = platform::messageBoxLines(text, metrics, width);
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), text) << width;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(pointer); }))
+            << width << ": " << lines.join(QLatin1Char('|')).toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
     }
+    // A word wider than the line breaks where it reaches the edge; paragraphs stay apart.
+    const QString word = QStringLiteral("/a/very/long/path/without/any/space");
+    const qreal narrow = metrics.horizontalAdvance(QStringLiteral("/a/very/lo"));
+    const QStringList broken = platform::messageBoxLines(QStringLiteral("one\n") + word, metrics, narrow);
+    ASSERT_GE(broken.size(), 4);
+    EXPECT_EQ(broken.front(), QStringLiteral("one"));
+    EXPECT_EQ(broken.mid(1).join(QString()), word);
+    for (const QString& line : broken)
+        EXPECT_LE(metrics.horizontalAdvance(line), narrow) << line.toStdString();
     EXPECT_EQ(platform::messageBoxText(L"one\r\ntwo\rthree"), QStringLiteral("one\ntwo\nthree"));
+}
+
+// The box shows the text as given, wrapped at spaces only, and copies it
+// (Ctrl+C) as given.
+TEST(QtMessageHook, BoxShowsAndCopiesTheTextAsGiven)
+{
+    qtApp();
+    const std::wstring message = L"The value of the field is outside the limits of min - max, and the field "
+                                 L"keeps what was typed until it is mended -->\u00a0\"\u00a0Zero\u00a0point\u00a0X\u00a0\"";
+    const QString text = QString::fromStdWString(message);
+    platform::QtMessageHook hook(QStringLiteral("Tarnvik5"));
+    QString shown;
+    QStringList lines;
+    QString copied;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        auto* widget = box->findChild<QWidget*>(QStringLiteral("tarnvik_msgbox_text"));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_LT(widget->width(), QFontMetricsF(widget->font()).horizontalAdvance(text)); // it wraps
+        lines = platform::messageBoxLines(text, QFontMetricsF(widget->font()), widget->contentsRect().width());
+        // Every line is seen whole: the text's height is the lines'.
+        EXPECT_GE(widget->height(), static_cast<int>(QFontMetricsF(widget->font()).lineSpacing() * lines.size()));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        copied = QApplication::clipboard()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    platform::MessageBoxRequest request;
+    request.text = message;
+    request.flags = platform::MB_OK;
+    EXPECT_EQ(hook.messageBox(request), platform::IDOK);
+    EXPECT_EQ(shown, text);
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), text);
+    EXPECT_TRUE(lines.back().endsWith(QStringLiteral("-->\u00a0\"\u00a0Zero\u00a0point\u00a0X\u00a0\""))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(copied, text);
 }
 
 TEST(QtMessageHook, FileFiltersInQtForm)
