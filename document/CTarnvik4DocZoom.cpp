@@ -39,10 +39,10 @@ void changeGridStep(DocumentFrame* frame, int editId, const char* settingKey, do
         newStep = FuncMix::SpinStep(value, arrow == platform::RibbonEdits::kSpinDown);
     else if (std::fabs(value - step) < 0.001)
         return;
+    // No step of 0 or below is kept (nor stored: the start would not read it).
     if (newStep < 0.0001)
         newStep = 1.0;
-    // A step the start would refuse to read (a spin beyond 100) holds for this run only.
-    if (CTarnvik4Doc::LastUsedValueFits(settingKey, newStep)) {
+    {
         shared::SettingsAction action("The grid step was not saved.");
         WriteSettingDouble(1, settingKey, newStep);
     }

@@ -26,7 +26,7 @@ struct LayoutValues {
     int mode = 1, checkAspect = 0, aspectW = 1;
 };
 
-// Held to the limits of the page's field, as the start-up seeds are.
+// Read as the start-up seeds are: any number, a size only above 0.
 void readD(const std::string& prefix, const char* suffix, double& value)
 {
     CTarnvik4Doc::ReadLastUsedValue(prefix + suffix, value);

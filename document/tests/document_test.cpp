@@ -17,6 +17,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,36 +182,46 @@ TEST_F(DocEnv, StoredNumbersThatAreNotFiniteFallBack)
     }
 }
 
-// A stored value that the field showing it would refuse is held to the
-// field's limits: the store's message names the key, and the value is the
-// default (a seeded key is written again with it).
-TEST_F(DocEnv, StoredValuesOutsideTheirFieldsLimitsFallBack)
+// A stored number is read as it is, also one the field showing it would
+// refuse; only a size or a grid step that is not above 0 is refused: the
+// store's message names the key, and the value is the default (a seeded key is
+// written again with it).
+TEST_F(DocEnv, StoredValuesAreReadWhateverTheirFieldsLimits)
 {
     using Doc = CTarnvik4Doc;
-    const struct {
+    struct Case {
         const char* key;
         const char* stored;
         bool inches;
         double (*value)(Doc&);
         double expected;
-    } cases[] = {
-        {"Material.Width", "0", false, [](Doc& d) { return d.GetObjectAt(0)->W; }, 300.0},
-        {"Material.Width", "-0", false, [](Doc& d) { return d.GetObjectAt(0)->W; }, 300.0},
-        {"Material.Width", "-100", false, [](Doc& d) { return d.GetObjectAt(0)->W; }, 300.0},
-        {"Material.Width", "0.009", true, [](Doc& d) { return d.GetObjectAt(0)->W; }, 10.0},
+    };
+    const auto width = [](Doc& d) { return d.GetObjectAt(0)->W; };
+    const auto gridX = [](Doc&) { return theDisplay.gridX; };
+    const Case refused[] = {
+        {"Material.Width", "0", false, width, 300.0},
+        {"Material.Width", "-0", false, width, 300.0},
+        {"Material.Width", "-100", false, width, 300.0},
         {"Material.Height", "-100", false, [](Doc& d) { return d.GetObjectAt(0)->H; }, 200.0},
-        {"Material.Xpos", "100000", false, [](Doc& d) { return d.GetObjectAt(0)->X; }, 0.0},
-        {"Material.Ypos", "-100000", false, [](Doc& d) { return d.GetObjectAt(0)->Y; }, 0.0},
-        {"Param.CharSpace", "101", false, [](Doc& d) { return d.m_defaultParams.CharSpace; }, 0.5},
-        {"Param.CharSpace", "-1", true, [](Doc& d) { return d.m_defaultParams.CharSpace; }, 0.04},
-        {"Settings.LinesBezier", "0", false, [](Doc& d) { return double(d.m_linesBezier); }, 3.0},
-        {"Settings.LinesBezier", "101", true, [](Doc& d) { return double(d.m_linesBezier); }, 15.0},
         {"IDC_HORZTXT_EDIT_W", "0", false, [](Doc&) { return settingDouble("IDC_HORZTXT_EDIT_W"); }, 30.0},
         {"IDC_ANGTXT_EDIT_H", "-1", true, [](Doc&) { return settingDouble("IDC_ANGTXT_EDIT_H"); }, 1.0},
-        {"IDC_ARCTXT_EDIT_A1", "361", false, [](Doc&) { return settingDouble("IDC_ARCTXT_EDIT_A1"); }, 135.0},
-        {"ID_VIEW_SPIN_GRIDX", "0", false, [](Doc&) { return theDisplay.gridX; }, 5.0},
+        {"ID_VIEW_SPIN_GRIDX", "0", false, gridX, 5.0},
         {"ID_VIEW_SPIN_GRIDY", "-5", true, [](Doc&) { return theDisplay.gridY; }, 0.2},
-        {"ID_VIEW_SPIN_GRIDX", "101", false, [](Doc&) { return settingDouble("ID_VIEW_SPIN_GRIDX"); }, 5.0},
+    };
+    const Case read[] = {
+        {"Material.Width", "100000", false, width, 100000.0},
+        {"Material.Width", "0.009", true, width, 0.009},
+        {"Material.Xpos", "100000", false, [](Doc& d) { return d.GetObjectAt(0)->X; }, 100000.0},
+        {"Material.Ypos", "-100000", false, [](Doc& d) { return d.GetObjectAt(0)->Y; }, -100000.0},
+        {"Param.CharSpace", "101", false, [](Doc& d) { return d.m_defaultParams.CharSpace; }, 101.0},
+        {"Param.CharSpace", "-1", true, [](Doc& d) { return d.m_defaultParams.CharSpace; }, -1.0},
+        {"Settings.LinesBezier", "0", false, [](Doc& d) { return double(d.m_linesBezier); }, 0.0},
+        {"Settings.LinesBezier", "101", true, [](Doc& d) { return double(d.m_linesBezier); }, 101.0},
+        {"Param.FeedXY", "150000", false, [](Doc& d) { return d.m_defaultParams.FeedXY; }, 150000.0},
+        {"Param.DepthZ", "-100000", false, [](Doc& d) { return d.m_defaultParams.DepthZ; }, -100000.0},
+        {"IDC_ARCTXT_EDIT_A1", "361", false, [](Doc&) { return settingDouble("IDC_ARCTXT_EDIT_A1"); }, 361.0},
+        {"ID_VIEW_SPIN_GRIDX", "101", false, gridX, 101.0},
+        {"ID_VIEW_SPIN_GRIDX", "0.0001", false, gridX, 0.0001},
     };
     auto settingMessages = [this] {
         std::vector<std::wstring> texts;
@@ -219,35 +230,27 @@ TEST_F(DocEnv, StoredValuesOutsideTheirFieldsLimitsFallBack)
                 texts.push_back(t);
         return texts;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + "=" + c.stored + (c.inches ? " inches" : " millimetres"));
-        DeleteSettingsFile(1);
-        WriteSettingInt(1, "Settings.UseInch", c.inches ? 1 : 0);
-        WriteSettingString(1, c.key, c.stored);
-        hook.clear();
-        auto p = start();
-        EXPECT_EQ(c.value(*p->doc), c.expected);
-        EXPECT_EQ(settingMessages(),
-                  std::vector<std::wstring>{L"Settingvalue " + platform::cp1252ToWide(c.key) + L". incorrect numeric value"});
+    for (const auto& cases : {std::span<const Case>(refused), std::span<const Case>(read)}) {
+        for (const Case& c : cases) {
+            const bool isRefused = cases.data() == refused;
+            SCOPED_TRACE(std::string(c.key) + "=" + c.stored + (c.inches ? " inches" : " millimetres"));
+            DeleteSettingsFile(1);
+            WriteSettingInt(1, "Settings.UseInch", c.inches ? 1 : 0);
+            WriteSettingString(1, c.key, c.stored);
+            hook.clear();
+            auto p = start();
+            EXPECT_EQ(c.value(*p->doc), c.expected);
+            if (isRefused) {
+                EXPECT_EQ(settingMessages(), std::vector<std::wstring>{L"Settingvalue " + platform::cp1252ToWide(c.key)
+                                                                       + L". incorrect numeric value"});
+            } else {
+                EXPECT_TRUE(settingMessages().empty());
+                // What was read stays in the store as it was.
+                EXPECT_NE(settingsText().find(std::string(c.key) + "=" + c.stored + "\r\n"), std::string::npos)
+                    << settingsText();
+            }
+        }
     }
-    // The limits themselves are inside.
-    DeleteSettingsFile(1);
-    WriteSettingInt(1, "Settings.UseInch", 0);
-    WriteSettingString(1, "Material.Width", "0.01");
-    WriteSettingString(1, "Param.CharSpace", "100");
-    WriteSettingString(1, "ID_VIEW_SPIN_GRIDX", "0.25");
-    // The milling parameters are read as every reader of them reads them:
-    // any number the store holds.
-    WriteSettingString(1, "Param.FeedXY", "150000");
-    WriteSettingString(1, "Param.DepthZ", "-100000");
-    hook.clear();
-    auto p = start();
-    EXPECT_EQ(p->doc->GetObjectAt(0)->W, 0.01);
-    EXPECT_EQ(p->doc->m_defaultParams.CharSpace, 100.0);
-    EXPECT_EQ(theDisplay.gridX, 0.25);
-    EXPECT_EQ(p->doc->m_defaultParams.FeedXY, 150000.0);
-    EXPECT_EQ(p->doc->m_defaultParams.DepthZ, -100000.0);
-    EXPECT_TRUE(settingMessages().empty());
 }
 
 TEST_F(DocEnv, SaveDefaultsWritesConsiderToolDiamOnlyWhenMissing)

@@ -245,6 +245,9 @@ TEST_F(GridTest, StepsTypedOrSteppedByTheArrows)
         {"typed -3", 10, "-3", false, 1, "1", L""},
         {"typed 0 at 0.5", 0.5, "0", false, 1, "1", L""},
         {"typed 250", 2.5, "250", false, 2.5, "2.5", kOutside},
+        // The field's edge, and an arrow past it: both are kept, and the start reads them.
+        {"typed 100", 10, "100", false, 100, "100", L""},
+        {"up from 100", 100, nullptr, true, 101, "101", L""},
         {"typed letters", 10, "1x", false, 10, "10", L"*"},
         {"down from 0.5", 0.5, nullptr, false, 0.4, "0.4", L""},
         {"down from 0.05", 0.05, nullptr, false, 0.04, "0.04", L""},

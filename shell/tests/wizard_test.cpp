@@ -181,9 +181,10 @@ TEST_F(WizardEnv, HorizontalTextInTrueTypeFromTheStoredValues)
     platform::commands().clear();
 }
 
-// A stored page value outside its field's limits is refused with the store's
-// message, and the page starts from its own value instead.
-TEST_F(WizardEnv, StoredValuesOutsideTheFieldsLimitsGiveThePagesOwn)
+// A stored page value is read as it is, whatever the limits of the field;
+// only a size not above 0 is refused with the store's message, and the page
+// starts from its own value instead.
+TEST_F(WizardEnv, StoredValuesAreReadButASizeNotAboveZero)
 {
     const std::string font = anyTrueType();
     ASSERT_FALSE(font.empty());
@@ -196,14 +197,13 @@ TEST_F(WizardEnv, StoredValuesOutsideTheFieldsLimitsGiveThePagesOwn)
     view.NewTextWizard(1);
     auto* text = dynamic_cast<TrueTypeText*>(last());
     ASSERT_NE(text, nullptr);
-    EXPECT_DOUBLE_EQ(text->X, 10.0);
+    EXPECT_DOUBLE_EQ(text->X, 100000.0);
     EXPECT_NEAR(text->W, 60.0, 1e-9);
     std::vector<std::wstring> refused;
     for (const std::wstring& t : hook.boxTexts())
         if (t.starts_with(L"Settingvalue"))
             refused.push_back(t);
-    EXPECT_EQ(refused, (std::vector<std::wstring>{L"Settingvalue IDC_HORZTXT_EDIT_X. incorrect numeric value",
-                                                  L"Settingvalue IDC_HORZTXT_EDIT_W. incorrect numeric value"}));
+    EXPECT_EQ(refused, (std::vector<std::wstring>{L"Settingvalue IDC_HORZTXT_EDIT_W. incorrect numeric value"}));
 }
 
 // A later start with recently used fonts and no font chosen before: the list proposes the first
