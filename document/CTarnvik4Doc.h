@@ -328,8 +328,8 @@ public:
     // Writes the defaults that changed here since they were read or saved.
     void SaveDefaults();
     // A last-used value of the new-text wizard or a grid step from the
-    // settings, held to the limits of the field that shows it: false, value
-    // unchanged, when it is missing or refused (with the store's message).
+    // settings, any number but a size or grid step that is not above 0: false,
+    // value unchanged, when it is missing or refused (with the store's message).
     static bool ReadLastUsedValue(const std::string& key, double& value);
     // Whether ReadLastUsedValue takes the value: what it refuses is not stored.
     static bool LastUsedValueFits(const std::string& key, double value);
