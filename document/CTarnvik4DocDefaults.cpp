@@ -19,8 +19,13 @@ using shared::Limits;
 // A stored number is read as it is, whatever the field that shows it takes:
 // only a size or a grid step must be above 0, as a workpiece, a text or a
 // grid of no size (or of a negative one) cannot be drawn.
-constexpr Limits kAny{-DBL_MAX, DBL_MAX};
+constexpr Limits kAnyNumber{-DBL_MAX, DBL_MAX};
 constexpr Limits kAboveZero{std::numeric_limits<double>::denorm_min(), DBL_MAX};
+// The seeds by the field that shows them.
+constexpr Limits kLayoutSize = kAboveZero;
+constexpr Limits kAngle = kAnyNumber;
+constexpr Limits kGridStep = kAboveZero;
+constexpr Limits kWhole = kAnyNumber;
 
 // Keys whose last-used value is seeded when missing; inInch false marks a
 // key left alone in inches.
@@ -35,48 +40,48 @@ struct Seed {
 
 // In millimetres, in table order.
 const Seed kMillimetreSeeds[] = {
-    {"IDC_HORZTXT_EDIT_X", false, 0.0, true, 0.4, kAny},
-    {"IDC_HORZTXT_EDIT_Y", false, 0.0, true, 0.4, kAny},
-    {"IDC_HORZTXT_EDIT_W", false, 30.0, true, 3.0, kAboveZero},
-    {"IDC_HORZTXT_EDIT_H", false, 10.0, true, 1.0, kAboveZero},
-    {"IDC_HORZTXT_RADIO_MODE", true, 1, false, 0, kAny},
-    {"IDC_HORZTXT_CHECK_ASPECT", true, 0, false, 0, kAny},
-    {"IDC_HORZTXT_EDIT_X2", false, 0.0, false, 0, kAny},
-    {"IDC_HORZTXT_EDIT_Y2", false, 0.0, false, 0, kAny},
-    {"IDC_HORZTXT_EDIT_BOXW", false, 5.0, false, 0, kAboveZero},
-    {"IDC_HORZTXT_EDIT_FNTH", false, 3.0, false, 0, kAboveZero},
-    {"IDC_VERTTXT_EDIT_X", false, 10.0, true, 1.4, kAny},
-    {"IDC_VERTTXT_EDIT_Y", false, 0.0, true, 0.4, kAny},
-    {"IDC_VERTTXT_EDIT_W", false, 30.0, true, 3.0, kAboveZero},
-    {"IDC_VERTTXT_EDIT_H", false, 10.0, true, 1.0, kAboveZero},
-    {"IDC_VERTTXT_RADIO_MODE", true, 1, false, 0, kAny},
-    {"IDC_VERTTXT_CHECK_ASPECT", true, 0, false, 0, kAny},
-    {"IDC_VERTTXT_EDIT_X2", false, 0.0, false, 0, kAny},
-    {"IDC_VERTTXT_EDIT_Y2", false, 0.0, false, 0, kAny},
-    {"IDC_VERTTXT_EDIT_BOXW", false, 5.0, false, 0, kAboveZero},
-    {"IDC_VERTTXT_EDIT_FNTH", false, 3.0, false, 0, kAboveZero},
-    {"IDC_ARCTXT_EDIT_X", false, 0.0, false, 0, kAny},
-    {"IDC_ARCTXT_EDIT_Y", false, 0.0, false, 0, kAny},
-    {"IDC_ARCTXT_EDIT_R", false, 40.0, true, 1.6, kAboveZero},
-    {"IDC_ARCTXT_EDIT_H", false, 20.0, true, 0.8, kAboveZero},
-    {"IDC_ARCTXT_EDIT_A1", false, 135.0, false, 0, kAny},
-    {"IDC_ARCTXT_EDIT_A2", false, 45.0, false, 0, kAny},
-    {"IDC_ARCTXT_EDIT_BOXW", false, 30.0, false, 0, kAny},
-    {"IDC_ARCTXT_RADIO_MODE", true, 1, false, 0, kAny},
-    {"IDC_ANGTXT_EDIT_X", false, 10.0, true, 0.4, kAny},
-    {"IDC_ANGTXT_EDIT_Y", false, 10.0, true, 0.4, kAny},
-    {"IDC_ANGTXT_EDIT_W", false, 60.0, true, 3.0, kAboveZero},
-    {"IDC_ANGTXT_EDIT_H", false, 20.0, true, 1.0, kAboveZero},
-    {"IDC_ANGTXT_EDIT_A", false, 45.0, false, 0, kAny},
-    {"IDC_ANGTXT_EDIT_A2", false, 45.0, false, 0, kAny},
-    {"IDC_ANGTXT_RADIO_MODE", true, 1, false, 0, kAny},
-    {"IDC_ANGTXT_CHECK_ASPECT", true, 0, false, 0, kAny},
-    {"IDC_ANGTXT_EDIT_X2", false, 0.0, false, 0, kAny},
-    {"IDC_ANGTXT_EDIT_Y2", false, 0.0, false, 0, kAny},
-    {"IDC_ANGTXT_EDIT_BOXW", false, 5.0, false, 0, kAboveZero},
-    {"IDC_ANGTXT_EDIT_FNTH", false, 3.0, false, 0, kAboveZero},
-    {"ID_VIEW_SPIN_GRIDX", true, 5, true, 0.2, kAboveZero},
-    {"ID_VIEW_SPIN_GRIDY", true, 5, true, 0.2, kAboveZero},
+    {"IDC_HORZTXT_EDIT_X", false, 0.0, true, 0.4, kAnyNumber},
+    {"IDC_HORZTXT_EDIT_Y", false, 0.0, true, 0.4, kAnyNumber},
+    {"IDC_HORZTXT_EDIT_W", false, 30.0, true, 3.0, kLayoutSize},
+    {"IDC_HORZTXT_EDIT_H", false, 10.0, true, 1.0, kLayoutSize},
+    {"IDC_HORZTXT_RADIO_MODE", true, 1, false, 0, kWhole},
+    {"IDC_HORZTXT_CHECK_ASPECT", true, 0, false, 0, kWhole},
+    {"IDC_HORZTXT_EDIT_X2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_HORZTXT_EDIT_Y2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_HORZTXT_EDIT_BOXW", false, 5.0, false, 0, kLayoutSize},
+    {"IDC_HORZTXT_EDIT_FNTH", false, 3.0, false, 0, kLayoutSize},
+    {"IDC_VERTTXT_EDIT_X", false, 10.0, true, 1.4, kAnyNumber},
+    {"IDC_VERTTXT_EDIT_Y", false, 0.0, true, 0.4, kAnyNumber},
+    {"IDC_VERTTXT_EDIT_W", false, 30.0, true, 3.0, kLayoutSize},
+    {"IDC_VERTTXT_EDIT_H", false, 10.0, true, 1.0, kLayoutSize},
+    {"IDC_VERTTXT_RADIO_MODE", true, 1, false, 0, kWhole},
+    {"IDC_VERTTXT_CHECK_ASPECT", true, 0, false, 0, kWhole},
+    {"IDC_VERTTXT_EDIT_X2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_VERTTXT_EDIT_Y2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_VERTTXT_EDIT_BOXW", false, 5.0, false, 0, kLayoutSize},
+    {"IDC_VERTTXT_EDIT_FNTH", false, 3.0, false, 0, kLayoutSize},
+    {"IDC_ARCTXT_EDIT_X", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_ARCTXT_EDIT_Y", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_ARCTXT_EDIT_R", false, 40.0, true, 1.6, kLayoutSize},
+    {"IDC_ARCTXT_EDIT_H", false, 20.0, true, 0.8, kLayoutSize},
+    {"IDC_ARCTXT_EDIT_A1", false, 135.0, false, 0, kAngle},
+    {"IDC_ARCTXT_EDIT_A2", false, 45.0, false, 0, kAngle},
+    {"IDC_ARCTXT_EDIT_BOXW", false, 30.0, false, 0, kAngle},
+    {"IDC_ARCTXT_RADIO_MODE", true, 1, false, 0, kWhole},
+    {"IDC_ANGTXT_EDIT_X", false, 10.0, true, 0.4, kAnyNumber},
+    {"IDC_ANGTXT_EDIT_Y", false, 10.0, true, 0.4, kAnyNumber},
+    {"IDC_ANGTXT_EDIT_W", false, 60.0, true, 3.0, kLayoutSize},
+    {"IDC_ANGTXT_EDIT_H", false, 20.0, true, 1.0, kLayoutSize},
+    {"IDC_ANGTXT_EDIT_A", false, 45.0, false, 0, kAngle},
+    {"IDC_ANGTXT_EDIT_A2", false, 45.0, false, 0, kAngle},
+    {"IDC_ANGTXT_RADIO_MODE", true, 1, false, 0, kWhole},
+    {"IDC_ANGTXT_CHECK_ASPECT", true, 0, false, 0, kWhole},
+    {"IDC_ANGTXT_EDIT_X2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_ANGTXT_EDIT_Y2", false, 0.0, false, 0, kAnyNumber},
+    {"IDC_ANGTXT_EDIT_BOXW", false, 5.0, false, 0, kLayoutSize},
+    {"IDC_ANGTXT_EDIT_FNTH", false, 3.0, false, 0, kLayoutSize},
+    {"ID_VIEW_SPIN_GRIDX", true, 5, true, 0.2, kGridStep},
+    {"ID_VIEW_SPIN_GRIDY", true, 5, true, 0.2, kGridStep},
 };
 
 // In inches, in their own order.
@@ -110,7 +115,7 @@ void CTarnvik4Doc::LoadDefaults(shared::SettingsValues& owed)
         if (!ReadSettingDoubleInRange(1, v.key, v.min, v.max, v.member))
             *v.member = inch ? v.in : v.mm;
     };
-    read({"Param.CharSpace", &m_defaultParams.CharSpace, 0.5, 0.04, kAny.min, kAny.max});
+    read({"Param.CharSpace", &m_defaultParams.CharSpace, 0.5, 0.04, kAnyNumber.min, kAnyNumber.max});
     // The milling parameters as every reader of them takes them.
     ReadDefaultCamParams(&m_defaultParams.ToolNr, &m_defaultParams.ToolDia, &m_defaultParams.DepthZ,
                          &m_defaultParams.FastHeightZ, &m_defaultParams.FeedXY, &m_defaultParams.FeedZ,
@@ -118,8 +123,8 @@ void CTarnvik4Doc::LoadDefaults(shared::SettingsValues& owed)
     const Value workpiece[] = {
         {"Material.Width", &m_materialWidth, 300.0, 10.0, kAboveZero.min, kAboveZero.max},
         {"Material.Height", &m_materialHeight, 200.0, 10.0, kAboveZero.min, kAboveZero.max},
-        {"Material.Xpos", &m_materialX, 0.0, 0.0, kAny.min, kAny.max},
-        {"Material.Ypos", &m_materialY, 0.0, 0.0, kAny.min, kAny.max},
+        {"Material.Xpos", &m_materialX, 0.0, 0.0, kAnyNumber.min, kAnyNumber.max},
+        {"Material.Ypos", &m_materialY, 0.0, 0.0, kAnyNumber.min, kAnyNumber.max},
     };
     for (const Value& v : workpiece)
         read(v);
@@ -151,14 +156,14 @@ void CTarnvik4Doc::LoadDefaults(shared::SettingsValues& owed)
 bool CTarnvik4Doc::ReadLastUsedValue(const std::string& key, double& value)
 {
     const Seed* seed = findSeed(key);
-    const Limits limits = seed ? seed->limits : kAny;
+    const Limits limits = seed ? seed->limits : kAnyNumber;
     return ReadSettingDoubleInRange(1, key, limits.min, limits.max, &value);
 }
 
 bool CTarnvik4Doc::LastUsedValueFits(const std::string& key, double value)
 {
     const Seed* seed = findSeed(key);
-    const Limits limits = seed ? seed->limits : kAny;
+    const Limits limits = seed ? seed->limits : kAnyNumber;
     return limits.min <= value && value <= limits.max;
 }
 
