@@ -9,7 +9,12 @@ namespace platform {
 
 namespace {
 
-std::size_t limitOr(long asked) { return asked > 0 ? static_cast<std::size_t>(asked) : std::size_t{NAME_MAX}; }
+// No more than NAME_MAX either: a folder's entries and the list of files a
+// signal removes hold no longer names.
+std::size_t limitOr(long asked)
+{
+    return asked > 0 && asked < NAME_MAX ? static_cast<std::size_t>(asked) : std::size_t{NAME_MAX};
+}
 
 // FNV-1a: the same digits for the same name in every process and build.
 std::uint32_t nameHash(std::string_view name)

@@ -15,7 +15,7 @@
 namespace platform {
 
 // The most bytes a name in the folder (a descriptor of it, O_PATH will do,
-// or its path) may have; NAME_MAX where the file system does not say.
+// or its path) may have: its file system's limit, at most NAME_MAX.
 std::size_t fileNameLimit(int folder);
 std::size_t fileNameLimitAt(const std::string& folder);
 
