@@ -158,4 +158,14 @@ TEST_F(LongNames, EveryOutputIsSavedUnderEveryNameTheFileSystemTakesAndARefusedN
             }
         }
     }
+    // Opened, the same name is said the same way.
+    platform::setSystemTextLanguage("C");
+    const std::string tooLong = out + "/" + NameOf(limit + 1, "e", ".vrl5");
+    hook.clear();
+    EXPECT_FALSE(doc.OnOpenDocument(tooLong));
+    ASSERT_EQ(hook.boxTexts().size(), 1u);
+    EXPECT_NE(hook.boxTexts()[0].find(L"The name of " + platform::utf8ToWide(tooLong) + L" is "
+                                      + std::to_wstring(limit + 1) + L" bytes long"),
+              std::wstring::npos)
+        << platform::wideToUtf8(hook.boxTexts()[0]);
 }
