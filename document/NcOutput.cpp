@@ -6,6 +6,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageHook.h"
 #include "platform/ReplacingFile.h"
+#include "platform/StorePath.h"
 #include "platform/TextCodec.h"
 #include "shared/CTarnvInOut.h"
 #include "shared/FuncMix.h"
@@ -32,16 +33,24 @@ void ShowWithPath(const wchar_t* key, const std::string& path)
 // The save dialog of the NC file: the translated filter, default name and
 // title. The simulator's start files quote the path and keep it on one line,
 // so a name with a double quote or a line break is refused and asked again.
+// So is a name longer than the file system takes: the post library's message,
+// cut to its bound after so long a path, could not say why.
 bool ShowNcSaveDialog(CTarnvInOut& io, const std::string& folder, const std::string& extension,
                       const std::string& filter)
 {
     const std::string dialogFilter = shared::FormatText(GetLangText("NC files (%s)|%s||"), {filter, filter});
     const std::string name = shared::FormatText(GetLangText("newText.%s"), {extension});
     while (io.ShowSaveFileDlg(GetLangText("Save NC"), folder, name, dialogFilter) != 0) {
-        if (io.FullPath().find_first_of("\"\r\n") == std::string::npos)
+        const std::string path = io.FullPath();
+        platform::StorePlace place;
+        platform::FileError why;
+        if (path.find_first_of("\"\r\n") != std::string::npos)
+            Show(GetLangText(
+                "The NC file path must not contain double quotes or line breaks. Please choose another place or name."));
+        else if (!platform::findStorePlace(path, place, &why) && why.kind == platform::FileError::Kind::NameTooLong)
+            platform::showMessageBox(platform::fileErrorText(path, why));
+        else
             return true;
-        Show(GetLangText(
-            "The NC file path must not contain double quotes or line breaks. Please choose another place or name."));
     }
     return false;
 }

@@ -144,7 +144,8 @@ struct Archive::FileSink {
         : path(target), file(std::make_unique<ReplacingFile>(target)), synced(sync)
     {
         // What stands at the path or on the way to it: told as itself.
-        if (const FileError::Kind kind = file->failure().kind; kind == FileError::Kind::NotRegular || kind == FileError::Kind::Link)
+        if (const FileError::Kind kind = file->failure().kind;
+            kind == FileError::Kind::NotRegular || kind == FileError::Kind::Link || kind == FileError::Kind::NameTooLong)
             throw ArchiveError(path, file->failure());
         if (!file->ok())
             throw ArchiveError(ArchiveError::Kind::Create, path, file->error());

@@ -19,11 +19,13 @@ struct FileError {
     // kNotRegularFileError for something that is no regular file at its name,
     // EBADF for a file system that locks only for a user who may write it.
     // Owner: the file is another user's, in a folder (target) that lets only
-    // a file's owner replace it (the sticky bit).
-    enum class Kind { None, Open, NotRegular, TooLarge, Read, Text, Write, Link, Busy, Lock, Owner };
+    // a file's owner replace it (the sticky bit). NameTooLong: a name on the
+    // path (the last one where target is empty, else the one target ends
+    // in) has more bytes than its file system takes (limit).
+    enum class Kind { None, Open, NotRegular, TooLarge, Read, Text, Write, Link, Busy, Lock, Owner, NameTooLong };
     Kind kind = Kind::None;
     int error = 0;           // errno of Open, Read, Write and Link; EFBIG for a TooLarge write refused
-    std::size_t limit = 0;   // the bound a TooLarge file exceeded
+    std::size_t limit = 0;   // the bound a TooLarge file exceeded; the longest name NameTooLong allows
     // Link: the target as far as it was resolved (EPERM: the foreign link).
     // Write: the folder that refused (a new file in it, or a search of it on
     // the way), or the link's target that refused the write; empty when it
@@ -48,7 +50,8 @@ inline constexpr int kLinkRefusedError = 0x10001;
 // The reason a writer's error number stands for, as the user reads it: the
 // system's own words, "<path> is not a regular file." for kNotRegularFileError,
 // and for kLinkRefusedError the link and why it is not followed (found again
-// on the path as it is now).
+// on the path as it is now); ENAMETOOLONG names the name that is too long
+// when one on the path is.
 std::wstring writeErrorText(const std::string& path, int error);
 
 // The reason as the user reads it, naming the file: "%1 is not a regular file."

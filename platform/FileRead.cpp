@@ -21,10 +21,11 @@ namespace {
 FileError openFailure(const std::string& path, int error)
 {
     FileError failure{FileError::Kind::Open, error, 0, {}};
-    if (error == ENOENT || error == ELOOP) {
+    if (error == ENOENT || error == ELOOP || error == ENAMETOOLONG) {
         StorePlace place;
         FileError walked;
-        if (!findStorePlace(path, place, &walked, false) && walked.kind == FileError::Kind::Link)
+        if (!findStorePlace(path, place, &walked, false)
+            && (walked.kind == FileError::Kind::Link || walked.kind == FileError::Kind::NameTooLong))
             failure = walked;
     }
     return failure;
@@ -189,6 +190,12 @@ std::wstring writeErrorText(const std::string& path, int error)
             why = {FileError::Kind::Write, EPERM, 0, {}};
         return fileErrorText(path, why);
     }
+    if (error == ENAMETOOLONG) {
+        StorePlace place;
+        FileError why;
+        if (!findStorePlace(path, place, &why, false) && why.kind == FileError::Kind::NameTooLong)
+            return fileErrorText(path, why);
+    }
     return utf8ToWide(std::strerror(error != 0 ? error : EIO));
 }
 
@@ -229,6 +236,13 @@ std::wstring fileErrorText(const std::string& path, const FileError& why)
                                     {file, utf8ToWide(why.target)});
         return formatSystemText("%1 cannot be changed: its lock file %2 cannot be used: %3",
                                 {file, utf8ToWide(why.target), reason});
+    case Kind::NameTooLong: {
+        const std::string named = why.target.empty() ? path : why.target;
+        const std::size_t slash = named.rfind('/');
+        const std::size_t bytes = named.size() - (slash == std::string::npos ? 0 : slash + 1);
+        return formatSystemText("The name of %1 is %2 bytes long: longer than the %3 bytes a file name can have.",
+                                {utf8ToWide(named), std::to_wstring(bytes), std::to_wstring(why.limit)});
+    }
     case Kind::Owner:
         return formatSystemText("%1 belongs to another user, and the folder %2 lets only the owner of a file replace it.",
                                 {file, utf8ToWide(why.target)});

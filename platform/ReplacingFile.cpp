@@ -1,5 +1,6 @@
 #include "platform/ReplacingFile.h"
 
+#include "platform/SideFileName.h"
 #include "platform/StoreLock.h"
 
 #include <atomic>
@@ -84,15 +85,24 @@ void removeLiveFiles(int signal)
     ::raise(signal);
 }
 
-std::string temporaryPrefix(const std::string& base) { return "." + base + ".tmp"; }
+// The most a temporary name adds to its prefix: the process, a count and a
+// random number, each in decimal, with two dashes.
+constexpr std::size_t kTemporaryTail = 10 + 1 + 10 + 1 + 8;
 
-std::string temporaryName(const std::string& base, int attempt)
+// ".<name>.tmp", shortened where a name of limit bytes could not hold it
+// with its tail; the sweep of leftovers finds the files by it.
+std::string temporaryPrefix(const std::string& base, std::size_t limit)
+{
+    return sideFileName(base, ".tmp", kTemporaryTail, limit);
+}
+
+std::string temporaryName(const std::string& base, int attempt, std::size_t limit)
 {
     if (temporaryNames)
         return temporaryNames(base, attempt);
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
-    return temporaryPrefix(base) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
+    return temporaryPrefix(base, limit) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
            + std::to_string(rd() & 0xFFFFFF);
 }
 
@@ -146,7 +156,7 @@ void removeLeftovers(int folder, const std::string& base)
         ::close(listed);
         return;
     }
-    const std::string prefix = temporaryPrefix(base);
+    const std::string prefix = temporaryPrefix(base, fileNameLimit(folder));
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         struct stat st {};
@@ -294,8 +304,9 @@ void ReplacingFile::begin(bool exists, const struct stat& replaced, const std::s
     // has what the umask gives.
     const mode_t made = exists ? (replaced.st_mode & 0600) : 0666;
     int error = EEXIST;
+    const std::size_t limit = fileNameLimit(folder_.get());
     for (int attempt = 0; attempt < kMaxAttempts && fd_ < 0; ++attempt) {
-        const std::string name = temporaryName(name_, attempt);
+        const std::string name = temporaryName(name_, attempt, limit);
         // On the list before it is made: a signal that comes in between
         // leaves nothing either.
         const int live = rememberLiveFile(folder_.get(), name);

@@ -16,8 +16,9 @@
 // nothing is made or replaced.
 //
 // The temporary file is always made new (".<name>.tmp..." beside the
-// target): whatever is already at its name, a link or a file, is neither
-// followed nor truncated. It is made with no more rights than the file it
+// target, cut short with a hash where the whole would not fit in a name:
+// SideFileName.h): whatever is already at its name, a link or a file, is
+// neither followed nor truncated. It is made with no more rights than the file it
 // replaces (owner only while it is written), and is given that file's mode
 // and owner once made; a file system that cannot take them does not fail the
 // write. The writer holds a lock on it from the moment it is

@@ -2,6 +2,7 @@
 
 #include "platform/FileRead.h"
 #include "platform/ReplacingFile.h"
+#include "platform/SideFileName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,7 +47,10 @@ std::string inFolder(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-std::string lockName(const StorePlace& place) { return "." + place.name + ".lock"; }
+std::string lockName(const StorePlace& place)
+{
+    return sideFileName(place.name, ".lock", 0, fileNameLimit(place.folder.get()));
+}
 
 bool sameFile(int folder, const std::string& name, int fd)
 {
@@ -256,7 +260,10 @@ int waitForLock(int fd, Clock::time_point deadline)
     }
 }
 
-std::string queueName(const StorePlace& place) { return "." + place.name + ".queue"; }
+std::string queueName(const StorePlace& place)
+{
+    return sideFileName(place.name, ".queue", 0, fileNameLimit(place.folder.get()));
+}
 
 // A lock file taken: its descriptor, locked, and its slot in the list of
 // files a signal removes.

@@ -1,5 +1,7 @@
 #include "platform/StorePath.h"
 
+#include "platform/SideFileName.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -159,6 +161,13 @@ bool walk(const std::string& path, Walk mode, bool judgeOwners, StorePlace& plac
         }
         if (!fd) {
             const int error = errno;
+            // A name longer than the file system takes is the name's fault, not its folder's.
+            if (error == ENAMETOOLONG && !step.viaLink) {
+                if (why)
+                    *why = {Kind::NameTooLong, error, fileNameLimit(folder.get()),
+                            last ? std::string() : joined(folderPath, step.name)};
+                return false;
+            }
             if (error == ENOENT && last && !step.viaLink && mode == Walk::Entry) {
                 place.folder = std::move(folder);
                 place.folderPath = shown(folderPath);

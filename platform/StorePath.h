@@ -65,7 +65,8 @@ struct StorePlace {
 // that link's path in target), a dangling link (ENOENT), a loop (ELOOP) or
 // whatever else stops the walk inside a link's target (the path as far as it
 // was resolved in target); Open for a folder of the path itself that is
-// missing, no folder or cannot be searched (then named in target). Nothing at
+// missing, no folder or cannot be searched (then named in target);
+// NameTooLong for a name of the path longer than its file system takes. Nothing at
 // the final name of the path itself is no failure: the place does not exist.
 // judgeOwners false follows every link, only to explain why a plain open failed.
 bool findStorePlace(const std::string& path, StorePlace& place, FileError* why = nullptr, bool judgeOwners = true);

@@ -49,6 +49,8 @@ constexpr SystemText kTexts[] = {
      "%1 kan inte ändras: dess låsfil %2 kan på detta filsystem bara låsas av en användare som får skriva i den."},
     {"Framework", "%1 cannot be changed: its lock file %2 cannot be used: %3",
      "%1 kan inte ändras: dess låsfil %2 kan inte användas: %3"},
+    {"Framework", "The name of %1 is %2 bytes long: longer than the %3 bytes a file name can have.",
+     "Namnet på %1 är %2 byte långt: längre än de %3 byte som ett filnamn kan ha."},
     {"Framework", "%1 belongs to another user, and the folder %2 lets only the owner of a file replace it.",
      "%1 tillhör en annan användare, och mappen %2 låter bara en fils ägare ersätta den."},
 

@@ -2,6 +2,7 @@
 
 #include "update/Crc32.h"
 #include "platform/FileRead.h"
+#include "platform/SideFileName.h"
 
 #include <cerrno>
 #include <chrono>
@@ -37,7 +38,10 @@ std::string NameOf(const std::string& path)
 
 PartFile::PartFile(const std::string& target) : target_(target)
 {
-    std::string pattern = FolderOf(target) + "/." + NameOf(target) + kPartInfix + std::string(kRandomLength, 'X');
+    const std::string folder = FolderOf(target);
+    std::string pattern = folder + "/"
+                          + platform::sideFileName(NameOf(target), kPartInfix, kRandomLength, platform::fileNameLimitAt(folder))
+                          + std::string(kRandomLength, 'X');
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         throw FileError("cannot create a file beside " + target + ": " + std::strerror(errno));

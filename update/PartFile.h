@@ -1,8 +1,9 @@
 #pragma once
 // The temporary file beside a target: written first, then renamed over the target in one
 // step, so the target is always either the old file or the whole new one. Its name
-// ("." + target name + ".part-" + six characters) is the updater's own; leftovers of a
-// run that was killed are swept at the next start.
+// ("." + target name + ".part-" + six characters, the target name cut short with a hash
+// where the whole would not fit in a name) is the updater's own; leftovers of a run that
+// was killed are swept at the next start.
 
 #include <string>
 #include <sys/types.h>

@@ -58,6 +58,7 @@ const char* kindName(Kind kind)
     case Kind::Busy: return "Busy";
     case Kind::Lock: return "Lock";
     case Kind::Owner: return "Owner";
+    case Kind::NameTooLong: return "NameTooLong";
     }
     return "?";
 }

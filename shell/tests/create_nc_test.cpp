@@ -5,6 +5,7 @@
 
 #include "model/StdText.h"
 #include "platform/CommandDispatcher.h"
+#include "platform/SideFileName.h"
 #include "platform/TextCodec.h"
 #include "shared/SettingsFile.h"
 #include "shell/CCreateCncDlg.h"
@@ -391,5 +392,22 @@ TEST_F(ShellEnv, CreateNcEndToEndThroughTheStagedLibraries)
                                           L"/autoload.temp \nThe NC program's path is too long for it: \n" +
                                           platform::utf8ToWide(longNc));
         EXPECT_EQ(readBytes(temp + "/autoload.temp"), nc + "\r\nVeltrupMill.cMachine\r\n" + '\0');
+    }
+    {
+        SCOPED_TRACE("an NC name as long as a name can be");
+        // The program is saved; the simulator's definition beside it, named
+        // four bytes longer, cannot be, and that name is said to be why.
+        const std::size_t limit = platform::fileNameLimitAt(root + "/out");
+        const std::string stem = root + "/out/" + std::string(limit - 3, 'n');
+        createNc(stem + ".nc");
+        EXPECT_FALSE(readBytes(stem + ".nc").empty());
+        std::error_code tooLong;
+        EXPECT_FALSE(fs::exists(stem + ".pellor", tooLong));
+        ASSERT_EQ(hook.boxTexts().size(), 2u);
+        const std::wstring said = L"The name of " + platform::utf8ToWide(stem + ".pellor") + L" is "
+                                  + std::to_wstring(limit + 4) + L" bytes long: longer than the "
+                                  + std::to_wstring(limit) + L" bytes a file name can have.";
+        EXPECT_NE(hook.boxTexts()[0].find(said), std::wstring::npos) << platform::wideToUtf8(hook.boxTexts()[0]);
+        EXPECT_EQ(hook.boxTexts()[1], L"NC program Created. \n" + platform::utf8ToWide(stem + ".nc"));
     }
 }

@@ -1,11 +1,16 @@
 #include "update/Crc32.h"
 #include "update/PartFile.h"
 #include "update/PathFields.h"
+#include "platform/SideFileName.h"
+#include "platform/TextCodec.h"
 #include "platform/tests/UnusualFiles.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -42,6 +47,49 @@ TEST(UpdaterCrc32, WhatIsNoRegularFileHasNoSum)
         }
         EXPECT_FALSE(update::ReplaceByCopy(path, folder.File("copy" + std::to_string(n))));
     }
+}
+
+// A download or copy goes beside its target under a name of the updater's own, which still
+// fits, and is still the sweep's, when the target's name leaves no room for it.
+TEST(UpdaterPartFile, EveryNameTheFileSystemTakesIsReplacedAndItsLeftoversSwept)
+{
+    update_test::TempFolder folder;
+    const std::string source = folder.File("source");
+    update_test::WriteFile(source, "new contents");
+    const std::size_t limit = platform::fileNameLimitAt(folder.Path());
+    const std::string threeBytes = "\xE2\x82\xAC";
+    std::string multibyte;
+    while (multibyte.size() + threeBytes.size() <= limit)
+        multibyte += threeBytes;
+    multibyte.append(limit - multibyte.size(), 'x');
+    for (const std::string& name : {std::string(limit - 55, 'a'), std::string(limit - 10, 'b'), std::string(limit, 'c'), multibyte}) {
+        SCOPED_TRACE(name.size());
+        const std::string target = folder.File(name);
+        update_test::WriteFile(target, "old");
+        std::string leftover;
+        {
+            update::PartFile part(target);
+            leftover = part.Path();
+        }
+        const std::string partName = std::filesystem::path(leftover).filename().string();
+        EXPECT_EQ(std::filesystem::path(leftover).parent_path(), std::filesystem::path(target).parent_path());
+        EXPECT_LE(partName.size(), limit);
+        EXPECT_NE(platform::utf8Form(partName), platform::Utf8Form::Invalid) << partName;
+        EXPECT_TRUE(update::IsPartFileName(partName)) << partName;
+
+        EXPECT_TRUE(update::ReplaceByCopy(source, target));
+        EXPECT_EQ(update_test::ReadFile(target), "new contents");
+
+        // One left by a run that was killed long ago goes at the next start.
+        update_test::WriteFile(leftover, "half");
+        std::filesystem::last_write_time(leftover, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        update::SweepPartFiles(folder.Path());
+        EXPECT_FALSE(update_test::Exists(leftover));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+        std::filesystem::remove(target);
+    }
+    EXPECT_FALSE(update::ReplaceByCopy(source, folder.File(std::string(limit + 1, 'd'))));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 TEST(UpdaterCrc32, TableStepMatchesTheWholeBufferValue)
