@@ -1,5 +1,6 @@
 #include "platform/qt/QtMessageHook.h"
 
+#include "platform/qt/InputHold.h"
 #include "platform/qt/ModalActivation.h"
 #include "platform/qt/QtText.h"
 
@@ -49,6 +50,7 @@ QMessageBox::Icon iconOf(unsigned flags)
 
 int QtMessageHook::messageBox(const MessageBoxRequest& request)
 {
+    keepInputOnItsWay();
     QWidget* parent = parent_ ? parent_ : dialogOwner();
     QMessageBox box(parent);
     box.setWindowTitle(request.caption.empty() ? caption_ : fromWide(request.caption));
@@ -113,6 +115,7 @@ QString qtFileFilter(const std::wstring& filter)
 
 std::optional<std::string> QtMessageHook::fileDialog(const FileDialogRequest& request)
 {
+    keepInputOnItsWay();
     QWidget* parent = parent_ ? parent_ : dialogOwner();
     QFileDialog dialog(parent, fromWide(request.title));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
