@@ -100,9 +100,9 @@ public:
         homeIsModal_ = home_ != nullptr;
         // Deleted once control is back in the event loop that ran the
         // action that waits: never inside the action nor its boxes.
-        auto* marker = new QObject;
-        connect(marker, &QObject::destroyed, this, [this] { handOnWhenFree(); });
-        marker->deleteLater();
+        marker_ = new QObject;
+        connect(marker_, &QObject::destroyed, this, [this] { handOnWhenFree(); });
+        marker_->deleteLater();
     }
 
     // Events delivered with the input kept, as in a wait.
@@ -121,13 +121,22 @@ protected:
     {
         if (!keeping_ || !event->spontaneous() || QApplication::activeModalWidget() != home_.data())
             return false;
+        const bool shortcut = event->type() == QEvent::ShortcutOverride;
+        if (!shortcut && !isInput(event->type()))
+            return false;
+        // Input after the wait, delivered where the action that waited has
+        // returned (the marker goes only there): what was kept goes first,
+        // then this as ever.
+        if (!waiting_ && marker_) {
+            QCoreApplication::sendPostedEvents(marker_, QEvent::DeferredDelete);
+            if (!keeping_)
+                return false;
+        }
         // The key's own event follows: kept, it may stand for the shortcut then.
-        if (event->type() == QEvent::ShortcutOverride) {
+        if (shortcut) {
             event->accept();
             return true;
         }
-        if (!isInput(event->type()))
-            return false;
         kept_.push_back({to, std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
@@ -165,6 +174,7 @@ private:
 
     bool keeping_ = false;
     bool waiting_ = false;
+    QPointer<QObject> marker_; // deleted once the action that waited has returned
     QPointer<QWidget> home_;
     bool homeIsModal_ = false;
     std::deque<Kept> kept_;
