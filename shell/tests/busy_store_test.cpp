@@ -267,8 +267,8 @@ protected:
         for (int i = 0; i < keys.count(); ++i)
             QTest::keyClick(QGuiApplication::focusWindow(), keys[i].key(), keys[i].keyboardModifiers());
     }
-    // Types first where the keyboard is while the lock is held; the keys
-    // typed during the wait come some 100 ms into it. Counts the boxes that
+    // Types first where the keyboard is while the lock is held; the other
+    // keys come during the wait that key starts. Counts the boxes that
     // show; the first lets the lock go, and each is answered with Return
     // once it has the keyboard.
     void typeWhileHeld(Qt::Key first, QKeySequence during)
@@ -294,7 +294,8 @@ protected:
             typeHere(QKeySequence(Qt::Key_Return));
         });
         watch.start(20);
-        QTimer::singleShot(100, [during] { typeHere(during); });
+        // The first turn of the event loop is inside the wait (its pump).
+        QTimer::singleShot(0, [during] { typeHere(during); });
         typeHere(QKeySequence(first));
         shelltest::settle();
         watch.stop();
