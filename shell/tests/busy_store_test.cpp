@@ -273,6 +273,10 @@ protected:
     // once it has the keyboard.
     void typeWhileHeld(Qt::Key first, QKeySequence during)
     {
+        whileHeld([first] { typeHere(QKeySequence(first)); }, during);
+    }
+    void whileHeld(const std::function<void()>& first, QKeySequence during)
+    {
         HeldLock held(lockFile);
         boxes = 0;
         boxTexts.clear();
@@ -296,7 +300,7 @@ protected:
         watch.start(20);
         // The first turn of the event loop is inside the wait (its pump).
         QTimer::singleShot(0, [during] { typeHere(during); });
-        typeHere(QKeySequence(first));
+        first();
         shelltest::settle();
         watch.stop();
     }
@@ -330,6 +334,23 @@ TEST_F(KeysDuringAWait, LetterSpacingKeepsEveryDigitTyped)
     EXPECT_EQ(spacing->text(), QStringLiteral("23"));
     EXPECT_EQ(text->params.CharSpace, 23.0);
     EXPECT_EQ(std::stod(platform::wideToUtf8(stored("Param.CharSpace"))), 23.0);
+}
+
+// A key typed during the wait that is a shortcut of the window runs as that
+// shortcut after the box: F6 takes the keyboard from the drawing to a pane.
+TEST_F(KeysDuringAWait, AShortcutTypedDuringAWaitRunsAfterTheBox)
+{
+    launch();
+    view->setFocus(Qt::OtherFocusReason);
+    shelltest::settle();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    whileHeld([this] { clickRibbon(ids::ID_VIEW_CHK_OUTLINE); }, QKeySequence(Qt::Key_F6));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(boxStayedOpen);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus, view);
+    EXPECT_EQ(focus->window(), frame);
 }
 
 TEST_F(KeysDuringAWait, TheWizardsFontListMovesByEveryArrowKey)
