@@ -1,5 +1,7 @@
 #include "platform/qt/InputHold.h"
 
+#include "platform/qt/ModalActivation.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -142,6 +144,8 @@ protected:
     }
 
 private:
+    // Hands the input on once no wait is under way and no window opened
+    // since is open, where the keyboard is once it is back from the box.
     void handOnWhenFree()
     {
         if (!keeping_)
@@ -156,6 +160,7 @@ private:
             QTimer::singleShot(20, this, [this] { handOnWhenFree(); });
             return;
         }
+        handKeyboardBackNow();
         keeping_ = false;
         while (!kept_.empty() && !keeping_) {
             Kept next = std::move(kept_.front());

@@ -331,6 +331,7 @@ TEST_F(KeysDuringAWait, LetterSpacingKeepsEveryDigitTyped)
     EXPECT_EQ(boxTexts, QStringList({QString::fromStdWString(L"A setting you changed was not saved." + busyReason()),
                                      QStringLiteral("To confirm the new value, you must click the Apply button.")}));
     EXPECT_TRUE(boxStayedOpen);
+    shelltest::waitUntil([spacing] { return spacing->text() != QStringLiteral("2"); });
     EXPECT_EQ(spacing->text(), QStringLiteral("23"));
     EXPECT_EQ(text->params.CharSpace, 23.0);
     EXPECT_EQ(std::stod(platform::wideToUtf8(stored("Param.CharSpace"))), 23.0);
@@ -347,9 +348,11 @@ TEST_F(KeysDuringAWait, AShortcutTypedDuringAWaitRunsAfterTheBox)
     whileHeld([this] { clickRibbon(ids::ID_VIEW_CHK_OUTLINE); }, QKeySequence(Qt::Key_F6));
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(boxStayedOpen);
+    // QTest's click reaches the button outside Qt's own delivery, as no
+    // user's click does: the hand-on may come a turn of the loop later.
+    EXPECT_TRUE(shelltest::waitUntil([this] { return QApplication::focusWidget() != view; }));
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
-    EXPECT_NE(focus, view);
     EXPECT_EQ(focus->window(), frame);
 }
 
@@ -384,6 +387,7 @@ TEST_F(KeysDuringAWait, TheWizardsFontListMovesByEveryArrowKey)
         ASSERT_EQ(fonts->currentIndex(), start);
 
         typeWhileHeld(Qt::Key_Down, QKeySequence(Qt::Key_Down, Qt::Key_Down));
+        shelltest::waitUntil([&] { return fonts->currentIndex() == reference; });
         reached = fonts->currentIndex();
     };
     QTest::mouseClick(frame->NewTextPane()->control(1007), Qt::LeftButton);
