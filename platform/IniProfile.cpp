@@ -615,6 +615,77 @@ std::size_t appendPlace(const Document& doc, std::size_t header, const std::vect
     return at;
 }
 
+// Whether the edit of the section whose header is at index header leaves it
+// as its readers find it: every name the edit touches keeps its number of
+// lines and its first value (where in the section the lines stand aside).
+// A change that keeps it so writes nothing.
+bool sectionKept(const Document& doc, std::size_t header, const Edit& edit)
+{
+    if (edit.eraseBegin != npos || header == npos)
+        return edit.eraseBegin == npos && edit.inserted.empty();
+    const auto valueOf = [](std::string_view line) {
+        const std::optional<std::string_view> value = entryParts(line).value;
+        return value ? std::optional<std::string>(*value) : std::nullopt;
+    };
+    // New lines are new names unless lines are left out: the names they
+    // bring are in the section no longer.
+    if (edit.dropped.empty()) {
+        if (!edit.inserted.empty())
+            return false;
+        for (const auto& [at, line] : edit.replaced)
+            if (valueOf(doc.view(doc.lines[at])) != valueOf(line))
+                return false;
+        return true;
+    }
+    struct Seen {
+        int lines[2] = {0, 0};
+        std::optional<std::string> first[2];
+    };
+    std::unordered_map<std::wstring, Seen> touched;
+    const auto nameOf = [](std::string_view line) { return foldedName(utf8ToWide(entryParts(line).name)); };
+    for (const std::size_t at : edit.dropped)
+        touched[nameOf(doc.view(doc.lines[at]))];
+    for (const auto& [at, line] : edit.replaced) {
+        touched[nameOf(doc.view(doc.lines[at]))];
+        touched[nameOf(line)];
+    }
+    for (const std::string& line : edit.inserted)
+        touched[nameOf(line)];
+    const auto note = [&](std::string_view line, int when) {
+        const auto found = touched.find(nameOf(line));
+        if (found == touched.end())
+            return;
+        if (found->second.lines[when]++ == 0)
+            found->second.first[when] = valueOf(line);
+    };
+    const std::size_t end = sectionEnd(doc, header);
+    auto replaced = edit.replaced.begin();
+    auto dropped = edit.dropped.begin();
+    for (std::size_t i = header + 1; i <= end; ++i) {
+        if (i == edit.insertAt)
+            for (const std::string& line : edit.inserted)
+                note(line, 1);
+        if (i == end)
+            break;
+        if (doc.lines[i].kind != Line::Entry)
+            continue;
+        note(doc.view(doc.lines[i]), 0);
+        if (dropped != edit.dropped.end() && *dropped == i) {
+            ++dropped;
+            continue;
+        }
+        if (replaced != edit.replaced.end() && replaced->first == i) {
+            note((replaced++)->second, 1);
+            continue;
+        }
+        note(doc.view(doc.lines[i]), 1);
+    }
+    for (const auto& [name, seen] : touched)
+        if (seen.lines[0] != seen.lines[1] || seen.first[0] != seen.first[1])
+            return false;
+    return true;
+}
+
 bool writeString(std::wstring_view section, std::optional<std::wstring_view> key,
                  std::optional<std::wstring_view> value, const std::string& path, bool wideCaller,
                  FileError* why)
@@ -656,6 +727,7 @@ bool writeString(std::wstring_view section, std::optional<std::wstring_view> key
             edit.insertAt = appendPlace(doc, header, {});
             edit.inserted = {wideToUtf8(keyName + L"=" + std::wstring(*value))};
         }
+        change.write = !sectionKept(doc, header, edit);
         return change;
     }, why);
 }
@@ -916,7 +988,7 @@ bool rewriteProfileSection(std::wstring_view section, const ProfileSectionChange
             }
             edit.replaced.assign(replaced.begin(), replaced.end());
         }
-        change.write = !edit.dropped.empty() || !edit.inserted.empty() || !edit.replaced.empty();
+        change.write = !sectionKept(doc, header, edit);
         return change;
     }, why);
 }

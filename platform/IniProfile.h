@@ -64,7 +64,10 @@
 //  - a file the reader would refuse (beyond kMaxTextFileBytes once written,
 //    as a narrow file's UTF-16LE form may be) is not written: the write fails
 //    with a TooLarge reason and the file stays as it was;
-//  - a key, value or section name holding a line break or a NUL is refused.
+//  - a key, value or section name holding a line break or a NUL is refused;
+//  - a write that leaves every value as a reader finds it (a key set to the
+//    value it holds, a missing key deleted) writes nothing: the file keeps
+//    its bytes, its time and its inode.
 // Paths are UTF-8.
 
 #include "platform/FileRead.h"
@@ -182,7 +185,8 @@ private:
 // existing key replaced in place, a new one appended at the end of its
 // section, the section and the file made when missing, UTF-16LE for a new
 // file). A change that writeProfileString would refuse is left out and makes
-// the result false, as does an I/O error. Nothing to change writes nothing.
+// the result false, as does an I/O error. Nothing to change writes nothing,
+// nor do lines left out and written again with the values they held.
 bool rewriteProfileSection(std::wstring_view section, const std::function<bool(std::wstring_view key)>& drop,
                            const std::vector<std::pair<std::wstring, std::wstring>>& values,
                            const std::string& path, FileError* why = nullptr);

@@ -501,7 +501,8 @@ bool setValue(const std::string& file, std::wstring_view key, Value value, FileE
         return false;
     std::lock_guard<std::recursive_mutex> lock(changeMutex());
     return changeHive(file, [&](Hive& hive) -> std::optional<bool> {
-        putValue(hive, path, value);
+        if (!putValue(hive, path, value))
+            return true; // the value it holds already
         return std::nullopt;
     }, why);
 }

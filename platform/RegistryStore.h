@@ -62,7 +62,8 @@ public:
     // Names of the values of a key, in the order they were created.
     std::vector<std::wstring> valueNames(std::wstring_view key) const;
 
-    // Values. The setters create the key when missing; the getters give
+    // Values. The setters create the key when missing; one that sets the
+    // value the store holds already writes nothing. The getters give
     // nullopt when the key or value is missing or of another kind.
     std::optional<std::wstring> getString(std::wstring_view key, std::wstring_view name) const;
     bool setString(std::wstring_view key, std::wstring_view name, std::wstring_view value,

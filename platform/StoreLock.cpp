@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <optional>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -312,6 +313,15 @@ void letGo(const StorePlace& place, const std::string& name, UniqueFd& fd, int l
     fd = UniqueFd();
 }
 
+// Whether the lock file at name is free now: nothing there, or a file whose
+// lock is had at once (and let go again; the file stays as it is).
+bool lockFileFree(const StorePlace& place, const std::string& name)
+{
+    FileError ignored;
+    const UniqueFd fd = openLockFile(place, name, false, 0, ignored);
+    return !fd || lockNow(fd.get()) != EWOULDBLOCK;
+}
+
 } // namespace
 
 void StoreLock::SetWaitForTests(int milliseconds) { waitMs = milliseconds; }
@@ -382,6 +392,10 @@ StoreLock::StoreLock(const std::string& path)
     // writer that waits for the lock file, so a holder that comes back for
     // another turn queues behind it and the turns go round.
     HeldFile queue = takeLockFile(place_, queueName(place_), mode, deadline, failure_);
+    // The line held past the wait: by a writer that waits for the lock file
+    // (whose holder is the one in the way) or by another program that holds
+    // the queue file itself, which is then the file to name.
+    const bool queueInTheWay = failure_.kind == Kind::Busy && lockFileFree(place_, name_);
     if (queue.fd) {
         HeldFile lock = takeLockFile(place_, name_, mode, deadline, failure_);
         if (lock.fd) {
@@ -392,7 +406,8 @@ StoreLock::StoreLock(const std::string& path)
         letGo(place_, queueName(place_), queue.fd, queue.live);
     }
     if (failure_.kind == Kind::Busy) {
-        failure_.target = shown; // the lock another holds, whichever file was waited on
+        if (!queueInTheWay)
+            failure_.target = shown;
         if (actionDepth > 0)
             actionBusy = true;
     }
@@ -446,6 +461,31 @@ bool changeStore(const std::string& path, const std::function<StoreChange(const 
         return false;
     };
     auto unchanged = [&](const StoreChange& made) { return made.result || made.why.kind == Kind::None ? made.result : failed(made.why); };
+    // New bytes the same as the old ones change nothing.
+    auto writes = [](const StoreBytes& found, const StoreChange& made) {
+        return made.write && !(found.exists && found.why.kind == Kind::None && made.bytes == found.bytes);
+    };
+    // What the change makes of the store as it stands, before its lock is
+    // asked for: a change that writes nothing neither waits for a held lock
+    // nor keeps other writers waiting. What it makes is kept for the store
+    // as the lock finds it, where that is the same.
+    std::optional<std::pair<StoreBytes, StoreChange>> looked;
+    {
+        StorePlace place;
+        FileError ignored;
+        if (findStorePlace(path, place, &ignored)) {
+            StoreBytes found = readStoreAt(place, maxBytes);
+            StoreChange made = change(found);
+            if (!writes(found, made))
+                return unchanged(made);
+            looked.emplace(std::move(found), std::move(made));
+        }
+    }
+    const auto changeOf = [&](const StoreBytes& found) {
+        if (looked && looked->first == found)
+            return looked->second;
+        return change(found);
+    };
     bool madeFolder = false;
     for (;;) {
         StoreLock lock(path);
@@ -458,8 +498,8 @@ bool changeStore(const std::string& path, const std::function<StoreChange(const 
                 found = readStoreAt(lock.place(), maxBytes);
             else if (!failure.missing())
                 found = {true, {}, failure};
-            const StoreChange made = change(found);
-            if (!made.write)
+            const StoreChange made = changeOf(found);
+            if (!writes(found, made))
                 return unchanged(made);
             if (!lock.walked() && failure.missing() && !makeFolder.empty() && !madeFolder) {
                 madeFolder = true;
@@ -474,8 +514,8 @@ bool changeStore(const std::string& path, const std::function<StoreChange(const 
         }
         for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
             const StoreBytes found = readStoreAt(lock.place(), maxBytes);
-            const StoreChange made = change(found);
-            if (!made.write)
+            const StoreChange made = changeOf(found);
+            if (!writes(found, made))
                 return unchanged(made);
             ReplacingFile file(lock.place(), path);
             if (!file.write(made.bytes))

@@ -121,7 +121,9 @@ struct StoreChange {
 // Changes a store under its lock: reads it, lets change make the new bytes,
 // writes them beside it and renames them over it, once more from what is
 // there when another program changed it meanwhile. A change that writes
-// nothing needs no lock. makeFolder: the store's folder, made when it is
+// nothing, or writes the bytes the store holds, writes nothing and is judged
+// on the store as it is before its lock is asked for: it neither waits for a
+// held lock nor holds one. makeFolder: the store's folder, made when it is
 // missing and the change writes. False with the reason when the change was
 // not made.
 bool changeStore(const std::string& path, const std::function<StoreChange(const StoreBytes& found)>& change,

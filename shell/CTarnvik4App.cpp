@@ -16,6 +16,7 @@
 #include "platform/WaitCursor.h"
 #include "platform/qt/ControlPanel.h"
 #include "platform/qt/PrintSupport.h"
+#include "platform/qt/InputHold.h"
 #include "platform/qt/ModalActivation.h"
 #include "platform/qt/QtMessageHook.h"
 #include "platform/qt/QtText.h"
@@ -95,9 +96,9 @@ CTarnvik4App::CTarnvik4App()
     model::SetTextLookup([](const std::string& key) { return GetLangText(key); });
     platform::setWaitCursorHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
                                  [] { QApplication::restoreOverrideCursor(); });
-    // While a store write waits for another program, the windows repaint
-    // and no input runs.
-    platform::StoreLock::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // While a store write waits for another program, the windows repaint;
+    // the user's input is kept for after the wait and its box.
+    platform::StoreLock::SetWaitPump(platform::pumpKeepingInput);
 }
 
 CTarnvik4App::~CTarnvik4App()

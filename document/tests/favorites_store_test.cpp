@@ -12,6 +12,7 @@
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -493,6 +494,31 @@ TEST_F(FavoritesStoreTest, EditsFindTheirEntriesByWhatTheyAre)
     ASSERT_TRUE(EditFavorites({{was[0], std::nullopt}}, missed));
     EXPECT_EQ(missed, std::vector<size_t>{0});
     EXPECT_EQ(doctest::readBytes(allUsersFile()), before);
+}
+
+// The list written again as it stands (the Favorites dialog's OK with no
+// change), its entries away from the end of the store: nothing is written,
+// the file keeps its inode and its time.
+TEST_F(FavoritesStoreTest, TheListWrittenAgainAsItIsWritesNothing)
+{
+    for (const char* t : {"A", "B"}) {
+        auto text = makeText(t);
+        AddFavorite(text.get());
+    }
+    WriteSettingInt(2, "After.The.List", 1);
+    const SettingsSnapshot read(2);
+    const std::vector<FavoriteKeys> list{ReadFavoriteKeys(read, 1), ReadFavoriteKeys(read, 2)};
+    struct stat was {};
+    ASSERT_EQ(::stat(allUsersFile().c_str(), &was), 0);
+    ASSERT_TRUE(ReplaceFavorites(list));
+    std::vector<size_t> missed;
+    ASSERT_TRUE(EditFavorites({{list[1], list[1]}}, missed));
+    EXPECT_TRUE(missed.empty());
+    struct stat now {};
+    ASSERT_EQ(::stat(allUsersFile().c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
 }
 
 TEST_F(FavoritesStoreTest, WorkpieceIsRefusedAndNothingIsWritten)

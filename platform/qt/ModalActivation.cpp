@@ -59,28 +59,48 @@ protected:
         auto* window = qobject_cast<QWidget*>(watched);
         if (!window || !window->isWindow() || !window->isModal())
             return false;
-        QPointer<QWidget> owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        owner_ = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        pending_ = true;
         // After the closing's own activation changes have been delivered; by
         // then the next modal window of a sequence may be open, and keeps the keyboard.
-        QTimer::singleShot(0, this, [owner] {
-            QWidget* next = QApplication::activeModalWidget();
-            if (!next && owner && owner->isVisible())
-                next = owner;
-            if (!next)
-                next = shownWorkWindow();
-            if (next)
-                activate(next, false);
-        });
+        QTimer::singleShot(0, this, [this] { handBack(); });
         return false;
     }
+
+public:
+    // The keyboard handed back after the last modal window that closed, when
+    // that is still to be done.
+    void handBack()
+    {
+        if (!pending_)
+            return;
+        pending_ = false;
+        QWidget* next = QApplication::activeModalWidget();
+        if (!next && owner_ && owner_->isVisible())
+            next = owner_;
+        if (!next)
+            next = shownWorkWindow();
+        if (next)
+            activate(next, false);
+    }
+
+private:
+    QPointer<QWidget> owner_;
+    bool pending_ = false;
 };
+
+QPointer<ModalActivation>& activationFilter()
+{
+    static QPointer<ModalActivation> filter;
+    return filter;
+}
 
 } // namespace
 
 void returnActivationAfterModalDialogs()
 {
     // Goes with the application; a later application gets a filter of its own.
-    static QPointer<ModalActivation> filter;
+    QPointer<ModalActivation>& filter = activationFilter();
     if (!filter && qApp) {
         filter = new ModalActivation(qApp);
         qApp->installEventFilter(filter);
@@ -108,6 +128,12 @@ void giveKeyboardToWork()
         activate(modal, false);
     else if (QWidget* window = shownWorkWindow())
         activate(window, true);
+}
+
+void handKeyboardBackNow()
+{
+    if (ModalActivation* filter = activationFilter())
+        filter->handBack();
 }
 
 } // namespace platform

@@ -26,6 +26,11 @@ void setWorkWindow(QWidget* window, std::function<QWidget*()> workArea);
 // yet, between two dialogs or before the first click).
 QWidget* dialogOwner();
 
+// The keyboard handed back after a modal window that just closed, now
+// rather than at the next turn of the event loop: input kept meanwhile goes
+// where the keyboard is then.
+void handKeyboardBackNow();
+
 // Activates the work window with the keyboard in its work area, or the modal
 // window on top when one is open; at start, once the window is shown.
 void giveKeyboardToWork();

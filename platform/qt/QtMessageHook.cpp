@@ -1,5 +1,6 @@
 #include "platform/qt/QtMessageHook.h"
 
+#include "platform/qt/InputHold.h"
 #include "platform/qt/ModalActivation.h"
 #include "platform/qt/QtText.h"
 
@@ -158,6 +159,7 @@ QMessageBox::Icon iconOf(unsigned flags)
 
 int QtMessageHook::messageBox(const MessageBoxRequest& request)
 {
+    keepInputOnItsWay();
     QWidget* parent = parent_ ? parent_ : dialogOwner();
     CopyingMessageBox box(parent);
     box.setWindowTitle(request.caption.empty() ? caption_ : fromWide(request.caption));
@@ -250,6 +252,7 @@ QString qtFileFilter(const std::wstring& filter)
 
 std::optional<std::string> QtMessageHook::fileDialog(const FileDialogRequest& request)
 {
+    keepInputOnItsWay();
     QWidget* parent = parent_ ? parent_ : dialogOwner();
     QFileDialog dialog(parent, fromWide(request.title));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

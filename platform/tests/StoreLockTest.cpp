@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -192,6 +193,51 @@ TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
                       + L". Nothing was changed; try again.");
         // Once the holder is gone the store is written again.
         EXPECT_TRUE(w.add(store, 1, 1));
+    }
+    platform::StoreLock::SetWaitForTests(-1);
+}
+
+// The file a refused write names is the one held: the lock file, the queue
+// file when another program holds only that, and the lock file when both are
+// held (the queue's holder is then a writer waiting for the lock). Held with
+// an open file description of their own, as flock(1) holds them.
+TEST(StoreLock, ABusyWriteNamesTheFileThatIsHeld)
+{
+    platform::StoreLock::SetWaitForTests(150);
+    struct Case {
+        bool lock, queue;
+        const char* named;
+    };
+    for (const Case c : {Case{true, false, "lock"}, Case{false, true, "queue"}, Case{true, true, "lock"}}) {
+        for (const Writer& w : kWriters) {
+            SCOPED_TRACE(std::string(w.name) + ", held: " + (c.lock ? "lock " : "") + (c.queue ? "queue" : ""));
+            TempDir dir;
+            const std::string store = dir.file(w.file);
+            ASSERT_TRUE(w.add(store, 0, 0));
+            const std::string before = read(store);
+            std::vector<int> held;
+            for (const auto& [on, suffix] : {std::pair{c.lock, ".lock"}, std::pair{c.queue, ".queue"}}) {
+                if (!on)
+                    continue;
+                held.push_back(::open(dir.file(std::string(".") + w.file + suffix).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+                ASSERT_EQ(::flock(held.back(), LOCK_EX | LOCK_NB), 0);
+            }
+            FileError why;
+            const bool written = std::string(w.name) == "registry"
+                                     ? platform::RegistryStore(store).setInt(L"Software\\T", L"late", 1, &why)
+                                     : platform::writeProfileString(std::wstring_view(L"LAST_USED_VALUES"),
+                                                                    std::wstring_view(L"late"), std::wstring_view(L"1"),
+                                                                    store, &why);
+            for (const int fd : held)
+                ::close(fd);
+            EXPECT_FALSE(written);
+            EXPECT_EQ(why.kind, Kind::Busy);
+            EXPECT_EQ(read(store), before);
+            EXPECT_EQ(platform::fileErrorText(store, why),
+                      platform::utf8ToWide(store) + L" is being changed by another program, which holds its lock "
+                          + platform::utf8ToWide(dir.file(std::string(".") + w.file + "." + c.named))
+                          + L". Nothing was changed; try again.");
+        }
     }
     platform::StoreLock::SetWaitForTests(-1);
 }
@@ -567,6 +613,96 @@ TEST(StoreLock, AWaitingWriterRepaintsAndNoWriteWaitsInsideAnother)
     EXPECT_FALSE(fs::exists(other));
     EXPECT_FALSE(fs::exists(otherRegistry));
     EXPECT_TRUE(addKey(other, L"after"));
+    platform::StoreLock::SetWaitForTests(-1);
+}
+
+// A write that leaves the store as its readers find it writes nothing: the
+// file keeps its bytes, its time and its inode, and a held lock is neither
+// waited for nor needed. Settings and favourites (entries left out and
+// written again as they were, away from the section's end), and the registry.
+TEST(StoreLock, AWriteThatChangesNothingWritesNothing)
+{
+    const std::string settings = "[LAST_USED_VALUES]\r\nCount=2\r\nEntry.1=a\r\nEntry.2=b\r\n Spaced = x \r\nOther=1\r\n";
+    const std::string registry = "[Software\\T]\r\n\"n\"=dword:00000007\r\n\"s\"=\"text\"\r\n";
+    using Values = std::vector<std::pair<std::wstring, std::wstring>>;
+    const auto rewrite = [](const std::string& store, bool dropEntries, const Values& values) {
+        return platform::rewriteProfileSection(
+            L"LAST_USED_VALUES",
+            [&](const platform::ProfileSectionSnapshot&, std::function<bool(std::wstring_view)>& drop, Values& v) {
+                if (dropEntries)
+                    drop = [](std::wstring_view key) { return key.starts_with(L"Entry."); };
+                v = values;
+            },
+            store);
+    };
+    const auto set = [](const std::string& store, const wchar_t* key, std::optional<std::wstring_view> value) {
+        return platform::writeProfileString(std::wstring_view(L"LAST_USED_VALUES"), std::wstring_view(key), value, store);
+    };
+    struct Case {
+        const char* name;
+        bool isRegistry;
+        std::function<bool(const std::string& store)> write;
+    };
+    const Case cases[] = {
+        {"a key set to its value", false, [&](const std::string& s) { return set(s, L"Count", L"2"); }},
+        {"a value written with blanks around it", false, [&](const std::string& s) { return set(s, L"spaced", L"x"); }},
+        {"a missing key deleted", false, [&](const std::string& s) { return set(s, L"Nope", std::nullopt); }},
+        {"many keys set to their values", false,
+         [&](const std::string& s) { return rewrite(s, false, {{L"Count", L"2"}, {L"Entry.1", L"a"}}); }},
+        {"a list written again as it is", false,
+         [&](const std::string& s) { return rewrite(s, true, {{L"Count", L"2"}, {L"Entry.1", L"a"}, {L"Entry.2", L"b"}}); }},
+        {"a registry number set to its value", true,
+         [](const std::string& s) { return platform::RegistryStore(s).setInt(L"Software\\T", L"n", 7); }},
+        {"a registry text set to its value", true,
+         [](const std::string& s) { return platform::RegistryStore(s).setString(L"software\\t", L"S", L"text"); }},
+        {"registry changes that change nothing", true,
+         [](const std::string& s) {
+             platform::RegistryStore::Change same, gone;
+             same.kind = platform::RegistryStore::Change::Kind::SetInt;
+             same.key = L"Software\\T";
+             same.name = L"n";
+             same.number = 7;
+             gone.kind = platform::RegistryStore::Change::Kind::DeleteValue;
+             gone.key = L"Software\\T";
+             gone.name = L"missing";
+             return platform::RegistryStore(s).apply({same, gone})
+                    && platform::RegistryStore(s).createKey(L"Software\\T");
+         }},
+    };
+    platform::StoreLock::SetWaitForTests(2000);
+    int pumps = 0;
+    platform::StoreLock::SetWaitPump([&] { ++pumps; });
+    for (const Case& c : cases) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", lock held" : ""));
+            TempDir dir;
+            const std::string store = dir.file(c.isRegistry ? "registry.ini" : "settingsW.ini");
+            const std::string before = c.isRegistry ? registry : settings;
+            std::ofstream(store, std::ios::binary) << before;
+            struct stat was {};
+            ASSERT_EQ(::stat(store.c_str(), &was), 0);
+            // A later write would have a later time, even on a coarse clock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            int lock = -1;
+            if (held) {
+                lock = ::open(dir.file(c.isRegistry ? ".registry.ini.lock" : ".settingsW.ini.lock").c_str(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+            }
+            pumps = 0;
+            EXPECT_TRUE(c.write(store));
+            if (lock >= 0)
+                ::close(lock);
+            EXPECT_EQ(pumps, 0) << "waited for the lock";
+            struct stat now {};
+            ASSERT_EQ(::stat(store.c_str(), &now), 0);
+            EXPECT_EQ(read(store), before);
+            EXPECT_EQ(now.st_ino, was.st_ino);
+            EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+            EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+        }
+    }
+    platform::StoreLock::SetWaitPump(nullptr);
     platform::StoreLock::SetWaitForTests(-1);
 }
 

@@ -1599,7 +1599,8 @@ void countWrite(const std::string& temporary)
 
 // A start writes what it owes each store in one write: to the per-user
 // settings on the first start the unit answer, the seeded last-used values,
-// the look and the layout-reset key, on a later start what is left of them;
+// the look and the layout-reset key, on a later start what is left of them
+// (nothing, where they stand);
 // to the registry store the look, the workpiece and a window layout reset.
 TEST_F(ShellEnv, AStartWritesWhatItOwesInOneWrite)
 {
@@ -1643,7 +1644,8 @@ TEST_F(ShellEnv, AStartWritesWhatItOwesInOneWrite)
         {
             CTarnvik4App app;
             ASSERT_TRUE(app.InitInstance(arguments()));
-            EXPECT_EQ(writesMade()[file], 1);
+            // A later start finds the settings it writes standing: it writes nothing there.
+            EXPECT_EQ(writesMade()[file], start.fresh ? 1 : 0);
             EXPECT_LE(writesMade()[registry], 1);
             if (start.fresh || start.resetLayout) {
                 EXPECT_EQ(writesMade()[registry], 1);

@@ -18,6 +18,9 @@
 #include "shell/NewTextPaneCommands.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWizard>
 
@@ -237,6 +240,164 @@ TEST_F(BusyStore, TheSettingsDialogsOkWaitsOnceAndSaysOnce)
     EXPECT_LT(msSince(ok), 2 * kWaitMs);
     EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"The settings could not be saved." + busyReason()}));
     EXPECT_EQ(stored("Settings.dynamicTextWidth"), L"");
+}
+
+// Keys typed while a write waits for the held store are the user's input for
+// where they were typed: kept through the wait and the box it ends in, and
+// given to their field once the box is answered, never to the box. Typed
+// here with the program's own boxes, where the keyboard is: the first key
+// starts the wait, the others come during it; the box is answered with a key
+// typed once it shows, and the lock is let go meanwhile.
+class KeysDuringAWait : public BusyStore {
+protected:
+    void launch()
+    {
+        shelltest::settle();
+        app.reset();
+        app = std::make_unique<CTarnvik4App>();
+        app->InstallQtMessageHook();
+        ASSERT_TRUE(app->InitInstance({"Tarnvik5"}));
+        frame = app->MainFrame();
+        view = frame->ViewWindow();
+        doc = app->Document();
+        shelltest::settle();
+    }
+    static void typeHere(QKeySequence keys)
+    {
+        for (int i = 0; i < keys.count(); ++i)
+            QTest::keyClick(QGuiApplication::focusWindow(), keys[i].key(), keys[i].keyboardModifiers());
+    }
+    // Types first where the keyboard is while the lock is held; the other
+    // keys come during the wait that key starts. Counts the boxes that
+    // show; the first lets the lock go, and each is answered with Return
+    // once it has the keyboard.
+    void typeWhileHeld(Qt::Key first, QKeySequence during)
+    {
+        whileHeld([first] { typeHere(QKeySequence(first)); }, during);
+    }
+    void whileHeld(const std::function<void()>& first, QKeySequence during)
+    {
+        HeldLock held(lockFile);
+        boxes = 0;
+        boxTexts.clear();
+        boxStayedOpen = false;
+        QPointer<QWidget> seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == seen || !box->isVisible() || QGuiApplication::focusWindow() != box->windowHandle())
+                return;
+            seen = box;
+            boxTexts.push_back(box->text().remove(QChar(0x2060)));
+            if (++boxes == 1) {
+                held.release();
+                // Nothing typed before it showed answers it.
+                shelltest::handlePendingEvents();
+                boxStayedOpen = box->isVisible();
+            }
+            typeHere(QKeySequence(Qt::Key_Return));
+        });
+        watch.start(20);
+        // The first turn of the event loop is inside the wait (its pump).
+        QTimer::singleShot(0, [during] { typeHere(during); });
+        first();
+        shelltest::settle();
+        watch.stop();
+    }
+
+    int boxes = 0;
+    QStringList boxTexts;
+    bool boxStayedOpen = false;
+};
+
+TEST_F(KeysDuringAWait, LetterSpacingKeepsEveryDigitTyped)
+{
+    launch();
+    StdText* text = addText(10, 10);
+    shelltest::markSelected(*app->View(), *frame, {text});
+    frame->UpdatePropertiesPane(text);
+    frame->UpdateCamParamPane(text);
+    frame->PropertiesDock()->raise();
+    shelltest::settle();
+    auto* spacing = qobject_cast<QLineEdit*>(frame->PropertiesPane()->control(1018));
+    ASSERT_NE(spacing, nullptr);
+    spacing->setFocus(Qt::OtherFocusReason);
+    shelltest::settle();
+    ASSERT_EQ(QApplication::focusWidget(), spacing);
+    typeHere(QKeySequence(Qt::CTRL | Qt::Key_A)); // the first key types over the field
+
+    typeWhileHeld(Qt::Key_2, QKeySequence(Qt::Key_3, Qt::Key_Return));
+    // The Return typed during the wait is the field's, which answers it so.
+    EXPECT_EQ(boxTexts, QStringList({QString::fromStdWString(L"A setting you changed was not saved." + busyReason()),
+                                     QStringLiteral("To confirm the new value, you must click the Apply button.")}));
+    EXPECT_TRUE(boxStayedOpen);
+    shelltest::waitUntil([spacing] { return spacing->text() != QStringLiteral("2"); });
+    EXPECT_EQ(spacing->text(), QStringLiteral("23"));
+    EXPECT_EQ(text->params.CharSpace, 23.0);
+    EXPECT_EQ(std::stod(platform::wideToUtf8(stored("Param.CharSpace"))), 23.0);
+}
+
+// A key typed during the wait that is a shortcut of the window runs as that
+// shortcut after the box: F6 takes the keyboard from the drawing to a pane.
+TEST_F(KeysDuringAWait, AShortcutTypedDuringAWaitRunsAfterTheBox)
+{
+    launch();
+    view->setFocus(Qt::OtherFocusReason);
+    shelltest::settle();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    whileHeld([this] { clickRibbon(ids::ID_VIEW_CHK_OUTLINE); }, QKeySequence(Qt::Key_F6));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(boxStayedOpen);
+    // QTest's click reaches the button outside Qt's own delivery, as no
+    // user's click does: the hand-on may come a turn of the loop later.
+    EXPECT_TRUE(shelltest::waitUntil([this] { return QApplication::focusWidget() != view; }));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->window(), frame);
+}
+
+TEST_F(KeysDuringAWait, TheWizardsFontListMovesByEveryArrowKey)
+{
+    for (const char* name : {"B.fnt", "C.fnt", "D.fnt", "E.fnt", "F.fnt"})
+        std::ofstream(programDir + "/FONTS/" + name, std::ios::binary) << shelltest::lineFont();
+    launch();
+    int reference = -1, reached = -1, start = -1;
+    CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+        struct Close {
+            CWizardSheet& sheet;
+            ~Close() { sheet.reject(); }
+        } close{sheet};
+        shelltest::handlePendingEvents();
+        auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage());
+        ASSERT_NE(page, nullptr);
+        page->Panel().Type(1088, "AB");
+        CFontCombo* fonts = page->m_ComboSpecial;
+        fonts->SelectFont("B.fnt");
+        page->OnSelchangeComboSpecial();
+        sheet.activateWindow();
+        fonts->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(shelltest::waitUntil([&] {
+            return QApplication::focusWidget() == fonts && QGuiApplication::focusWindow() == sheet.windowHandle();
+        }));
+        start = fonts->currentIndex();
+        // Where three arrow keys take the list on a free store, and back.
+        typeHere(QKeySequence(Qt::Key_Down, Qt::Key_Down, Qt::Key_Down));
+        reference = fonts->currentIndex();
+        typeHere(QKeySequence(Qt::Key_Up, Qt::Key_Up, Qt::Key_Up));
+        ASSERT_EQ(fonts->currentIndex(), start);
+
+        typeWhileHeld(Qt::Key_Down, QKeySequence(Qt::Key_Down, Qt::Key_Down));
+        shelltest::waitUntil([&] { return fonts->currentIndex() == reference; });
+        reached = fonts->currentIndex();
+    };
+    QTest::mouseClick(frame->NewTextPane()->control(1007), Qt::LeftButton);
+    CWizardSheet::Script() = nullptr;
+    shelltest::settle();
+    ASSERT_GT(reference, start);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(boxStayedOpen);
+    EXPECT_EQ(reached, reference);
+    EXPECT_EQ(stored("WizPageTxtAndFnt.SelectedFontStdIndex"), std::to_wstring(reference));
 }
 
 // A start whose seeds the held store refused uses them from memory: the
