@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 #include "platform/RasterSurface.h"
 #include "platform/RecordingSurface.h"
+#include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
@@ -505,4 +506,34 @@ TEST_F(DocEnv, ClosingStartsTheUpdaterOnceWhenAsked)
     for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
         ::usleep(20000);
     EXPECT_EQ(doctest::readBytes(marker), "/update\n");
+}
+
+// A registry store another program is changing refuses what the program
+// keeps there (the recent files, the workpiece, the window layout) with a
+// box naming it, once for each user action and for each write of none;
+// free again, it keeps the next write.
+TEST_F(DocEnv, ARegistryStoreAnotherProgramHoldsIsSaidAtEachAction)
+{
+    const std::string file = AppProfile::Store().file();
+    platform::StoreLock::SetWaitForTests(200);
+    auto held = std::make_unique<platform::StoreLock>(file);
+    ASSERT_TRUE(held->ok());
+    hook.clear();
+    {
+        shared::SettingsAction action("The settings could not be saved.");
+        AppProfile::WriteInt(L"Workspace", L"Left", 1);
+        AppProfile::WriteInt(L"Workspace", L"Top", 2);
+    }
+    AppProfile::WriteString(L"Recent File List", L"File1", L"a.rit");
+    held.reset();
+    platform::StoreLock::SetWaitForTests(-1);
+    const std::wstring busy = L"\n" + platform::utf8ToWide(file) + L" is being changed by another program, which holds its lock "
+                              + platform::utf8ToWide(root + "/.registry.ini.lock") + L". Nothing was changed; try again.";
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"The settings could not be saved." + busy,
+                                                          L"A setting you changed was not saved." + busy}));
+    EXPECT_EQ(AppProfile::GetInt(L"Workspace", L"Left", 0), 0);
+    EXPECT_EQ(AppProfile::GetString(L"Recent File List", L"File1", L""), L"");
+    AppProfile::WriteInt(L"Workspace", L"Left", 3);
+    EXPECT_EQ(AppProfile::GetInt(L"Workspace", L"Left", 0), 3);
+    EXPECT_EQ(hook.boxTexts().size(), 2u);
 }

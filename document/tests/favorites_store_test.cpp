@@ -477,11 +477,14 @@ TEST_F(FavoritesStoreTest, EditsFindTheirEntriesByWhatTheyAre)
     ASSERT_TRUE(AddFavorite(added.get()));
 
     auto retyped = makeText("BA");
+    // New texts for the favourites deleted and changed elsewhere: neither is kept.
+    auto lateA = makeText("A2"), lateBB = makeText("BB3");
     std::vector<size_t> missed;
     ASSERT_TRUE(EditFavorites({{was[2], std::nullopt}, {was[1], FavoriteKeysOf(*retyped)},
-                               {was[0], std::nullopt}, {was[3], std::nullopt}},
+                               {was[0], std::nullopt}, {was[3], std::nullopt},
+                               {was[0], FavoriteKeysOf(*lateA)}, {was[3], FavoriteKeysOf(*lateBB)}},
                               missed));
-    EXPECT_EQ(missed, (std::vector<size_t>{2, 3}));
+    EXPECT_EQ(missed, (std::vector<size_t>{2, 3, 4, 5}));
     const SettingsSnapshot now(2);
     EXPECT_EQ(GetFavoriteEntries(now), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(GetFavoriteCount(now), 3);

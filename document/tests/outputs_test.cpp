@@ -15,6 +15,7 @@
 #include "platform/DynamicLibrary.h"
 #include "model/CMMDisplay.h"
 #include "platform/RecordingSurface.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 #include "platform/WaitCursor.h"
 #include "shared/LangText.h"
@@ -1069,7 +1070,15 @@ TEST_F(OutputsTest, ProgramNumberAndCommentComeBackUnchangedAtTheNextStart)
             data.comment = "\x80 10 \x93x\x94";
             return platform::IDOK;
         });
+        // The dialog's OK gives the store its four values in one write.
+        static int settingsWrites;
+        settingsWrites = 0;
+        platform::ReplacingFile::SetAfterMakeForTests([](const std::string& temporary) {
+            settingsWrites += fs::path(temporary).filename().string().starts_with(".settingsW.ini.");
+        });
         p->doc->CreateNC(); // the NC file choice finds no library and ends the road
+        platform::ReplacingFile::SetAfterMakeForTests(nullptr);
+        EXPECT_EQ(settingsWrites, 1);
     }
     for (int run = 0; run < 2; ++run) {
         std::string progNr, comment;

@@ -729,11 +729,30 @@ std::string utf16Settings24Parts()
     return "\xFF\xFE" + largeSettings(24 * kPart, "Svenska", asUtf16WithoutMark);
 }
 
+// A narrow settings file of exactly `bytes` bytes that ends in its
+// LAST_USED_VALUES section: a narrow "Unit=1" adds its 8 bytes to it.
+std::string narrowSettingsOf(std::size_t bytes)
+{
+    const std::string tail = "[LAST_USED_VALUES]\r\nLanguage=Svenska\r\n";
+    const std::string pad = "P=" + std::string(1020, 'x') + "\r\n";
+    std::string file = "[PADDING]\r\n";
+    while (file.size() + 2 * pad.size() + tail.size() < bytes)
+        file += pad;
+    file += "Q=" + std::string(bytes - file.size() - tail.size() - 4, 'x') + "\r\n";
+    return file + tail;
+}
+
+bool writeNarrowUnit(const std::string& path, FileError* why)
+{
+    return writeProfileString("LAST_USED_VALUES", "Unit", "1", path, why);
+}
+
 struct BoundCase {
     const char* name;
     std::string (*bytes)();
     bool (*write)(const std::string& path, FileError* why);
     bool written;
+    std::size_t writtenSize = 0; // when set, the file's size once written
 };
 
 const BoundCase kBoundCases[] = {
@@ -764,6 +783,10 @@ const BoundCase kBoundCases[] = {
          return writeProfileString(L"LAST_USED_VALUES", L"Unit", L"1", path, why);
      },
      true},
+    // The edge: a file the write makes exactly as large as the bound is
+    // written (and read), one byte more is not.
+    {"NarrowFileWrittenToTheBoundExactly", [] { return narrowSettingsOf(kBound - 8); }, writeNarrowUnit, true, kBound},
+    {"NarrowFileOneByteOverTheBound", [] { return narrowSettingsOf(kBound - 7); }, writeNarrowUnit, false},
 };
 
 void PrintTo(const BoundCase& c, std::ostream* os)
@@ -794,6 +817,9 @@ TEST_P(IniProfileBound, AWriteNeverMakesAFileTheReaderRefuses)
     EXPECT_TRUE(profileFileReadable(path));
     EXPECT_TRUE(getProfileString(L"LAST_USED_VALUES", L"Unit", L"", path) == (c.written ? L"1" : L""));
     EXPECT_EQ(getProfileString("LAST_USED_VALUES", "Language", "", path).substr(0, 7), "Svenska");
+    if (c.writtenSize) {
+        EXPECT_EQ(std::filesystem::file_size(path), c.writtenSize);
+    }
     if (c.written)
         return;
     EXPECT_EQ(why.kind, FileError::Kind::TooLarge);

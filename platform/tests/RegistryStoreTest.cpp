@@ -77,6 +77,50 @@ TEST(RegistryStore, KeysSubkeysAndSubtreeDelete)
     EXPECT_EQ(store.subKeys(kApp), (std::vector<std::wstring>{L"Version 4.0", L"Recent File List"}));
 }
 
+// A value named twice in the file is read, listed and written back once,
+// as its later line. The changes of one write each see the ones before
+// them: a value deleted earlier in it is not found by a change worked out
+// from the store, and a key deleted and made again holds only what came
+// after the deletion.
+TEST(RegistryStore, ChangesOfOneWriteSeeTheOnesBeforeThem)
+{
+    using Change = RegistryStore::Change;
+    test::TempDir dir;
+    const std::string file = dir.file("registry.ini");
+    const std::wstring recent = kApp + L"\\Recent File List";
+    ASSERT_TRUE(writeFileBytes(file, "[Software\\QuarvelBrisendal\\Tarnvik4\\Recent File List]\r\n"
+                                     "\"File1\"=\"old.rit\"\r\n\"File2\"=\"b.rit\"\r\n\"File1\"=\"a.rit\"\r\n"
+                                     "[Software\\QuarvelBrisendal\\Tarnvik4\\Workspace\\Pane]\r\n"
+                                     "\"x\"=dword:00000001\r\n"));
+    RegistryStore store(file);
+    EXPECT_EQ(store.getString(recent, L"File1"), std::optional<std::wstring>(L"a.rit"));
+    EXPECT_EQ(store.valueNames(recent), (std::vector<std::wstring>{L"File1", L"File2"}));
+
+    std::optional<std::wstring> seen = L"not read";
+    Change read;
+    read.from = [&](const RegistryStore::StringReader& found) {
+        seen = found(recent, L"File2");
+        return std::vector<Change>{};
+    };
+    const auto change = [](Change::Kind kind, const std::wstring& key, const std::wstring& name = {}, int number = 0) {
+        Change c;
+        c.kind = kind;
+        c.key = key;
+        c.name = name;
+        c.number = number;
+        return c;
+    };
+    ASSERT_TRUE(store.apply({change(Change::Kind::DeleteValue, recent, L"file2"), read,
+                             change(Change::Kind::DeleteTree, kWorkspace),
+                             change(Change::Kind::SetInt, kWorkspace + L"\\Pane", L"y", 2)}));
+    EXPECT_EQ(seen, std::nullopt);
+    EXPECT_EQ(store.valueNames(recent), std::vector<std::wstring>{L"File1"});
+    EXPECT_EQ(store.getString(recent, L"File1"), std::optional<std::wstring>(L"a.rit"));
+    EXPECT_EQ(store.valueNames(kWorkspace + L"\\Pane"), std::vector<std::wstring>{L"y"});
+    EXPECT_EQ(store.getInt(kWorkspace + L"\\Pane", L"y"), std::optional<std::int32_t>(2));
+    EXPECT_EQ(store.subKeys(kApp), (std::vector<std::wstring>{L"Recent File List", L"Workspace"}));
+}
+
 // A store read once is read again when another program rewrites it in
 // place, in the same tick of the file system's clock and to the same size.
 TEST(RegistryStore, AReadSeesTheFileAsAnotherProgramLeftIt)
@@ -174,4 +218,27 @@ TEST(RegistryStore, AChangeNeverMakesAStoreItsReaderRefuses)
         ASSERT_TRUE(readFileBytes(file, after));
         EXPECT_EQ(after, bytes);
     }
+}
+
+// A change that makes the store exactly as large as its reader takes is
+// written and read as the next start reads it; one byte more is refused
+// and leaves the store as it was.
+TEST(RegistryStore, AStoreAtItsBoundIsWrittenAndOneByteMoreIsNot)
+{
+    constexpr std::size_t kBound = 16u << 10;
+    const test::StoreBound bound(kBound);
+    test::TempDir dir;
+    const std::string file = dir.file("registry.ini");
+    RegistryStore store(file);
+    ASSERT_TRUE(store.setString(L"Software\\T", L"Text", L""));
+    const std::wstring fill(kBound - std::filesystem::file_size(file), L'x');
+    ASSERT_TRUE(store.setString(L"Software\\T", L"Text", fill));
+    EXPECT_EQ(std::filesystem::file_size(file), kBound);
+    EXPECT_TRUE(RegistryStore(file).readable());
+    EXPECT_EQ(RegistryStore(file).getString(L"Software\\T", L"Text"), std::optional<std::wstring>(fill));
+    FileError why;
+    EXPECT_FALSE(store.setString(L"Software\\T", L"Text", fill + L"x", &why));
+    EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
+    EXPECT_EQ(std::filesystem::file_size(file), kBound);
+    EXPECT_EQ(RegistryStore(file).getString(L"Software\\T", L"Text"), std::optional<std::wstring>(fill));
 }

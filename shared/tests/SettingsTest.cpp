@@ -342,6 +342,60 @@ TEST_F(SettingsTest, AResetWaitsItsTurnAndSaysWhenItGetsNone)
     EXPECT_FALSE(std::filesystem::exists(userSettingsFile()));
 }
 
+// Another program's lock refuses one user action, not the run: the action
+// says its first refusal and refuses the rest at once; once it ends, a
+// last-used value and the next action write again, a refusal outside any
+// action is said, and a store that breaks later is still told, however
+// often the store was busy and said so.
+TEST_F(SettingsTest, ABusyStoreRefusesTheActionItMetAndNothingAfterIt)
+{
+    WriteSettingInt(1, "Settings.UseInch", 0);
+    shared::TellSettingsStoresAtStart();
+    platform::StoreLock::SetWaitForTests(200);
+    const std::wstring busy = L"The grid step was not saved.\n" + platform::utf8ToWide(userSettingsFile())
+                              + L" is being changed by another program, which holds its lock "
+                              + platform::utf8ToWide(userAppData + "/Tarnvik5/.settingsW.ini.lock")
+                              + L". Nothing was changed; try again.";
+    auto held = std::make_unique<platform::StoreLock>(userSettingsFile());
+    ASSERT_TRUE(held->ok());
+    {
+        shared::SettingsAction action("The grid step was not saved.");
+        EXPECT_FALSE(WriteSettingInt(1, "First", 1));
+        held.reset();
+        EXPECT_FALSE(WriteSettingInt(1, "Second", 1)) << "refused at once, the store free or not";
+    }
+    EXPECT_EQ(boxTexts(), std::vector<std::wstring>{busy});
+    EXPECT_TRUE(WriteSettingInt(1, "Outside", 1));
+    {
+        shared::SettingsAction action("The grid step was not saved.");
+        EXPECT_TRUE(WriteSettingInt(1, "Next", 1));
+    }
+    int value = 0;
+    EXPECT_TRUE(ReadSettingInt(1, "Outside", &value));
+    EXPECT_TRUE(ReadSettingInt(1, "Next", &value));
+    EXPECT_FALSE(ReadSettingInt(1, "First", &value));
+
+    // Busy again: a write of no action is said, and so is a dialog's own
+    // refusal, which its caller says; neither counts as the store told.
+    held = std::make_unique<platform::StoreLock>(userSettingsFile());
+    hook.clear();
+    EXPECT_FALSE(WriteSettingInt(1, "Alone", 1));
+    platform::FileError why;
+    EXPECT_FALSE(WriteSettingInt(1, "Dialog", 1, &why));
+    ASSERT_EQ(why.kind, platform::FileError::Kind::Busy);
+    shared::ShowSettingsNotSaved(1, "The settings could not be saved.", why);
+    held.reset();
+    platform::StoreLock::SetWaitForTests(-1);
+    ASSERT_EQ(boxTexts().size(), 2u);
+    EXPECT_TRUE(boxTexts()[0].starts_with(L"A setting you changed was not saved.\n")) << platform::wideToUtf8(boxTexts()[0]);
+    EXPECT_TRUE(boxTexts()[1].starts_with(L"The settings could not be saved.\n")) << platform::wideToUtf8(boxTexts()[1]);
+    ::chmod(userSettingsFile().c_str(), 0444);
+    WriteSettingInt(1, "Settings.UseInch", 1);
+    ASSERT_EQ(boxTexts().size(), 3u);
+    EXPECT_TRUE(boxTexts()[2].starts_with(L"Tarnvik reads the settings in " + platform::utf8ToWide(userSettingsFile())))
+        << platform::wideToUtf8(boxTexts()[2]);
+}
+
 TEST_F(SettingsTest, OlderVersionFilesAreDeletedButNeverRead)
 {
     std::filesystem::create_directories(userAppData + "/Tarnvik4");

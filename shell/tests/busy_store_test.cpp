@@ -17,11 +17,14 @@
 #include "shell/CommandIds.h"
 #include "shell/NewTextPaneCommands.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWindow>
 #include <QWizard>
 
 #include <chrono>
@@ -31,6 +34,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+// The window system's queue, where what the user types waits until the
+// program takes it, as a platform plugin fills it: Qt's entry point, which
+// no installed header declares.
+class QWindowSystemInterface {
+public:
+    struct AsynchronousDelivery {};
+    template <typename Delivery>
+    static bool handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                               const QString& text, bool autorepeat, ushort count);
+};
 
 namespace {
 
@@ -163,6 +177,55 @@ TEST_F(BusyStore, EachRefusedToolWidthIsSaidAndTheNextFreeOneIsKept)
     clickRibbon(ids::ID_VIEW_CHK_OUTLINE);
     EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{said, said, said}));
     EXPECT_EQ(stored("ID_VIEW_CHK_OUTLINE"), L"1");
+}
+
+// Counts the presses of a key that reach the program's windows, apart for
+// those that reach them while a write is under way.
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(int key) : m_key(key) { qApp->installEventFilter(this); }
+    ~KeyCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        // Each press reaches a window once, before the widgets it passes.
+        if (event->type() == QEvent::KeyPress && qobject_cast<QWindow*>(receiver)
+            && static_cast<QKeyEvent*>(event)->key() == m_key)
+            ++(writing ? duringWrite : after);
+        return false;
+    }
+    bool writing = false;
+    int duringWrite = 0, after = 0;
+
+private:
+    int m_key;
+};
+
+// While a write waits for the store another program holds, the windows
+// repaint but take no input: a key the user pressed meanwhile is taken once
+// the write is done, never inside it.
+TEST_F(BusyStore, AKeyPressedWhileAWriteWaitsIsTakenAfterIt)
+{
+    start();
+    HeldLock held(lockFile);
+    hook.clear();
+    KeyCounter keys(Qt::Key_F24);
+    QWindow* window = frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window, type, Qt::Key_F24, Qt::NoModifier, QString(), false, 1);
+    keys.writing = true;
+    const auto clicked = Clock::now();
+    ASSERT_TRUE(platform::commands().dispatch(ids::ID_VIEW_CHK_OUTLINE));
+    EXPECT_GE(msSince(clicked), kWaitMs / 2) << "the write did not wait";
+    keys.writing = false;
+    // The loop looks at the input left waiting when it is woken, as the
+    // window system's next event wakes it.
+    QCoreApplication::eventDispatcher()->wakeUp();
+    shelltest::settle();
+    EXPECT_EQ(keys.duringWrite, 0);
+    EXPECT_EQ(keys.after, 1);
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"The choice Tool width was not saved." + busyReason()}));
 }
 
 // Opening New Text, the choice of a font and Finish are an action each: each

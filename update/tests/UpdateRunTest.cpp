@@ -7,12 +7,15 @@
 #include "TestSupport.h"
 
 #include "platform/MessageHook.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -574,6 +577,31 @@ TEST_F(UpdateRunTest, UnwritableProgramFolderWarnsAndFails)
     hook.clear();
     EXPECT_EQ(Run({"/check"}), update::kExitFailed);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A run ended by a signal while it tries whether it may write the program
+// folder leaves no file of its try there: runs that try again and again are
+// ended at many moments, most of them while the try's file is there.
+TEST_F(UpdateRunTest, ARunEndedWhileItTriesTheFolderLeavesNoFileThere)
+{
+    const std::string probe = env.InFolder("temp.tmp");
+    int left = 0;
+    for (int run = 0; run < 30; ++run) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::removeWriteFilesOnSignals();
+            for (;;)
+                update::CanWriteProgramDir(env);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + run % 7));
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        std::error_code ec;
+        left += std::filesystem::remove(probe, ec);
+    }
+    EXPECT_EQ(left, 0) << "runs that left the file";
 }
 
 // ---- the updater replacing itself ----
