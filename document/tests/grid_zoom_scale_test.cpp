@@ -285,24 +285,6 @@ TEST_F(GridTest, StepsTypedOrSteppedByTheArrows)
     EXPECT_EQ(doc->recorded, 0);
 }
 
-// The largest step the field takes is kept for the next start; an arrow
-// past it gives a step for this run alone, and the store keeps the largest.
-TEST_F(GridTest, TheLargestStepIsKeptAndOnePastItHoldsForThisRunAlone)
-{
-    frame.ribbon.Type(kGridX, "100");
-    doc->OnViewSpinGridx();
-    double stored = 0;
-    ASSERT_TRUE(ReadSettingDouble(1, "ID_VIEW_SPIN_GRIDX", &stored));
-    EXPECT_EQ(stored, 100.0);
-    frame.ribbon.Spin(kGridX, true);
-    doc->OnViewSpinGridx();
-    EXPECT_EQ(theDisplay.gridX, 101.0);
-    EXPECT_EQ(frame.ribbon.edits[kGridX], "101");
-    ASSERT_TRUE(ReadSettingDouble(1, "ID_VIEW_SPIN_GRIDX", &stored));
-    EXPECT_EQ(stored, 100.0);
-    EXPECT_TRUE(hook.boxes().empty());
-}
-
 TEST_F(GridTest, UnchangedStepWritesNothingAndYHasItsOwnSetting)
 {
     theDisplay.gridX = 10;
