@@ -7,12 +7,16 @@
 #include "TestSupport.h"
 
 #include "platform/MessageHook.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <thread>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -923,6 +927,48 @@ TEST_F(UpdaterSelfReplace, KilledWhileReplacingItselfLeavesAWorkingUpdater)
         List("NIL|0|\r\n");
         EXPECT_EQ(Run({"/update", "/silent"}), update::kExitNone);
         EXPECT_EQ(FolderNames(), (std::set<std::string>{"update", "update.ini", "update.log", "update.pub", "update.tmp"}));
+    }
+}
+
+// A signal that ends the updater in the middle of a download takes the
+// download's part file with it; none is left for the next run's sweep.
+TEST_F(UpdateRunTest, ASignalDuringADownloadLeavesNoPartFile)
+{
+    for (const int signal : {SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        Answer endless;
+        endless.body = std::string(100000, '7');
+        endless.kind = Answer::Kind::Trickle;
+        endless.trickleBytes = 1000;
+        endless.trickleMs = 100;
+        server.Route("/updater2/updater.php", endless);
+        const std::set<std::string> before = FolderNames();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            platform::removeWriteFilesOnSignals();
+            ::_exit(Run({"/check"}) + 10);
+        }
+        bool downloading = false;
+        for (int i = 0; i < 500 && !downloading; ++i) {
+            for (const std::string& name : FolderNames())
+                downloading = downloading || name.rfind(".update3.tmp.part-", 0) == 0;
+            if (!downloading)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(downloading) << "no part file while the answer comes";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        // Only the log may be new.
+        std::set<std::string> after = FolderNames();
+        after.erase("update.log");
+        std::set<std::string> expected = before;
+        expected.erase("update.log");
+        EXPECT_EQ(after, expected);
     }
 }
 
