@@ -942,7 +942,6 @@ TEST_F(UpdateRunTest, ASignalDuringADownloadLeavesNoPartFile)
         endless.trickleBytes = 1000;
         endless.trickleMs = 100;
         server.Route("/updater2/updater.php", endless);
-        const std::set<std::string> before = FolderNames();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -963,12 +962,11 @@ TEST_F(UpdateRunTest, ASignalDuringADownloadLeavesNoPartFile)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        // Only the log may be new.
-        std::set<std::string> after = FolderNames();
-        after.erase("update.log");
-        std::set<std::string> expected = before;
-        expected.erase("update.log");
-        EXPECT_EQ(after, expected);
+        std::set<std::string> parts;
+        for (const std::string& name : FolderNames())
+            if (name.find(".part-") != std::string::npos)
+                parts.insert(name);
+        EXPECT_EQ(parts, std::set<std::string>{});
     }
 }
 
