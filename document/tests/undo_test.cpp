@@ -842,6 +842,7 @@ TEST_F(UndoTest, ASignalThatEndsTheProgramRemovesItsUndoFolder)
     const pid_t program = ::fork();
     ASSERT_GE(program, 0);
     if (program == 0) {
+        ::signal(SIGTERM, SIG_DFL);
         platform::removeWriteFilesOnSignals();
         (void)!::write(ready[1], "r", 1);
         for (;;)

@@ -947,6 +947,8 @@ TEST_F(UpdateRunTest, ASignalDuringADownloadLeavesNoPartFile)
         if (child == 0) {
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
+            // Started with the signal at its default, as from a terminal.
+            ::signal(signal, SIG_DFL);
             platform::removeWriteFilesOnSignals();
             ::_exit(Run({"/check"}) + 10);
         }

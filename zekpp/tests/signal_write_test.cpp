@@ -81,6 +81,9 @@ TEST(signal_write, AWriteOfTheLoadedLibraryEndedByASignalLeavesNoTemporaryFile)
             if (pid == 0) {
                 const rlimit noCore{0, 0};
                 ::setrlimit(RLIMIT_CORE, &noCore);
+                // Started with the signal at its default (a background job of a
+                // script would have SIGINT and SIGQUIT set aside).
+                ::signal(signal, SIG_DFL);
                 // As the program starts: its handlers, then the library.
                 platform::removeWriteFilesOnSignals();
                 void* library = ::dlopen(TARNVIK_STAGE_DIR "/libzekpp.so", RTLD_NOW | RTLD_LOCAL);
