@@ -197,6 +197,9 @@ public:
     // removed with the document ("" while there is none).
     std::string UndoFolder() const;
     static std::string UndoFilePath(const std::string& folder, int serial);
+    // Removes the undo folders of copies of the program that no longer run
+    // (crashed, killed): for the start, which may never make one of its own.
+    static void RemoveAbandonedUndoFolders();
 
     // ---- selection, hit tests and the drag loop (CTarnvik4DocSelection.cpp) ----
     // Lays every object out again (after a change of the display mapping).

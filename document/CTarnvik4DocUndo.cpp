@@ -191,6 +191,12 @@ bool CTarnvik4Doc::ReadyUndoFolder()
     return true;
 }
 
+void CTarnvik4Doc::RemoveAbandonedUndoFolders()
+{
+    if (const std::optional<std::string> temp = platform::privateTempFolder())
+        platform::OwnedFolder::RemoveAbandoned(*temp + "/" + kUndoFolder);
+}
+
 std::string CTarnvik4Doc::UndoFilePath(const std::string& folder, int serial)
 {
     return folder + "/" + platform::cFormat("QO_Undo_%d.vrl5", serial);

@@ -1,6 +1,7 @@
 #include "platform/OwnedFolder.h"
 
 #include "platform/KnownFolders.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorePath.h"
 
 #include <cerrno>
@@ -32,6 +33,14 @@ bool sameFile(int fd, const std::string& path)
            && opened.st_ino == named.st_ino;
 }
 
+// The folder opened as parent holds the folder opened as fd.
+bool sameParent(int parent, int fd)
+{
+    struct stat held {}, above {};
+    return ::fstat(parent, &held) == 0 && ::fstatat(fd, "..", &above, 0) == 0 && held.st_dev == above.st_dev
+           && held.st_ino == above.st_ino;
+}
+
 } // namespace
 
 void OwnedFolder::RemoveAbandoned(const std::string& parent)
@@ -48,8 +57,9 @@ void OwnedFolder::RemoveAbandoned(const std::string& parent)
         if (fd < 0)
             continue;
         // Held while it is removed, so an owner that made it a moment ago
-        // finds its lock taken and makes another.
-        if (lockWithoutWaiting(fd) && sameFile(fd, path))
+        // finds its lock taken and makes another. Only this user's.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && lockWithoutWaiting(fd) && sameFile(fd, path))
             fs::remove_all(path, ignored);
         ::close(fd);
     }
@@ -82,8 +92,14 @@ std::unique_ptr<OwnedFolder> OwnedFolder::Create(const std::string& parent, std:
             continue;
         if (fd < 0)
             return fail(pattern, errno);
-        if (lockWithoutWaiting(fd) && sameFile(fd, pattern))
-            return std::unique_ptr<OwnedFolder>(new OwnedFolder(std::move(pattern), fd));
+        if (lockWithoutWaiting(fd) && sameFile(fd, pattern)) {
+            std::unique_ptr<OwnedFolder> made(new OwnedFolder(std::move(pattern), fd));
+            // A signal that ends the run takes the folder with it.
+            made->m_parentFd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (made->m_parentFd >= 0 && sameParent(made->m_parentFd, fd))
+                made->m_live = rememberLiveFolder(made->m_parentFd, made->m_path.substr(made->m_path.rfind('/') + 1));
+            return made;
+        }
         ::close(fd);
     }
     return fail(parent, EAGAIN);
@@ -93,6 +109,9 @@ void OwnedFolder::SetAfterMakeForTests(void (*hook)(const std::string& path)) { 
 
 OwnedFolder::~OwnedFolder()
 {
+    forgetLiveFile(m_live);
+    if (m_parentFd >= 0)
+        ::close(m_parentFd);
     if (m_fd >= 0)
         ::close(m_fd);
 }

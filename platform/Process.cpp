@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "platform/PathUtil.h"
+#include "platform/StorePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,6 +24,51 @@ extern char** environ;
 namespace platform {
 
 namespace {
+
+// The signals as the starter gave them, noted before anything of this program
+// runs: those it set aside and those it blocked.
+struct StarterSignals {
+    sigset_t ignored;
+    sigset_t blocked;
+};
+StarterSignals starterSignals;
+
+__attribute__((constructor(101))) void noteStarterSignals()
+{
+    sigemptyset(&starterSignals.ignored);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction given {};
+        if (::sigaction(signal, nullptr, &given) == 0 && (given.sa_flags & SA_SIGINFO) == 0
+            && given.sa_handler == SIG_IGN)
+            sigaddset(&starterSignals.ignored, signal);
+    }
+    ::sigprocmask(SIG_BLOCK, nullptr, &starterSignals.blocked);
+}
+
+// The signals this program set aside itself, which a program it starts gets
+// back at their default. A handler of this program's goes with the start anyway.
+sigset_t signalsSetAsideHere()
+{
+    sigset_t here;
+    sigemptyset(&here);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction now {};
+        if (signal != SIGKILL && signal != SIGSTOP && ::sigaction(signal, nullptr, &now) == 0
+            && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN
+            && !sigismember(&starterSignals.ignored, signal))
+            sigaddset(&here, signal);
+    }
+    return here;
+}
+
+// The variable that names the descriptor of a started program's channel to its starter.
+constexpr const char* kUserWaitVariable = "TARNVIK_USER_WAIT_FD";
+constexpr int kUserWaitDescriptor = 3;
+// What goes over it: the program begins to wait for its user, or works again.
+constexpr char kWaitBegins = 'w';
+constexpr char kWaitEnds = 'd';
+
+int starterChannel = -1;
 
 bool isFolder(const std::string& path)
 {
@@ -125,20 +173,49 @@ int openProcessHandle(pid_t pid)
 #endif
 }
 
-// Sleeps until the child has ended or the time left has run out: on the
-// child's handle without waking before, or without one in short naps.
-void sleepUntilEndOr(int handle, std::chrono::steady_clock::duration left)
+// Sleeps until the child has ended, has told something on its channel (-1:
+// none) or the time left has run out: on the child's handle without waking
+// before, or without one in short naps.
+void sleepUntilEndOr(int handle, std::chrono::steady_clock::duration left, int channel = -1)
 {
     using std::chrono::milliseconds;
     const long long wanted = std::chrono::ceil<milliseconds>(left).count();
     const int most = handle < 0 ? 20 : 60 * 60 * 1000;
     const int ms = static_cast<int>(std::clamp<long long>(wanted, 1, most));
-    if (handle < 0) {
+    pollfd watched[2];
+    nfds_t count = 0;
+    if (handle >= 0)
+        watched[count++] = {handle, POLLIN, 0};
+    if (channel >= 0)
+        watched[count++] = {channel, POLLIN, 0};
+    if (count == 0)
         sleepMilliseconds(ms);
-        return;
+    else
+        ::poll(watched, count, ms);
+}
+
+// Reads what the child told on its channel so far into the result; false
+// once the channel has closed.
+bool hearChild(int channel, ProcessResult& result)
+{
+    char words[64];
+    for (;;) {
+        const ssize_t n = ::read(channel, words, sizeof words);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        if (n == 0)
+            return false;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (words[i] == kWaitBegins) {
+                result.waitingForUser = true;
+            } else if (words[i] == kWaitEnds && result.waitingForUser) {
+                result.waitingForUser = false;
+                ++result.userWaits;
+            }
+        }
     }
-    pollfd end{handle, POLLIN, 0};
-    ::poll(&end, 1, ms);
 }
 
 // Sleeps until `running` finds no process or the time runs out, asleep on the
@@ -193,26 +270,48 @@ ProcessResult startProgram(const std::string& program, const std::vector<std::st
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    // The channel on which a program that tells its waits for the user tells them.
+    UniqueFd channel;
+    int childEnd = -1;
+    std::vector<std::string> told;
+    std::vector<char*> envp;
+    if (options.wait && options.tellsUserWaits) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+            channel.reset(ends[0]);
+            childEnd = ends[1];
+            ::fcntl(channel.get(), F_SETFL, O_NONBLOCK);
+            ::shutdown(channel.get(), SHUT_WR);
+            const std::string name = std::string(kUserWaitVariable) + "=";
+            for (char** v = environ; *v; ++v)
+                if (std::string(*v).compare(0, name.size(), name) != 0)
+                    envp.push_back(*v);
+            told.push_back(name + std::to_string(kUserWaitDescriptor));
+            envp.push_back(told.back().data());
+            envp.push_back(nullptr);
+        }
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attr);
     if (!workingFolder.empty())
         ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, sig);
-    ::posix_spawnattr_setsigmask(&attr, &none);
+    if (childEnd >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, childEnd, kUserWaitDescriptor);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, childEnd >= 0 ? kUserWaitDescriptor + 1 : 3);
+    sigset_t defaults = signalsSetAsideHere();
+    ::posix_spawnattr_setsigmask(&attr, &starterSignals.blocked);
     ::posix_spawnattr_setsigdefault(&attr, &defaults);
     ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = 0;
-    int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+    int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.empty() ? environ : envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attr);
+    if (childEnd >= 0)
+        ::close(childEnd);
     if (err != 0) {
         result.error = errorFromErrno(err, path);
         result.systemError = err;
@@ -232,30 +331,52 @@ ProcessResult startProgram(const std::string& program, const std::vector<std::st
     }
     int status = 0;
     pid_t r;
-    if (options.timeoutMilliseconds > 0) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto limit = std::chrono::milliseconds(options.timeoutMilliseconds);
-        const auto grace = std::chrono::milliseconds(2000);
-        // The wait sleeps until the child ends or the next step is due: a
-        // program waiting for the updater's check uses no processor.
+    if (options.timeoutMilliseconds > 0 || channel) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::duration limit = options.timeoutMilliseconds > 0
+                                          ? Clock::duration(std::chrono::milliseconds(options.timeoutMilliseconds))
+                                          : Clock::duration(std::chrono::hours(24 * 365 * 100));
+        const Clock::duration grace = std::chrono::milliseconds(2000);
+        // The time the child worked: a wait for its user does not count.
+        Clock::duration worked{};
+        auto last = Clock::now();
+        // The wait sleeps until the child ends, tells something, or the next
+        // step is due: a program waiting for the updater's check uses no processor.
         const int handle = openProcessHandle(pid);
+        // Counts the time since the last count as work unless the child waited for its user.
+        const auto tally = [&] {
+            const auto now = Clock::now();
+            if (!result.waitingForUser || result.timedOut)
+                worked += now - last;
+            last = now;
+        };
         for (;;) {
             r = ::waitpid(pid, &status, WNOHANG);
             if (r == pid || (r < 0 && errno != EINTR))
                 break;
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            if (elapsed >= limit + grace) {
+            tally();
+            if (worked >= limit + grace) {
                 ::kill(pid, SIGKILL);
                 while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
                 }
                 break;
             }
-            if (elapsed >= limit && !result.timedOut) {
+            if (worked >= limit && !result.timedOut) {
                 result.timedOut = true;
                 ::kill(pid, SIGTERM);
             }
-            sleepUntilEndOr(handle, (elapsed < limit ? limit : limit + grace) - elapsed);
+            const bool paused = result.waitingForUser && !result.timedOut;
+            sleepUntilEndOr(handle, paused ? Clock::duration(std::chrono::hours(1))
+                                           : (worked < limit ? limit : limit + grace) - worked,
+                            channel.get());
+            tally();
+            if (channel && !hearChild(channel.get(), result)) {
+                // Gone quiet for good: what it told last stands.
+                channel.reset();
+            }
         }
+        if (channel)
+            hearChild(channel.get(), result);
         if (handle >= 0)
             ::close(handle);
     } else {
@@ -264,6 +385,32 @@ ProcessResult startProgram(const std::string& program, const std::vector<std::st
     }
     result.exitCode = r == pid ? exitCodeOf(status) : -1;
     return result;
+}
+
+void takeStarterChannel()
+{
+    const char* named = std::getenv(kUserWaitVariable);
+    if (!named)
+        return;
+    char* end = nullptr;
+    const long fd = std::strtol(named, &end, 10);
+    const bool number = end != named && *end == '\0' && fd >= 0 && fd < 1024;
+    ::unsetenv(kUserWaitVariable);
+    struct stat st {};
+    // Only a channel as a starter makes it: a socket at the descriptor named.
+    if (number && ::fstat(static_cast<int>(fd), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        starterChannel = static_cast<int>(fd);
+        ::fcntl(starterChannel, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+void tellStarterUserWait(bool waiting)
+{
+    if (starterChannel < 0)
+        return;
+    const char word = waiting ? kWaitBegins : kWaitEnds;
+    while (::send(starterChannel, &word, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
 }
 
 const char* startErrorText(StartError error)

@@ -31,6 +31,10 @@ struct ProcessResult {
     int exitCode = 0;
     pid_t pid = 0;
     bool timedOut = false; // waited past the time limit; the program was ended
+    // With tellsUserWaits: the waits for its user that the program told and
+    // that ended (its box answered), and whether it still waited at its end.
+    int userWaits = 0;
+    bool waitingForUser = false;
 };
 
 struct StartOptions {
@@ -41,15 +45,32 @@ struct StartOptions {
     // Waiting: after this many milliseconds the program is asked to end, and ended after a
     // short grace; 0 waits without a limit.
     int timeoutMilliseconds = 0;
+    // Waiting: the program is given a channel on which it tells when it waits
+    // for its user (tellStarterUserWait); the time limit does not run meanwhile,
+    // so it bounds the program's work and never takes a box the user reads.
+    bool tellsUserWaits = false;
 };
 
 // Starts the program (UTF-8 path; a name without "/" is looked for only in
-// the current folder, never on PATH) with the arguments (argv[1...]).
+// the current folder, never on PATH) with the arguments (argv[1...]). It gets
+// the signals as this program got them from its starter: one set aside there
+// (SIGHUP under nohup) stays aside, one this program set aside itself is
+// given back its default, and the signals blocked at this program's start
+// are the ones blocked.
 // Waiting: returns after the program has ended, with its exit code. Not
 // waiting: returns at once; the ended process is reaped in the background, so
 // no zombie is left.
 ProcessResult startProgram(const std::string& program, const std::vector<std::string>& arguments,
                            const StartOptions& options = {});
+
+// The started program's side of StartOptions::tellsUserWaits. takeStarterChannel,
+// once at start, takes the channel the starter gave (none when it asked for
+// none) and keeps it from the programs this one starts; tellStarterUserWait
+// then tells whether the program now waits for its user (a box is open) or
+// works again. Nothing is told without a channel, and a starter that has
+// gone is no failure.
+void takeStarterChannel();
+void tellStarterUserWait(bool waiting);
 
 // Short English description of a start error ("The specified file was not found").
 const char* startErrorText(StartError error);

@@ -16,9 +16,9 @@
 
 namespace platform {
 
-// The files of writes under way that a signal ending the program removes:
-// slots a handler reads without a lock. State 0 free, 1 being filled or
-// emptied, 2 live.
+// The files of writes under way (and the folders of this run) that a signal
+// ending the program removes: slots a handler reads without a lock. State 0
+// free, 1 being filled or emptied, 2 a live file, 3 a live folder.
 constexpr int kLiveSlots = 64;
 struct LiveFile {
     std::atomic<int> state{0};
@@ -70,13 +70,48 @@ LiveFile* liveFiles()
     return list;
 }
 
+constexpr int kLiveFile = 2;
+constexpr int kLiveFolder = 3;
+
+// Removes the folder with what is in it, folders in it to the depth given,
+// from a signal handler: only calls that are safe there, no link followed.
+// Files that a thread still makes meanwhile are taken by a pass more.
+void removeFolderTree(int parent, const char* name, int depth)
+{
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    for (int pass = 0; pass < 8; ++pass) {
+        alignas(dirent64) char entries[2048];
+        ::lseek(fd, 0, SEEK_SET);
+        for (ssize_t n; (n = ::getdents64(fd, entries, sizeof entries)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+                at += entry->d_reclen;
+                const char* inner = entry->d_name;
+                if (inner[0] == '.' && (inner[1] == '\0' || (inner[1] == '.' && inner[2] == '\0')))
+                    continue;
+                if (::unlinkat(fd, inner, 0) != 0 && errno == EISDIR && depth > 0)
+                    removeFolderTree(fd, inner, depth - 1);
+            }
+        }
+        if (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno != ENOTEMPTY)
+            break;
+    }
+    ::close(fd);
+}
+
 void removeLiveFiles(int signal)
 {
     // The list was found before the handler was installed.
     LiveFile* const list = processList.load();
-    for (int slot = 0; slot < kLiveSlots; ++slot)
-        if (list[slot].state.load() == 2)
+    for (int slot = 0; slot < kLiveSlots; ++slot) {
+        const int state = list[slot].state.load();
+        if (state == kLiveFile)
             ::unlinkat(list[slot].folder, list[slot].name, 0);
+        else if (state == kLiveFolder)
+            removeFolderTree(list[slot].folder, list[slot].name, 4);
+    }
     // Ended as the signal ends a program that has no handler.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
@@ -172,7 +207,9 @@ void removeLeftovers(int folder, const std::string& base)
 
 } // namespace
 
-int rememberLiveFile(int folder, const std::string& name)
+namespace {
+
+int rememberLive(int folder, const std::string& name, int kind)
 {
     if (name.size() >= sizeof(LiveFile::name))
         return -1;
@@ -185,11 +222,17 @@ int rememberLiveFile(int folder, const std::string& name)
         file.folder = folder;
         name.copy(file.name, name.size());
         file.name[name.size()] = '\0';
-        file.state.store(2);
+        file.state.store(kind);
         return slot;
     }
     return -1;
 }
+
+} // namespace
+
+int rememberLiveFile(int folder, const std::string& name) { return rememberLive(folder, name, kLiveFile); }
+
+int rememberLiveFolder(int parent, const std::string& name) { return rememberLive(parent, name, kLiveFolder); }
 
 void forgetLiveFile(int slot)
 {
@@ -200,20 +243,36 @@ void forgetLiveFile(int slot)
 void removeWriteFilesOnSignals()
 {
     liveFiles();
-    constexpr int kEnding[] = {SIGTERM, SIGINT, SIGHUP};
+    // Every signal whose default ends the program, with a core or without.
+    sigset_t ending;
+    ::sigemptyset(&ending);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        switch (signal) {
+        case SIGKILL:
+        case SIGSTOP:
+        case SIGCHLD:
+        case SIGCONT:
+        case SIGTSTP:
+        case SIGTTIN:
+        case SIGTTOU:
+        case SIGURG:
+        case SIGWINCH:
+            break;
+        default:
+            ::sigaddset(&ending, signal);
+        }
+    }
     struct sigaction action {};
     action.sa_handler = removeLiveFiles;
-    ::sigemptyset(&action.sa_mask);
-    for (const int signal : kEnding)
-        ::sigaddset(&action.sa_mask, signal);
-    for (const int signal : kEnding) {
+    ::sigfillset(&action.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
         // A signal the starter set aside (SIGHUP under nohup, SIGINT for a
         // script's background job) stays aside, and one that already has a
         // handler keeps it: only a signal that would end the program tidies
-        // up first.
+        // up first. (The system's own signals cannot be asked.)
         struct sigaction started {};
-        if (::sigaction(signal, nullptr, &started) != 0 || (started.sa_flags & SA_SIGINFO) != 0
-            || started.sa_handler != SIG_DFL)
+        if (::sigismember(&ending, signal) != 1 || ::sigaction(signal, nullptr, &started) != 0
+            || (started.sa_flags & SA_SIGINFO) != 0 || started.sa_handler != SIG_DFL)
             continue;
         ::sigaction(signal, &action, nullptr);
     }

@@ -44,11 +44,13 @@ namespace platform {
 // named in the reason's target.
 bool storeWritable(const std::string& path, FileError* why = nullptr);
 
-// Installs handlers of SIGTERM, SIGINT and SIGHUP that remove the temporary
-// and lock files of the writes still under way, then end the program as the
-// signal would have. Only a signal that would end the program gets one: one
-// the program was started with set aside (SIGHUP under nohup) stays aside.
-// For the programs' main functions.
+// Installs handlers of every signal whose default ends the program (SIGTERM,
+// SIGINT, SIGHUP, SIGQUIT, SIGUSR1, a crash's SIGSEGV, ...) that remove the
+// temporary and lock files of the writes still under way and the folders of
+// this run, then end the program as the signal would have (with a core where
+// its default makes one). Only a signal that would end the program gets one:
+// one the program was started with set aside (SIGHUP under nohup) stays
+// aside, and one with a handler keeps it. For the programs' main functions.
 void removeWriteFilesOnSignals();
 
 // A file of a write under way (a temporary or a lock file, by its name in the
@@ -57,6 +59,8 @@ void removeWriteFilesOnSignals();
 // The list is one for the whole process: the copies of this library linked
 // into the shared libraries the program loads put their files on the program's.
 int rememberLiveFile(int folder, const std::string& name);
+// The same for a folder of this run, removed with what is in it.
+int rememberLiveFolder(int parent, const std::string& name);
 void forgetLiveFile(int slot);
 
 class ReplacingFile {

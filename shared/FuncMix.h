@@ -118,9 +118,12 @@ int ListFilesW(const std::wstring& folder, const std::wstring& pattern, std::vec
 // wait 0: returns at once. 1 when started; 0 with the start-failure message
 // otherwise. Any other wait value starts nothing and gives 0. A positive
 // timeoutMilliseconds bounds the wait: past it the program is ended and the exit
-// code is kRunTimedOut.
+// code is kRunTimedOut. Given userWaits, the program is asked to tell when it
+// waits for its user (platform::StartOptions::tellsUserWaits): the bound does
+// not run meanwhile, and the number of those waits that ended (boxes answered)
+// is stored.
 int RunProgram(const std::string& file, const std::string& parameters, int wait,
-               std::uint32_t* exitCode, int timeoutMilliseconds = 0);
+               std::uint32_t* exitCode, int timeoutMilliseconds = 0, int* userWaits = nullptr);
 
 // The exit code of a waited-for program that ran past its time (WAIT_TIMEOUT).
 inline constexpr std::uint32_t kRunTimedOut = 258;

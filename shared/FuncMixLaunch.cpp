@@ -55,7 +55,7 @@ std::string characterMapProgram()
 } // namespace
 
 int RunProgram(const std::string& file, const std::string& parameters, int wait, std::uint32_t* exitCode,
-               int timeoutMilliseconds)
+               int timeoutMilliseconds, int* userWaits)
 {
     if (wait != 0 && wait != 1)
         return 0;
@@ -65,6 +65,7 @@ int RunProgram(const std::string& file, const std::string& parameters, int wait,
     platform::StartOptions options;
     options.wait = (wait == 1);
     options.timeoutMilliseconds = timeoutMilliseconds;
+    options.tellsUserWaits = userWaits != nullptr;
     const platform::ProcessResult result = platform::startProgram(file, arguments, options);
     if (!result.started) {
         if (const wchar_t* text = startFailureText(result.error))
@@ -73,6 +74,8 @@ int RunProgram(const std::string& file, const std::string& parameters, int wait,
     }
     if (wait == 1 && exitCode)
         *exitCode = result.timedOut ? kRunTimedOut : static_cast<std::uint32_t>(result.exitCode);
+    if (userWaits)
+        *userWaits = result.userWaits;
     return 1;
 }
 

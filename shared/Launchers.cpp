@@ -15,7 +15,8 @@ namespace {
 const char* const kRunUpdaterFlag = "RunUpdaterOnNextStart";
 
 // The updater ends a check within a minute whatever its server does; the margin
-// covers its start and its own local work.
+// covers its start and its own local work. Its boxes do not count: the user
+// reads them as long as they like.
 constexpr int kUpdateCheckLimitMs = (60 + 30) * 1000;
 int g_updateCheckLimitMs = 0;
 // The user's Yes of this run, also when the store could not keep it.
@@ -61,8 +62,9 @@ bool CheckForUpdates()
 {
     RestoreUpdater();
     std::uint32_t exitCode = 0;
+    int boxesAnswered = 0;
     const int limit = g_updateCheckLimitMs > 0 ? g_updateCheckLimitMs : kUpdateCheckLimitMs;
-    if (!FuncMix::RunProgram(shared::UpdaterFile(), "/check", 1, &exitCode, limit)) {
+    if (!FuncMix::RunProgram(shared::UpdaterFile(), "/check", 1, &exitCode, limit, &boxesAnswered)) {
         shared::ShowMessage(GetLangText("Can not run the updater."));
         return false;
     }
@@ -74,11 +76,13 @@ bool CheckForUpdates()
         WriteSettingInt(shared::kStoreAllUsers, kRunUpdaterFlag, 1);
         return true;
     }
-    // A check that failed otherwise has been told by the updater itself; one
-    // that never ended was ended here, and nobody has told it yet.
+    // A check that failed otherwise is said once: by the updater's own box
+    // when the user answered one (it shows one only to say why it stops), else
+    // here, whether it ended with its failure code, ran past its time, crashed
+    // or was killed (its box, if one was open, gone unread).
     if (exitCode == 0)
         shared::ShowMessage(GetLangText("No updates found, You have the latest version"));
-    else if (exitCode == FuncMix::kRunTimedOut)
+    else if (boxesAnswered == 0)
         shared::ShowMessage(GetLangText("The update check failed."));
     return false;
 }

@@ -6,11 +6,12 @@
 #include <string>
 
 // Runs the updater with "/check" and waits, a little longer than the updater's
-// own bound for a check. Exit code 1 (updates exist): asks whether to install
-// them and, on Yes, sets the flag and gives true. Exit code 0: says that there
-// are none. Not started: "Can not run the updater.". Any other exit code: no
-// box (the updater has shown its own). Past the bound: "The update check
-// failed.".
+// own bound for a check; the time its boxes wait for the user does not count.
+// Exit code 1 (updates exist): asks whether to install them and, on Yes, sets
+// the flag and gives true. Exit code 0: says that there are none. Not started:
+// "Can not run the updater.". Any other end (its failure code, past the bound,
+// a crash, a kill): "The update check failed.", unless the user answered a box
+// of the updater's, which said it.
 bool CheckForUpdates();
 
 // Starts the updater with "/update" without waiting and clears the flag in

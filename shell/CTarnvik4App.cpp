@@ -126,6 +126,7 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     platform::returnActivationAfterModalDialogs();
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     ReportUnreadableStartFiles();
+    CTarnvik4Doc::RemoveAbandonedUndoFolders();
     // What the start owes the registry store goes in one write at its end.
     AppProfile::HoldChanges();
     struct WriteHeldAtEnd {

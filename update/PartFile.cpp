@@ -2,13 +2,16 @@
 
 #include "update/Crc32.h"
 #include "platform/FileRead.h"
+#include "platform/ReplacingFile.h"
 #include "platform/SideFileName.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,18 +37,44 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string RandomCharacters()
+{
+    static const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string text;
+    for (std::size_t i = 0; i < kRandomLength; ++i)
+        text += kCharacters[random() % (sizeof kCharacters - 1)];
+    return text;
+}
+
 } // namespace
 
 PartFile::PartFile(const std::string& target) : target_(target)
 {
     const std::string folder = FolderOf(target);
-    std::string pattern = folder + "/"
-                          + platform::sideFileName(NameOf(target), kPartInfix, kRandomLength, platform::fileNameLimitAt(folder))
-                          + std::string(kRandomLength, 'X');
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0)
-        throw FileError("cannot create a file beside " + target + ": " + std::strerror(errno));
-    path_ = pattern;
+    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int error = folder_ < 0 ? errno : EEXIST;
+    const std::string prefix =
+        folder_ < 0 ? std::string() : platform::sideFileName(NameOf(target), kPartInfix, kRandomLength, platform::fileNameLimit(folder_));
+    for (int attempt = 0; folder_ >= 0 && attempt < 16 && fd_ < 0; ++attempt) {
+        const std::string name = prefix + RandomCharacters();
+        // On the list of files a signal that ends the run removes before it is made.
+        live_ = platform::rememberLiveFile(folder_, name);
+        fd_ = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            path_ = folder + "/" + name;
+            break;
+        }
+        error = errno;
+        platform::forgetLiveFile(std::exchange(live_, -1));
+        if (error != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        if (folder_ >= 0)
+            ::close(folder_);
+        throw FileError("cannot create a file beside " + target + ": " + std::strerror(error));
+    }
 }
 
 PartFile::~PartFile()
@@ -54,6 +83,8 @@ PartFile::~PartFile()
         ::close(fd_);
     if (!path_.empty())
         ::unlink(path_.c_str());
+    platform::forgetLiveFile(live_);
+    ::close(folder_);
 }
 
 bool PartFile::Write(const char* data, std::size_t size)
@@ -87,6 +118,7 @@ void PartFile::RenameOver()
     if (::rename(path_.c_str(), target_.c_str()) != 0)
         throw FileError("cannot replace " + target_ + ": " + std::strerror(errno));
     path_.clear();
+    platform::forgetLiveFile(std::exchange(live_, -1));
 }
 
 bool IsPartFileName(const std::string& name)

@@ -2,8 +2,9 @@
 // The temporary file beside a target: written first, then renamed over the target in one
 // step, so the target is always either the old file or the whole new one. Its name
 // ("." + target name + ".part-" + six characters, the target name cut short with a hash
-// where the whole would not fit in a name) is the updater's own; leftovers of a run that
-// was killed are swept at the next start.
+// where the whole would not fit in a name) is the updater's own. A signal that ends the
+// run removes it (platform::removeWriteFilesOnSignals); leftovers of a run that was
+// killed outright are swept at the next start.
 
 #include <string>
 #include <sys/types.h>
@@ -31,6 +32,8 @@ public:
 
 private:
     int fd_ = -1;
+    int folder_ = -1; // the target's folder, for the removal on a signal
+    int live_ = -1;   // the file's slot among those a signal removes
     std::string path_;
     std::string target_;
 };

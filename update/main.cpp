@@ -9,6 +9,7 @@
 #include "update/qt/TfrmProgress.h"
 
 #include "platform/MessageHook.h"
+#include "platform/Process.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReplacingFile.h"
 
@@ -29,6 +30,27 @@ public:
     }
 };
 
+// The boxes and dialogs, told to the program that started the updater and
+// waits for it: the time it allows counts the updater's work, not the user's
+// reading.
+class TellingMessageHook : public platform::QtMessageHook {
+public:
+    int messageBox(const platform::MessageBoxRequest& request) override
+    {
+        platform::tellStarterUserWait(true);
+        const int answer = QtMessageHook::messageBox(request);
+        platform::tellStarterUserWait(false);
+        return answer;
+    }
+    std::optional<std::string> fileDialog(const platform::FileDialogRequest& request) override
+    {
+        platform::tellStarterUserWait(true);
+        std::optional<std::string> chosen = QtMessageHook::fileDialog(request);
+        platform::tellStarterUserWait(false);
+        return chosen;
+    }
+};
+
 std::string OwnFileName()
 {
     std::error_code error;
@@ -41,13 +63,14 @@ std::string OwnFileName()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    platform::takeStarterChannel();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("update"));
     platform::removeWriteFilesOnSignals();
     // The message boxes' buttons in the system's language.
     platform::installSystemTranslations();
 
-    platform::QtMessageHook hook;
+    TellingMessageHook hook;
     platform::setMessageHook(&hook);
     QtUpdateSystem system;
 

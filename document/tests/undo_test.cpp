@@ -8,6 +8,7 @@
 #include "model/StdText.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/KnownFolders.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 #include <cstring>
@@ -16,7 +17,9 @@
 #include <filesystem>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <csignal>
 #include <functional>
+#include <sys/wait.h>
 #include <set>
 #include <unistd.h>
 
@@ -823,6 +826,37 @@ TEST_F(UndoTest, AFolderThatCannotBeEmptiedIsReportedAndTriedAgainAtTheNextChang
     p->doc->Undo();
     EXPECT_EQ(stored(*p), failing);
     EXPECT_EQ(hook.boxes().size(), 1u);
+}
+
+// A signal that ends the program takes its undo folder along: the copy of
+// this process (the program with its handlers) is ended with the snapshots
+// of its document in the folder.
+TEST_F(UndoTest, ASignalThatEndsTheProgramRemovesItsUndoFolder)
+{
+    auto p = startWithFont();
+    addText(*p, "A", 0.0);
+    ASSERT_FALSE(snapshotNumbers(*p).empty());
+    const std::string folder = p->doc->UndoFolder();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        ::signal(SIGTERM, SIG_DFL);
+        platform::removeWriteFilesOnSignals();
+        (void)!::write(ready[1], "r", 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::kill(program, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -61,7 +64,109 @@ std::string copyProgram(const std::string& from, const std::string& to)
     return to;
 }
 
+// The test program started again as a starter of its own (see the test of
+// the signals a started program keeps): it sets SIGINT aside itself, then
+// starts the program named and ends with its exit code. Before main, as a
+// program's start is.
+__attribute__((constructor)) void runAsStarter()
+{
+    const char* program = std::getenv("TARNVIK_TEST_STARTER_STARTS");
+    if (!program)
+        return;
+    ::signal(SIGINT, SIG_IGN);
+    const ProcessResult r = startProgram(program, {});
+    std::exit(r.started ? r.exitCode : 127);
+}
+
+// A signal mask line of /proc/PID/status ("SigIgn", "SigBlk") as the file holds it.
+bool inMask(const std::string& status, const std::string& line, int signal)
+{
+    const size_t at = status.find(line + ":");
+    if (at == std::string::npos)
+        return false;
+    return (std::stoull(status.substr(at + line.size() + 1), nullptr, 16) >> (signal - 1)) & 1u;
+}
+
 } // namespace
+
+// A program started keeps what the starter of this program set aside (SIGHUP
+// under nohup) and blocked; what this program set aside itself is given back
+// its default.
+TEST(ProcessTest, AProgramStartedKeepsTheSignalsItsStarterSetAside)
+{
+    test::TempDir dir;
+    const std::string script = dir.file("signals.sh");
+    const std::string out = dir.file("signals.txt");
+    writeFile(script, "#!/bin/sh\nexec grep -E '^Sig(Ign|Blk):' /proc/self/status > '" + out + "'\n", 0755);
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        ::signal(SIGHUP, SIG_IGN);
+        ::signal(SIGINT, SIG_DFL);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR2);
+        ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+        ::setenv("TARNVIK_TEST_STARTER_STARTS", script.c_str(), 1);
+        ::execl("/proc/self/exe", "/proc/self/exe", static_cast<char*>(nullptr));
+        ::_exit(126);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(starter, &status, 0), starter);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string seen = readFile(out);
+    EXPECT_TRUE(inMask(seen, "SigIgn", SIGHUP)) << seen;
+    EXPECT_FALSE(inMask(seen, "SigIgn", SIGINT)) << seen;
+    EXPECT_TRUE(inMask(seen, "SigBlk", SIGUSR2)) << seen;
+    EXPECT_FALSE(inMask(seen, "SigBlk", SIGTERM)) << seen;
+}
+
+// A program that tells when it waits for its user: the limit counts only
+// its work, so a box the user reads is never taken away, and what it told
+// is in the result.
+TEST(ProcessTest, TheLimitDoesNotRunWhileTheProgramWaitsForItsUser)
+{
+    test::TempDir dir;
+    const std::string script = dir.file("box.sh");
+    struct Case {
+        const char* body;
+        bool timedOut;
+        int userWaits;
+        bool waitingAtEnd;
+        int exitCode;
+    } cases[] = {
+        // Work before and after a box, together under the limit, the whole run past it.
+        {"sleep 0.2; printf w >&$TARNVIK_USER_WAIT_FD; sleep 1; printf d >&$TARNVIK_USER_WAIT_FD; sleep 0.2; exit 2",
+         false, 1, false, 2},
+        // Ended while its box was open (a crash, a kill): not by the limit.
+        {"printf w >&$TARNVIK_USER_WAIT_FD; sleep 1; kill -9 $$", false, 0, true, 128 + 9},
+        // Two boxes.
+        {"printf wd >&$TARNVIK_USER_WAIT_FD; printf w >&$TARNVIK_USER_WAIT_FD; sleep 1; printf d >&$TARNVIK_USER_WAIT_FD",
+         false, 2, false, 0},
+        // Work past the limit after the box ended.
+        {"printf wd >&$TARNVIK_USER_WAIT_FD; exec sleep 30", true, 1, false, 128 + SIGTERM},
+        // A program that tells nothing is bounded as before.
+        {"exec sleep 30", true, 0, false, 128 + SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        writeFile(script, std::string("#!/bin/sh\n[ \"$TARNVIK_USER_WAIT_FD\" = 3 ] || exit 99\n") + c.body + "\n", 0755);
+        StartOptions options;
+        options.timeoutMilliseconds = 600;
+        options.tellsUserWaits = true;
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult r = startProgram(script, {}, options);
+        ASSERT_TRUE(r.started);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.timedOut, c.timedOut);
+        EXPECT_EQ(r.userWaits, c.userWaits);
+        EXPECT_EQ(r.waitingForUser, c.waitingAtEnd);
+    }
+    // Without being asked the program gets no channel.
+    writeFile(script, "#!/bin/sh\n[ -z \"$TARNVIK_USER_WAIT_FD\" ] && ! (: >&3) 2>/dev/null\n", 0755);
+    EXPECT_EQ(startProgram(script, {}).exitCode, 0);
+}
 
 TEST(ProcessTest, WaitsAndReturnsTheExitCode)
 {

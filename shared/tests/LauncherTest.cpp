@@ -36,10 +36,12 @@ protected:
     }
 
     // The stand-in updater: records its arguments and working folder, ends with the code given.
-    void installUpdater(int exitCode)
+    void installUpdater(int exitCode) { installUpdaterEnding("exit " + std::to_string(exitCode)); }
+    // The same, ending with the lines given (no core when it crashes).
+    void installUpdaterEnding(const std::string& end)
     {
-        writeScript(programDir + "/update", "echo \"$@\" > \"" + root + "/updater-args\"\npwd > \"" + root +
-                                                "/updater-cwd\"\nexit " + std::to_string(exitCode) + "\n");
+        writeScript(programDir + "/update", "ulimit -c 0\necho \"$@\" > \"" + root + "/updater-args\"\npwd > \"" + root +
+                                                "/updater-cwd\"\n" + end + "\n");
     }
 
     int flag() const
@@ -58,34 +60,43 @@ protected:
     }
 };
 
+// Every end of the check says one box: its result, or that it failed, once.
 TEST_F(LauncherTest, CheckForUpdatesByExitCode)
 {
     const std::wstring question = L"New updates found. Do you you want to download and install them? \n"
                                   L"Download and installation will perform after aplikation closed.";
     const std::wstring none = L"No updates found, You have the latest version";
+    const std::wstring failed = L"The update check failed. Please try again later.";
+    // The updater's box, as it tells it on its channel: open, answered.
+    const std::string itsBox = "printf w >&$TARNVIK_USER_WAIT_FD; printf d >&$TARNVIK_USER_WAIT_FD; ";
     struct Case {
-        int exitCode;
+        std::string end;
         int answer;
         int flagBefore;
         bool result;
         int flagAfter;
         std::vector<std::wstring> boxes;
     } cases[] = {
-        {1, platform::IDYES, 0, true, 1, {question}},
-        {1, platform::IDNO, 0, false, 0, {question}},
-        {1, platform::IDNO, -1, false, -1, {question}},
-        {0, 0, 1, false, 1, {none}},
-        // A failed check: the updater's own box is the only one.
-        {2, 0, 0, false, 0, {}},
-        {137, 0, 1, false, 1, {}},
+        {"exit 1", platform::IDYES, 0, true, 1, {question}},
+        {"exit 1", platform::IDNO, 0, false, 0, {question}},
+        {"exit 1", platform::IDNO, -1, false, -1, {question}},
+        {"exit 0", 0, 1, false, 1, {none}},
+        // A failed check that the updater did not say (a file list that is an HTML page).
+        {"exit 2", 0, 0, false, 0, {failed}},
+        // A failed check that the updater's own box said: that box is the only one.
+        {itsBox + "exit 2", 0, 0, false, 0, {}},
+        // Killed (the out-of-memory killer), crashed, or killed while its box was open.
+        {"kill -KILL $$", 0, 1, false, 1, {failed}},
+        {"kill -SEGV $$", 0, 0, false, 0, {failed}},
+        {"printf w >&$TARNVIK_USER_WAIT_FD; kill -KILL $$", 0, 0, false, 0, {failed}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.exitCode) + "/" + std::to_string(c.answer));
+        SCOPED_TRACE(c.end + "/" + std::to_string(c.answer));
         hook.clear();
         DeleteSettingsFile(2);
         if (c.flagBefore >= 0)
             WriteSettingInt(2, "RunUpdaterOnNextStart", c.flagBefore);
-        installUpdater(c.exitCode);
+        installUpdaterEnding(c.end);
         if (c.answer)
             hook.answerBoxes({c.answer});
         EXPECT_EQ(CheckForUpdates(), c.result);
@@ -93,6 +104,21 @@ TEST_F(LauncherTest, CheckForUpdatesByExitCode)
         EXPECT_EQ(boxTexts(), c.boxes);
         EXPECT_EQ(readBytes(root + "/updater-args"), "/check\n");
     }
+}
+
+// The bound covers the updater's work, not the time the user takes to answer
+// its box: a box open past the bound stays, and is the only one.
+TEST_F(LauncherTest, AnUpdaterBoxTheUserIsSlowToAnswerIsNotTakenAway)
+{
+    installUpdaterEnding("sleep 0.2; printf w >&$TARNVIK_USER_WAIT_FD; sleep 1; printf d >&$TARNVIK_USER_WAIT_FD; exit 2");
+    shared::SetUpdateCheckLimit(400);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(CheckForUpdates());
+    const auto took = std::chrono::steady_clock::now() - start;
+    shared::SetUpdateCheckLimit(0);
+    EXPECT_GE(took, std::chrono::milliseconds(1200));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 TEST_F(LauncherTest, CheckForUpdatesAsksYesNoWithInformationIcon)

@@ -227,14 +227,30 @@ TEST_F(SettingsDialogTest, UpdateCheckRunsTheUpdaterAndKeepsTheDialogOpen)
     EXPECT_EQ(flag, 1);
 }
 
-TEST_F(SettingsDialogTest, FailedUpdateCheckLeavesTheUpdatersBoxAlone)
+// A failed check is said once: by the updater's own box when the user
+// answered one, else by the dialog's.
+TEST_F(SettingsDialogTest, FailedUpdateCheckIsSaidOnce)
 {
-    writeFile(programDir + "/update", "#!/bin/sh\nexit 2\n", true);
-    CSettingsDlg dlg;
-    dlg.DoDataExchange();
-    dlg.Panel().Click(1007);
-    EXPECT_EQ(dlg.Result(), 0);
-    EXPECT_TRUE(hook.boxes().empty());
+    const struct {
+        const char* updater;
+        size_t boxes;
+    } cases[] = {
+        {"printf wd >&$TARNVIK_USER_WAIT_FD\nexit 2\n", 0},
+        {"exit 2\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.updater);
+        hook.clear();
+        writeFile(programDir + "/update", std::string("#!/bin/sh\n") + c.updater, true);
+        CSettingsDlg dlg;
+        dlg.DoDataExchange();
+        dlg.Panel().Click(1007);
+        EXPECT_EQ(dlg.Result(), 0);
+        ASSERT_EQ(hook.boxes().size(), c.boxes);
+        if (c.boxes == 1) {
+            EXPECT_EQ(hook.boxes()[0].text, L"The update check failed. Please try again later.");
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, MissingTextKeysShowTheKeyAndNotFound)

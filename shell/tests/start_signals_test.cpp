@@ -3,6 +3,8 @@
 // them running; a signal that ends them takes the files of the writes under
 // way with it, the program's own and those of a library it loaded.
 
+#include "platform/Process.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -249,4 +253,61 @@ TEST(StartSignals, ASignalDuringAWriteLeavesNoTemporaryFile)
         EXPECT_EQ(box.writeFiles(), std::vector<std::string>{});
         EXPECT_EQ(fileBytes(box.settings()), settings);
     }
+}
+
+// A start, also one without a document that never makes an undo folder of its
+// own, removes the undo folders of copies that no longer run; a running
+// copy's (held by its lock) stays, and a link there is taken away, never followed.
+TEST(StartSignals, AStartRemovesTheUndoFoldersOfCopiesThatNoLongerRun)
+{
+    Sandbox box;
+    const std::string undo = box.root + "/tmp/tarnvik-" + std::to_string(::getuid()) + "/_Tarnvik_Undo";
+    for (const char* folder : {"/4194304-Gone12", "/1-Runs12"}) {
+        fs::create_directories(undo + folder);
+        std::ofstream(undo + folder + "/QO_Undo_1.vrl5") << "snapshot";
+    }
+    fs::permissions(box.root + "/tmp/tarnvik-" + std::to_string(::getuid()), fs::perms::owner_all);
+    const int running = ::open((undo + "/1-Runs12").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
+    fs::create_directories(box.root + "/outside");
+    std::ofstream(box.root + "/outside/keep") << "not the program's";
+    fs::create_directory_symlink(box.root + "/outside", undo + "/2-Link12");
+
+    const pid_t pid = start(TARNVIK_STAGE_DIR "/Tarnvik5", box, 0, box.environment());
+    ASSERT_GT(pid, 0);
+    const auto deadline = Clock::now() + kLimit;
+    while (fs::exists(undo + "/4194304-Gone12") && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(endingSignal(pid), SIGTERM) << fileBytes(box.root + "/output.txt");
+    ::close(running);
+    EXPECT_FALSE(fs::exists(undo + "/4194304-Gone12"));
+    EXPECT_TRUE(fs::exists(undo + "/1-Runs12/QO_Undo_1.vrl5"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(undo + "/2-Link12")));
+    EXPECT_EQ(fileBytes(box.root + "/outside/keep"), "not the program's");
+}
+
+// The updater tells its starter while its box waits for the user: the time
+// the starter allows the check runs only while the updater works, so a box
+// the user reads past it is not taken away.
+TEST(StartSignals, TheUpdatersBoxStopsItsStartersClock)
+{
+    Sandbox box;
+    const std::string program = updaterIn(box);
+    // The user who never answers: the box is closed from outside well past the limit.
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        for (const pid_t pid : platform::findProcessesByPath(program))
+            ::kill(pid, SIGTERM);
+    });
+    platform::StartOptions options;
+    options.timeoutMilliseconds = 3000;
+    options.tellsUserWaits = true;
+    const platform::ProcessResult r = platform::startProgram(program, {"/check"}, options);
+    user.join();
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.waitingForUser);
+    EXPECT_EQ(r.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(box.writeFiles(), std::vector<std::string>{});
 }

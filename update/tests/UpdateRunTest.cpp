@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -951,6 +952,48 @@ TEST_F(UpdaterSelfReplace, KilledWhileReplacingItselfLeavesAWorkingUpdater)
         List("NIL|0|\r\n");
         EXPECT_EQ(Run({"/update", "/silent"}), update::kExitNone);
         EXPECT_EQ(FolderNames(), (std::set<std::string>{"update", "update.ini", "update.log", "update.pub", "update.tmp"}));
+    }
+}
+
+// A signal that ends the updater in the middle of a download takes the
+// download's part file with it; none is left for the next run's sweep.
+TEST_F(UpdateRunTest, ASignalDuringADownloadLeavesNoPartFile)
+{
+    for (const int signal : {SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        Answer endless;
+        endless.body = std::string(100000, '7');
+        endless.kind = Answer::Kind::Trickle;
+        endless.trickleBytes = 1000;
+        endless.trickleMs = 100;
+        server.Route("/updater2/updater.php", endless);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            // Started with the signal at its default, as from a terminal.
+            ::signal(signal, SIG_DFL);
+            platform::removeWriteFilesOnSignals();
+            ::_exit(Run({"/check"}) + 10);
+        }
+        bool downloading = false;
+        for (int i = 0; i < 500 && !downloading; ++i) {
+            for (const std::string& name : FolderNames())
+                downloading = downloading || name.rfind(".update3.tmp.part-", 0) == 0;
+            if (!downloading)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(downloading) << "no part file while the answer comes";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        std::set<std::string> parts;
+        for (const std::string& name : FolderNames())
+            if (name.find(".part-") != std::string::npos)
+                parts.insert(name);
+        EXPECT_EQ(parts, std::set<std::string>{});
     }
 }
 

@@ -64,7 +64,8 @@ const Writer kWriters[] = {
 TEST(signal_write, AWriteOfTheLoadedLibraryEndedByASignalLeavesNoTemporaryFile)
 {
     for (const Writer& writer : kWriters)
-        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        // Every signal whose default ends the program, with a core (SIGQUIT) or without.
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1}) {
             SCOPED_TRACE(std::string(writer.what) + " " + std::to_string(signal));
             TempFolder folder;
             ASSERT_EQ(CreateBeaFileExt((folder / "in.bea").c_str(), "7", "T", 10, 10, 1, 0, 0, 5, 0), 0);
@@ -78,6 +79,11 @@ TEST(signal_write, AWriteOfTheLoadedLibraryEndedByASignalLeavesNoTemporaryFile)
             ASSERT_EQ(::pipe(ready), 0);
             const pid_t pid = ::fork();
             if (pid == 0) {
+                const rlimit noCore{0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                // Started with the signal at its default (a background job of a
+                // script would have SIGINT and SIGQUIT set aside).
+                ::signal(signal, SIG_DFL);
                 // As the program starts: its handlers, then the library.
                 platform::removeWriteFilesOnSignals();
                 void* library = ::dlopen(TARNVIK_STAGE_DIR "/libzekpp.so", RTLD_NOW | RTLD_LOCAL);
