@@ -325,8 +325,13 @@ public:
     // Reads the defaults in the unit of m_useInch; the last-used values it
     // seeds go into owed.
     void LoadDefaults(shared::SettingsValues& owed);
-    // Writes the defaults that changed here since they were read or saved.
-    void SaveDefaults();
+    // Writes the defaults that changed here since they were read or saved;
+    // false when the store did not take them (they are written again with
+    // the next save). A refusal is said, naming the settings not kept.
+    bool SaveDefaults();
+    // "The setting ... was not saved." naming the settings of the keys by
+    // their fields' labels.
+    static std::wstring NotSavedText(const std::vector<std::wstring>& keys);
     // A last-used value of the new-text wizard or a grid step from the
     // settings, held to the limits of the field that shows it: false, value
     // unchanged, when it is missing or refused (with the store's message).
@@ -404,6 +409,9 @@ public:
     int32_t m_undoSerial = 0;
     int32_t m_fileVersion = 0;
     bool m_selectionDiffers = false;
+    // The defaults Apply saves that the store refused: Apply stays enabled
+    // so the user can try again.
+    bool m_defaultsOwed = false;
     int32_t m_useInch = 0;
     // "Settings.dynamicTextWidth" and the workpiece shape of a new document
     // ("IDC_PROPPANE_COMBO_MATERIAL_TYPE"): from the store at construction,
