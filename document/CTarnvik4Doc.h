@@ -399,6 +399,10 @@ public:
     double m_materialX = 0.0;
     // The defaults as the store held them when read or last saved here.
     shared::SettingsValues m_storedDefaults;
+    // The defaults as the document last read or tried to save them, and
+    // those of them the store refused: what a refusal names.
+    shared::SettingsValues m_triedDefaults;
+    std::vector<std::wstring> m_refusedDefaults;
     void RememberStoredDefaults();
     int32_t m_ready = 1;
     bool m_undoRecording = false;

@@ -200,6 +200,8 @@ void CTarnvik4Doc::RememberStoredDefaults()
     // Those the store holds as they are written; one missing, refused or
     // written otherwise is written at the first save.
     const SettingsSnapshot store(shared::kStoreUser);
+    m_triedDefaults = DefaultsText(*this);
+    m_refusedDefaults.clear();
     m_storedDefaults.clear();
     for (auto& [key, value] : DefaultsText(*this))
         if (std::wstring text; store.ReadW(key, text) && text == value)
@@ -254,13 +256,22 @@ bool CTarnvik4Doc::SaveDefaults()
     // meanwhile stays. What the store did not take counts as changed until
     // a write of it succeeds.
     shared::SettingsValues changed;
-    std::vector<std::wstring> keys;
     const shared::SettingsValues now = DefaultsText(*this);
     for (const auto& value : now)
-        if (std::find(m_storedDefaults.begin(), m_storedDefaults.end(), value) == m_storedDefaults.end()) {
+        if (std::find(m_storedDefaults.begin(), m_storedDefaults.end(), value) == m_storedDefaults.end())
             changed.push_back(value);
+    // A refusal names what the user changed since the last save (and what
+    // was refused then), not the defaults a fresh store does not hold yet.
+    const auto contains = [](const auto& list, const auto& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    std::vector<std::wstring> keys;
+    for (const auto& value : changed)
+        if (!contains(m_triedDefaults, value) || contains(m_refusedDefaults, value.first))
             keys.push_back(value.first);
-        }
+    if (keys.empty())
+        for (const auto& value : changed)
+            keys.push_back(value.first);
     shared::SettingsAction action(NotSavedText(keys));
     const bool saved = RewriteIniValuesW(shared::kStoreUser, [changed](const SettingsSnapshot& store,
                                                                       std::function<bool(std::wstring_view)>&,
@@ -272,6 +283,8 @@ bool CTarnvik4Doc::SaveDefaults()
     });
     if (saved)
         m_storedDefaults = now;
+    m_triedDefaults = now;
+    m_refusedDefaults = saved ? std::vector<std::wstring>() : keys;
     m_defaultsOwed = !saved;
     return saved;
 }

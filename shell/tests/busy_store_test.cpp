@@ -329,24 +329,25 @@ TEST_F(BusyStore, AStartWithBothStoresHeldSaysOnce)
     EXPECT_TRUE(AppProfile::Store().getInt(AppProfile::SectionKey(L"Workspace"), L"ApplicationLook").has_value());
 }
 
-// Apply of the milling parameters while the store is held: the box names the
-// setting and Apply stays lit to try again; the next Apply on a free store
-// writes the refused value with its own.
+// Apply of the milling parameters while a fresh store is held: the box names
+// the setting changed (and what an earlier refusal left), and Apply stays lit
+// to try again; the next Apply on a free store writes the refused values
+// with its own.
 TEST_F(BusyStore, ARefusedApplyIsWrittenWithTheNextOne)
 {
     start();
     textInThePanes();
-    typeAndApply(true, kEditDepth, "-1.5");
-    EXPECT_EQ(stored("Param.DepthZ"), L"-1.500000");
-    EXPECT_FALSE(applyLit());
     {
         HeldLock held(lockFile);
         hook.clear();
         typeAndApply(true, kEditDepth, "-2.5");
-        EXPECT_EQ(hook.boxTexts(),
-                  (std::vector<std::wstring>{L"The setting Cutting depth was not saved." + busyReason()}));
         EXPECT_TRUE(applyLit());
-        EXPECT_EQ(stored("Param.DepthZ"), L"-1.500000");
+        typeAndApply(true, kEditFeedXY, "120");
+        EXPECT_EQ(hook.boxTexts(),
+                  (std::vector<std::wstring>{L"The setting Cutting depth was not saved." + busyReason(),
+                                             L"The settings Cutting depth, Feed XY were not saved." + busyReason()}));
+        EXPECT_TRUE(applyLit());
+        EXPECT_EQ(stored("Param.DepthZ"), L"");
     }
     hook.clear();
     typeAndApply(true, kEditFeedXY, "130");
