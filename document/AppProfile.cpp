@@ -1,5 +1,6 @@
 #include "document/AppProfile.h"
 
+#include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
@@ -96,11 +97,19 @@ void write(std::vector<OwedChanges> groups)
     // Another program changing the store refuses this action, not the run's:
     // the changes go with the store's next ones.
     if (why.kind == platform::FileError::Kind::Busy) {
+        // Within the action the store now refuses at once: a group that
+        // changes nothing (alone, or as the store stands now) is no refusal.
+        const auto changesNothing = [](const OwedChanges& o) {
+            return platform::StoreAction::BusySeen() && Store().apply(o.changes);
+        };
+        std::erase_if(owed(), changesNothing);
         // What was owed before was said when it was refused; the close names it again.
         if (shared::SettingsAction::NamesOwed())
             for (const OwedChanges& o : owed())
                 shared::SettingsAction::NotKept(Store().file(), why, o.what, refusedBefore);
         for (OwedChanges& o : groups) {
+            if (changesNothing(o))
+                continue;
             shared::SettingsAction::NotKept(Store().file(), why, o.what, refusedBefore);
             owed().push_back(std::move(o));
         }

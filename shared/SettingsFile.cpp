@@ -266,25 +266,39 @@ bool rewrite(const std::string& file, const SettingsChanges& changes, platform::
 }
 
 // The owed changes in the order they were refused, each made from the store
-// as it is then; false at the first one refused again. What the refused ones
-// keep is named by the open action when the store was busy.
+// as it is then; false when one is refused again. Once the action met a
+// busy store, every write is refused at once, and one that changes nothing
+// (the store took the change meanwhile) is no longer owed. The close names
+// what stays owed.
 bool writeOwed(int store, const std::string& file, platform::FileError* failure, bool refusedBefore)
 {
     auto& owed = owedWrites(store);
-    while (!owed.empty()) {
-        if (actionRefused)
-            *failure = {platform::FileError::Kind::Busy, 0, 0, {}};
-        else if (rewrite(file, owed.front().changes, failure)) {
-            owed.erase(owed.begin());
+    bool all = true;
+    for (auto it = owed.begin(); it != owed.end();) {
+        platform::FileError refused;
+        const bool untried = actionRefused && !platform::StoreAction::BusySeen();
+        if (untried)
+            refused = {platform::FileError::Kind::Busy, 0, 0, {}};
+        else if (rewrite(file, it->changes, &refused)) {
+            it = owed.erase(it);
             continue;
         }
-        if (failure->kind == platform::FileError::Kind::Busy && shared::SettingsAction::NamesOwed()) {
-            for (const OwedWrite& w : owed)
-                shared::SettingsAction::NotKept(file, *failure, w.what, refusedBefore);
+        if (all)
+            *failure = refused;
+        all = false;
+        if (refused.kind != platform::FileError::Kind::Busy)
+            return false;
+        if (shared::SettingsAction::NamesOwed())
+            shared::SettingsAction::NotKept(file, refused, it->what, refusedBefore);
+        ++it;
+        // Outside an action each write would wait again: the rest stay owed.
+        if (!untried && !platform::StoreAction::BusySeen()) {
+            for (; shared::SettingsAction::NamesOwed() && it != owed.end(); ++it)
+                shared::SettingsAction::NotKept(file, refused, it->what, refusedBefore);
+            return false;
         }
-        return false;
     }
-    return true;
+    return all;
 }
 
 void owe(int store, const platform::FileError& failure, const SettingsChanges& retry)
@@ -304,7 +318,10 @@ bool writeStore(int store, platform::FileError* why,
     platform::FileError failure;
     const bool refusedBefore = shared::SettingsAction::RefusalSeen();
     std::string file;
-    if (actionRefused) {
+    // Refused by a write made before the action opened: not tried. Within
+    // the action the store refuses at once, and a write that changes nothing
+    // is no refusal.
+    if (actionRefused && !platform::StoreAction::BusySeen()) {
         failure = {platform::FileError::Kind::Busy, 0, 0, {}};
         if (shared::SettingsFilePath(store, file))
             writeOwed(store, file, &failure, true);
@@ -318,8 +335,14 @@ bool writeStore(int store, platform::FileError* why,
     const bool found = ::stat(file.c_str(), &before) == 0;
     if (refusal.set && found && sameFile(refusal.file, before))
         return failed(store, refusal.why, why, refusedBefore);
-    if (writeOwed(store, file, &failure, refusedBefore) && write(file, &failure))
-        return true;
+    const bool owedWritten = writeOwed(store, file, &failure, refusedBefore);
+    if (owedWritten || (failure.kind == platform::FileError::Kind::Busy && platform::StoreAction::BusySeen())) {
+        platform::FileError own;
+        if (write(file, &own))
+            return true; // with owed changes refused, one that changes nothing
+        if (owedWritten)
+            failure = own;
+    }
     if (failure.kind == platform::FileError::Kind::TooLarge && found)
         refusal = {true, before, failure};
     owe(store, failure, retry);

@@ -254,14 +254,14 @@ TEST_F(BusyStore, AClosingWaitsOnceAndSaysOnce)
     const std::vector<std::wstring> boxes = hook.boxTexts();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], L"The choice Tool width was not saved.\nThe choice Default windows positions on next start "
-                        L"was not saved.\nThe window layout was not saved.\nThe workpiece's size and place were not "
-                        L"saved."
+                        L"was not saved.\nThe window layout was not saved."
                             + busyReason());
     EXPECT_EQ(hook.pendingBoxAnswers(), 0u);
 }
 
 // File > Exit with only the registry store held: the choice goes to the
-// settings store, and the one box names only what the registry did not keep.
+// settings store, and the one box names only what the registry did not keep
+// (not the workpiece it holds as it is).
 TEST_F(BusyStore, AClosingNamesOnlyWhatWasNotKept)
 {
     start();
@@ -271,9 +271,7 @@ TEST_F(BusyStore, AClosingNamesOnlyWhatWasNotKept)
     frame->close();
     shelltest::settle();
     EXPECT_LT(msSince(closing), 2 * kWaitMs);
-    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"The window layout was not saved.\nThe workpiece's size "
-                                                          L"and place were not saved."
-                                                          + registryBusy()}));
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"The window layout was not saved." + registryBusy()}));
     EXPECT_EQ(stored("DeleteWinPosRegKeyOnNextStart"), L"0");
 }
 
