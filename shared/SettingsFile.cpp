@@ -1,7 +1,7 @@
 #include "shared/SettingsFile.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -490,26 +490,24 @@ void SettingsAction::Refused(const platform::FileError& why)
     if (why.kind != platform::FileError::Kind::Busy)
         return;
     actionRefused = true;
-    SettingsAction* outermost = this;
-    while (outermost->m_outer)
-        outermost = outermost->m_outer;
-    outermost->m_saidByCaller = true;
+    Outermost(this)->m_saidByCaller = true;
 }
 
 void SettingsAction::NameOwed()
 {
-    SettingsAction* outermost = this;
-    while (outermost->m_outer)
-        outermost = outermost->m_outer;
-    outermost->m_nameOwed = true;
+    Outermost(this)->m_nameOwed = true;
 }
 
 bool SettingsAction::NamesOwed()
 {
-    SettingsAction* outermost = currentAction;
-    while (outermost && outermost->m_outer)
-        outermost = outermost->m_outer;
-    return outermost && outermost->m_nameOwed;
+    return currentAction && Outermost(currentAction)->m_nameOwed;
+}
+
+SettingsAction* SettingsAction::Outermost(SettingsAction* action)
+{
+    while (action->m_outer)
+        action = action->m_outer;
+    return action;
 }
 
 bool SettingsAction::RefusalSeen() { return actionRefused || platform::StoreAction::BusySeen(); }
@@ -530,9 +528,7 @@ void SettingsAction::NotKept(const std::string& file, const platform::FileError&
         return;
     }
     actionRefused = true;
-    SettingsAction* outermost = currentAction;
-    while (outermost->m_outer)
-        outermost = outermost->m_outer;
+    SettingsAction* outermost = Outermost(currentAction);
     if (std::find(outermost->m_notKept.begin(), outermost->m_notKept.end(), what) == outermost->m_notKept.end())
         outermost->m_notKept.push_back(what);
     // A write refused at once for an earlier refusal of the action did not

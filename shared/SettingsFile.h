@@ -86,6 +86,7 @@ public:
                         bool refusedBefore);
 
 private:
+    static SettingsAction* Outermost(SettingsAction* action);
     platform::StoreAction m_storeAction;
     const char* m_what = nullptr;
     std::wstring m_text;
