@@ -1,5 +1,6 @@
 #include "document/AppProfile.h"
 
+#include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 #include "shared/LangText.h"
 #include "shared/SettingsFile.h"
@@ -24,6 +25,7 @@ std::unique_ptr<platform::RegistryStore>& storeSlot()
 // gave when it was held.
 struct Held {
     Change change;
+    std::wstring what; // what the change keeps, named when it is refused
     std::vector<Change> given; // what a change worked out from the store gave when it was held
     std::vector<Change> one;   // or the change itself
     const std::vector<Change>& seen() const { return change.from ? given : one; }
@@ -64,6 +66,59 @@ HeldAnswer heldValue(std::wstring_view key, std::wstring_view name)
     return {};
 }
 
+// Changes a busy store refused, with what they keep: made before the
+// store's next changes of this run, in the order they were refused.
+struct OwedChanges {
+    std::wstring what;
+    std::vector<Change> changes;
+};
+
+std::vector<OwedChanges>& owed()
+{
+    static std::vector<OwedChanges> changes;
+    return changes;
+}
+
+// Changes of the store, each group with what it keeps, in one write after
+// what the store is owed; refused by another program changing the store,
+// they are owed in turn.
+void write(std::vector<OwedChanges> groups)
+{
+    const bool refusedBefore = shared::SettingsAction::RefusalSeen();
+    std::vector<Change> all;
+    for (const std::vector<OwedChanges>* list : {&owed(), &groups})
+        for (const OwedChanges& o : *list)
+            all.insert(all.end(), o.changes.begin(), o.changes.end());
+    platform::FileError why;
+    if (Store().apply(all, &why)) {
+        owed().clear();
+        return;
+    }
+    // Another program changing the store refuses this action, not the run's:
+    // the changes go with the store's next ones.
+    if (why.kind == platform::FileError::Kind::Busy) {
+        // Within the action the store now refuses at once: a group that
+        // changes nothing (alone, or as the store stands now) is no refusal.
+        const auto changesNothing = [](const OwedChanges& o) {
+            return platform::StoreAction::BusySeen() && Store().apply(o.changes);
+        };
+        std::erase_if(owed(), changesNothing);
+        // What was owed before was said when it was refused; the close names it again.
+        if (shared::SettingsAction::NamesOwed())
+            for (const OwedChanges& o : owed())
+                shared::SettingsAction::NotKept(Store().file(), why, o.what, refusedBefore);
+        for (OwedChanges& o : groups) {
+            if (changesNothing(o))
+                continue;
+            shared::SettingsAction::NotKept(Store().file(), why, o.what, refusedBefore);
+            owed().push_back(std::move(o));
+        }
+    } else {
+        shared::TellStoreOnce(Store().file(), NotKeptText(Store().file(), why));
+    }
+    shared::NoteUnsaidWrite(Store().file());
+}
+
 void change(std::vector<Change> changes)
 {
     if (held()) {
@@ -74,20 +129,12 @@ void change(std::vector<Change> changes)
             else
                 h.one = {c};
             h.change = std::move(c);
+            h.what = shared::SettingsAction::What();
             held()->push_back(std::move(h));
         }
         return;
     }
-    const bool refusedBefore = shared::SettingsAction::RefusalSeen();
-    platform::FileError why;
-    if (Store().apply(changes, &why))
-        return;
-    // Another program changing the store refuses this action, not the run's.
-    if (why.kind == platform::FileError::Kind::Busy)
-        shared::SettingsAction::SayBusy(Store().file(), why, refusedBefore);
-    else
-        shared::TellStoreOnce(Store().file(), NotKeptText(Store().file(), why));
-    shared::NoteUnsaidWrite(Store().file());
+    write({{shared::SettingsAction::What(), std::move(changes)}});
 }
 
 Change make(Change::Kind kind, const std::wstring& section, const std::wstring& entry)
@@ -112,6 +159,7 @@ void SetStoreFile(const std::string& file)
 {
     storeSlot() = file.empty() ? nullptr : std::make_unique<platform::RegistryStore>(file);
     held().reset();
+    owed().clear();
 }
 
 std::wstring SectionKey(const std::wstring& section)
@@ -193,6 +241,14 @@ Change DeleteValue(const std::wstring& section, const std::wstring& entry)
 
 void Apply(const std::vector<Change>& changes) { change(changes); }
 
+void BeginRun() { owed().clear(); }
+
+void WriteOwed()
+{
+    if (!owed().empty())
+        write({});
+}
+
 void HoldChanges()
 {
     if (!held())
@@ -203,11 +259,15 @@ void WriteHeld()
 {
     if (!held())
         return;
-    std::vector<Change> changes;
-    for (Held& h : *held())
-        changes.push_back(std::move(h.change));
+    // Grouped by what they keep, in the order they were held.
+    std::vector<OwedChanges> groups;
+    for (Held& h : *held()) {
+        if (groups.empty() || groups.back().what != h.what)
+            groups.push_back({h.what, {}});
+        groups.back().changes.push_back(std::move(h.change));
+    }
     held().reset();
-    change(std::move(changes));
+    write(std::move(groups));
 }
 
 std::wstring NotKeptText(const std::string& file, const platform::FileError& why)

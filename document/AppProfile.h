@@ -41,7 +41,12 @@ platform::RegistryStore::Change SetString(const std::wstring& section, const std
 platform::RegistryStore::Change SetBinary(const std::wstring& section, const std::wstring& entry,
                                           const std::vector<std::uint8_t>& value);
 platform::RegistryStore::Change DeleteValue(const std::wstring& section, const std::wstring& entry);
+// Changes a store another program was changing refused go with the store's
+// next changes of the run; WriteOwed makes them without others (the close).
 void Apply(const std::vector<platform::RegistryStore::Change>& changes);
+void WriteOwed();
+// A new run of the program owes nothing.
+void BeginRun();
 
 // The start: changes are held from HoldChanges until WriteHeld makes them in one write.
 void HoldChanges();

@@ -255,6 +255,7 @@ void CTarnvik4Doc::DeleteContents()
         return;
     RememberWorkpiece();
     const auto value = [](double number) { return platform::utf8ToWide(platform::cFormat("%f", number)); };
+    shared::SettingsAction action("The workpiece's size and place were not saved.");
     AppProfile::Apply({AppProfile::SetString(L"Version 4.0", L"MaterialX", value(m_materialX)),
                        AppProfile::SetString(L"Version 4.0", L"MaterialY", value(m_materialY)),
                        AppProfile::SetString(L"Version 4.0", L"MaterialWidth", value(m_materialWidth)),
@@ -442,6 +443,9 @@ void CTarnvik4Doc::ReportFileFailure(std::string_view message, const std::wstrin
 
 bool CTarnvik4Doc::OnOpenDocument(const std::string& path)
 {
+    // Its writes (the workpiece left, the recent file) are one action: a
+    // store another program is changing is waited for once and said once.
+    shared::SettingsAction action("A setting you changed was not saved.");
     m_ready = 0;
     bool ok = false;
     const int previousVersion = m_fileVersion;

@@ -328,8 +328,13 @@ public:
     // Reads the defaults in the unit of m_useInch; the last-used values it
     // seeds go into owed.
     void LoadDefaults(shared::SettingsValues& owed);
-    // Writes the defaults that changed here since they were read or saved.
-    void SaveDefaults();
+    // Writes the defaults that changed here since they were read or saved;
+    // false when the store did not take them (they are written again with
+    // the next save). A refusal is said, naming the settings not kept.
+    bool SaveDefaults();
+    // "The setting ... was not saved." naming the settings of the keys by
+    // their fields' labels.
+    static std::wstring NotSavedText(const std::vector<std::wstring>& keys);
     // A last-used value of the new-text wizard or a grid step from the
     // settings, any number but a size or grid step that is not above 0: false,
     // value unchanged, when it is missing or refused (with the store's message).
@@ -397,6 +402,10 @@ public:
     double m_materialX = 0.0;
     // The defaults as the store held them when read or last saved here.
     shared::SettingsValues m_storedDefaults;
+    // The defaults as the document last read or tried to save them, and
+    // those of them the store refused: what a refusal names.
+    shared::SettingsValues m_triedDefaults;
+    std::vector<std::wstring> m_refusedDefaults;
     void RememberStoredDefaults();
     int32_t m_ready = 1;
     bool m_undoRecording = false;
@@ -407,6 +416,9 @@ public:
     int32_t m_undoSerial = 0;
     int32_t m_fileVersion = 0;
     bool m_selectionDiffers = false;
+    // The defaults Apply saves that the store refused: Apply stays enabled
+    // so the user can try again.
+    bool m_defaultsOwed = false;
     int32_t m_useInch = 0;
     // "Settings.dynamicTextWidth" and the workpiece shape of a new document
     // ("IDC_PROPPANE_COMBO_MATERIAL_TYPE"): from the store at construction,

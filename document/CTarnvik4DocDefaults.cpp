@@ -6,6 +6,8 @@
 #include "platform/TextCodec.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
+#include "shared/LangText.h"
+#include "shared/TextFormat.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -191,30 +193,91 @@ void CTarnvik4Doc::RememberStoredDefaults()
     // Those the store holds as they are written; one missing, refused or
     // written otherwise is written at the first save.
     const SettingsSnapshot store(shared::kStoreUser);
+    m_triedDefaults = DefaultsText(*this);
+    m_refusedDefaults.clear();
     m_storedDefaults.clear();
     for (auto& [key, value] : DefaultsText(*this))
         if (std::wstring text; store.ReadW(key, text) && text == value)
             m_storedDefaults.emplace_back(key, std::move(value));
 }
 
-void CTarnvik4Doc::SaveDefaults()
+namespace {
+
+// The name the user knows each default by: its field's label (the workpiece's
+// four values are one).
+const char* SettingName(std::wstring_view key)
+{
+    static const std::pair<std::wstring_view, const char*> names[] = {
+        {L"Param.CharSpace", "IDC_PROPPANE_STAT_CHARSPACE"},   {L"Param.ToolNr", "IDC_CAMPANE_STAT_TOOLNR"},
+        {L"Param.ToolDia", "IDC_CAMPANE_STAT_TOOLDIA"},        {L"Param.DepthZ", "IDC_CAMPANE_STAT_CUTDEPTH"},
+        {L"Param.FastHeightZ", "IDC_CAMPANE_STAT_FASTHEIGHT"}, {L"Param.FeedXY", "IDC_CAMPANE_STAT_FEEDXY"},
+        {L"Param.FeedZ", "IDC_CAMPANE_STAT_FEEDZ"},            {L"Param.Speed", "IDC_CAMPANE_STAT_SPEED"},
+        {L"Material.Width", "Workpiece size and place"},       {L"Material.Height", "Workpiece size and place"},
+        {L"Material.Xpos", "Workpiece size and place"},        {L"Material.Ypos", "Workpiece size and place"},
+        {L"Settings.LinesBezier", "IDC_SETDLG_STATIC_BEZIER"},
+        {L"IDC_PROPPANE_COMBO_MATERIAL_TYPE", "IDC_PROPPANE_STAT_MATERIAL_TYPE"},
+    };
+    for (const auto& [stored, name] : names)
+        if (stored == key)
+            return name;
+    return nullptr;
+}
+
+} // namespace
+
+std::wstring CTarnvik4Doc::NotSavedText(const std::vector<std::wstring>& keys)
+{
+    std::vector<std::string> names;
+    for (const std::wstring& key : keys)
+        if (const char* name = SettingName(key);
+            name && std::find(names.begin(), names.end(), GetLangText(name)) == names.end())
+            names.push_back(GetLangText(name));
+    if (names.empty())
+        return platform::cp1252ToWide(GetLangText("A setting you changed was not saved."));
+    std::string list = names.front();
+    for (size_t i = 1; i < names.size(); ++i)
+        list += ", " + names[i];
+    return platform::cp1252ToWide(shared::FormatText(
+        GetLangText(names.size() == 1 ? "The setting %s was not saved." : "The settings %s were not saved."), {list}));
+}
+
+bool CTarnvik4Doc::SaveDefaults()
 {
     RememberWorkpiece();
     // Only what changed here since it was read or saved goes to the store as
     // it is when written: a default another window of the program saved
-    // meanwhile stays.
+    // meanwhile stays. What the store did not take counts as changed until
+    // a write of it succeeds.
     shared::SettingsValues changed;
     const shared::SettingsValues now = DefaultsText(*this);
     for (const auto& value : now)
         if (std::find(m_storedDefaults.begin(), m_storedDefaults.end(), value) == m_storedDefaults.end())
             changed.push_back(value);
-    RewriteIniValuesW(shared::kStoreUser, [&changed](const SettingsSnapshot& store,
-                                                     std::function<bool(std::wstring_view)>&,
-                                                     shared::SettingsValues& values) {
+    // A refusal names what the user changed since the last save (and what
+    // was refused then), not the defaults a fresh store does not hold yet.
+    const auto contains = [](const auto& list, const auto& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    std::vector<std::wstring> keys;
+    for (const auto& value : changed)
+        if (!contains(m_triedDefaults, value) || contains(m_refusedDefaults, value.first))
+            keys.push_back(value.first);
+    if (keys.empty())
+        for (const auto& value : changed)
+            keys.push_back(value.first);
+    shared::SettingsAction action(NotSavedText(keys));
+    const bool saved = RewriteIniValuesW(shared::kStoreUser, [changed](const SettingsSnapshot& store,
+                                                                      std::function<bool(std::wstring_view)>&,
+                                                                      shared::SettingsValues& values) {
         values = changed;
         int consider = 0;
         if (!ReadSettingInt(store, "Param.CharSpace.ConsiderToolDiam", &consider))
             values.emplace_back(L"Param.CharSpace.ConsiderToolDiam", SettingIntText(1));
     });
-    m_storedDefaults = now;
+    if (saved)
+        m_storedDefaults = now;
+    m_triedDefaults = now;
+    m_refusedDefaults = saved ? std::vector<std::wstring>() : keys;
+    m_defaultsOwed = !saved;
+    return saved;
 }

@@ -21,6 +21,7 @@
 #include "shared/FuncMix.h"
 #include "shared/LangText.h"
 #include "shared/Messages.h"
+#include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
 #include <algorithm>
@@ -160,10 +161,14 @@ void CTarnvik4View::UpdateAfterInput()
     if (!m_frame || (!refill && m_frame->PanesShow(m_currentObject)))
         return;
     // Nothing typed survives the fill; Apply stays lit only for the marked
-    // differences of several texts that it waits to copy.
+    // differences of several texts that it waits to copy, and for defaults
+    // the store refused.
     const bool waiting = m_frame->GetPaneModified() != 0;
     SetCurrentObject(m_currentObject);
-    m_frame->SetPaneModified(waiting && m_frame->GetSelectionCount() > 1 && m_document->m_selectionDiffers ? 1 : 0);
+    m_frame->SetPaneModified(
+        (waiting && m_frame->GetSelectionCount() > 1 && m_document->m_selectionDiffers) || m_document->m_defaultsOwed
+            ? 1
+            : 0);
 }
 
 // ---- the current object and the panes ----------------------------------------------------------
@@ -190,8 +195,9 @@ void CTarnvik4View::SetCurrentObject(TextObject* object)
     if (object) {
         m_frame->UpdatePropertiesPane(object);
         m_frame->UpdateCamParamPane(object);
-        // Marked differences wait for Apply to copy them to the selection.
-        if (count > 1 && m_document && m_document->m_selectionDiffers)
+        // Marked differences wait for Apply to copy them to the selection;
+        // defaults the store refused wait for Apply to try again.
+        if (m_document && ((count > 1 && m_document->m_selectionDiffers) || m_document->m_defaultsOwed))
             m_frame->SetPaneModified(1);
     } else {
         m_frame->ClearPanes();
@@ -570,14 +576,16 @@ void CTarnvik4View::OnApplyParams()
         }
     }
     m_document->SetModifiedFlag(true);
-    m_document->SaveDefaults();
+    // Defaults the store did not take keep Apply enabled: its box asks the
+    // user to try again.
+    const bool saved = m_document->SaveDefaults();
     // Apply changes the current object and the selected ones only; the
     // others stay as they were laid out.
     for (auto& object : m_document->Objects())
         if (object.get() == o || object->selected)
             object->Relayout();
     invalidateChanging();
-    m_frame->SetPaneModified(0);
+    m_frame->SetPaneModified(saved ? 0 : 1);
     m_frame->FocusView();
 }
 
@@ -671,7 +679,10 @@ void CTarnvik4View::OnChangeLetterSpacing()
     } else {
         o->params.CharSpace = v;
     }
-    WriteSettingDouble(1, "Param.CharSpace", v);
+    {
+        shared::SettingsAction action(CTarnvik4Doc::NotSavedText({L"Param.CharSpace"}));
+        WriteSettingDouble(1, "Param.CharSpace", v);
+    }
     o->Relayout();
     Invalidate();
     if (m_document)
@@ -980,7 +991,10 @@ void CTarnvik4View::OnSelchangeMaterialType()
     m_document->RememberRoundWorkpiece();
     // The shape of every new workpiece of this run, whatever the store keeps.
     m_document->m_workpieceShape = index;
-    WriteSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", index);
+    {
+        shared::SettingsAction action(CTarnvik4Doc::NotSavedText({L"IDC_PROPPANE_COMBO_MATERIAL_TYPE"}));
+        WriteSettingInt(1, "IDC_PROPPANE_COMBO_MATERIAL_TYPE", index);
+    }
     MarkIfChanged(before, material->shape);
     m_document->ZoomFit();
     RefreshPanes();

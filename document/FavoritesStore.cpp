@@ -243,12 +243,16 @@ bool AddFavorite(TextObject* object, platform::FileError* why)
     // Right after the last entry there is, whatever the stored count claims,
     // as the store is when it is written: another user's favourite added
     // meanwhile keeps its number.
-    return RewriteIniValuesW(kAllUsers, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&,
-                                            IniValues& values) {
-        const int n = GetFavoriteCount(store) + 1;
-        values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(n));
-        AppendEntry(values, n, keys);
-    }, why);
+    // Never made again by a later write: its caller says it was not saved,
+    // and the user adding it again must not get it twice.
+    return RewriteIniValuesW(
+        kAllUsers,
+        [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&, IniValues& values) {
+            const int n = GetFavoriteCount(store) + 1;
+            values.emplace_back(platform::cp1252ToWide(kCountKey), SettingIntText(n));
+            AppendEntry(values, n, keys);
+        },
+        why, shared::Retry::Never);
 }
 
 namespace {
@@ -271,17 +275,16 @@ void WriteList(const SettingsSnapshot& store, const std::vector<FavoriteKeys>& l
 
 } // namespace
 
-bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileError* why)
-{
-    return RewriteIniValuesW(kAllUsers, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>& drop,
-                                            IniValues& values) { WriteList(store, list, drop, values); }, why);
-}
-
 bool EditFavorites(const std::vector<FavoriteEdit>& edits, std::vector<size_t>& missed, platform::FileError* why)
 {
-    return RewriteIniValuesW(kAllUsers, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>& drop,
-                                            IniValues& values) {
+    // A busy store's refusal keeps the change for the store's next write:
+    // it owns the edits it makes.
+    auto notMade = std::make_shared<std::vector<size_t>>();
+    const bool written = RewriteIniValuesW(kAllUsers, [edits, notMade](const SettingsSnapshot& store,
+                                                                       std::function<bool(std::wstring_view)>& drop,
+                                                                       IniValues& values) {
         // Made again from the start when the store is found changed once more.
+        std::vector<size_t>& missed = *notMade;
         missed.clear();
         std::vector<bool> made(edits.size(), false);
         std::vector<FavoriteKeys> list;
@@ -304,6 +307,8 @@ bool EditFavorites(const std::vector<FavoriteEdit>& edits, std::vector<size_t>& 
         if (missed.size() < edits.size())
             WriteList(store, list, drop, values);
     }, why);
+    missed = *notMade;
+    return written;
 }
 
 int ReadFavorite(const SettingsSnapshot& store, int n, TextObject* object)

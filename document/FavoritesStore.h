@@ -69,13 +69,6 @@ FavoriteKeys ReadFavoriteKeys(const SettingsSnapshot& store, int n);
 // The keys AddFavorite writes for a TrueType or single-line text.
 FavoriteKeys FavoriteKeysOf(const TextObject& object);
 
-// The whole list written back at once, as deleting every entry and adding
-// each of the list in order does it: the keys a deletion removes go from
-// every entry up to the count, the list's entries are written renumbered
-// from 1, and the count becomes the list's length. One write of the file;
-// false, with the reason, when it failed and the store is as it was.
-bool ReplaceFavorites(const std::vector<FavoriteKeys>& list, platform::FileError* why = nullptr);
-
 // A change of an entry read earlier: the entry's keys as they were read, and
 // what it becomes (nothing: it is deleted).
 struct FavoriteEdit {
@@ -85,11 +78,14 @@ struct FavoriteEdit {
 // The changes made to the store as it is when it is written, in one turn with
 // every other writer of the store: each edit finds its entry by its keys, not
 // by its number; every other entry stays, in the store's order (those another
-// user or copy added meanwhile too), and the list is written as
-// ReplaceFavorites writes it. An edit that finds no entry as it was read (it
+// user or copy added meanwhile too), and the list is written back at once:
+// the keys a deletion removes go from every entry up to the count, the
+// entries are written renumbered from 1, and the count becomes the list's
+// length. An edit that finds no entry as it was read (it
 // was changed or deleted elsewhere meanwhile) is not made and its index goes
 // into missed; when none is made nothing is written. False, with the reason,
-// when the write failed and the store is as it was.
+// when the write failed and the store is as it was; refused by another
+// program changing the store, the edits go with the store's next write.
 bool EditFavorites(const std::vector<FavoriteEdit>& edits, std::vector<size_t>& missed,
                    platform::FileError* why = nullptr);
 

@@ -1,5 +1,6 @@
 #include "shared/SettingsFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -180,7 +181,7 @@ void tellStore(int store, const platform::FileError* failure = nullptr)
 }
 
 // A write that failed: the caller that asked for the reason says it; a
-// busy store is said once per action, any other last-used value's store once.
+// busy store is said by the open action, any other last-used value's store once.
 bool failed(int store, const platform::FileError& failure, platform::FileError* why, bool refusedBefore)
 {
     if (why) {
@@ -190,7 +191,7 @@ bool failed(int store, const platform::FileError& failure, platform::FileError* 
     std::string file;
     if (failure.kind == platform::FileError::Kind::Busy) {
         if (shared::SettingsFilePath(store, file))
-            shared::SettingsAction::SayBusy(file, failure, refusedBefore);
+            shared::SettingsAction::NotKept(file, failure, shared::SettingsAction::What(), refusedBefore);
     } else {
         tellStore(store, &failure);
     }
@@ -221,6 +222,18 @@ bool unsavedValue(int store, const std::wstring& key, std::wstring& value)
     return true;
 }
 
+// A refused write's change, owed to its store, with what it keeps.
+struct OwedWrite {
+    std::wstring what;
+    SettingsChanges changes;
+};
+
+std::vector<OwedWrite>& owedWrites(int store)
+{
+    static std::vector<OwedWrite> owed[3];
+    return owed[store == shared::kStoreAllUsers ? 2 : 1];
+}
+
 // A store's file its writer refused for its size, as it was then: the same
 // file is refused again, so it is not read and encoded again until it changes.
 struct SizeRefusal {
@@ -243,16 +256,78 @@ bool sameFile(const struct stat& a, const struct stat& b)
            && sameTime(a.st_ctim, b.st_ctim);
 }
 
+bool rewrite(const std::string& file, const SettingsChanges& changes, platform::FileError* failure)
+{
+    return platform::rewriteProfileSection(
+        kSection,
+        [&](const platform::ProfileSectionSnapshot& section, std::function<bool(std::wstring_view)>& drop,
+            shared::SettingsValues& values) { changes(SettingsSnapshot(section), drop, values); },
+        file, failure);
+}
+
+// The owed changes in the order they were refused, each made from the store
+// as it is then; false when one is refused again. Once the action met a
+// busy store, every write is refused at once, and one that changes nothing
+// (the store took the change meanwhile) is no longer owed. The close names
+// what stays owed.
+bool writeOwed(int store, const std::string& file, platform::FileError* failure, bool refusedBefore)
+{
+    auto& owed = owedWrites(store);
+    bool all = true;
+    for (auto it = owed.begin(); it != owed.end();) {
+        platform::FileError refused;
+        const bool untried = actionRefused && !platform::StoreAction::BusySeen();
+        if (untried)
+            refused = {platform::FileError::Kind::Busy, 0, 0, {}};
+        else if (rewrite(file, it->changes, &refused)) {
+            it = owed.erase(it);
+            continue;
+        }
+        if (all)
+            *failure = refused;
+        all = false;
+        if (refused.kind != platform::FileError::Kind::Busy)
+            return false;
+        if (shared::SettingsAction::NamesOwed())
+            shared::SettingsAction::NotKept(file, refused, it->what, refusedBefore);
+        ++it;
+        // Outside an action each write would wait again: the rest stay owed.
+        if (!untried && !platform::StoreAction::BusySeen()) {
+            for (; shared::SettingsAction::NamesOwed() && it != owed.end(); ++it)
+                shared::SettingsAction::NotKept(file, refused, it->what, refusedBefore);
+            return false;
+        }
+    }
+    return all;
+}
+
+void owe(int store, const platform::FileError& failure, const SettingsChanges& retry)
+{
+    if (failure.kind == platform::FileError::Kind::Busy && retry)
+        owedWrites(store).push_back({shared::SettingsAction::What(), retry});
+}
+
 // One write of a store, write given its file: refused at once when the
 // action's store was busy before or the file is one refused for its size.
+// What earlier writes owe the store goes first; refused by a busy store,
+// the write is owed in turn as retry (none: it is not made again).
 bool writeStore(int store, platform::FileError* why,
-                const std::function<bool(const std::string& file, platform::FileError* failure)>& write)
+                const std::function<bool(const std::string& file, platform::FileError* failure)>& write,
+                const SettingsChanges& retry)
 {
     platform::FileError failure;
     const bool refusedBefore = shared::SettingsAction::RefusalSeen();
-    if (actionRefused)
-        return failed(store, {platform::FileError::Kind::Busy, 0, 0, {}}, why, true);
     std::string file;
+    // Refused by a write made before the action opened: not tried. Within
+    // the action the store refuses at once, and a write that changes nothing
+    // is no refusal.
+    if (actionRefused && !platform::StoreAction::BusySeen()) {
+        failure = {platform::FileError::Kind::Busy, 0, 0, {}};
+        if (shared::SettingsFilePath(store, file))
+            writeOwed(store, file, &failure, true);
+        owe(store, failure, retry);
+        return failed(store, failure, why, true);
+    }
     if (!storeFile(store, file, &failure))
         return failed(store, failure, why, refusedBefore);
     SizeRefusal& refusal = sizeRefusal(store);
@@ -260,10 +335,17 @@ bool writeStore(int store, platform::FileError* why,
     const bool found = ::stat(file.c_str(), &before) == 0;
     if (refusal.set && found && sameFile(refusal.file, before))
         return failed(store, refusal.why, why, refusedBefore);
-    if (write(file, &failure))
-        return true;
+    const bool owedWritten = writeOwed(store, file, &failure, refusedBefore);
+    if (owedWritten || (failure.kind == platform::FileError::Kind::Busy && platform::StoreAction::BusySeen())) {
+        platform::FileError own;
+        if (write(file, &own))
+            return true; // with owed changes refused, one that changes nothing
+        if (owedWritten)
+            failure = own;
+    }
     if (failure.kind == platform::FileError::Kind::TooLarge && found)
         refusal = {true, before, failure};
+    owe(store, failure, retry);
     return failed(store, failure, why, refusedBefore);
 }
 
@@ -380,29 +462,109 @@ SettingsAction::SettingsAction(const char* whatKey) : m_what(whatKey), m_outer(c
     currentAction = this;
 }
 
+SettingsAction::SettingsAction(std::wstring whatText) : m_text(std::move(whatText)), m_outer(currentAction)
+{
+    if (!m_outer)
+        actionRefused = false;
+    currentAction = this;
+}
+
 SettingsAction::~SettingsAction()
 {
     currentAction = m_outer;
-    if (!m_outer)
-        actionRefused = false;
+    if (m_outer)
+        return;
+    actionRefused = false;
+    if (m_notKept.empty() || m_saidByCaller)
+        return;
+    std::wstring text;
+    for (const std::wstring& what : m_notKept)
+        text += what + L"\n";
+    for (size_t i = 0; i < m_reasons.size(); ++i)
+        text += (i ? L"\n" : L"") + platform::fileErrorText(m_reasons[i].first, m_reasons[i].second);
+    tellBox(text);
 }
 
 void SettingsAction::Refused(const platform::FileError& why)
 {
-    if (why.kind == platform::FileError::Kind::Busy)
-        actionRefused = true;
+    if (why.kind != platform::FileError::Kind::Busy)
+        return;
+    actionRefused = true;
+    Outermost(this)->m_saidByCaller = true;
+}
+
+void SettingsAction::NameOwed()
+{
+    Outermost(this)->m_nameOwed = true;
+}
+
+bool SettingsAction::NamesOwed()
+{
+    return currentAction && Outermost(currentAction)->m_nameOwed;
+}
+
+SettingsAction* SettingsAction::Outermost(SettingsAction* action)
+{
+    while (action->m_outer)
+        action = action->m_outer;
+    return action;
 }
 
 bool SettingsAction::RefusalSeen() { return actionRefused || platform::StoreAction::BusySeen(); }
 
-void SettingsAction::SayBusy(const std::string& file, const platform::FileError& why, bool refusedBefore)
+std::wstring SettingsAction::What()
 {
-    if (refusedBefore)
+    if (!currentAction)
+        return platform::cp1252ToWide(GetLangText("A setting you changed was not saved."));
+    return currentAction->m_what ? platform::cp1252ToWide(GetLangText(currentAction->m_what)) : currentAction->m_text;
+}
+
+void SettingsAction::NotKept(const std::string& file, const platform::FileError& why, const std::wstring& what,
+                             bool refusedBefore)
+{
+    if (!currentAction) {
+        if (!refusedBefore)
+            tellBox(what + L"\n" + platform::fileErrorText(file, why));
         return;
-    if (currentAction)
-        actionRefused = true;
-    const char* what = currentAction ? currentAction->m_what : "A setting you changed was not saved.";
-    tellBox(platform::cp1252ToWide(GetLangText(what)) + L"\n" + platform::fileErrorText(file, why));
+    }
+    actionRefused = true;
+    SettingsAction* outermost = Outermost(currentAction);
+    if (std::find(outermost->m_notKept.begin(), outermost->m_notKept.end(), what) == outermost->m_notKept.end())
+        outermost->m_notKept.push_back(what);
+    // A write refused at once for an earlier refusal of the action did not
+    // meet its own store's lock: the reason is the earlier one's.
+    const bool known = std::any_of(outermost->m_reasons.begin(), outermost->m_reasons.end(),
+                                   [&file](const auto& reason) { return reason.first == file; });
+    if (!known && (!refusedBefore || outermost->m_reasons.empty()))
+        outermost->m_reasons.emplace_back(file, why);
+}
+
+void WriteOwedSettings()
+{
+    for (int store : {kStoreUser, kStoreAllUsers}) {
+        if (owedWrites(store).empty())
+            continue;
+        // Each owed change names itself when it is refused again.
+        const bool refusedBefore = SettingsAction::RefusalSeen();
+        platform::FileError failure;
+        std::string file;
+        if (!actionRefused && !storeFile(store, file, &failure)) {
+            failed(store, failure, nullptr, refusedBefore);
+            continue;
+        }
+        SettingsFilePath(store, file);
+        if (!writeOwed(store, file, &failure, refusedBefore) && failure.kind != platform::FileError::Kind::Busy)
+            failed(store, failure, nullptr, refusedBefore);
+    }
+}
+
+std::vector<std::wstring> OwedSettingsForTests()
+{
+    std::vector<std::wstring> whats;
+    for (int store : {kStoreUser, kStoreAllUsers})
+        for (const OwedWrite& w : owedWrites(store))
+            whats.push_back(w.what);
+    return whats;
 }
 
 void UseUnsavedValues(int store, const SettingsValues& values)
@@ -416,6 +578,7 @@ void BeginSettingsRun()
     toldFiles().clear();
     for (int store : {kStoreUser, kStoreAllUsers}) {
         unsavedValues(store).clear();
+        owedWrites(store).clear();
         sizeRefusal(store) = {};
     }
     ForgetChosenLanguage();
@@ -431,10 +594,15 @@ bool CreateSettingsFolder(const std::string& folder, platform::FileError* why)
 
 bool WriteIniValueW(int store, const std::wstring& key, const std::wstring& value, platform::FileError* why)
 {
-    return writeStore(store, why, [&](const std::string& file, platform::FileError* failure) {
-        return platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key),
-                                            std::wstring_view(value), file, failure);
-    });
+    return writeStore(
+        store, why,
+        [&](const std::string& file, platform::FileError* failure) {
+            return platform::writeProfileString(std::wstring_view(kSection), std::wstring_view(key),
+                                                std::wstring_view(value), file, failure);
+        },
+        [key, value](const SettingsSnapshot&, std::function<bool(std::wstring_view)>&, shared::SettingsValues& values) {
+            values = {{key, value}};
+        });
 }
 
 bool ReadIniValueW(int store, const std::wstring& key, std::wstring& value)
@@ -479,20 +647,23 @@ bool SettingsSnapshot::ReadString(const std::string& key, std::string& value) co
 bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key)>& drop,
                        const shared::SettingsValues& values, platform::FileError* why)
 {
-    return writeStore(store, why, [&](const std::string& file, platform::FileError* failure) {
-        return platform::rewriteProfileSection(kSection, drop, values, file, failure);
-    });
+    return writeStore(
+        store, why,
+        [&](const std::string& file, platform::FileError* failure) {
+            return platform::rewriteProfileSection(kSection, drop, values, file, failure);
+        },
+        [drop, values](const SettingsSnapshot&, std::function<bool(std::wstring_view)>& dropped,
+                       shared::SettingsValues& out) {
+            dropped = drop;
+            out = values;
+        });
 }
 
-bool RewriteIniValuesW(int store, const SettingsChanges& changes, platform::FileError* why)
+bool RewriteIniValuesW(int store, const SettingsChanges& changes, platform::FileError* why, shared::Retry retry)
 {
-    return writeStore(store, why, [&](const std::string& file, platform::FileError* failure) {
-        return platform::rewriteProfileSection(
-            kSection,
-            [&](const platform::ProfileSectionSnapshot& section, std::function<bool(std::wstring_view)>& drop,
-                shared::SettingsValues& values) { changes(SettingsSnapshot(section), drop, values); },
-            file, failure);
-    });
+    return writeStore(
+        store, why, [&](const std::string& file, platform::FileError* failure) { return rewrite(file, changes, failure); },
+        retry == shared::Retry::Later ? changes : SettingsChanges());
 }
 
 bool WriteSettingString(int store, const std::string& key, const std::string& value, platform::FileError* why)

@@ -52,31 +52,63 @@ void SetUnsaidWriteObserverForTests(std::function<void(const std::string& file)>
 void NoteUnsaidWrite(const std::string& file);
 // One user action's settings writes (a wizard's Finish, a dialog's OK, a
 // close, a ribbon edit), on the thread that opens it: a store another program
-// is changing is waited for once in it. Its first write refused so is said,
-// with the text of whatKey (what the action did not keep) and the reason;
-// its later writes fail at once, unsaid. Actions nest: the outermost one
-// counts, the innermost one names what was not kept.
+// is changing is waited for once in it, and its later writes fail at once.
+// What its refused writes did not keep is said in one box when the action
+// ends: the text of each (the innermost open action's, given when the write
+// was made), then the reason for each store that refused. Actions nest: the
+// outermost one counts and says; the innermost one names what was not kept.
 class SettingsAction {
 public:
     explicit SettingsAction(const char* whatKey);
+    // The text itself, in the user's language (what one write leaves).
+    explicit SettingsAction(std::wstring whatText);
     ~SettingsAction();
     SettingsAction(const SettingsAction&) = delete;
     SettingsAction& operator=(const SettingsAction&) = delete;
     // A write of the action made before it opened (a dialog's own, whose
-    // caller says it) was refused for a busy store: the rest are refused at once.
+    // caller says it) was refused for a busy store: the rest are refused at
+    // once, and the caller's box is the action's.
     void Refused(const platform::FileError& why);
+    // The action's box also names what earlier refused writes of the run
+    // still owe a store that refuses it again (the close): other actions name
+    // only their own.
+    void NameOwed();
+    static bool NamesOwed();
     // A refusal of the action's store was said or is owed by its caller.
     static bool RefusalSeen();
-    // Says a write that another program's lock refused, once per action:
-    // refusedBefore tells that a write of the action was refused before it.
-    static void SayBusy(const std::string& file, const platform::FileError& why, bool refusedBefore);
+    // What the write being made now leaves when refused: the innermost open
+    // action's text, or that a setting was not saved.
+    static std::wstring What();
+    // A write another program's lock refused: what it did not keep goes to
+    // the box of the open action; outside one it is said now unless
+    // refusedBefore (a write of the action was refused before it).
+    static void NotKept(const std::string& file, const platform::FileError& why, const std::wstring& what,
+                        bool refusedBefore);
 
 private:
+    static SettingsAction* Outermost(SettingsAction* action);
     platform::StoreAction m_storeAction;
-    const char* m_what;
+    const char* m_what = nullptr;
+    std::wstring m_text;
     SettingsAction* m_outer;
-    bool m_refused = false;
+    bool m_saidByCaller = false;
+    bool m_nameOwed = false;
+    std::vector<std::wstring> m_notKept;
+    std::vector<std::pair<std::string, platform::FileError>> m_reasons;
 };
+// A write that a busy store refused is not forgotten: its change goes to the
+// store before the store's next write of this run (which waits for it), and
+// the close writes what is still owed (WriteOwedSettings). A change made
+// from the store as it is (RewriteIniValuesW's changes) is made again from
+// the store as it is then, so the function given for it must own what it
+// uses. A write that must not be made twice (an entry appended) asks for
+// Retry::Never, and its caller says it was not made.
+enum class Retry { Later, Never };
+// Writes what the settings stores still owe from refused writes, as one
+// action's writes; what stays refused is said by the open action.
+void WriteOwedSettings();
+// Tests: the texts of what the stores still owe, oldest first.
+std::vector<std::wstring> OwedSettingsForTests();
 // Values the store should hold but a write could not give it (the seeds of a
 // start whose store was busy): each is read in the store's place while the
 // store holds no value of its own for the key, for the rest of the run.
@@ -140,7 +172,8 @@ bool RewriteIniValuesW(int store, const std::function<bool(std::wstring_view key
 // fills drop and values from that section.
 using SettingsChanges = std::function<void(const SettingsSnapshot& store, std::function<bool(std::wstring_view key)>& drop,
                                            shared::SettingsValues& values)>;
-bool RewriteIniValuesW(int store, const SettingsChanges& changes, platform::FileError* why = nullptr);
+bool RewriteIniValuesW(int store, const SettingsChanges& changes, platform::FileError* why = nullptr,
+                       shared::Retry retry = shared::Retry::Later);
 
 // Narrow accessors: keys and values are Windows-1252 text and come back as
 // written (the same code page both ways).

@@ -444,6 +444,7 @@ void CMainFrame::OnApplicationLook(int look, shared::SettingsValues* owed)
         " QToolButton#RibbonQuickButton:checked { background: #f8c86c; border-color: #e3b54a; }")
                                 .arg(css(c.header), css(c.headerText), css(c.page), css(c.panelBorder), css(c.caption)));
     update();
+    shared::SettingsAction action("The program's look was not saved.");
     AppProfile::WriteInt(L"Workspace", L"ApplicationLook", look);
     if (owed)
         owed->emplace_back(L"Main.RibbonStyle", SettingIntText(RibbonStyleOf(look)));
@@ -627,11 +628,19 @@ bool CMainFrame::LoadWorkspace()
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // One action: a store another program is changing is waited for once,
-    // before the question to save, and said once.
-    shared::SettingsAction action("The choice Default windows positions on next start and the window layout were not "
-                                  "saved.");
-    WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart", m_app.m_deleteWorkspace);
-    SaveWorkspace();
+    // before the question to save, and what was not kept (this close's own
+    // and what earlier refused writes of the run still owe) is said once.
+    shared::SettingsAction action("A setting you changed was not saved.");
+    action.NameOwed();
+    {
+        shared::SettingsAction choice("The choice Default windows positions on next start was not saved.");
+        WriteSettingInt(1, "DeleteWinPosRegKeyOnNextStart", m_app.m_deleteWorkspace);
+    }
+    {
+        shared::SettingsAction layout("The window layout was not saved.");
+        SaveWorkspace();
+    }
+    shared::WriteOwedSettings();
     CTarnvik4Doc* doc = m_app.Document();
     if (doc && !doc->SaveModified()) {
         event->ignore();

@@ -89,6 +89,7 @@ void ReportUnreadableStartFiles()
 CTarnvik4App::CTarnvik4App()
 {
     shared::BeginSettingsRun();
+    AppProfile::BeginRun();
     m_hiColorIcons = 1;
     m_showToolWidth = 0;
     ReadSettingInt(1, "ID_VIEW_CHK_OUTLINE", &m_showToolWidth);
@@ -127,6 +128,12 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     ReportUnreadableStartFiles();
     CTarnvik4Doc::RemoveAbandonedUndoFolders();
+    // The start's writes are one action: a store another program is
+    // changing is waited for once, and what was not kept is said once, with
+    // the window up. The seeds a busy store did not take are read from
+    // memory meanwhile: no reader falls back to a value of its own that the
+    // seeds would have set.
+    shared::SettingsAction action("The settings this start saves were not saved. Their values are used in this run.");
     // What the start owes the registry store goes in one write at its end.
     AppProfile::HoldChanges();
     struct WriteHeldAtEnd {
@@ -137,6 +144,7 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart", &m_deleteWorkspace);
     ReadSettingInt(1, "DeleteWinPosRegKeyOnNextStart_ToLangChange", &toLangChange);
     if (m_deleteWorkspace == 1 || toLangChange == 1) {
+        shared::SettingsAction reset("The window layout was not reset to its default.");
         if (AppProfile::DeleteSection(L"Workspace"))
             m_startLog.push_back("workspace deleted");
     }
@@ -166,13 +174,8 @@ bool CTarnvik4App::InitInstance(const std::vector<std::string>& arguments)
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->OnCreate(&owed))
         return false;
-    {
-        // The seeds a busy store did not take are read from memory meanwhile:
-        // no reader falls back to a value of its own that the seeds would have set.
-        shared::SettingsAction action("The settings this start saves were not saved. Their values are used in this run.");
-        if (!RewriteIniValuesW(shared::kStoreUser, nullptr, owed))
-            shared::UseUnsavedValues(shared::kStoreUser, owed);
-    }
+    if (!RewriteIniValuesW(shared::kStoreUser, nullptr, owed))
+        shared::UseUnsavedValues(shared::kStoreUser, owed);
     m_startLog.push_back("frame");
     CMainFrame* frame = m_frame.get();
     platform::setWorkWindow(frame, [frame] { return static_cast<QWidget*>(frame->ViewWindow()); });
@@ -407,7 +410,10 @@ void CTarnvik4App::AddToRecentFileList(const std::string& path)
         *shown = std::move(files);
         return changes;
     };
-    AppProfile::Apply({recent});
+    {
+        shared::SettingsAction action("The file was not added to the list of recent files.");
+        AppProfile::Apply({recent});
+    }
     // A store that cannot be read or written (told once) leaves the list
     // of this run.
     if (shown->empty())

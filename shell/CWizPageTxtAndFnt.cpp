@@ -391,14 +391,6 @@ void CWizPageTxtAndFnt::LastUsedValues(const SettingsSnapshot& store, const char
                             platform::cp1252ToWide(list[i]));
 }
 
-void CWizPageTxtAndFnt::SaveLastUsed(const char* keyFormat, const std::string& fontName)
-{
-    RewriteIniValuesW(shared::kStoreUser, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&,
-                                              shared::SettingsValues& values) {
-        LastUsedValues(store, keyFormat, fontName, values);
-    });
-}
-
 void CWizPageTxtAndFnt::AddLastUsedFont(const SettingsSnapshot& store, int fontType, const std::string& fontName,
                                         shared::SettingsValues& values)
 {
@@ -416,12 +408,3 @@ void CWizPageTxtAndFnt::LoadLastUsedFontsStd(std::vector<std::string>& names)
     LoadLastUsed("WizPageTxtAndFnt.LastUsedFontSTD_%d", names);
 }
 
-void CWizPageTxtAndFnt::SaveLastUsedFontTT(const std::string& fontName)
-{
-    SaveLastUsed("WizPageTxtAndFnt.LastUsedFontTT_%d", fontName);
-}
-
-void CWizPageTxtAndFnt::SaveLastUsedFontStd(const std::string& fontName)
-{
-    SaveLastUsed("WizPageTxtAndFnt.LastUsedFontSTD_%d", fontName);
-}

@@ -18,8 +18,6 @@ public:
     CWizPageTxtAndFnt();
 
     // The recently used fonts of horizontal texts (newest first, five at most).
-    static void SaveLastUsedFontTT(const std::string& fontName);
-    static void SaveLastUsedFontStd(const std::string& fontName);
     static void LoadLastUsedFontsTT(std::vector<std::string>& names);
     static void LoadLastUsedFontsStd(std::vector<std::string>& names);
     // The recently used list of the font type (1 TrueType, else single-line)
@@ -67,7 +65,6 @@ private:
     // The preview of the font chosen, drawn again over what a list's
     // highlight left in it.
     void RestorePreview();
-    static void SaveLastUsed(const char* keyFormat, const std::string& fontName);
     static void LastUsedValues(const SettingsSnapshot& store, const char* keyFormat, const std::string& fontName,
                                shared::SettingsValues& values);
     static void LoadLastUsed(const char* keyFormat, std::vector<std::string>& names);

@@ -210,8 +210,11 @@ void CTarnvik4View::NewTextWizard(int kind)
     // The page values and the recently used font, in one write.
     const shared::SettingsValues layout = straight ? straightValues(kind, *straight, values) : arcValues(*arc);
     shared::SettingsAction action("The values of the new text were not saved for the next new text.");
-    RewriteIniValuesW(shared::kStoreUser, [&](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&,
-                                              shared::SettingsValues& out) {
+    // Refused by a busy store, they go with the store's next write: the
+    // change owns what it writes.
+    RewriteIniValuesW(shared::kStoreUser, [layout, kind, fontType, fontName](const SettingsSnapshot& store,
+                                                                              std::function<bool(std::wstring_view)>&,
+                                                                              shared::SettingsValues& out) {
         out = layout;
         if (kind == 1)
             CWizPageTxtAndFnt::AddLastUsedFont(store, fontType, fontName, out);

@@ -8,10 +8,13 @@
 #include "model/StdText.h"
 #include "model/TextMaterial.h"
 #include "platform/IniProfile.h"
+#include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
 #include "shared/SettingsFile.h"
 #include "shared/SettingsStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +75,14 @@ protected:
     {
         return platform::getProfileString(std::wstring_view(L"LAST_USED_VALUES"), platform::cp1252ToWide(key),
                                           std::wstring_view(L"<none>"), allUsersFile());
+    }
+
+    // Entry n read into a new single-line text "AB".
+    std::unique_ptr<StdText> readBack(int n = 1)
+    {
+        auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
+        EXPECT_EQ(ReadFavorite(SettingsSnapshot(2), n, back.get()), 0);
+        return back;
     }
 
     std::unique_ptr<Program> program;
@@ -153,8 +164,7 @@ TEST_F(FavoritesStoreTest, ArcTextStoresItsAnglesAndComesBack)
     }
     EXPECT_EQ(GetFavoriteCount(), 2);
 
-    auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-    EXPECT_EQ(ReadFavorite(SettingsSnapshot(2), 1, back.get()), 0);
+    const auto back = readBack();
     EXPECT_EQ(back->onArc, 1);
     EXPECT_EQ(back->frame.isArc, 1);
     EXPECT_DOUBLE_EQ(back->X, 12.5);
@@ -188,8 +198,7 @@ TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
     for (const wchar_t* key : {L"SPEEDTXT.1.CharSpace", L"SPEEDTXT.1.MirrorX", L"SPEEDTXT.1.MirrorY"})
         platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), std::wstring_view(key), allUsersFile());
 
-    auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-    ReadFavorite(SettingsSnapshot(2), 1, back.get());
+    const auto back = readBack();
     EXPECT_EQ(back->onArc, 0);
     EXPECT_DOUBLE_EQ(back->X, 12.5);
     EXPECT_DOUBLE_EQ(back->Y, -3.25);
@@ -201,87 +210,63 @@ TEST_F(FavoritesStoreTest, HorizontalTextReadBackWithDefaultsForMissingKeys)
     EXPECT_EQ(back->mirrorX, 0);
 }
 
-// A stored number that is not finite is a damaged value: the key's message,
-// then what the entry gives without the key.
-TEST_F(FavoritesStoreTest, NumbersThatAreNotFiniteReadAsMissing)
-{
-    auto text = makeText("AB");
-    const char* const keys[] = {"SPEEDTXT.1.X", "SPEEDTXT.1.W", "SPEEDTXT.1.ToolNr", "SPEEDTXT.1.Speed",
-                                "SPEEDTXT.1.Method"};
-    const auto read = [&] {
-        auto back =
-            std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-        ReadFavorite(SettingsSnapshot(2), 1, back.get());
-        return back;
-    };
-    AddFavorite(text.get());
-    for (const char* key : keys)
-        platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), platform::cp1252ToWide(key),
-                                   allUsersFile());
-    const auto missing = read();
-    EXPECT_DOUBLE_EQ(missing->Y, -3.25);
-    const std::string hugeDigits = "1" + std::string(400, '0');
-    for (const std::string& stored : {hugeDigits, "-" + hugeDigits, std::string("1e400"), std::string("nan"),
-                                      std::string("inf"), std::string("-inf")}) {
-        SCOPED_TRACE(stored);
-        for (const char* key : keys)
-            WriteSettingString(2, key, stored);
-        hook.clear();
-        const auto back = read();
-        EXPECT_EQ(back->X, missing->X);
-        EXPECT_EQ(back->Y, missing->Y);
-        EXPECT_EQ(back->W, missing->W);
-        EXPECT_EQ(back->H, missing->H);
-        EXPECT_EQ(back->params.ToolNr, missing->params.ToolNr);
-        EXPECT_EQ(back->params.Speed, missing->params.Speed);
-        EXPECT_EQ(back->layoutFlags, missing->layoutFlags);
-        int named = 0;
-        for (const std::wstring& t : hook.boxTexts())
-            named += t.rfind(L"Settingvalue SPEEDTXT.1.", 0) == 0;
-        EXPECT_EQ(named, 5);
-    }
-}
-
-// A stored value that the field showing it would refuse (a width of 0, a
-// letter spacing above 100) is damaged too: the key's message, then what the
-// entry gives without the key.
-TEST_F(FavoritesStoreTest, ValuesOutsideTheFieldsLimitsReadAsMissing)
+// A stored number that is not finite, or that the field showing it would
+// refuse (a width of 0, a letter spacing above 100), is a damaged value: the
+// key's message, then what the entry gives without the key.
+TEST_F(FavoritesStoreTest, DamagedNumbersReadAsMissing)
 {
     auto text = makeText("AB");
     AddFavorite(text.get());
-    const auto read = [&] {
-        auto back =
-            std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-        ReadFavorite(SettingsSnapshot(2), 1, back.get());
-        return back;
+    using Value = double (*)(const TextObject&);
+    const Value x = [](const TextObject& o) { return o.X; };
+    const Value w = [](const TextObject& o) { return o.W; };
+    const Value h = [](const TextObject& o) { return o.H; };
+    const Value toolNr = [](const TextObject& o) { return double(o.params.ToolNr); };
+    const Value speed = [](const TextObject& o) { return o.params.Speed; };
+    const Value flags = [](const TextObject& o) { return double(o.layoutFlags); };
+    struct Case {
+        std::string key;
+        std::string stored;
+        Value value;
     };
-    const struct {
-        const char* key;
-        const char* stored;
-        double (*value)(const TextObject&);
-    } cases[] = {
-        {"SPEEDTXT.1.W", "0", [](const TextObject& o) { return o.W; }},
-        {"SPEEDTXT.1.W", "-0", [](const TextObject& o) { return o.W; }},
-        {"SPEEDTXT.1.H", "-100", [](const TextObject& o) { return o.H; }},
+    std::vector<Case> cases = {
+        {"SPEEDTXT.1.W", "0", w},
+        {"SPEEDTXT.1.W", "-0", w},
+        {"SPEEDTXT.1.H", "-100", h},
         {"SPEEDTXT.1.CharSpace", "101", [](const TextObject& o) { return o.params.CharSpace; }},
         {"SPEEDTXT.1.BoxWidth", "-1", [](const TextObject& o) { return o.boxWidth; }},
         {"SPEEDTXT.1.FeedXY", "100000", [](const TextObject& o) { return o.params.FeedXY; }},
-        {"SPEEDTXT.1.ToolNr", "3000000000", [](const TextObject& o) { return double(o.params.ToolNr); }},
+        {"SPEEDTXT.1.ToolNr", "3000000000", toolNr},
     };
-    const auto remove = [&](const char* key) {
+    const std::string hugeDigits = "1" + std::string(400, '0');
+    const std::pair<const char*, Value> numbers[] = {
+        {"SPEEDTXT.1.X", x}, {"SPEEDTXT.1.W", w}, {"SPEEDTXT.1.ToolNr", toolNr},
+        {"SPEEDTXT.1.Speed", speed}, {"SPEEDTXT.1.Method", flags},
+    };
+    for (const auto& [key, value] : numbers)
+        for (const std::string& stored : {hugeDigits, "-" + hugeDigits, std::string("1e400"), std::string("nan"),
+                                          std::string("inf"), std::string("-inf")})
+            cases.push_back({key, stored, value});
+    const auto remove = [&](const std::string& key) {
         platform::deleteProfileKey(std::wstring_view(L"LAST_USED_VALUES"), platform::cp1252ToWide(key),
                                    allUsersFile());
     };
     for (const auto& c : cases)
         remove(c.key);
+    EXPECT_DOUBLE_EQ(readBack()->Y, -3.25); // the rest of the entry stays
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
-        const double missing = c.value(*read());
+        SCOPED_TRACE(c.key + "=" + c.stored);
+        const double missing = c.value(*readBack());
         WriteSettingString(2, c.key, c.stored);
         hook.clear();
-        EXPECT_EQ(c.value(*read()), missing);
-        EXPECT_EQ(hook.boxTexts(), std::vector<std::wstring>{L"Settingvalue " + platform::cp1252ToWide(c.key)
-                                                              + L". incorrect numeric value"});
+        EXPECT_EQ(c.value(*readBack()), missing);
+        // The key is named once (a number beyond any field is first said as such).
+        std::vector<std::wstring> named;
+        for (const std::wstring& t : hook.boxTexts())
+            if (t.starts_with(L"Settingvalue "))
+                named.push_back(t);
+        EXPECT_EQ(named, std::vector<std::wstring>{L"Settingvalue " + platform::cp1252ToWide(c.key)
+                                                   + L". incorrect numeric value"});
         remove(c.key);
     }
 }
@@ -293,8 +278,7 @@ TEST_F(FavoritesStoreTest, ReadBackKeepsItsPlaceOffTheGrid)
     AddFavorite(text.get());
     theDisplay.snap = 1;
     theDisplay.gridX = theDisplay.gridY = 5;
-    auto back = std::make_unique<StdText>(*program->doc->StrokeFonts().front(), "AB", &program->doc->m_defaultParams);
-    ReadFavorite(SettingsSnapshot(2), 1, back.get());
+    const auto back = readBack();
     EXPECT_DOUBLE_EQ(back->X, 12.5);
     EXPECT_DOUBLE_EQ(back->Y, -3.25);
 }
@@ -367,9 +351,9 @@ TEST_F(FavoritesStoreTest, GapsAndForeignKeysAreNoEntries)
     EXPECT_EQ(GetFavoriteCount(), 8);
 }
 
-// Writing a whole list back at once leaves the bytes that deleting every
-// entry and adding the list's one by one leaves.
-TEST_F(FavoritesStoreTest, ReplacingTheListEqualsDeletingAndAddingEach)
+// Edits write the whole list back at once, leaving the bytes that deleting
+// every entry and adding the list's one by one leaves.
+TEST_F(FavoritesStoreTest, EditedListEqualsDeletingAndAddingEach)
 {
     for (const char* t : {"A", "B", "AB"}) {
         auto text = makeText(t);
@@ -379,6 +363,9 @@ TEST_F(FavoritesStoreTest, ReplacingTheListEqualsDeletingAndAddingEach)
     }
     WriteSettingInt(2, "SPEEDTXT.NrOfTexts", 7); // damaged
     const std::string start = doctest::readBytes(allUsersFile());
+    std::vector<FavoriteKeys> was;
+    for (int n = 1; n <= 3; ++n)
+        was.push_back(ReadFavoriteKeys(SettingsSnapshot(2), n));
     auto first = makeText("BA");
     auto second = makeText("B");
     second->angle = 1.0;
@@ -404,7 +391,11 @@ TEST_F(FavoritesStoreTest, ReplacingTheListEqualsDeletingAndAddingEach)
     const std::string oneByOne = doctest::readBytes(allUsersFile());
 
     doctest::writeBytes(allUsersFile(), start);
-    ReplaceFavorites({FavoriteKeysOf(*first), FavoriteKeysOf(*second)});
+    std::vector<size_t> missed;
+    ASSERT_TRUE(EditFavorites({{was[0], FavoriteKeysOf(*first)}, {was[1], FavoriteKeysOf(*second)},
+                               {was[2], std::nullopt}},
+                              missed));
+    EXPECT_TRUE(missed.empty());
     EXPECT_EQ(doctest::readBytes(allUsersFile()), oneByOne);
     EXPECT_EQ(GetFavoriteCount(), 2);
     EXPECT_EQ(value("SPEEDTXT.3.IsClockwise"), L"0"); // what a deletion leaves stays
@@ -473,7 +464,8 @@ TEST_F(FavoritesStoreTest, EditsFindTheirEntriesByWhatTheyAre)
     // and a new favourite added.
     auto changed = makeText("BB2");
     auto added = makeText("NEW");
-    ASSERT_TRUE(ReplaceFavorites({was[1], was[2], FavoriteKeysOf(*changed)}));
+    std::vector<size_t> missed;
+    ASSERT_TRUE(EditFavorites({{was[0], std::nullopt}, {was[3], FavoriteKeysOf(*changed)}}, missed));
     ASSERT_TRUE(AddFavorite(added.get()));
 
     auto retyped = makeText("BA");
@@ -513,7 +505,6 @@ TEST_F(FavoritesStoreTest, TheListWrittenAgainAsItIsWritesNothing)
     const std::vector<FavoriteKeys> list{ReadFavoriteKeys(read, 1), ReadFavoriteKeys(read, 2)};
     struct stat was {};
     ASSERT_EQ(::stat(allUsersFile().c_str(), &was), 0);
-    ASSERT_TRUE(ReplaceFavorites(list));
     std::vector<size_t> missed;
     ASSERT_TRUE(EditFavorites({{list[1], list[1]}}, missed));
     EXPECT_TRUE(missed.empty());
@@ -522,6 +513,43 @@ TEST_F(FavoritesStoreTest, TheListWrittenAgainAsItIsWritesNothing)
     EXPECT_EQ(now.st_ino, was.st_ino);
     EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
     EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+}
+
+// Edits that another program's lock refused go with the store's next write:
+// a second edit on a free store makes both. A favourite the lock refused to
+// add is not added later: the user who adds it again gets it once.
+TEST_F(FavoritesStoreTest, RefusedEditsGoWithTheNextWriteAndARefusedAddDoesNot)
+{
+    for (const char* t : {"A", "B", "C"}) {
+        auto text = makeText(t);
+        AddFavorite(text.get());
+    }
+    std::vector<FavoriteKeys> was;
+    for (int n = 1; n <= 3; ++n)
+        was.push_back(ReadFavoriteKeys(SettingsSnapshot(2), n));
+    struct ShortWait {
+        ShortWait() { platform::StoreLock::SetWaitForTests(100); }
+        ~ShortWait() { platform::StoreLock::SetWaitForTests(-1); }
+    } shortWait;
+    const std::string lock = std::filesystem::path(allUsersFile()).parent_path().string() + "/.settingsW.ini.lock";
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::vector<size_t> missed;
+    platform::FileError why;
+    EXPECT_FALSE(EditFavorites({{was[0], std::nullopt}}, missed, &why));
+    EXPECT_EQ(why.kind, platform::FileError::Kind::Busy);
+    auto refused = makeText("D");
+    EXPECT_FALSE(AddFavorite(refused.get(), &why));
+    ::close(held);
+
+    ASSERT_TRUE(EditFavorites({{was[2], std::nullopt}}, missed));
+    EXPECT_TRUE(missed.empty());
+    ASSERT_TRUE(AddFavorite(refused.get()));
+    const SettingsSnapshot now(2);
+    EXPECT_EQ(GetFavoriteCount(now), 2);
+    EXPECT_EQ(ReadFavoriteTextW(now, 1), L"B");
+    EXPECT_EQ(ReadFavoriteTextW(now, 2), L"D");
 }
 
 TEST_F(FavoritesStoreTest, WorkpieceIsRefusedAndNothingIsWritten)

@@ -47,11 +47,13 @@ Store& TheStore()
     store->error = docbench::BuildDocument(store->program, kFavorites);
     if (!store->error.empty())
         return *store;
-    std::vector<FavoriteKeys> list;
+    // The keys as adding each text as a favourite writes them, in one write.
     CTarnvik4Doc& doc = store->program.doc;
+    shared::SettingsValues values{{L"SPEEDTXT.NrOfTexts", std::to_wstring(doc.GetObjectCount() - 1)}};
     for (int i = 1; i < doc.GetObjectCount(); ++i)
-        list.push_back(FavoriteKeysOf(*doc.GetObjectAt(i)));
-    ReplaceFavorites(list);
+        for (const auto& [name, value] : FavoriteKeysOf(*doc.GetObjectAt(i)))
+            values.emplace_back(L"SPEEDTXT." + std::to_wstring(i) + L"." + platform::cp1252ToWide(name), value);
+    RewriteIniValuesW(shared::kStoreAllUsers, nullptr, values);
     shared::SettingsFilePath(shared::kStoreAllUsers, store->file);
     if (GetFavoriteCount() != kFavorites)
         store->error = "the store does not hold the favourites";

@@ -4,6 +4,8 @@
 
 #include "RunningProgram.h"
 
+#include "document/AppProfile.h"
+#include "document/CTarnvik4View.h"
 #include "platform/CommandDispatcher.h"
 #include "platform/IniProfile.h"
 #include "platform/StoreLock.h"
@@ -94,6 +96,9 @@ protected:
         ASSERT_TRUE(shared::SettingsFilePath(1, store));
         lockFile = fs::path(store).parent_path().string() + "/.settingsW.ini.lock";
         fs::create_directories(fs::path(store).parent_path());
+        registry = AppProfile::Store().file();
+        const fs::path registryPath(registry);
+        registryLock = registryPath.parent_path().string() + "/." + registryPath.filename().string() + ".lock";
     }
     void TearDown() override
     {
@@ -109,6 +114,13 @@ protected:
     {
         return L"\n" + platform::utf8ToWide(store) + L" is being changed by another program, which holds its lock "
                + platform::utf8ToWide(lockFile) + L". Nothing was changed; try again.";
+    }
+
+    // The same for the registry store.
+    std::wstring registryBusy() const
+    {
+        return L"\n" + platform::utf8ToWide(registry) + L" is being changed by another program, which holds its lock "
+               + platform::utf8ToWide(registryLock) + L". Nothing was changed; try again.";
     }
 
     std::wstring stored(const std::string& key) const
@@ -147,9 +159,39 @@ protected:
         shelltest::settle();
     }
 
+    // Types the value into the field of the pane (the properties pane's, or
+    // the milling parameters') and clicks the pane's Apply.
+    void typeAndApply(bool cam, int edit, const char* value, bool apply = true)
+    {
+        platform::ControlPanel* pane = cam ? frame->CamParamPane() : frame->PropertiesPane();
+        (cam ? frame->CamParamDock() : frame->PropertiesDock())->raise();
+        auto* field = qobject_cast<QLineEdit*>(pane->control(edit));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, value);
+        if (apply)
+            QTest::mouseClick(pane->control(ids::IDC_APPLY), Qt::LeftButton);
+        shelltest::settle();
+    }
+    bool applyLit() { return frame->CamParamPane()->IsItemEnabled(ids::IDC_APPLY); }
+
+    // A text made current, its values in the panes.
+    void textInThePanes()
+    {
+        app->View()->SetCurrentObject(addText(10, 10));
+        shelltest::settle();
+    }
+
     std::string store;
     std::string lockFile;
+    std::string registry;
+    std::string registryLock;
 };
+
+constexpr int kEditDepth = 1005;
+constexpr int kEditFeedXY = 1007;
+constexpr int kEditSpacing = 1018;
 
 // Tool width while another program holds the store: each click is refused
 // and said, as a passing state; once the lock is free the next click is
@@ -266,17 +308,146 @@ TEST_F(BusyStore, AClosingWaitsOnceAndSaysOnce)
     addText(10, 10);
     doc->SetModifiedFlag(true);
     HeldLock held(lockFile);
+    clickRibbon(ids::ID_VIEW_CHK_OUTLINE); // refused and said; the close names it again
     hook.clear();
-    hook.answerBoxes({platform::IDOK, platform::IDNO});
+    hook.answerBoxes({platform::IDNO, platform::IDOK});
     const auto closing = Clock::now();
     frame->close();
     shelltest::settle();
     EXPECT_LT(msSince(closing), 2 * kWaitMs);
     const std::vector<std::wstring> boxes = hook.boxTexts();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], L"The choice Default windows positions on next start and the window layout were not saved."
+    EXPECT_EQ(boxes[1], L"The choice Tool width was not saved.\nThe choice Default windows positions on next start "
+                        L"was not saved.\nThe window layout was not saved."
                             + busyReason());
     EXPECT_EQ(hook.pendingBoxAnswers(), 0u);
+}
+
+// File > Exit with only the registry store held: the choice goes to the
+// settings store, and the one box names only what the registry did not keep
+// (not the workpiece it holds as it is).
+TEST_F(BusyStore, AClosingNamesOnlyWhatWasNotKept)
+{
+    start();
+    HeldLock held(registryLock);
+    hook.clear();
+    const auto closing = Clock::now();
+    frame->close();
+    shelltest::settle();
+    EXPECT_LT(msSince(closing), 2 * kWaitMs);
+    EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"The window layout was not saved." + registryBusy()}));
+    EXPECT_EQ(stored("DeleteWinPosRegKeyOnNextStart"), L"0");
+}
+
+// File > Open with the registry store held: one wait, one box naming what
+// was not kept. The recent file it did not keep goes in front with the
+// next open on a free store, before the file that open adds.
+TEST_F(BusyStore, AnOpenWaitsOnceAndNamesWhatWasNotKept)
+{
+    start();
+    const std::string folder = fs::path(store).parent_path().parent_path().string();
+    const std::string a = folder + "/a.vrl5", b = folder + "/b.vrl5", c = folder + "/c.vrl5";
+    for (const std::string& file : {c, a, b})
+        ASSERT_TRUE(doc->OnSaveDocument(file));
+    ASSERT_EQ(app->RecentFiles(), (std::vector<std::string>{b, a, c}));
+    doc->GetObjectAt(0)->W = 250; // the workpiece the open leaves is kept for the next
+    {
+        HeldLock held(registryLock);
+        hook.clear();
+        const auto opening = Clock::now();
+        app->OpenRecentFile(c);
+        EXPECT_LT(msSince(opening), 2 * kWaitMs);
+        EXPECT_EQ(hook.boxTexts(), (std::vector<std::wstring>{L"The workpiece's size and place were not saved.\nThe "
+                                                              L"file was not added to the list of recent files."
+                                                              + registryBusy()}));
+        EXPECT_EQ(app->RecentFiles(), (std::vector<std::string>{b, a, c}));
+    }
+    hook.clear();
+    app->OpenRecentFile(a);
+    EXPECT_TRUE(hook.boxTexts().empty());
+    EXPECT_EQ(app->RecentFiles(), (std::vector<std::string>{a, c, b}));
+}
+
+// A start with both stores held is one action: one box, once the window is
+// up, naming what neither kept; the close writes what they still owe.
+TEST_F(BusyStore, AStartWithBothStoresHeldSaysOnce)
+{
+    {
+        HeldLock settings(lockFile);
+        HeldLock held(registryLock);
+        start();
+        EXPECT_EQ(hook.boxTexts(),
+                  (std::vector<std::wstring>{L"The settings this start saves were not saved. Their values are used in "
+                                             L"this run.\nThe program's look was not saved.\nThe workpiece's size and "
+                                             L"place were not saved."
+                                             + busyReason()}));
+    }
+    hook.clear();
+    frame->close();
+    shelltest::settle();
+    EXPECT_TRUE(hook.boxTexts().empty());
+    EXPECT_EQ(stored("IDC_HORZTXT_EDIT_BOXW"), L"5.000000");
+    EXPECT_EQ(stored("DeleteWinPosRegKeyOnNextStart"), L"0");
+    EXPECT_TRUE(AppProfile::Store().getInt(AppProfile::SectionKey(L"Workspace"), L"ApplicationLook").has_value());
+}
+
+// Apply of the milling parameters while a fresh store is held: the box names
+// the setting changed (and what an earlier refusal left), and Apply stays lit
+// to try again; the next Apply on a free store writes the refused values
+// with its own.
+TEST_F(BusyStore, ARefusedApplyIsWrittenWithTheNextOne)
+{
+    start();
+    textInThePanes();
+    {
+        HeldLock held(lockFile);
+        hook.clear();
+        typeAndApply(true, kEditDepth, "-2.5");
+        EXPECT_TRUE(applyLit());
+        typeAndApply(true, kEditFeedXY, "120");
+        EXPECT_EQ(hook.boxTexts(),
+                  (std::vector<std::wstring>{L"The setting Cutting depth was not saved." + busyReason(),
+                                             L"The settings Cutting depth, Feed XY were not saved." + busyReason()}));
+        EXPECT_TRUE(applyLit());
+        EXPECT_EQ(stored("Param.DepthZ"), L"");
+    }
+    hook.clear();
+    typeAndApply(true, kEditFeedXY, "130");
+    EXPECT_TRUE(hook.boxTexts().empty());
+    EXPECT_EQ(stored("Param.DepthZ"), L"-2.500000");
+    EXPECT_EQ(stored("Param.FeedXY"), L"130.000000");
+    EXPECT_FALSE(applyLit());
+}
+
+// Refused writes of every kind go with the next write of the store, and the
+// close writes what is still owed: the defaults of a refused Apply, the
+// letter spacing typed, the wizard's values and its recent font.
+TEST_F(BusyStore, TheCloseWritesWhatRefusedWritesOwe)
+{
+    start();
+    textInThePanes();
+    typeAndApply(true, kEditDepth, "-1.5");
+    {
+        HeldLock held(lockFile);
+        hook.clear();
+        typeAndApply(true, kEditDepth, "-3");
+        typeAndApply(false, kEditSpacing, "2", false);
+        newHorizontalText();
+        const std::vector<std::wstring> boxes = hook.boxTexts();
+        ASSERT_GE(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0], L"The setting Cutting depth was not saved." + busyReason());
+        EXPECT_EQ(boxes[1], L"The setting Letter spacing was not saved." + busyReason());
+    }
+    EXPECT_EQ(stored("WizPageTxtAndFnt.LastUsedFontSTD_0"), L"");
+    hook.clear();
+    hook.answerBoxes({platform::IDNO});
+    frame->close();
+    shelltest::settle();
+    EXPECT_EQ(hook.boxTexts().size(), 1u); // "Save changes?"
+    EXPECT_EQ(stored("Param.DepthZ"), L"-3.000000");
+    EXPECT_EQ(stored("Param.CharSpace"), L"2.000000");
+    EXPECT_EQ(stored("WizPageTxtAndFnt.LastUsedFontSTD_0"), L"Lines.fnt");
+    EXPECT_EQ(stored("IDC_HORZTXT_EDIT_W"), L"30.000000");
 }
 
 // OK of the settings dialog while the store is held: the dialog's own write
@@ -473,7 +644,8 @@ TEST_F(BusyStore, SeedsAStartCouldNotWriteAreUsedFromMemory)
         start();
         EXPECT_EQ(hook.boxTexts(),
                   (std::vector<std::wstring>{L"The settings this start saves were not saved. Their values are used in "
-                                             L"this run."
+                                             L"this run.\nThe program's look was not saved.\nThe workpiece's size and "
+                                             L"place were not saved."
                                              + busyReason()}));
         EXPECT_EQ(stored("IDC_HORZTXT_EDIT_BOXW"), L"");
     }

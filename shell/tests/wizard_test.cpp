@@ -140,6 +140,16 @@ protected:
     CTarnvik4View view;
 };
 
+// The recently used fonts as the wizard's Finish stores them, with the
+// font in front.
+void storeRecentFont(int fontType, const std::string& font)
+{
+    RewriteIniValuesW(1, [fontType, font](const SettingsSnapshot& store, std::function<bool(std::wstring_view)>&,
+                                          shared::SettingsValues& values) {
+        CWizPageTxtAndFnt::AddLastUsedFont(store, fontType, font, values);
+    });
+}
+
 double setting(const std::string& key)
 {
     double v = -1;
@@ -212,7 +222,7 @@ TEST_F(WizardEnv, ProposedFontIsAFontNotTheRecentHeading)
 {
     const std::string font = anyTrueType();
     ASSERT_FALSE(font.empty());
-    CWizPageTxtAndFnt::SaveLastUsedFontTT(font);
+    storeRecentFont(1, font);
     CWizardSheet::Script() = [&](CWizardSheet& sheet) {
         pump();
         auto* page = dynamic_cast<CWizPageTxtAndFnt*>(sheet.currentPage());
@@ -511,16 +521,16 @@ TEST(WizardDecodeMode, Table)
 TEST_F(WizardEnv, RecentlyUsedFonts)
 {
     for (const char* f : {"E", "D", "C", "B", "A"})
-        CWizPageTxtAndFnt::SaveLastUsedFontTT(f);
+        storeRecentFont(1, f);
     std::vector<std::string> names;
     CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
-    CWizPageTxtAndFnt::SaveLastUsedFontTT("C");
+    storeRecentFont(1, "C");
     names.clear();
     CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
     EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B", "D", "E"}));
-    CWizPageTxtAndFnt::SaveLastUsedFontTT("F");
-    CWizPageTxtAndFnt::SaveLastUsedFontTT("F");
+    storeRecentFont(1, "F");
+    storeRecentFont(1, "F");
     names.clear();
     CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
     EXPECT_EQ(names, (std::vector<std::string>{"F", "C", "A", "B", "D"}));
@@ -533,42 +543,56 @@ TEST_F(WizardEnv, RecentlyUsedFonts)
 }
 
 // The recently used fonts are made from the list as the store holds it when
-// they are written: a font another window of the program saved while this
-// one waited for its turn at the store stays in the list, after this one's.
+// the wizard's Finish writes them: a font another window of the program saved
+// while this one waited for its turn at the store stays in the list, after
+// this one's.
 TEST_F(WizardEnv, RecentlyUsedFontsKeepAFontSavedMeanwhile)
 {
-    CWizPageTxtAndFnt::SaveLastUsedFontTT("A");
-    std::string file;
-    ASSERT_TRUE(shared::SettingsFilePath(1, file));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    // The other window holds the store's turn, saves "B" in front of "A" a
-    // moment later and lets go.
-    const pid_t other = ::fork();
-    if (other == 0) {
-        platform::StoreLock turn(file);
-        const char c = turn.ok() ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        ::usleep(300 * 1000);
-        std::string text = "[LAST_USED_VALUES]\r\nWizPageTxtAndFnt.LastUsedFontTT_0=B\r\n"
-                           "WizPageTxtAndFnt.LastUsedFontTT_1=A\r\n";
-        std::string bytes = "\xFF\xFE";
-        for (const char ch : text)
-            bytes += {ch, '\0'};
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_EQ(c, 'y');
-    CWizPageTxtAndFnt::SaveLastUsedFontTT("C");
-    int status = 0;
-    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    const std::string font = anyTrueType();
+    ASSERT_FALSE(font.empty());
+    script("Hej", font, false);
+    view.NewTextWizard(1);
     std::vector<std::string> names;
     CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"C", "B", "A"}));
+    ASSERT_EQ(names, (std::vector<std::string>{font}));
+
+    std::string file;
+    ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    pid_t other = -1;
+    CWizardSheet::Script() = [&](CWizardSheet& sheet) {
+        ASSERT_NE(toLayoutPage(sheet, "Hej", font, false), nullptr);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        // The other window holds the store's turn, saves "B" in front of the
+        // font a moment later and lets go.
+        other = ::fork();
+        if (other == 0) {
+            platform::StoreLock turn(file);
+            const char c = turn.ok() ? 'y' : 'n';
+            (void)!::write(ready[1], &c, 1);
+            ::usleep(300 * 1000);
+            std::string text = "[LAST_USED_VALUES]\r\nWizPageTxtAndFnt.LastUsedFontTT_0=B\r\n"
+                               "WizPageTxtAndFnt.LastUsedFontTT_1=" + font + "\r\n";
+            std::string bytes = "\xFF\xFE";
+            for (const char ch : text)
+                bytes += {ch, '\0'};
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+            ::_exit(0);
+        }
+        char c = 0;
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        EXPECT_EQ(c, 'y');
+        sheet.PressFinish();
+    };
+    view.NewTextWizard(1);
+    ASSERT_GT(other, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    names.clear();
+    CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
+    EXPECT_EQ(names, (std::vector<std::string>{font, "B"}));
 }
 
 TEST_F(WizardEnv, FontListSortsAndPutsRecentOnTop)
