@@ -471,7 +471,6 @@ TEST_F(FavoritesStoreTest, EditsFindTheirEntriesByWhatTheyAre)
     auto retyped = makeText("BA");
     // New texts for the favourites deleted and changed elsewhere: neither is kept.
     auto lateA = makeText("A2"), lateBB = makeText("BB3");
-    std::vector<size_t> missed;
     ASSERT_TRUE(EditFavorites({{was[2], std::nullopt}, {was[1], FavoriteKeysOf(*retyped)},
                                {was[0], std::nullopt}, {was[3], std::nullopt},
                                {was[0], FavoriteKeysOf(*lateA)}, {was[3], FavoriteKeysOf(*lateBB)}},

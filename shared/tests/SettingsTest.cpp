@@ -373,7 +373,9 @@ TEST_F(SettingsTest, ABusyStoreRefusesTheActionItMetAndNothingAfterIt)
     int value = 0;
     EXPECT_TRUE(ReadSettingInt(1, "Outside", &value));
     EXPECT_TRUE(ReadSettingInt(1, "Next", &value));
-    EXPECT_FALSE(ReadSettingInt(1, "First", &value));
+    // The refused writes went with the next one.
+    EXPECT_TRUE(ReadSettingInt(1, "First", &value));
+    EXPECT_TRUE(ReadSettingInt(1, "Second", &value));
 
     // Busy again: a write of no action is said, and so is a dialog's own
     // refusal, which its caller says; neither counts as the store told.

@@ -221,18 +221,24 @@ TEST_F(BusyStore, EachRefusedToolWidthIsSaidAndTheNextFreeOneIsKept)
     EXPECT_EQ(stored("ID_VIEW_CHK_OUTLINE"), L"1");
 }
 
-// Counts the presses of a key that reach the program's windows, apart for
-// those that reach them while a write is under way.
+// Counts the presses of a key that the program's widgets handle, apart for
+// those handled while a write is under way. A press reaches its window first
+// (where the program may keep it for later), then the widgets it passes: it
+// counts once, at the first widget.
 class KeyCounter : public QObject {
 public:
     explicit KeyCounter(int key) : m_key(key) { qApp->installEventFilter(this); }
     ~KeyCounter() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        // Each press reaches a window once, before the widgets it passes.
-        if (event->type() == QEvent::KeyPress && qobject_cast<QWindow*>(receiver)
-            && static_cast<QKeyEvent*>(event)->key() == m_key)
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != m_key)
+            return false;
+        if (qobject_cast<QWindow*>(receiver))
+            m_atWindow = true;
+        else if (m_atWindow && receiver->isWidgetType()) {
+            m_atWindow = false;
             ++(writing ? duringWrite : after);
+        }
         return false;
     }
     bool writing = false;
@@ -240,6 +246,7 @@ public:
 
 private:
     int m_key;
+    bool m_atWindow = false;
 };
 
 // While a write waits for the store another program holds, the windows
@@ -562,7 +569,7 @@ TEST_F(KeysDuringAWait, LetterSpacingKeepsEveryDigitTyped)
 
     typeWhileHeld(Qt::Key_2, QKeySequence(Qt::Key_3, Qt::Key_Return));
     // The Return typed during the wait is the field's, which answers it so.
-    EXPECT_EQ(boxTexts, QStringList({QString::fromStdWString(L"A setting you changed was not saved." + busyReason()),
+    EXPECT_EQ(boxTexts, QStringList({QString::fromStdWString(L"The setting Letter spacing was not saved." + busyReason()),
                                      QStringLiteral("To confirm the new value, you must click the Apply button.")}));
     EXPECT_TRUE(boxStayedOpen);
     shelltest::waitUntil([spacing] { return spacing->text() != QStringLiteral("2"); });

@@ -558,25 +558,31 @@ TEST_F(WizardEnv, RecentlyUsedFontsKeepAFontSavedMeanwhile)
 
     std::string file;
     ASSERT_TRUE(shared::SettingsFilePath(1, file));
+    // Another window used "C" since: the Finish has a change to make.
+    const auto storeList = [&file](const std::vector<std::string>& fonts) {
+        std::string text = "[LAST_USED_VALUES]\r\n";
+        for (size_t i = 0; i < fonts.size(); ++i)
+            text += "WizPageTxtAndFnt.LastUsedFontTT_" + std::to_string(i) + "=" + fonts[i] + "\r\n";
+        std::string bytes = "\xFF\xFE";
+        for (const char ch : text)
+            bytes += {ch, '\0'};
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    storeList({"C"});
     pid_t other = -1;
     CWizardSheet::Script() = [&](CWizardSheet& sheet) {
         ASSERT_NE(toLayoutPage(sheet, "Hej", font, false), nullptr);
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
-        // The other window holds the store's turn, saves "B" in front of the
-        // font a moment later and lets go.
+        // The other window holds the store's turn, saves "B" in front of
+        // "C" a moment later and lets go.
         other = ::fork();
         if (other == 0) {
             platform::StoreLock turn(file);
             const char c = turn.ok() ? 'y' : 'n';
             (void)!::write(ready[1], &c, 1);
             ::usleep(300 * 1000);
-            std::string text = "[LAST_USED_VALUES]\r\nWizPageTxtAndFnt.LastUsedFontTT_0=B\r\n"
-                               "WizPageTxtAndFnt.LastUsedFontTT_1=" + font + "\r\n";
-            std::string bytes = "\xFF\xFE";
-            for (const char ch : text)
-                bytes += {ch, '\0'};
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+            storeList({"B", "C"});
             ::_exit(0);
         }
         char c = 0;
@@ -592,7 +598,7 @@ TEST_F(WizardEnv, RecentlyUsedFontsKeepAFontSavedMeanwhile)
     ASSERT_EQ(::waitpid(other, &status, 0), other);
     names.clear();
     CWizPageTxtAndFnt::LoadLastUsedFontsTT(names);
-    EXPECT_EQ(names, (std::vector<std::string>{font, "B"}));
+    EXPECT_EQ(names, (std::vector<std::string>{font, "B", "C"}));
 }
 
 TEST_F(WizardEnv, FontListSortsAndPutsRecentOnTop)
