@@ -5,6 +5,7 @@
 #include "post_TestSupport.h"
 
 #include "platform/ReplacingFile.h"
+#include "platform/tests/ChildProcess.h"
 #include "zekpp/exports/BeaExports.h"
 #include "zekpp/exports/PostExports.h"
 #include "zekpp/lang/PpMessageTable.h"
@@ -76,13 +77,14 @@ TEST(signal_write, AWriteOfTheLoadedLibraryEndedByASignalLeavesNoTemporaryFile)
             const std::vector<std::string> inputs = folder.Files();
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                // As the program starts: its handlers, then the library.
+            platform::test::Child child([&] {
+                // As the program starts, whatever this test program was started with: its
+                // handlers, then the library.
+                platform::test::defaultEndingSignals();
                 platform::removeWriteFilesOnSignals();
                 void* library = ::dlopen(TARNVIK_STAGE_DIR "/libzekpp.so", RTLD_NOW | RTLD_LOCAL);
                 if (!library)
-                    ::_exit(3);
+                    return 3;
                 toParent = ready[1];
                 struct sigaction stop {};
                 stop.sa_handler = stopInTheWrite;
@@ -91,18 +93,16 @@ TEST(signal_write, AWriteOfTheLoadedLibraryEndedByASignalLeavesNoTemporaryFile)
                 const rlimit none{0, RLIM_INFINITY};
                 ::setrlimit(RLIMIT_FSIZE, &none);
                 writer.write(library, folder);
-                ::_exit(4);
-            }
+                return 4;
+            });
             ::close(ready[1]);
             char c = 0;
             EXPECT_EQ(::read(ready[0], &c, 1), 1) << "the write stops at its first byte";
             ::close(ready[0]);
             const std::vector<std::string> during = folder.Files();
             EXPECT_EQ(during.size(), inputs.size() + 1) << "the temporary file is there";
-            ::kill(pid, signal);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended as the signal ends it";
+            ::kill(child.pid(), signal);
+            EXPECT_EQ(child.exitCode(), 100 + signal) << "ended as the signal ends it";
             EXPECT_EQ(folder.Files(), inputs);
         }
 }
