@@ -24,10 +24,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Ends the processes the running test forked, and theirs, which would
-// otherwise stay (a lock holder paused for ever) once the program is gone.
-void endDescendants()
+// The processes the running test forked, and theirs, stopped where they are:
+// they would otherwise stay (a lock holder paused for ever) once the program
+// is gone. Stopped, they write nothing more while the run's folder goes.
+std::vector<pid_t> stopDescendants()
 {
+    std::vector<pid_t> stopped;
     // Twice: a child may have forked while the first look was under way.
     for (int round = 0; round < 2; ++round) {
         std::map<pid_t, std::vector<pid_t>> children;
@@ -47,13 +49,15 @@ void endDescendants()
                 && std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) == 2)
                 children[static_cast<pid_t>(parent)].push_back(static_cast<pid_t>(std::stol(name)));
         }
-        std::vector<pid_t> ending{::getpid()};
-        for (std::size_t i = 0; i < ending.size(); ++i)
-            for (const pid_t child : children[ending[i]])
-                ending.push_back(child);
-        for (std::size_t i = 1; i < ending.size(); ++i)
-            ::kill(ending[i], SIGKILL);
+        std::vector<pid_t> found{::getpid()};
+        for (std::size_t i = 0; i < found.size(); ++i)
+            for (const pid_t child : children[found[i]])
+                found.push_back(child);
+        for (std::size_t i = 1; i < found.size(); ++i)
+            if (::kill(found[i], SIGSTOP) == 0)
+                stopped.push_back(found[i]);
     }
+    return stopped;
 }
 
 // One thread for the whole run, asleep until the running test's deadline or a change of it.
@@ -99,8 +103,10 @@ struct Watchdog {
                 std::fprintf(stderr, "\n[  TIMEOUT ] %s did not end within %lld s\n", test.c_str(),
                              static_cast<long long>(limit.count()));
                 std::fflush(stderr);
-                endDescendants();
+                const std::vector<pid_t> stopped = stopDescendants();
                 RemoveRunFolder(); // the destructors and exit handlers that would remove it never run
+                for (const pid_t pid : stopped)
+                    ::kill(pid, SIGKILL);
                 std::_Exit(1);
             }
         }
