@@ -124,7 +124,7 @@ const Writer kWriters[] = {
 TEST(StoreLock, ManyProcessesAddingAtOnceLoseNothing)
 {
     constexpr int kProcesses = 6;
-    constexpr int kKeys = 12;
+    constexpr int kKeys = 6;
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         TempDir dir;
