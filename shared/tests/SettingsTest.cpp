@@ -328,6 +328,7 @@ TEST_F(SettingsTest, AResetWaitsItsTurnAndSaysWhenItGetsNone)
 {
     WriteSettingInt(1, "Settings.UseInch", 1);
     platform::StoreLock::SetWaitForTests(200);
+    const platform::test::AtEnd usualWait([] { platform::StoreLock::SetWaitForTests(-1); });
     {
         const platform::StoreLock held(userSettingsFile());
         ASSERT_TRUE(held.ok());
