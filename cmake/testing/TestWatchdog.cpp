@@ -5,18 +5,60 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+#include <unistd.h>
 
 namespace tarnvik::testing {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The processes the running test forked, and theirs, stopped where they are:
+// they would otherwise stay (a lock holder paused for ever) once the program
+// is gone. Stopped, they write nothing more while the run's folder goes.
+std::vector<pid_t> stopDescendants()
+{
+    std::vector<pid_t> stopped;
+    // Twice: a child may have forked while the first look was under way.
+    for (int round = 0; round < 2; ++round) {
+        std::map<pid_t, std::vector<pid_t>> children;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path() / "stat");
+            std::string stat;
+            std::getline(in, stat);
+            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+            const std::size_t close = stat.rfind(')');
+            long parent = 0;
+            char state = 0;
+            if (close != std::string::npos
+                && std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) == 2)
+                children[static_cast<pid_t>(parent)].push_back(static_cast<pid_t>(std::stol(name)));
+        }
+        std::vector<pid_t> found{::getpid()};
+        for (std::size_t i = 0; i < found.size(); ++i)
+            for (const pid_t child : children[found[i]])
+                found.push_back(child);
+        for (std::size_t i = 1; i < found.size(); ++i)
+            if (::kill(found[i], SIGSTOP) == 0)
+                stopped.push_back(found[i]);
+    }
+    return stopped;
+}
 
 // One thread for the whole run, asleep until the running test's deadline or a change of it.
 // Never destroyed: the thread may still wait on it while the program exits.
@@ -61,7 +103,10 @@ struct Watchdog {
                 std::fprintf(stderr, "\n[  TIMEOUT ] %s did not end within %lld s\n", test.c_str(),
                              static_cast<long long>(limit.count()));
                 std::fflush(stderr);
+                const std::vector<pid_t> stopped = stopDescendants();
                 RemoveRunFolder(); // the destructors and exit handlers that would remove it never run
+                for (const pid_t pid : stopped)
+                    ::kill(pid, SIGKILL);
                 std::_Exit(1);
             }
         }

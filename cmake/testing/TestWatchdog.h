@@ -1,8 +1,9 @@
 #pragma once
 // Every GoogleTest program of the project runs each test under a watchdog: a
 // test that has not ended within its limit (kDefaultLimit, or the test's own)
-// is named on stderr and the program exits with a failure, so that a test
-// that waits for ever fails within seconds instead of holding the run.
+// is named on stderr, the processes it forked are ended and the program
+// exits with a failure, so that a test that waits for ever fails within
+// seconds instead of holding the run, and leaves nothing running.
 
 #include <chrono>
 

@@ -11,6 +11,7 @@
 #include "platform/RecordingSurface.h"
 #include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
+#include "platform/tests/ChildProcess.h"
 #include "shared/LangText.h"
 #include "shared/SettingsStore.h"
 
@@ -503,8 +504,8 @@ TEST_F(DocEnv, ClosingStartsTheUpdaterOnceWhenAsked)
     int flag = -1;
     ASSERT_TRUE(ReadSettingInt(2, "RunUpdaterOnNextStart", &flag));
     EXPECT_EQ(flag, 0);
-    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
-        ::usleep(20000);
+    // Started without waiting: its file is whole once it has ended.
+    ASSERT_TRUE(platform::test::startedProgramsEnded()) << "the updater still runs";
     EXPECT_EQ(doctest::readBytes(marker), "/update\n");
 }
 

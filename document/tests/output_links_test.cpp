@@ -18,6 +18,9 @@ using doctest::readBytes;
 
 namespace {
 
+// The longest text the post-processor hands back.
+constexpr std::size_t kPostTextMax = 239;
+
 std::string bytesSeen(const std::string& bytes)
 {
     return std::to_string(bytes.size()) + " bytes #" + std::to_string(std::hash<std::string>{}(bytes));
@@ -168,12 +171,16 @@ TEST_F(OutputLinks, EveryOutputWritesThroughTheUsersLinkAndRefusesAnotherUsersLi
                 bool said = false;
                 for (const std::wstring& box : boxes) {
                     said = said || box.find(platform::utf8ToWide(l.refusal)) != std::wstring::npos;
-                    // The post-processor's text comes in a bounded buffer: with a long temporary
-                    // folder its end is cut, and what stays still names the link refused.
+                    // The post-processor's text comes cut at its bound when the temporary folder is
+                    // long: what stays is the start of the text naming the file and its link's reason.
                     const std::size_t end = box.find(L"\nError occurred during post processing.");
-                    said = said
-                           || (end != std::wstring::npos && end >= 200
-                               && box.find(platform::utf8ToWide(folder + "/" + o.files.front() + " is ")) < end);
+                    const std::size_t quote = box.find(L'\'');
+                    if (end == kPostTextMax && quote < end) {
+                        const std::wstring path = platform::utf8ToWide(folder + "/" + o.files.front());
+                        const std::wstring named = path + L"' !\n" + path + L" ";
+                        const std::wstring kept = box.substr(quote + 1, end - quote - 1);
+                        said = said || kept.starts_with(named) || named.starts_with(kept);
+                    }
                 }
                 EXPECT_TRUE(said) << (boxes.empty() ? "no box" : platform::wideToUtf8(boxes.back()));
                 EXPECT_EQ(entries(real), realBefore) << "something was written";

@@ -1,5 +1,6 @@
 #include "platform/KnownFolders.h"
 
+#include "ChildProcess.h"
 #include "TestTempDir.h"
 #include "platform/IniProfile.h"
 #include "platform/StorePath.h"
@@ -188,18 +189,15 @@ TEST(KnownFolders, TheAllUsersFolderIsJudgedAsItsWritersWalkToIt)
     // A folder this user may not read, as a user who is not root.
     std::filesystem::remove_all(common);
     ASSERT_EQ(::mkdir(common.c_str(), 0700), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(90);
+    test::Child child([&] {
+        if (!test::becomeUser(65534))
+            return 90;
         const auto refusal = commonAppDataRefusal();
-        ::_exit(refusal && refusal->why.kind == FileError::Kind::Open && refusal->why.error == EACCES
-                        && refusal->place == common && commonAppDataFolder() == fallback
-                    ? 0
-                    : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return refusal && refusal->why.kind == FileError::Kind::Open && refusal->why.error == EACCES
+                       && refusal->place == common && commonAppDataFolder() == fallback
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(child.exitCode(), 0);
     EXPECT_FALSE(commonAppDataRefusal()) << "root reads it";
 }

@@ -294,6 +294,7 @@ TEST(ProcessTest, FindsAndEndsTheProcessesOfAProgram)
     std::string sleeper = copyProgram("/bin/sleep", dir.file("sleeper"));
     EXPECT_TRUE(findProcessesByPath(sleeper).empty());
 
+    const test::AtEnd ended([&] { endProcessesByPath(sleeper, 0); });
     ProcessResult a = startProgram(sleeper, {"30"}, StartOptions{"", false});
     ProcessResult b = startProgram(sleeper, {"30"}, StartOptions{"", false});
     ASSERT_TRUE(a.started && b.started);
@@ -310,6 +311,7 @@ TEST(ProcessTest, KillsWhatIgnoresTheRequestToEnd)
 {
     test::TempDir dir;
     std::string sleeper = copyProgram("/bin/sleep", dir.file("stubborn"));
+    const test::AtEnd ended([&] { endProcessesByPath(sleeper, 0); });
     // An ignored SIGTERM stays ignored across exec.
     ProcessResult r = startProgram("/bin/sh", {"-c", "trap '' TERM; exec \"$0\" 30", sleeper}, StartOptions{"", false});
     ASSERT_TRUE(r.started);
@@ -326,6 +328,7 @@ TEST(ProcessTest, WaitingForAProgramToEndSleeps)
 {
     test::TempDir dir;
     std::string sleeper = copyProgram("/bin/sleep", dir.file("napper"));
+    const test::AtEnd ended([&] { endProcessesByPath(sleeper, 0); });
     const std::function<bool()> waits[] = {
         [&] { return waitForProcessesToEnd(sleeper, 20000); },
         [&] { return endProcessesByPath(sleeper, 20000) == 1; },
@@ -348,6 +351,7 @@ TEST(ProcessTest, FindsAProgramWhoseFileWasReplaced)
 {
     test::TempDir dir;
     std::string sleeper = copyProgram("/bin/sleep", dir.file("replaced"));
+    const test::AtEnd ended([&] { endProcessesByPath(sleeper, 0); });
     ProcessResult r = startProgram(sleeper, {"30"}, StartOptions{"", false});
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(eventually([&] { return findProcessesByPath(sleeper).size() == 1; }));

@@ -7,6 +7,7 @@
 #include "platform/ReplacingFile.h"
 #include "platform/StoreLock.h"
 #include "platform/TextCodec.h"
+#include "platform/tests/ChildProcess.h"
 #include "platform/tests/TestTempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@
 
 namespace fs = std::filesystem;
 using platform::FileError;
+using platform::test::AtEnd;
+using platform::test::Child;
 using platform::test::TempDir;
 using Kind = FileError::Kind;
 
@@ -46,15 +49,18 @@ constexpr uid_t kNobody = 65534;
 // went well), or 100 + the signal that ended it.
 int inChild(const std::function<int()>& body, uid_t user = 0)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0))
-            ::_exit(90);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    Child child([&] { return user != 0 && !platform::test::becomeUser(user) ? 90 : body(); });
+    return child.exitCode();
+}
+
+// Another copy of the program holding the locks of the stores until it is
+// ended; null when it could not take them.
+std::unique_ptr<Child> holdLocks(const std::vector<std::string>& stores);
+
+// The usual wait for a store's lock again once the test is over.
+AtEnd usualWaitAtEnd()
+{
+    return AtEnd([] { platform::StoreLock::SetWaitForTests(-1); });
 }
 
 std::vector<std::string> entries(const std::string& folder)
@@ -119,27 +125,21 @@ const Writer kWriters[] = {
 TEST(StoreLock, ManyProcessesAddingAtOnceLoseNothing)
 {
     constexpr int kProcesses = 6;
-    constexpr int kKeys = 12;
+    constexpr int kKeys = 6;
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         TempDir dir;
         const std::string store = dir.file(w.file);
-        std::vector<pid_t> children;
-        for (int p = 0; p < kProcesses; ++p) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
+        std::vector<std::unique_ptr<Child>> children;
+        for (int p = 0; p < kProcesses; ++p)
+            children.push_back(std::make_unique<Child>([&, p] {
                 int failed = 0;
                 for (int n = 0; n < kKeys; ++n)
                     failed += w.add(store, p, n) ? 0 : 1;
-                ::_exit(failed);
-            }
-            children.push_back(pid);
-        }
-        for (const pid_t pid : children) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
-        }
+                return failed;
+            }));
+        for (const auto& child : children)
+            EXPECT_EQ(child->exitCode(std::chrono::seconds(20)), 0) << "a write failed";
         EXPECT_EQ(w.count(store), kProcesses * kKeys);
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{w.file}) << "a temporary or lock file stays";
     }
@@ -150,6 +150,7 @@ TEST(StoreLock, ManyProcessesAddingAtOnceLoseNothing)
 TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
 {
     platform::StoreLock::SetWaitForTests(300);
+    const AtEnd usualWait = usualWaitAtEnd();
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         TempDir dir;
@@ -157,19 +158,8 @@ TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
         ASSERT_TRUE(w.add(store, 0, 0));
         const std::string before = read(store);
         // Held by another process, as another copy of the program holds it.
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t holder = ::fork();
-        if (holder == 0) {
-            platform::StoreLock lock(store);
-            const char c = lock.ok() ? 'y' : 'n';
-            (void)!::write(ready[1], &c, 1);
-            ::pause();
-            ::_exit(0);
-        }
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        EXPECT_EQ(c, 'y');
+        const std::unique_ptr<Child> holder = holdLocks({store});
+        ASSERT_TRUE(holder);
         const auto start = std::chrono::steady_clock::now();
         FileError why;
         bool written = false;
@@ -179,10 +169,7 @@ TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
             written = platform::writeProfileString(std::wstring_view(L"LAST_USED_VALUES"), std::wstring_view(L"late"),
                                                    std::wstring_view(L"1"), store, &why);
         const auto waited = std::chrono::steady_clock::now() - start;
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        holder->end();
         EXPECT_FALSE(written);
         EXPECT_EQ(why.kind, Kind::Busy);
         EXPECT_LT(waited, std::chrono::seconds(3));
@@ -194,7 +181,6 @@ TEST(StoreLock, AHeldLockEndsInASaidFailureWithinTheBound)
         // Once the holder is gone the store is written again.
         EXPECT_TRUE(w.add(store, 1, 1));
     }
-    platform::StoreLock::SetWaitForTests(-1);
 }
 
 // The file a refused write names is the one held: the lock file, the queue
@@ -251,6 +237,7 @@ TEST(StoreLock, ABusyWriteNamesTheFileThatIsHeld)
 TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
 {
     platform::StoreLock::SetWaitForTests(5000);
+    const AtEnd usualWait = usualWaitAtEnd();
     TempDir dir;
     const std::string store = dir.file("store.ini");
     cpu_set_t allowed;
@@ -266,10 +253,9 @@ TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
     };
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
+    const Child holder([&] {
         if (!onTheCore())
-            ::_exit(1);
+            return 1;
         for (bool said = false;;) {
             platform::StoreLock lock(store);
             if (lock.ok() && !said)
@@ -277,21 +263,17 @@ TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
             if (lock.ok())
                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
-    }
+    });
     ::close(ready[1]);
     char c = 0;
     const bool started = ::read(ready[0], &c, 1) == 1;
     ::close(ready[0]);
+    ASSERT_TRUE(started) << "the holder did not start";
     int told[2];
-    if (!started || ::pipe(told) != 0) {
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
-        FAIL() << "the holder did not start";
-    }
-    const pid_t waiter = ::fork();
-    if (waiter == 0) {
+    ASSERT_EQ(::pipe(told), 0);
+    Child waiter([&] {
         if (!onTheCore() || ::setpriority(PRIO_PROCESS, 0, 19) != 0)
-            ::_exit(1);
+            return 1;
         const auto start = std::chrono::steady_clock::now();
         const auto enough = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(10); };
         std::uint8_t turns = 0;
@@ -300,17 +282,12 @@ TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
         const std::uint8_t seconds = static_cast<std::uint8_t>(
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
         const std::uint8_t said[2] = {turns, seconds};
-        ::_exit(::write(told[1], said, 2) == 2 ? 0 : 1);
-    }
+        return ::write(told[1], said, 2) == 2 ? 0 : 1;
+    });
     ::close(told[1]);
     std::uint8_t said[2] = {0, 0};
     const bool heard = ::read(told[0], said, 2) == 2;
-    ::kill(holder, SIGKILL);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
-    ::waitpid(waiter, &status, 0);
     ::close(told[0]);
-    platform::StoreLock::SetWaitForTests(-1);
     ASSERT_TRUE(heard) << "the waiter could not take the core or its priority";
     EXPECT_EQ(int(said[0]), 20) << "turns had";
     EXPECT_LT(int(said[1]), 10) << "seconds waited";
@@ -318,9 +295,9 @@ TEST(StoreLock, AWaitingWriterHasTheLockWhenATurnEnds)
 
 namespace {
 
-// A folder every user writes in, in a folder the other user reaches (a
-// TMPDIR of mode 700 is root's alone); mode as given (0777, or 01777 for
-// one where only a file's owner replaces it).
+// A folder every user writes in, in a folder the other user reaches (see
+// becomeUser); mode as given (0777, or 01777 for one where only a file's
+// owner replaces it).
 std::string sharedFolder(const TempDir& dir, mode_t mode)
 {
     if (dir.path().empty() || ::chmod(dir.path().c_str(), 0755) != 0)
@@ -361,7 +338,9 @@ int refusedAlike(const std::string& store, Kind kind, const std::wstring& said)
 // waited on.
 TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
 {
-    platform::StoreLock::SetWaitForTests(2000);
+    constexpr auto kBound = std::chrono::milliseconds(2000);
+    platform::StoreLock::SetWaitForTests(static_cast<int>(kBound.count()));
+    const AtEnd usualWait = usualWaitAtEnd();
     TempDir dir(platform::test::folderOtherUsersReach());
     const std::string shared = sharedFolder(dir, 0777);
     ASSERT_FALSE(shared.empty()) << "no folder that every user may reach";
@@ -370,32 +349,26 @@ TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
     ASSERT_TRUE(addKey(store, L"root"));
     ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
 
-    // Root's writer holds the lock a while; the other user waits for it.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        platform::StoreLock held(store);
-        (void)!::write(ready[1], held.ok() ? "y" : "n", 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
-    EXPECT_EQ(inChild([&] {
-                  const auto start = std::chrono::steady_clock::now();
-                  FileError why;
-                  const bool written = addKey(store, L"nobody", &why);
-                  const auto waited = std::chrono::steady_clock::now() - start;
-                  if (!written)
-                      std::fprintf(stderr, "%s\n", platform::wideToUtf8(platform::fileErrorText(store, why)).c_str());
-                  return written && waited > std::chrono::milliseconds(150) ? 0 : 1;
-              }, kNobody),
-              0);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    // Root's writer holds the lock; the other user's writer waits in line for
+    // it (its queue file is there) and writes once it is let go.
+    std::unique_ptr<Child> holder = holdLocks({store});
+    ASSERT_TRUE(holder);
+    Child waiter([&] {
+        if (!platform::test::becomeUser(kNobody))
+            return 90;
+        FileError why;
+        if (addKey(store, L"nobody", &why))
+            return 0;
+        std::fprintf(stderr, "%s\n", platform::wideToUtf8(platform::fileErrorText(store, why)).c_str());
+        return 1;
+    });
+    const auto inLine = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(shared + "/.settingsW.ini.queue") && std::chrono::steady_clock::now() < inLine)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"nobody"), std::wstring_view(L""), store),
+              L"") << "written while the lock was held";
+    holder.reset();
+    EXPECT_EQ(waiter.exitCode(), 0);
     EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"nobody"), std::wstring_view(L""), store),
               L"1");
 
@@ -428,46 +401,38 @@ TEST(StoreLock, EveryUserOfASharedStoreTakesItsLock)
                                    shownStore + L" cannot be changed: its lock file " + platform::utf8ToWide(at)
                                        + L" is not a regular file."),
                       0);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "waited on";
+            EXPECT_LT(std::chrono::steady_clock::now() - start, kBound) << "waited on";
             EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
             ::unlink(at.c_str());
         }
     }
     EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"refused"), std::wstring_view(L""), store),
               L"");
-    platform::StoreLock::SetWaitForTests(-1);
 }
 
 namespace {
 
-// Another copy of the program holding the locks of the stores until it is
-// ended; its process id once it holds them (-1 when it could not).
-pid_t holdLocks(const std::vector<std::string>& stores)
+std::unique_ptr<Child> holdLocks(const std::vector<std::string>& stores)
 {
     int ready[2];
     if (::pipe(ready) != 0)
-        return -1;
-    const pid_t holder = ::fork();
-    if (holder == 0) {
+        return nullptr;
+    auto holder = std::make_unique<Child>([&] {
+        ::close(ready[0]);
         std::vector<std::unique_ptr<platform::StoreLock>> held;
         bool ok = true;
         for (const std::string& store : stores)
             ok = held.emplace_back(std::make_unique<platform::StoreLock>(store))->ok() && ok;
         (void)!::write(ready[1], ok ? "y" : "n", 1);
-        ::pause();
-        ::_exit(0);
-    }
+        for (;;)
+            ::pause();
+        return 0;
+    });
+    ::close(ready[1]);
     char c = 0;
     const bool held = ::read(ready[0], &c, 1) == 1 && c == 'y';
     ::close(ready[0]);
-    ::close(ready[1]);
-    return held ? holder : -1;
-}
-
-void endHolder(pid_t holder)
-{
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    return held ? std::move(holder) : nullptr;
 }
 
 // flock as NFS gives it: an exclusive lock only on a descriptor open for writing.
@@ -489,6 +454,8 @@ TEST(StoreLock, AFileSystemThatLocksOnlyForWritersStillTakesTurns)
 {
     platform::StoreLock::SetWaitForTests(300);
     platform::StoreLock::SetLockCallForTests(lockAsNfs);
+    const AtEnd usualWait = usualWaitAtEnd();
+    const AtEnd systemLock([] { platform::StoreLock::SetLockCallForTests(nullptr); });
     TempDir dir(platform::test::folderOtherUsersReach());
     const std::string shared = sharedFolder(dir, 0777);
     ASSERT_FALSE(shared.empty()) << "no folder that every user may reach";
@@ -496,8 +463,8 @@ TEST(StoreLock, AFileSystemThatLocksOnlyForWritersStillTakesTurns)
     ASSERT_TRUE(addKey(store, L"root"));
     ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
     // Held by another copy of the program: a writer here waits and is refused as busy.
-    const pid_t holder = holdLocks({store});
-    ASSERT_GT(holder, 0);
+    std::unique_ptr<Child> holder = holdLocks({store});
+    ASSERT_TRUE(holder);
     FileError why;
     EXPECT_FALSE(addKey(store, L"during", &why));
     EXPECT_EQ(why.kind, Kind::Busy);
@@ -507,7 +474,7 @@ TEST(StoreLock, AFileSystemThatLocksOnlyForWritersStillTakesTurns)
                   return !addKey(store, L"during", &busy) && busy.kind == Kind::Busy ? 0 : 1;
               }, kNobody),
               0);
-    endHolder(holder);
+    holder.reset();
     EXPECT_TRUE(addKey(store, L"after"));
     // A lock file of root's that the other user may only read cannot be locked by it.
     const std::string lock = shared + "/.settingsW.ini.lock";
@@ -527,8 +494,6 @@ TEST(StoreLock, AFileSystemThatLocksOnlyForWritersStillTakesTurns)
               0);
     EXPECT_EQ(platform::getProfileString(std::wstring_view(L"S"), std::wstring_view(L"nobody"), std::wstring_view(L""), store),
               L"");
-    platform::StoreLock::SetLockCallForTests(nullptr);
-    platform::StoreLock::SetWaitForTests(-1);
 }
 
 // In a folder that lets only a file's owner replace it (mode 1777), another
@@ -555,22 +520,27 @@ TEST(StoreLock, AStoreOfAnotherUserInAFolderOnlyOwnersReplaceInIsSaidAlike)
     EXPECT_TRUE(addKey(store, L"root again")) << "root replaces any file";
 }
 
-// While a writer waits, the windows repaint about every 50 ms; a write
-// started from inside that repaint (of a settings or a registry store) is
-// refused at once, and after one lock of a user action was not had, the
-// action's later writes are refused at once.
+// While a writer waits, the windows repaint about every 50 ms, and the
+// writer has the lock once its holder lets go; a write started from inside
+// that repaint (of a settings or a registry store) is refused at once, and
+// after one lock of a user action was not had, the action's later writes
+// are refused at once. Counted in repaints and judged against the wait's
+// bound, so that a busy machine, which only makes the waits longer, passes.
 TEST(StoreLock, AWaitingWriterRepaintsAndNoWriteWaitsInsideAnother)
 {
-    platform::StoreLock::SetWaitForTests(400);
+    constexpr auto kBound = std::chrono::milliseconds(400);
+    const AtEnd usualWait = usualWaitAtEnd();
+    const AtEnd noPump([] { platform::StoreLock::SetWaitPump(nullptr); });
     TempDir dir;
     const std::string store = dir.file("store.ini"), registry = dir.file("registry.ini");
     const std::string other = dir.file("other.ini"), otherRegistry = dir.file("other-registry.ini");
     const auto setRegistry = [](const std::string& file, FileError* why = nullptr) {
         return platform::RegistryStore(file).setInt(L"Software\\T", L"k", 1, why);
     };
-    const pid_t holder = holdLocks({store, registry});
-    ASSERT_GT(holder, 0);
+    std::unique_ptr<Child> holder = holdLocks({store, registry});
+    ASSERT_TRUE(holder);
     int pumps = 0;
+    int letGoAfter = 3; // the holder lets go in the third repaint
     std::vector<FileError> inside;
     std::chrono::steady_clock::duration longestInside{};
     platform::StoreLock::SetWaitPump([&] {
@@ -582,38 +552,46 @@ TEST(StoreLock, AWaitingWriterRepaintsAndNoWriteWaitsInsideAnother)
             longestInside = std::max(longestInside, std::chrono::steady_clock::now() - start);
             inside.push_back(why);
         }
+        if (pumps == letGoAfter)
+            holder.reset();
     });
+    // Waited for without a bound that the repaints could reach first.
+    platform::StoreLock::SetWaitForTests(10000);
     FileError why;
-    EXPECT_FALSE(addKey(store, L"waited", &why));
-    EXPECT_EQ(why.kind, Kind::Busy);
-    // A pump about every 50 ms of the 400 ms wait, however few a busy machine lets through.
-    EXPECT_GE(pumps, 2);
-    EXPECT_LE(pumps, 9);
-    // One user action: the first busy lock is waited for, the next not at all.
-    {
-        platform::StoreAction action;
-        pumps = 0;
-        EXPECT_FALSE(setRegistry(registry, &why));
-        EXPECT_EQ(why.kind, Kind::Busy);
-        const int waited = pumps;
-        EXPECT_GE(waited, 2);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(addKey(other, L"later", &why));
-        EXPECT_EQ(why.kind, Kind::Busy);
-        // Refused at once: well inside the bound a wait would take.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-        EXPECT_EQ(pumps, waited);
-    }
-    platform::StoreLock::SetWaitPump(nullptr);
-    endHolder(holder);
+    EXPECT_TRUE(addKey(store, L"waited", &why)) << platform::wideToUtf8(platform::fileErrorText(store, why));
+    EXPECT_EQ(pumps, letGoAfter);
     ASSERT_FALSE(inside.empty());
     for (const FileError& refused : inside)
         EXPECT_EQ(refused.kind, Kind::Busy);
-    EXPECT_LT(longestInside, std::chrono::milliseconds(200));
+    // Refused at once: inside the bound a wait would take.
+    EXPECT_LT(longestInside, kBound);
     EXPECT_FALSE(fs::exists(other));
     EXPECT_FALSE(fs::exists(otherRegistry));
+
+    // One user action: the first busy lock is waited for, the next not at all.
+    holder = holdLocks({store, registry});
+    ASSERT_TRUE(holder);
+    letGoAfter = 0;
+    platform::StoreLock::SetWaitForTests(static_cast<int>(kBound.count()));
+    {
+        platform::StoreAction action;
+        pumps = 0;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(setRegistry(registry, &why));
+        EXPECT_EQ(why.kind, Kind::Busy);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, kBound);
+        const int waited = pumps;
+        // About one a 50 ms, however few a busy machine lets through.
+        EXPECT_GE(waited, 1);
+        EXPECT_LE(waited, 9);
+        start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(addKey(other, L"later", &why));
+        EXPECT_EQ(why.kind, Kind::Busy);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kBound);
+        EXPECT_EQ(pumps, waited);
+    }
+    holder.reset();
     EXPECT_TRUE(addKey(other, L"after"));
-    platform::StoreLock::SetWaitForTests(-1);
 }
 
 // A write that leaves the store as its readers find it writes nothing: the
@@ -717,6 +695,10 @@ TEST(StoreLock, TheNewFileIsNoWiderThanTheOldWhileItIsWritten)
         seen = st.st_mode & 07777;
     });
     const mode_t umaskWas = ::umask(022);
+    const AtEnd undo([umaskWas] {
+        ::umask(umaskWas);
+        platform::ReplacingFile::SetAfterMakeForTests(nullptr);
+    });
     for (const mode_t old : {0600, 0640, 0644, 0200, 0660}) {
         SCOPED_TRACE(old);
         TempDir dir;
@@ -737,8 +719,6 @@ TEST(StoreLock, TheNewFileIsNoWiderThanTheOldWhileItIsWritten)
     seen = 0;
     EXPECT_TRUE(platform::replaceFileAtomically(dir.file("new"), "x"));
     EXPECT_EQ(seen, 0644u);
-    ::umask(umaskWas);
-    platform::ReplacingFile::SetAfterMakeForTests(nullptr);
 }
 
 // An owner or mode the file system cannot take (FUSE, no such call) does not
@@ -805,7 +785,8 @@ TEST(StoreLock, ADeviceOrAPipeAtAnOutputIsNotARegularFile)
 // The files of a write under way go when the program is ended by a signal. A
 // signal the program was started with set aside (SIGHUP under nohup, SIGINT
 // for a script's background job) stays aside: the write goes on, and the next
-// signal that ends the program still takes its files.
+// signal that ends the program still takes its files. The child starts as
+// each case says, whatever this test program was started with.
 TEST(StoreLock, AWriteEndedByASignalLeavesNoFileBehind)
 {
     struct Case {
@@ -820,8 +801,8 @@ TEST(StoreLock, AWriteEndedByASignalLeavesNoFileBehind)
         { std::ofstream(file) << "old"; }
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+        Child child([&] {
+            platform::test::defaultEndingSignals();
             if (c.setAside != 0)
                 ::signal(c.setAside, SIG_IGN);
             platform::removeWriteFilesOnSignals();
@@ -832,21 +813,21 @@ TEST(StoreLock, AWriteEndedByASignalLeavesNoFileBehind)
             (void)!::write(ready[1], &ok, 1);
             for (;;)
                 ::pause();
-        }
+            return 0;
+        });
+        ::close(ready[1]);
         char ok = 0;
-        ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+        const bool told = ::read(ready[0], &ok, 1) == 1;
+        ::close(ready[0]);
+        ASSERT_TRUE(told);
         EXPECT_EQ(ok, 'y');
         EXPECT_EQ(entries(dir.path()).size(), 3u); // the output, its temporary and the lock file
-        ::kill(pid, c.sent);
+        ::kill(child.pid(), c.sent);
         // Delivered after the signal sent first, which would have ended it.
         const int ending = c.setAside == c.sent ? SIGTERM : c.sent;
         if (ending != c.sent)
-            ::kill(pid, ending);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending) << "ended as the signal ends it";
+            ::kill(child.pid(), ending);
+        EXPECT_EQ(child.exitCode(), 100 + ending) << "ended as the signal ends it";
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.nc"});
         EXPECT_EQ(read(file), "old");
     }

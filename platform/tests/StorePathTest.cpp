@@ -12,6 +12,7 @@
 #include "platform/StorePath.h"
 #include "platform/TextCodec.h"
 
+#include "ChildProcess.h"
 #include "TestTempDir.h"
 
 #include <gtest/gtest.h>
@@ -160,8 +161,7 @@ int reap(pid_t pid, std::chrono::seconds limit = 10s)
     return status;
 }
 
-const char* const kNoReachableFolder =
-    "the plain user cannot reach the temporary folder, nor any folder above it, to work in";
+const char* const kNoReachableFolder = "no scratch folder in the temporary folder";
 
 // Runs the function in a child process as the user (no groups, none of
 // root's rights) and gives the text it returned.
@@ -173,8 +173,7 @@ std::string asUser(uid_t user, const std::function<std::string()>& run)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(out[0]);
-        const bool became = ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0
-                            && ::setresuid(user, user, user) == 0;
+        const bool became = test::becomeUser(user);
         const std::string result = became ? run() : "cannot become the user";
         (void)!::write(out[1], result.data(), result.size());
         ::_exit(0);

@@ -3,38 +3,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
 namespace platform::test {
 
-// Whether a user who owns none of the folders on the path, nor shares their
-// group, may pass through every one of them.
-inline bool everyoneMayEnter(const std::filesystem::path& path)
-{
-    std::filesystem::path at = std::filesystem::absolute(path);
-    for (;;) {
-        struct stat st {};
-        if (::stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
-            return false;
-        if (at == at.root_path())
-            return true;
-        at = at.parent_path();
-    }
-}
-
 // Where a test that acts as another user too makes its scratch folder: the
-// temporary folder when every user may reach it, otherwise the nearest folder
-// above it that every user may reach (TMPDIR made by mktemp -d is its owner's
-// alone). Empty when there is none.
+// temporary folder, as every test. The child that becomes the other user
+// reaches it through becomeUser (ChildProcess.h), also when a folder above it
+// is its owner's alone (TMPDIR made by mktemp -d).
 inline std::string folderOtherUsersReach()
 {
-    for (std::filesystem::path at = std::filesystem::temp_directory_path();; at = at.parent_path()) {
-        if (everyoneMayEnter(at))
-            return at.string();
-        if (at == at.root_path())
-            return {};
-    }
+    return std::filesystem::temp_directory_path().string();
 }
 
 class TempDir {
@@ -90,6 +71,19 @@ private:
     const char* name_;
     bool had_ = false;
     std::string old_;
+};
+
+// Undoes what a test set for itself (a stand-in, a hook, a shorter wait) when
+// the test leaves it, also when an ASSERT ends the test early.
+class AtEnd {
+public:
+    explicit AtEnd(std::function<void()> undo) : undo_(std::move(undo)) {}
+    ~AtEnd() { undo_(); }
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
+
+private:
+    std::function<void()> undo_;
 };
 
 } // namespace platform::test

@@ -15,6 +15,7 @@
 #include "platform/CNumber.h"
 #include "platform/IniProfile.h"
 #include "platform/StoreLock.h"
+#include "platform/tests/ChildProcess.h"
 #include "platform/tests/StoreBound.h"
 #include "shared/CIniAccess.h"
 #include "shared/SettingsFile.h"
@@ -327,6 +328,7 @@ TEST_F(SettingsTest, AResetWaitsItsTurnAndSaysWhenItGetsNone)
 {
     WriteSettingInt(1, "Settings.UseInch", 1);
     platform::StoreLock::SetWaitForTests(200);
+    const platform::test::AtEnd usualWait([] { platform::StoreLock::SetWaitForTests(-1); });
     {
         const platform::StoreLock held(userSettingsFile());
         ASSERT_TRUE(held.ok());
@@ -531,14 +533,8 @@ bool asAnotherUser(const std::function<bool()>& fn)
 {
     if (::geteuid() != 0)
         return fn();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && fn();
-        std::fflush(stderr);
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    platform::test::Child child([&] { return platform::test::becomeUser(65534) && fn() ? 0 : 1; });
+    return child.exitCode() == 0;
 }
 
 // Reading never depends on writing: a store whose folder (or whose link's

@@ -18,6 +18,7 @@
 #include "platform/ProgramFolder.h"
 #include "shared/SettingsFile.h"
 #include "platform/TextCodec.h"
+#include "platform/tests/ChildProcess.h"
 #include "platform/tests/TestTempDir.h"
 
 namespace sharedtest {
@@ -50,10 +51,9 @@ class SharedEnv : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Some tests read the sandbox as another user: it lies where every user may reach it.
-        const std::string parent = platform::test::folderOtherUsersReach();
-        ASSERT_FALSE(parent.empty()) << "no user but this one may reach the temporary folder, nor any folder above it";
-        std::string pattern = parent + "/tvshared-XXXXXX";
+        // In the temporary folder; the tests that read it as another user reach it through
+        // platform::test::becomeUser.
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/tvshared-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
         root = pattern;
         userAppData = root + "/user";
@@ -73,6 +73,8 @@ protected:
 
     void TearDown() override
     {
+        // A program a test started without waiting writes into the sandbox until it ends.
+        EXPECT_TRUE(platform::test::startedProgramsEnded()) << "a program the test started still runs";
         platform::setProgramFolderForTests("");
         std::error_code ec;
         std::filesystem::remove_all(root, ec);

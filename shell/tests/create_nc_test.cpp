@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <unistd.h>
 
 using shelltest::ShellEnv;
@@ -376,12 +377,15 @@ TEST_F(ShellEnv, CreateNcEndToEndThroughTheStagedLibraries)
     {
         SCOPED_TRACE("an NC path too long for the simulator's load list");
         // Within what the post-processor takes (511 characters), beyond the
-        // list's 999 bytes: letters of three bytes each.
+        // list's 999 bytes: letters of three bytes each, 80 to a folder, as
+        // many as the characters leave room for after the sandbox's own path.
         std::string deep = root + "/out";
-        for (int i = 0; i < 5; ++i) {
+        for (std::size_t room = 505 - platform::utf8ToWide(deep + "/prog.nc").size(); room > 1;) {
+            const std::size_t letters = std::min<std::size_t>(80, room - 1);
             deep += "/";
-            for (int n = 0; n < 80; ++n)
+            for (std::size_t n = 0; n < letters; ++n)
                 deep += "\xE3\x83\x84";
+            room -= letters + 1;
         }
         fs::create_directories(deep);
         const std::string longNc = deep + "/prog.nc";

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -219,124 +220,143 @@ const RightButton::Loop kLoops[] = {
      RightButton::Right::Swallowed},
 };
 
-// Each loop three times: as a plain gesture of the left button (a paste put
-// down by a left click), then with the menu key and a right press and
-// release inside it, then with the right release after the loop has ended.
-TEST_F(RightButton, InsideAMouseLoopTheRightButtonDoesWhatTheLoopSaysAndOpensNoMenu)
-{
-    for (const Loop& loop : kLoops) {
-        const bool paste = loop.right == Right::Places;
-        Outcome plain;
-        for (const Variant variant : {Variant::Plain, Variant::ReleaseInside, Variant::ReleaseAfter}) {
-            if (paste && variant == Variant::ReleaseAfter)
-                continue; // the right press has ended the paste: its release comes after it anyway
-            SCOPED_TRACE(std::string(loop.name) + (variant == Variant::Plain           ? ", plain"
-                                                   : variant == Variant::ReleaseInside ? ", right release inside"
-                                                                                       : ", right release after"));
-            start();
-            loop.arrange(*this);
-            const QPoint p = loop.at(*this);
-            const QPoint there = p + QPoint(20, 0), end = p + QPoint(40, 10);
-            if (std::string(loop.name) == "pan on empty space") {
-                ASSERT_EQ(doc->HitTestBox(platform::Point{p.x(), p.y()}), nullptr);
-            }
-            if (std::string(loop.name) == "pan on the workpiece") {
-                ASSERT_EQ(doc->HitTestBox(platform::Point{p.x(), p.y()}), doc->GetObjectAt(0));
-            }
+// Each loop (a test of its own, so that each has the whole time limit) three
+// times: as a plain gesture of the left button (a paste put down by a left
+// click), then with the menu key and a right press and release inside it,
+// then with the right release after the loop has ended.
+class RightButtonInALoop : public RightButton, public ::testing::WithParamInterface<std::size_t> {};
 
-            MenuWatch menus;
-            struct Seen {
-                bool ran = false;
-                bool running = false;
-                size_t menus = 0;
-            };
-            Seen afterKey, afterPress, afterRelease;
-            auto note = [&](Seen& s) {
-                s.ran = true;
-                s.running = running();
-                s.menus = menus.seen.size();
-            };
-            std::vector<std::function<void()>> steps;
-            steps.push_back([&] { move(there); });
-            if (variant == Variant::Plain) {
-                if (paste)
-                    steps.push_back([&] {
-                        press(Qt::LeftButton, there);
-                        release(Qt::LeftButton, there);
-                    });
-            } else {
-                steps.push_back([&] { menuKey(); });
-                steps.push_back([&] { note(afterKey); });
-                steps.push_back([&] { press(Qt::RightButton, there); });
-                steps.push_back([&] { note(afterPress); });
-                if (variant == Variant::ReleaseInside) {
-                    steps.push_back([&] { release(Qt::RightButton, there); });
-                    steps.push_back([&] { note(afterRelease); });
-                }
-            }
-            steps.push_back([&] { move(end); });
-            if (!paste)
-                steps.push_back([&] { release(Qt::LeftButton, end); });
-            if (variant == Variant::ReleaseAfter) {
-                steps.push_back([&] { release(Qt::RightButton, end); });
+TEST_P(RightButtonInALoop, DoesWhatTheLoopSaysAndOpensNoMenu)
+{
+    const Loop& loop = kLoops[GetParam()];
+    const bool paste = loop.right == Right::Places;
+    Outcome plain;
+    for (const Variant variant : {Variant::Plain, Variant::ReleaseInside, Variant::ReleaseAfter}) {
+        if (paste && variant == Variant::ReleaseAfter)
+            continue; // the right press has ended the paste: its release comes after it anyway
+        SCOPED_TRACE(std::string(loop.name) + (variant == Variant::Plain           ? ", plain"
+                                               : variant == Variant::ReleaseInside ? ", right release inside"
+                                                                                   : ", right release after"));
+        start();
+        loop.arrange(*this);
+        const QPoint p = loop.at(*this);
+        const QPoint there = p + QPoint(20, 0), end = p + QPoint(40, 10);
+        if (std::string(loop.name) == "pan on empty space") {
+            ASSERT_EQ(doc->HitTestBox(platform::Point{p.x(), p.y()}), nullptr);
+        }
+        if (std::string(loop.name) == "pan on the workpiece") {
+            ASSERT_EQ(doc->HitTestBox(platform::Point{p.x(), p.y()}), doc->GetObjectAt(0));
+        }
+
+        MenuWatch menus;
+        struct Seen {
+            bool ran = false;
+            bool running = false;
+            size_t menus = 0;
+        };
+        Seen afterKey, afterPress, afterRelease;
+        auto note = [&](Seen& s) {
+            s.ran = true;
+            s.running = running();
+            s.menus = menus.seen.size();
+        };
+        std::vector<std::function<void()>> steps;
+        steps.push_back([&] { move(there); });
+        if (variant == Variant::Plain) {
+            if (paste)
+                steps.push_back([&] {
+                    press(Qt::LeftButton, there);
+                    release(Qt::LeftButton, there);
+                });
+        } else {
+            steps.push_back([&] { menuKey(); });
+            steps.push_back([&] { note(afterKey); });
+            steps.push_back([&] { press(Qt::RightButton, there); });
+            steps.push_back([&] { note(afterPress); });
+            if (variant == Variant::ReleaseInside) {
+                steps.push_back([&] { release(Qt::RightButton, there); });
                 steps.push_back([&] { note(afterRelease); });
             }
-
-            move(p);
-            later(steps);
-            if (paste)
-                QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-            else
-                press(Qt::LeftButton, p);
-            shelltest::settle();
-
-            EXPECT_FALSE(running());
-            if (variant == Variant::Plain) {
-                EXPECT_TRUE(menus.seen.empty());
-                plain = outcome();
-                continue;
-            }
-            // The menu key opened nothing inside the loop and did not end it.
-            ASSERT_TRUE(afterKey.ran);
-            EXPECT_TRUE(afterKey.running);
-            EXPECT_EQ(afterKey.menus, 0u);
-            // The press put the paste down, or was swallowed with the loop going on.
-            ASSERT_TRUE(afterPress.ran);
-            EXPECT_EQ(afterPress.running, !paste);
-            EXPECT_EQ(afterPress.menus, 0u);
-            // The release: inside a loop nothing; after it (the paste's comes
-            // after it too) the Edit menu.
-            ASSERT_TRUE(afterRelease.ran);
-            const size_t expected = variant == Variant::ReleaseAfter || paste ? 1 : 0;
-            EXPECT_EQ(afterRelease.menus, expected);
-            EXPECT_EQ(menus.seen.size(), expected);
-            // The document as the plain gesture left it: nothing ran inside the
-            // loop, the paste is where the right press put it.
-            EXPECT_TRUE(outcome() == plain);
-            EXPECT_EQ(doc->GetObjectCount(), paste ? 4 : 3);
-
-            // Outside any loop the right button's release opens the menu, its
-            // press nothing, and the menu key opens it too.
-            const QPoint q(120, 90);
-            move(q);
-            press(Qt::RightButton, q);
-            shelltest::settle();
-            EXPECT_EQ(menus.seen.size(), expected);
-            release(Qt::RightButton, q);
-            shelltest::settle();
-            ASSERT_EQ(menus.seen.size(), expected + 1);
-            EXPECT_EQ(menus.seen.back().entries, editMenu());
-            EXPECT_EQ(menus.seen.back().at, view->mapToGlobal(q));
-            // The offscreen platform leaves no window active once a popup has
-            // closed; a user's window stays active.
-            frame->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-            menuKey();
-            shelltest::settle();
-            EXPECT_EQ(menus.seen.size(), expected + 2);
         }
+        steps.push_back([&] { move(end); });
+        if (!paste)
+            steps.push_back([&] { release(Qt::LeftButton, end); });
+        if (variant == Variant::ReleaseAfter) {
+            steps.push_back([&] { release(Qt::RightButton, end); });
+            steps.push_back([&] { note(afterRelease); });
+        }
+
+        move(p);
+        later(steps);
+        if (paste)
+            QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        else
+            press(Qt::LeftButton, p);
+        shelltest::settle();
+
+        EXPECT_FALSE(running());
+        if (variant == Variant::Plain) {
+            EXPECT_TRUE(menus.seen.empty());
+            plain = outcome();
+            continue;
+        }
+        // The menu key opened nothing inside the loop and did not end it.
+        ASSERT_TRUE(afterKey.ran);
+        EXPECT_TRUE(afterKey.running);
+        EXPECT_EQ(afterKey.menus, 0u);
+        // The press put the paste down, or was swallowed with the loop going on.
+        ASSERT_TRUE(afterPress.ran);
+        EXPECT_EQ(afterPress.running, !paste);
+        EXPECT_EQ(afterPress.menus, 0u);
+        // The release: inside a loop nothing; after it (the paste's comes
+        // after it too) the Edit menu.
+        ASSERT_TRUE(afterRelease.ran);
+        const size_t expected = variant == Variant::ReleaseAfter || paste ? 1 : 0;
+        EXPECT_EQ(afterRelease.menus, expected);
+        EXPECT_EQ(menus.seen.size(), expected);
+        // The document as the plain gesture left it: nothing ran inside the
+        // loop, the paste is where the right press put it.
+        EXPECT_TRUE(outcome() == plain);
+        EXPECT_EQ(doc->GetObjectCount(), paste ? 4 : 3);
+
+        // Outside any loop the right button's release opens the menu, its
+        // press nothing, and the menu key opens it too.
+        const QPoint q(120, 90);
+        move(q);
+        press(Qt::RightButton, q);
+        shelltest::settle();
+        EXPECT_EQ(menus.seen.size(), expected);
+        release(Qt::RightButton, q);
+        shelltest::settle();
+        ASSERT_EQ(menus.seen.size(), expected + 1);
+        EXPECT_EQ(menus.seen.back().entries, editMenu());
+        EXPECT_EQ(menus.seen.back().at, view->mapToGlobal(q));
+        // The offscreen platform leaves no window active once a popup has
+        // closed; a user's window stays active.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        menuKey();
+        shelltest::settle();
+        EXPECT_EQ(menus.seen.size(), expected + 2);
     }
 }
+
+std::string loopName(const ::testing::TestParamInfo<std::size_t>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* c = kLoops[info.param].name; *c; ++c) {
+        if (*c == ' ') {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, RightButtonInALoop, ::testing::Range(std::size_t{0}, std::size(kLoops)), loopName);
 
 // Outside any loop the Edit menu opens at a right button's release (not at
 // its press) where the pointer is, and at the menu key; its entry runs once

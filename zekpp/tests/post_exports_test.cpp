@@ -352,21 +352,27 @@ TEST(post_exports, SecondNcNameStaysInTheFirstFolder)
     WriteFile(swedish.folder / "second.fgf", "M1: \"\"\nM2: \"\"\nM3: \"\"\nM4: \"\"\nM5: \"\"\nM99: \"\"\n");
     EXPECT_EQ(swedish.Post(SwedishMessageTable()), -1);
     EXPECT_STREQ(swedish.error, "Kan inte skriva till filen '..\\evil.nc' !");
-    // An absolute name inside the folder is kept. One longer than the
-    // definition's field for it (a long temporary folder) is cut there, and
-    // the cut name, no name in the folder, is refused.
+    // An absolute name inside the folder, as long as the definition's field
+    // for it, is kept (where the temporary folder leaves room for one). One
+    // longer is cut there; when the cut lands in the folder's own path, the
+    // cut name lies outside the folder and is refused.
     constexpr std::size_t kNameField = 78;
     Fixture inside(SecondDefinition("PLACEHOLDER"));
-    const std::string absolute = inside.folder / "abs.nc";
-    WriteFile(inside.definition, SecondDefinition(absolute));
     WriteFile(inside.folder / "second.fgf", "M1: \"\"\nM2: \"\"\nM3: \"\"\nM4: \"\"\nM5: \"\"\nM99: \"\"\n");
-    if (absolute.size() <= kNameField) {
+    const std::string folder = inside.folder.Path() + "/";
+    if (folder.size() + 4 <= kNameField) {
+        const std::string absolute = folder + std::string(kNameField - folder.size() - 3, 'k') + ".nc";
+        WriteFile(inside.definition, SecondDefinition(absolute));
         EXPECT_EQ(inside.Post(), 2) << inside.error;
         EXPECT_EQ(std::string(inside.second), absolute);
-    } else {
-        EXPECT_EQ(inside.Post(), -1);
-        EXPECT_EQ(std::string(inside.error), "Can\xB4t write to file '" + absolute.substr(0, kNameField) + "' !");
     }
+    const std::string deep = folder + std::string(kNameField + 1 - std::min(folder.size(), kNameField), 'd');
+    std::filesystem::create_directory(deep);
+    inside.nc = deep + "/part.nc";
+    const std::string absolute = deep + "/abs.nc";
+    WriteFile(inside.definition, SecondDefinition(absolute));
+    EXPECT_EQ(inside.Post(), -1);
+    EXPECT_EQ(std::string(inside.error), "Can\xB4t write to file '" + absolute.substr(0, kNameField) + "' !");
 }
 
 TEST(post_exports, OnlyOneSecondRunLineMakesNoSecondRun)

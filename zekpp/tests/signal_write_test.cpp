@@ -5,6 +5,7 @@
 #include "post_TestSupport.h"
 
 #include "platform/ReplacingFile.h"
+#include "platform/tests/ChildProcess.h"
 #include "zekpp/exports/BeaExports.h"
 #include "zekpp/exports/PostExports.h"
 #include "zekpp/lang/PpMessageTable.h"
@@ -77,18 +78,17 @@ TEST(signal_write, AWriteOfTheLoadedLibraryEndedByASignalLeavesNoTemporaryFile)
             const std::vector<std::string> inputs = folder.Files();
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
-            const pid_t pid = ::fork();
-            if (pid == 0) {
+            platform::test::Child child([&] {
                 const rlimit noCore{0, 0};
                 ::setrlimit(RLIMIT_CORE, &noCore);
-                // Started with the signal at its default (a background job of a
-                // script would have SIGINT and SIGQUIT set aside).
+                // As the program starts, whatever this test program was started with: its
+                // handlers, then the library.
+                platform::test::defaultEndingSignals();
                 ::signal(signal, SIG_DFL);
-                // As the program starts: its handlers, then the library.
                 platform::removeWriteFilesOnSignals();
                 void* library = ::dlopen(TARNVIK_STAGE_DIR "/libzekpp.so", RTLD_NOW | RTLD_LOCAL);
                 if (!library)
-                    ::_exit(3);
+                    return 3;
                 toParent = ready[1];
                 struct sigaction stop {};
                 stop.sa_handler = stopInTheWrite;
@@ -97,18 +97,16 @@ TEST(signal_write, AWriteOfTheLoadedLibraryEndedByASignalLeavesNoTemporaryFile)
                 const rlimit none{0, RLIM_INFINITY};
                 ::setrlimit(RLIMIT_FSIZE, &none);
                 writer.write(library, folder);
-                ::_exit(4);
-            }
+                return 4;
+            });
             ::close(ready[1]);
             char c = 0;
             EXPECT_EQ(::read(ready[0], &c, 1), 1) << "the write stops at its first byte";
             ::close(ready[0]);
             const std::vector<std::string> during = folder.Files();
             EXPECT_EQ(during.size(), inputs.size() + 1) << "the temporary file is there";
-            ::kill(pid, signal);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended as the signal ends it";
+            ::kill(child.pid(), signal);
+            EXPECT_EQ(child.exitCode(), 100 + signal) << "ended as the signal ends it";
             EXPECT_EQ(folder.Files(), inputs);
         }
 }
