@@ -91,6 +91,8 @@ void write(std::vector<OwedChanges> groups)
             all.insert(all.end(), o.changes.begin(), o.changes.end());
     platform::FileError why;
     if (Store().apply(all, &why)) {
+        for (const OwedChanges& o : owed())
+            shared::SettingsAction::Kept(Store().file(), o.what);
         owed().clear();
         return;
     }
@@ -100,7 +102,10 @@ void write(std::vector<OwedChanges> groups)
         // Within the action the store now refuses at once: a group that
         // changes nothing (alone, or as the store stands now) is no refusal.
         const auto changesNothing = [](const OwedChanges& o) {
-            return platform::StoreAction::BusySeen() && Store().apply(o.changes);
+            if (!platform::StoreAction::BusySeen() || !Store().apply(o.changes))
+                return false;
+            shared::SettingsAction::Kept(Store().file(), o.what);
+            return true;
         };
         std::erase_if(owed(), changesNothing);
         // What was owed before was said when it was refused; the close names it again.

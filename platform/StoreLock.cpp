@@ -381,11 +381,13 @@ StoreLock::StoreLock(const std::string& path)
     name_ = lockName(place_);
     const std::string shown = inFolder(place_.folderPath, name_);
     // A write from inside the pump would wait inside another's wait.
-    if (StoreAction::BusySeen() || pumping) {
+    if (pumping) {
         failure_ = {Kind::Busy, 0, 0, shown};
         return;
     }
-    const int wait = waitMs >= 0 ? waitMs.load() : kWaitMs;
+    // An action waits once: after that, a store free at once is written, a
+    // held one refused without a wait.
+    const int wait = StoreAction::BusySeen() ? 0 : waitMs >= 0 ? waitMs.load() : kWaitMs;
     const auto deadline = Clock::now() + std::chrono::milliseconds(wait);
     const mode_t mode = lockFileMode(place_.folder.get());
     // In line first, then the lock: whoever holds the queue file is the one

@@ -76,15 +76,16 @@ bool lockFileUsable(const StorePlace& place, FileError* why = nullptr);
 
 // One user action's store writes (a wizard's Finish, a dialog's OK, a
 // close), on the thread that opens it: a busy store is waited for once in
-// it; once a lock was not had, every later lock of the action fails at once
-// as Busy. Actions nest; the outermost one counts.
+// it; once a lock was not had, every later lock of the action is had only
+// where it is free at once, and fails at once as Busy where it is held.
+// Actions nest; the outermost one counts.
 class StoreAction {
 public:
     StoreAction();
     ~StoreAction();
     StoreAction(const StoreAction&) = delete;
     StoreAction& operator=(const StoreAction&) = delete;
-    // A lock of this action was not had: its later writes are refused.
+    // A lock of this action was not had: its later locks do not wait.
     static bool BusySeen();
 };
 

@@ -280,6 +280,7 @@ bool writeOwed(int store, const std::string& file, platform::FileError* failure,
         if (untried)
             refused = {platform::FileError::Kind::Busy, 0, 0, {}};
         else if (rewrite(file, it->changes, &refused)) {
+            shared::SettingsAction::Kept(file, it->what);
             it = owed.erase(it);
             continue;
         }
@@ -478,10 +479,22 @@ SettingsAction::~SettingsAction()
     if (m_notKept.empty() || m_saidByCaller)
         return;
     std::wstring text;
-    for (const std::wstring& what : m_notKept)
-        text += what + L"\n";
-    for (size_t i = 0; i < m_reasons.size(); ++i)
-        text += (i ? L"\n" : L"") + platform::fileErrorText(m_reasons[i].first, m_reasons[i].second);
+    std::vector<std::wstring> named;
+    for (const auto& [what, file] : m_notKept)
+        if (std::find(named.begin(), named.end(), what) == named.end()) {
+            named.push_back(what);
+            text += what + L"\n";
+        }
+    // The reasons of the stores that still did not keep something.
+    const auto stillRefused = [this](const std::string& file) {
+        return std::any_of(m_notKept.begin(), m_notKept.end(), [&file](const auto& n) { return n.second == file; });
+    };
+    bool first = true;
+    for (const auto& [file, why] : m_reasons)
+        if (stillRefused(file) || m_reasons.size() == 1) {
+            text += (first ? L"" : L"\n") + platform::fileErrorText(file, why);
+            first = false;
+        }
     tellBox(text);
 }
 
@@ -529,14 +542,23 @@ void SettingsAction::NotKept(const std::string& file, const platform::FileError&
     }
     actionRefused = true;
     SettingsAction* outermost = Outermost(currentAction);
-    if (std::find(outermost->m_notKept.begin(), outermost->m_notKept.end(), what) == outermost->m_notKept.end())
-        outermost->m_notKept.push_back(what);
+    const std::pair<std::wstring, std::string> entry{what, file};
+    if (std::find(outermost->m_notKept.begin(), outermost->m_notKept.end(), entry) == outermost->m_notKept.end())
+        outermost->m_notKept.push_back(entry);
     // A write refused at once for an earlier refusal of the action did not
-    // meet its own store's lock: the reason is the earlier one's.
+    // meet its own store's lock (its refusal names none): the reason is the
+    // earlier one's. One that met a lock held names it.
     const bool known = std::any_of(outermost->m_reasons.begin(), outermost->m_reasons.end(),
                                    [&file](const auto& reason) { return reason.first == file; });
-    if (!known && (!refusedBefore || outermost->m_reasons.empty()))
+    if (!known && (!why.target.empty() || outermost->m_reasons.empty()))
         outermost->m_reasons.emplace_back(file, why);
+}
+
+void SettingsAction::Kept(const std::string& file, const std::wstring& what)
+{
+    if (!currentAction)
+        return;
+    std::erase(Outermost(currentAction)->m_notKept, std::pair<std::wstring, std::string>{what, file});
 }
 
 void WriteOwedSettings()

@@ -84,6 +84,10 @@ public:
     // refusedBefore (a write of the action was refused before it).
     static void NotKept(const std::string& file, const platform::FileError& why, const std::wstring& what,
                         bool refusedBefore);
+    // What a write refused earlier in the open action kept after all (an
+    // owed change that a later write of its store took): its box no longer
+    // names it.
+    static void Kept(const std::string& file, const std::wstring& what);
 
 private:
     static SettingsAction* Outermost(SettingsAction* action);
@@ -93,7 +97,7 @@ private:
     SettingsAction* m_outer;
     bool m_saidByCaller = false;
     bool m_nameOwed = false;
-    std::vector<std::wstring> m_notKept;
+    std::vector<std::pair<std::wstring, std::string>> m_notKept; // what, in which store
     std::vector<std::pair<std::string, platform::FileError>> m_reasons;
 };
 // A write that a busy store refused is not forgotten: its change goes to the

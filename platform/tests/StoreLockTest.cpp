@@ -524,7 +524,7 @@ TEST(StoreLock, AStoreOfAnotherUserInAFolderOnlyOwnersReplaceInIsSaidAlike)
 // writer has the lock once its holder lets go; a write started from inside
 // that repaint (of a settings or a registry store) is refused at once, and
 // after one lock of a user action was not had, the action's later writes
-// are refused at once. Counted in repaints and judged against the wait's
+// wait no more: refused at once where the store is held, written where free. Counted in repaints and judged against the wait's
 // bound, so that a busy machine, which only makes the waits longer, passes.
 TEST(StoreLock, AWaitingWriterRepaintsAndNoWriteWaitsInsideAnother)
 {
@@ -584,9 +584,13 @@ TEST(StoreLock, AWaitingWriterRepaintsAndNoWriteWaitsInsideAnother)
         // About one a 50 ms, however few a busy machine lets through.
         EXPECT_GE(waited, 1);
         EXPECT_LE(waited, 9);
+        // The action's later writes wait no more: a store still held is
+        // refused at once, naming its lock; a free one is written.
         start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(addKey(other, L"later", &why));
+        EXPECT_FALSE(addKey(store, L"later", &why));
         EXPECT_EQ(why.kind, Kind::Busy);
+        EXPECT_EQ(why.target, fs::path(store).parent_path().string() + "/." + fs::path(store).filename().string() + ".lock");
+        EXPECT_TRUE(addKey(other, L"free", &why));
         EXPECT_LT(std::chrono::steady_clock::now() - start, kBound);
         EXPECT_EQ(pumps, waited);
     }

@@ -1,5 +1,6 @@
 // The settings file's bytes and the typed settings store.
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -363,10 +364,12 @@ TEST_F(SettingsTest, ABusyStoreRefusesTheActionItMetAndNothingAfterIt)
     {
         shared::SettingsAction action("The grid step was not saved.");
         EXPECT_FALSE(WriteSettingInt(1, "First", 1));
-        held.reset();
-        EXPECT_FALSE(WriteSettingInt(1, "Second", 1)) << "refused at once, the store free or not";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(WriteSettingInt(1, "Second", 1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << "refused without a wait";
     }
     EXPECT_EQ(boxTexts(), std::vector<std::wstring>{busy});
+    held.reset();
     EXPECT_TRUE(WriteSettingInt(1, "Outside", 1));
     {
         shared::SettingsAction action("The grid step was not saved.");
@@ -378,6 +381,20 @@ TEST_F(SettingsTest, ABusyStoreRefusesTheActionItMetAndNothingAfterIt)
     // The refused writes went with the next one.
     EXPECT_TRUE(ReadSettingInt(1, "First", &value));
     EXPECT_TRUE(ReadSettingInt(1, "Second", &value));
+
+    // A store free again within the action: its next write takes what the
+    // action owes it too, without a wait, and the box names nothing kept.
+    held = std::make_unique<platform::StoreLock>(userSettingsFile());
+    hook.clear();
+    {
+        shared::SettingsAction action("The grid step was not saved.");
+        EXPECT_FALSE(WriteSettingInt(1, "Third", 1));
+        held.reset();
+        EXPECT_TRUE(WriteSettingInt(1, "Fourth", 1));
+    }
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_TRUE(ReadSettingInt(1, "Third", &value));
+    EXPECT_TRUE(ReadSettingInt(1, "Fourth", &value));
 
     // Busy again: a write of no action is said, and so is a dialog's own
     // refusal, which its caller says; neither counts as the store told.

@@ -324,8 +324,9 @@ TEST_F(BusyStore, AClosingWaitsOnceAndSaysOnce)
     EXPECT_LT(msSince(closing), 2 * kWaitMs);
     const std::vector<std::wstring> boxes = hook.boxTexts();
     ASSERT_EQ(boxes.size(), 2u);
+    // The registry store is free: the window layout is kept, and not named.
     EXPECT_EQ(boxes[1], L"The choice Tool width was not saved.\nThe choice Default windows positions on next start "
-                        L"was not saved.\nThe window layout was not saved."
+                        L"was not saved."
                             + busyReason());
     EXPECT_EQ(hook.pendingBoxAnswers(), 0u);
 }
@@ -387,7 +388,7 @@ TEST_F(BusyStore, AStartWithBothStoresHeldSaysOnce)
                   (std::vector<std::wstring>{L"The settings this start saves were not saved. Their values are used in "
                                              L"this run.\nThe program's look was not saved.\nThe workpiece's size and "
                                              L"place were not saved."
-                                             + busyReason()}));
+                                             + busyReason() + registryBusy()}));
     }
     hook.clear();
     frame->close();
@@ -649,10 +650,10 @@ TEST_F(BusyStore, SeedsAStartCouldNotWriteAreUsedFromMemory)
     {
         HeldLock held(lockFile);
         start();
+        // The registry store is free: what the start gives it is kept, and not named.
         EXPECT_EQ(hook.boxTexts(),
                   (std::vector<std::wstring>{L"The settings this start saves were not saved. Their values are used in "
-                                             L"this run.\nThe program's look was not saved.\nThe workpiece's size and "
-                                             L"place were not saved."
+                                             L"this run."
                                              + busyReason()}));
         EXPECT_EQ(stored("IDC_HORZTXT_EDIT_BOXW"), L"");
     }
