@@ -20,6 +20,27 @@
 
 namespace tarnvik::testing {
 
+std::map<pid_t, std::vector<pid_t>> ProcessesByParent()
+{
+    std::map<pid_t, std::vector<pid_t>> children;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const std::size_t close = stat.rfind(')');
+        long parent = 0;
+        char state = 0;
+        if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) == 2)
+            children[static_cast<pid_t>(parent)].push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return children;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -32,23 +53,7 @@ std::vector<pid_t> stopDescendants()
     std::vector<pid_t> stopped;
     // Twice: a child may have forked while the first look was under way.
     for (int round = 0; round < 2; ++round) {
-        std::map<pid_t, std::vector<pid_t>> children;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            std::ifstream in(entry.path() / "stat");
-            std::string stat;
-            std::getline(in, stat);
-            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-            const std::size_t close = stat.rfind(')');
-            long parent = 0;
-            char state = 0;
-            if (close != std::string::npos
-                && std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) == 2)
-                children[static_cast<pid_t>(parent)].push_back(static_cast<pid_t>(std::stol(name)));
-        }
+        std::map<pid_t, std::vector<pid_t>> children = ProcessesByParent();
         std::vector<pid_t> found{::getpid()};
         for (std::size_t i = 0; i < found.size(); ++i)
             for (const pid_t child : children[found[i]])

@@ -6,6 +6,9 @@
 // seconds instead of holding the run, and leaves nothing running.
 
 #include <chrono>
+#include <map>
+#include <vector>
+#include <sys/types.h>
 
 namespace tarnvik::testing {
 
@@ -16,5 +19,9 @@ inline constexpr std::chrono::seconds kDefaultLimit{30};
 // Gives the running test its own limit, counted from now. For a test that
 // legitimately needs longer than the default.
 void SetTestTimeLimit(std::chrono::seconds limit);
+
+// Every process there is now, under its parent's id (ended ones not yet
+// waited for among them), as /proc lists them.
+std::map<pid_t, std::vector<pid_t>> ProcessesByParent();
 
 } // namespace tarnvik::testing

@@ -100,6 +100,15 @@ protected:
         std::filesystem::copy_file(std::string(TARNVIK_TEST_DATA) + "/FONTS/small.fnt", programDir + "/FONTS/small.fnt");
     }
 
+    // The real post library and a definition in the program folder, as installed.
+    void useRealPostLibrary()
+    {
+        std::filesystem::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
+        std::filesystem::create_directories(programDir + "/PP");
+        std::filesystem::copy_file(std::string(TARNVIK_SOURCE_DIR) + "/data/PP/Fanuc_mm.fgf",
+                                   programDir + "/PP/Fanuc_mm.fgf");
+    }
+
     // Answers the unit question: IDOK with the choice, or IDCANCEL.
     void answerUnits(int result, int choice)
     {

@@ -24,9 +24,7 @@ protected:
     {
         DocEnv::SetUp();
         useStrokeFont();
-        fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
-        fs::create_directories(programDir + "/PP");
-        fs::copy_file(std::string(TARNVIK_SOURCE_DIR) + "/data/PP/Fanuc_mm.fgf", programDir + "/PP/Fanuc_mm.fgf");
+        useRealPostLibrary();
     }
     void TearDown() override
     {

@@ -79,9 +79,7 @@ protected:
     void SetUp() override
     {
         DocEnv::SetUp();
-        fs::copy_file(std::string(TARNVIK_STAGE_DIR) + "/libzekpp.so", programDir + "/libzekpp.so");
-        fs::create_directories(programDir + "/PP");
-        fs::copy_file(std::string(TARNVIK_SOURCE_DIR) + "/data/PP/Fanuc_mm.fgf", programDir + "/PP/Fanuc_mm.fgf");
+        useRealPostLibrary();
         fs::create_directories(root + "/out");
     }
     void TearDown() override

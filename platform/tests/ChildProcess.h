@@ -2,14 +2,14 @@
 // Processes a test forks: ended and waited for however the test ends, never
 // waited for without a limit; and a child that acts as another user.
 
+#include "TestWatchdog.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <fcntl.h>
@@ -96,27 +96,7 @@ private:
 // The processes whose parent is this one, ended ones not yet waited for among them.
 inline std::vector<pid_t> childrenOfThisProcess()
 {
-    std::vector<pid_t> children;
-    const pid_t self = ::getpid();
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        std::getline(in, stat);
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(stat.substr(close + 1));
-        std::string state;
-        long parent = 0;
-        if (rest >> state >> parent && parent == self)
-            children.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    return children;
+    return tarnvik::testing::ProcessesByParent()[::getpid()];
 }
 
 // Waits until the programs this one started without waiting have ended and
