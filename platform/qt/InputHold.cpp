@@ -114,6 +114,8 @@ public:
         waiting_ = true;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         waiting_ = was;
+        if (!waiting_)
+            handOnLater();
     }
 
     bool keeping() const { return keeping_; }
@@ -121,6 +123,9 @@ public:
 protected:
     bool eventFilter(QObject* to, QEvent* event) override
     {
+        // A window closed or no longer blocked: the one in the way may be gone.
+        if (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::Hide)
+            handOnLater();
         if (!keeping_ || !event->spontaneous() || QApplication::activeModalWidget() != home_.data())
             return false;
         const bool shortcut = event->type() == QEvent::ShortcutOverride;
@@ -156,8 +161,10 @@ private:
             keeping_ = false;
             return;
         }
+        // Tried again when a window closes or the wait ends, not on a timer:
+        // a box left open costs nothing meanwhile.
         if (waiting_ || QApplication::activeModalWidget() != home_.data()) {
-            QTimer::singleShot(20, this, [this] { handOnWhenFree(); });
+            handOnDue_ = true;
             return;
         }
         handKeyboardBackNow();
@@ -177,8 +184,20 @@ private:
         // What it set going waited again: the rest goes after that wait's box.
     }
 
+    // The hand-on found a wait or a window in its way: tried again once
+    // that has ended.
+    void handOnLater()
+    {
+        if (!handOnDue_)
+            return;
+        handOnDue_ = false;
+        // A moment later, as the window under it has the keyboard back.
+        QTimer::singleShot(20, this, [this] { handOnWhenFree(); });
+    }
+
     bool keeping_ = false;
     bool waiting_ = false;
+    bool handOnDue_ = false;
     QPointer<QObject> marker_; // deleted once the action that waited has returned
     QPointer<QWidget> home_;
     bool homeIsModal_ = false;
