@@ -30,6 +30,7 @@
 #include <QWizard>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -536,6 +537,11 @@ protected:
                 // Nothing typed before it showed answers it.
                 shelltest::handlePendingEvents();
                 boxStayedOpen = box->isVisible();
+                // A box left open costs nothing: no timer runs meanwhile to
+                // see whether what was typed during the wait can go on.
+                TimerCounter timers;
+                QTest::qWait(200);
+                timersWhileOpen = timers.count;
             }
             typeHere(QKeySequence(Qt::Key_Return));
         });
@@ -547,9 +553,24 @@ protected:
         watch.stop();
     }
 
+    // Counts the single-shot timers that fire, the program's own (the test's
+    // watch is a timer of another kind).
+    struct TimerCounter : QObject {
+        TimerCounter() { qApp->installEventFilter(this); }
+        ~TimerCounter() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* to, QEvent* event) override
+        {
+            if (event->type() == QEvent::Timer && std::strcmp(to->metaObject()->className(), "QSingleShotTimer") == 0)
+                ++count;
+            return false;
+        }
+        int count = 0;
+    };
+
     int boxes = 0;
     QStringList boxTexts;
     bool boxStayedOpen = false;
+    int timersWhileOpen = -1;
 };
 
 TEST_F(KeysDuringAWait, LetterSpacingKeepsEveryDigitTyped)
@@ -590,6 +611,7 @@ TEST_F(KeysDuringAWait, AShortcutTypedDuringAWaitRunsAfterTheBox)
     whileHeld([this] { clickRibbon(ids::ID_VIEW_CHK_OUTLINE); }, QKeySequence(Qt::Key_F6));
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(boxStayedOpen);
+    EXPECT_EQ(timersWhileOpen, 0);
     // QTest's click reaches the button outside Qt's own delivery, as no
     // user's click does: the hand-on may come a turn of the loop later.
     EXPECT_TRUE(shelltest::waitUntil([this] { return QApplication::focusWidget() != view; }));
