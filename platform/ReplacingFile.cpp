@@ -240,6 +240,13 @@ void forgetLiveFile(int slot)
         liveFiles()[slot].state.store(0);
 }
 
+bool tidiesUpOnSignal(int signal)
+{
+    struct sigaction now {};
+    return ::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0
+           && now.sa_handler == removeLiveFiles;
+}
+
 void removeWriteFilesOnSignals()
 {
     liveFiles();

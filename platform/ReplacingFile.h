@@ -61,6 +61,9 @@ void removeWriteFilesOnSignals();
 int rememberLiveFile(int folder, const std::string& name);
 // The same for a folder of this run, removed with what is in it.
 int rememberLiveFolder(int parent, const std::string& name);
+// Whether the handler of the signal is the one removeWriteFilesOnSignals gave
+// it: the signal is still the program's to use (it ends it, tidied up).
+bool tidiesUpOnSignal(int signal);
 void forgetLiveFile(int slot);
 
 class ReplacingFile {

@@ -129,16 +129,17 @@ int lockNow(int fd)
 void wakeHandler(int) {}
 
 // The signal that wakes a writer asleep in flock: a real-time signal still at
-// its default (none the program's starter set aside or another part of the
-// program handles), given a handler that does nothing and no SA_RESTART, so
-// the flock it falls into returns. 0 when none is free.
+// its default or at the tidy-up that ends the program (none the program's
+// starter set aside or another part of the program handles), given a handler
+// that does nothing and no SA_RESTART, so the flock it falls into returns. 0
+// when none is free.
 int wakeSignal()
 {
     static const int chosen = [] {
         for (int signal = SIGRTMAX; signal >= SIGRTMIN; --signal) {
             struct sigaction was {};
             if (::sigaction(signal, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) != 0
-                || was.sa_handler != SIG_DFL)
+                || (was.sa_handler != SIG_DFL && !tidiesUpOnSignal(signal)))
                 continue;
             struct sigaction wake {};
             wake.sa_handler = wakeHandler;

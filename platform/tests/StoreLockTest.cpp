@@ -520,12 +520,55 @@ TEST(StoreLock, AStoreOfAnotherUserInAFolderOnlyOwnersReplaceInIsSaidAlike)
     EXPECT_TRUE(addKey(store, L"root again")) << "root replaces any file";
 }
 
+// The lock calls that sleep until the lock is had or a tick wakes them; a
+// writer with no signal to wake it only looks again now and then.
+std::atomic<int> sleepingLockCalls{0};
+int countSleepingLock(int fd, int operation)
+{
+    if ((operation & LOCK_NB) == 0)
+        ++sleepingLockCalls;
+    return ::flock(fd, operation);
+}
+
+[[noreturn]] void waitBesideTheTidyUpOnSignals()
+{
+    // As the programs start: every signal that ends them tidies up first.
+    platform::removeWriteFilesOnSignals();
+    int code = 1;
+    {
+        TempDir dir;
+        const std::string store = dir.file("settingsW.ini");
+        std::unique_ptr<Child> holder = holdLocks({store});
+        platform::StoreLock::SetWaitForTests(200);
+        platform::StoreLock::SetLockCallForTests(countSleepingLock);
+        const bool wrote = addKey(store, L"waited");
+        platform::StoreLock::SetLockCallForTests(nullptr);
+        std::fprintf(stderr, "held %d, wrote %d, sleeping lock calls %d\n", holder != nullptr, wrote,
+                     sleepingLockCalls.load());
+        if (holder && !wrote && sleepingLockCalls > 0)
+            code = 0;
+        holder.reset();
+    }
+    std::_Exit(code);
+}
+
+// A program that tidies up on every signal that ends it still has a signal
+// to wake a writer that waits: the writer sleeps in the lock rather than
+// looking again every few milliseconds. The child is a fresh run of this
+// test alone, so no wait of an earlier test has chosen the signal before.
+TEST(StoreLock, AWriterWaitsAsleepBesideTheTidyUpOnSignals)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(waitBesideTheTidyUpOnSignals(), ::testing::ExitedWithCode(0), "");
+}
+
 // While a writer waits, the windows repaint about every 50 ms, and the
 // writer has the lock once its holder lets go; a write started from inside
 // that repaint (of a settings or a registry store) is refused at once, and
 // after one lock of a user action was not had, the action's later writes
-// wait no more: refused at once where the store is held, written where free. Counted in repaints and judged against the wait's
-// bound, so that a busy machine, which only makes the waits longer, passes.
+// wait no more: refused at once where the store is held, written where
+// free. Counted in repaints and judged against the wait's bound, so that a
+// busy machine, which only makes the waits longer, passes.
 TEST(StoreLock, AWaitingWriterRepaintsAndNoWriteWaitsInsideAnother)
 {
     constexpr auto kBound = std::chrono::milliseconds(400);
