@@ -99,21 +99,22 @@ void write(std::vector<OwedChanges> groups)
     // Another program changing the store refuses this action, not the run's:
     // the changes go with the store's next ones.
     if (why.kind == platform::FileError::Kind::Busy) {
-        // Within the action the store now refuses at once: a group that
-        // changes nothing (alone, or as the store stands now) is no refusal.
-        const auto changesNothing = [](const OwedChanges& o) {
+        // Within the action the store is not waited for again: a group it
+        // takes now (one that changes nothing, or the store free again) is
+        // no refusal.
+        const auto keptNow = [](const OwedChanges& o) {
             if (!platform::StoreAction::BusySeen() || !Store().apply(o.changes))
                 return false;
             shared::SettingsAction::Kept(Store().file(), o.what);
             return true;
         };
-        std::erase_if(owed(), changesNothing);
+        std::erase_if(owed(), keptNow);
         // What was owed before was said when it was refused; the close names it again.
         if (shared::SettingsAction::NamesOwed())
             for (const OwedChanges& o : owed())
                 shared::SettingsAction::NotKept(Store().file(), why, o.what, refusedBefore);
         for (OwedChanges& o : groups) {
-            if (changesNothing(o))
+            if (keptNow(o))
                 continue;
             shared::SettingsAction::NotKept(Store().file(), why, o.what, refusedBefore);
             owed().push_back(std::move(o));

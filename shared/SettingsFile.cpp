@@ -267,9 +267,9 @@ bool rewrite(const std::string& file, const SettingsChanges& changes, platform::
 
 // The owed changes in the order they were refused, each made from the store
 // as it is then; false when one is refused again. Once the action met a
-// busy store, every write is refused at once, and one that changes nothing
-// (the store took the change meanwhile) is no longer owed. The close names
-// what stays owed.
+// busy store, no write waits again, and one that changes nothing (the store
+// took the change meanwhile) is no longer owed. The close names what stays
+// owed.
 bool writeOwed(int store, const std::string& file, platform::FileError* failure, bool refusedBefore)
 {
     auto& owed = owedWrites(store);
@@ -308,8 +308,9 @@ void owe(int store, const platform::FileError& failure, const SettingsChanges& r
         owedWrites(store).push_back({shared::SettingsAction::What(), retry});
 }
 
-// One write of a store, write given its file: refused at once when the
-// action's store was busy before or the file is one refused for its size.
+// One write of a store, write given its file: refused at once when a write
+// of the action's caller was refused before it opened, or the file is one
+// refused for its size.
 // What earlier writes owe the store goes first; refused by a busy store,
 // the write is owed in turn as retry (none: it is not made again).
 bool writeStore(int store, platform::FileError* why,
@@ -320,8 +321,8 @@ bool writeStore(int store, platform::FileError* why,
     const bool refusedBefore = shared::SettingsAction::RefusalSeen();
     std::string file;
     // Refused by a write made before the action opened: not tried. Within
-    // the action the store refuses at once, and a write that changes nothing
-    // is no refusal.
+    // the action a held store refuses without a wait, and a write that
+    // changes nothing is no refusal.
     if (actionRefused && !platform::StoreAction::BusySeen()) {
         failure = {platform::FileError::Kind::Busy, 0, 0, {}};
         if (shared::SettingsFilePath(store, file))
@@ -485,16 +486,23 @@ SettingsAction::~SettingsAction()
             named.push_back(what);
             text += what + L"\n";
         }
-    // The reasons of the stores that still did not keep something.
-    const auto stillRefused = [this](const std::string& file) {
-        return std::any_of(m_notKept.begin(), m_notKept.end(), [&file](const auto& n) { return n.second == file; });
+    // The reasons of the stores that still did not keep something; one refused
+    // for an earlier refusal of the action (no reason of its own) has that one's.
+    const auto hasReason = [this](const std::string& file) {
+        return std::any_of(m_reasons.begin(), m_reasons.end(), [&file](const auto& r) { return r.first == file; });
     };
+    const bool earlierExplains = std::any_of(m_notKept.begin(), m_notKept.end(),
+                                             [&](const auto& n) { return !hasReason(n.second); });
     bool first = true;
-    for (const auto& [file, why] : m_reasons)
-        if (stillRefused(file) || m_reasons.size() == 1) {
+    for (size_t i = 0; i < m_reasons.size(); ++i) {
+        const auto& [file, why] = m_reasons[i];
+        const bool stillRefused = std::any_of(m_notKept.begin(), m_notKept.end(),
+                                              [&file](const auto& n) { return n.second == file; });
+        if (stillRefused || (i == 0 && earlierExplains)) {
             text += (first ? L"" : L"\n") + platform::fileErrorText(file, why);
             first = false;
         }
+    }
     tellBox(text);
 }
 

@@ -52,7 +52,7 @@ void SetUnsaidWriteObserverForTests(std::function<void(const std::string& file)>
 void NoteUnsaidWrite(const std::string& file);
 // One user action's settings writes (a wizard's Finish, a dialog's OK, a
 // close, a ribbon edit), on the thread that opens it: a store another program
-// is changing is waited for once in it, and its later writes fail at once.
+// is changing is waited for once in it, and its later writes wait no more.
 // What its refused writes did not keep is said in one box when the action
 // ends: the text of each (the innermost open action's, given when the write
 // was made), then the reason for each store that refused. Actions nest: the
