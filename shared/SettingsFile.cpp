@@ -495,11 +495,11 @@ SettingsAction::~SettingsAction()
                                              [&](const auto& n) { return !hasReason(n.second); });
     bool first = true;
     for (size_t i = 0; i < m_reasons.size(); ++i) {
-        const auto& [file, why] = m_reasons[i];
+        const std::string& file = m_reasons[i].first;
         const bool stillRefused = std::any_of(m_notKept.begin(), m_notKept.end(),
                                               [&file](const auto& n) { return n.second == file; });
         if (stillRefused || (i == 0 && earlierExplains)) {
-            text += (first ? L"" : L"\n") + platform::fileErrorText(file, why);
+            text += (first ? L"" : L"\n") + platform::fileErrorText(file, m_reasons[i].second);
             first = false;
         }
     }
